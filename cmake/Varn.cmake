@@ -1,0 +1,41 @@
+# Helpers that give every folder the same shape: one library with its own include
+# directory and private links, and one GoogleTest binary run by CTest.
+
+find_package(GTest REQUIRED)
+include(GoogleTest)
+
+# varn_library(NAME SOURCES ... [PUBLIC_DEPS ...] [PRIVATE_DEPS ...])
+# The folder itself is the include root, so headers are included as "name.h" by the
+# folder and as <folder/name.h> by its users (the project root is on the include path).
+function(varn_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;PUBLIC_DEPS;PRIVATE_DEPS" ${ARGN})
+  add_library(${name} STATIC ${ARG_SOURCES})
+  target_include_directories(${name}
+    PUBLIC "${PROJECT_SOURCE_DIR}"
+    PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}")
+  target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
+endfunction()
+
+# varn_tests(NAME SOURCES ... DEPS ... [LABELS ...] [FIXTURES ...] [ENVIRONMENT ...])
+# Each GoogleTest case becomes one CTest entry (listed when ctest runs, not at build time),
+# so `ctest -j` spreads them over all cores.
+function(varn_tests name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;LABELS;FIXTURES;ENVIRONMENT" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_include_directories(${name} PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}")
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+  set(props "")
+  if(ARG_LABELS)
+    list(APPEND props LABELS "${ARG_LABELS}")
+  endif()
+  if(ARG_FIXTURES)
+    list(APPEND props FIXTURES_REQUIRED "${ARG_FIXTURES}")
+  endif()
+  if(ARG_ENVIRONMENT)
+    list(APPEND props ENVIRONMENT "${ARG_ENVIRONMENT}")
+  endif()
+  gtest_discover_tests(${name}
+    DISCOVERY_MODE PRE_TEST
+    WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}"
+    PROPERTIES ${props})
+endfunction()

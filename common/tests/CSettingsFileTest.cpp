@@ -1,0 +1,88 @@
+#include <common/CSettingsFile.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+namespace {
+
+class SettingsFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ = std::filesystem::temp_directory_path() /
+              ("settings-" + std::to_string(::getpid()) + "-" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::remove_all(folder_);
+    path_ = (folder_ / "sub" / "registry.ini").string();
+  }
+  void TearDown() override { std::filesystem::remove_all(folder_); }
+
+  std::filesystem::path folder_;
+  std::string path_;
+};
+
+TEST_F(SettingsFileTest, MissingFileLoadsEmpty) {
+  CSettingsFile file(path_);
+  EXPECT_TRUE(file.Load());
+  EXPECT_FALSE(file.HasKey("Software"));
+  EXPECT_TRUE(file.SubKeys("").empty());
+}
+
+TEST_F(SettingsFileTest, ValuesRoundTripThroughTheFile) {
+  CSettingsFile file(path_);
+  file.SetValue("Software\\Varnex\\OutputConverter\\pdf", "Name", {REG_SZ, "PDF 100% \\ line1\r\nline2"});
+  file.SetValue("Software\\Varnex\\OutputConverter\\pdf", "Count", {REG_DWORD, "12"});
+  file.SetValue("Software\\Varnex\\OutputConverter\\tif", "Path", {REG_EXPAND_SZ, "$HOME/x"});
+  ASSERT_TRUE(file.Save());
+
+  CSettingsFile again(path_);
+  ASSERT_TRUE(again.Load());
+  EXPECT_EQ(again.SubKeys("software\\varnex\\outputconverter"), (std::vector<std::string>{"pdf", "tif"}));
+  auto name = again.GetValue("SOFTWARE\\Varnex\\OutputConverter\\pdf", "name");
+  ASSERT_TRUE(name);
+  EXPECT_EQ(name->type, REG_SZ);
+  EXPECT_EQ(name->data, "PDF 100% \\ line1\r\nline2");
+  EXPECT_EQ(again.GetValue("Software\\Varnex\\OutputConverter\\pdf", "Count")->type, REG_DWORD);
+  EXPECT_EQ(again.GetValue("Software\\Varnex\\OutputConverter\\tif", "Path")->type, REG_EXPAND_SZ);
+  EXPECT_FALSE(again.GetValue("Software\\Varnex\\OutputConverter\\tif", "Missing"));
+}
+
+TEST_F(SettingsFileTest, RemoveKeyTakesItsSubKeysOnly) {
+  CSettingsFile file(path_);
+  file.CreateKey("A\\B\\C");
+  file.CreateKey("A\\BB");
+  EXPECT_TRUE(file.HasKey("A\\B"));
+  EXPECT_TRUE(file.RemoveKey("a\\b"));
+  EXPECT_FALSE(file.HasKey("A\\B\\C"));
+  EXPECT_TRUE(file.HasKey("A\\BB"));
+  EXPECT_FALSE(file.RemoveKey("A\\B"));
+}
+
+TEST_F(SettingsFileTest, MalformedFileFailsToLoad) {
+  std::filesystem::create_directories(folder_ / "sub");
+  for (const char* text : {"Name=sz:x\n", "[Key]\nName\n", "[Key]\nName=binary:00\n", "[Key\n"}) {
+    SCOPED_TRACE(text);
+    std::ofstream(path_, std::ios::trunc) << text;
+    CSettingsFile file(path_);
+    EXPECT_FALSE(file.Load());
+  }
+}
+
+TEST_F(SettingsFileTest, ConcurrentUpdatesLoseNothing) {
+  std::vector<std::thread> writers;
+  for (int i = 0; i < 8; ++i) {
+    writers.emplace_back([&, i] {
+      CSettingsFile file(path_);
+      EXPECT_TRUE(file.Update([&](CSettingsFile& f) {
+        f.SetValue("Keys\\k" + std::to_string(i), "v", {REG_SZ, std::to_string(i)});
+      }));
+    });
+  }
+  for (auto& w : writers) w.join();
+  CSettingsFile file(path_);
+  ASSERT_TRUE(file.Load());
+  EXPECT_EQ(file.SubKeys("Keys").size(), 8u);
+}
+
+}  // namespace

@@ -1,6 +1,8 @@
 #include "CCmdLineParser.h"
 
-#include <cctype>
+#include <utility>
+
+#include "TextUtils.h"
 
 CCmdLineParser::CCmdLineParser(const char* cmdLine, bool caseSensitive)
     : case_sensitive_(caseSensitive) {
@@ -52,9 +54,7 @@ void CCmdLineParser::ParseArgument(const std::string& arg) {
 }
 
 std::string CCmdLineParser::KeyOf(std::string name) const {
-  if (!case_sensitive_)
-    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return name;
+  return case_sensitive_ ? name : ToLowerAscii(std::move(name));
 }
 
 CCmdLineParser::SwitchMap::const_iterator CCmdLineParser::FindKey(const std::string& name) const {
@@ -77,8 +77,10 @@ std::vector<std::string> CCmdLineParser::SplitArguments(const std::string& cmdLi
   char quote = 0;
   for (char c : cmdLine) {
     if (quote) {
-      if (c == quote) quote = 0;
-      else current += c;
+      if (c == quote)
+        quote = 0;
+      else
+        current += c;
     } else if (c == '"' || c == '\'') {
       quote = c;
       inArgument = true;

@@ -52,7 +52,8 @@ std::optional<VersionValues> ParseBlock(const std::string& block) {
     size_t end = text.find(';', 1);
     if (colon == std::string_view::npos || colon > end) return std::nullopt;
     std::optional<std::string> path = FromHex(text.substr(1, colon - 1));
-    std::optional<std::string> value = FromHex(text.substr(colon + 1, end == text.npos ? end : end - colon - 1));
+    std::optional<std::string> value =
+        FromHex(text.substr(colon + 1, end == text.npos ? end : end - colon - 1));
     if (!path || !value) return std::nullopt;
     values.emplace(*path, *value);
     text.remove_prefix(end == text.npos ? text.size() : end);
@@ -139,12 +140,12 @@ bool CFileVersionInfo::CreateFromBlock(const std::string& block) {
   std::snprintf(prefix, sizeof prefix, "\\StringFileInfo\\%04X%04X\\", translation->language,
                 translation->codePage);
   const std::pair<const char*, std::string*> names[] = {
-      {"CompanyName", &company_name},       {"FileDescription", &file_description},
-      {"FileVersion", &file_version},       {"InternalName", &internal_name},
-      {"LegalCopyright", &legal_notice},    {"OriginalFileName", &orig_file_name},
-      {"ProductName", &product_name},       {"ProductVersion", &product_version},
-      {"Comments", &comments},              {"LegalTrademarks", &legal_trademarks},
-      {"PrivateBuild", &private_build},     {"SpecialBuild", &special_build}};
+      {"CompanyName", &company_name},    {"FileDescription", &file_description},
+      {"FileVersion", &file_version},    {"InternalName", &internal_name},
+      {"LegalCopyright", &legal_notice}, {"OriginalFileName", &orig_file_name},
+      {"ProductName", &product_name},    {"ProductVersion", &product_version},
+      {"Comments", &comments},           {"LegalTrademarks", &legal_trademarks},
+      {"PrivateBuild", &private_build},  {"SpecialBuild", &special_build}};
   for (const auto& [name, member] : names)
     if (auto it = values->find(prefix + std::string(name)); it != values->end())
       *member = TextValue(it->second);

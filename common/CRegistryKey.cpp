@@ -48,8 +48,7 @@ bool CRegistryKey::OpenSubKey(const std::string& path, bool create) {
   // The file is written at once, so lazy_write needs no flush of its own.
   if (create) {
     CSettingsFile file(RootPath());
-    if (file.Path().empty() ||
-        !file.Update([&](CSettingsFile& f) { f.CreateKey(path); }))
+    if (file.Path().empty() || !file.Update([&](CSettingsFile& f) { f.CreateKey(path); }))
       return false;
     key_path = path;
     return true;
@@ -102,10 +101,9 @@ std::string CRegistryKey::ReadString(const std::string& name, const std::string&
     last_error = ERROR_FILE_NOT_FOUND;
     return defaultText;
   }
-  std::string text = value->data.substr(0, value->data.find('\0'));
   if (Utf8ToUtf16(value->data).size() * 2 > kValueBufferBytes) {
     last_error = ERROR_MORE_DATA;
     return defaultText;
   }
-  return text;
+  return value->data.substr(0, value->data.find('\0'));
 }

@@ -27,8 +27,10 @@ std::string CURLEncode::URLEncode(const std::string& text) const {
   std::string out;
   out.reserve(text.size());
   for (char c : text) {
-    if (IsUnsafe(c)) out += EscapeChar(c);
-    else out += c;
+    if (IsUnsafe(c))
+      out += EscapeChar(c);
+    else
+      out += c;
   }
   return out;
 }

@@ -35,20 +35,33 @@ class TimeLocale {
 // The strftime fields of D_FMT as day/month/year pattern letters.
 std::string PatternOfField(char field) {
   switch (field) {
-    case 'd': return "dd";
-    case 'e': return "d";
-    case 'm': return "MM";
-    case 'y': return "yy";
-    case 'Y': return "yyyy";
+    case 'd':
+      return "dd";
+    case 'e':
+      return "d";
+    case 'm':
+      return "MM";
+    case 'y':
+      return "yy";
+    case 'Y':
+      return "yyyy";
     case 'b':
-    case 'h': return "MMM";
-    case 'B': return "MMMM";
-    case 'a': return "ddd";
-    case 'A': return "dddd";
-    case 'D': return "MM/dd/yy";
-    case 'F': return "yyyy-MM-dd";
-    case '%': return "%";
-    default: return "";
+    case 'h':
+      return "MMM";
+    case 'B':
+      return "MMMM";
+    case 'a':
+      return "ddd";
+    case 'A':
+      return "dddd";
+    case 'D':
+      return "MM/dd/yy";
+    case 'F':
+      return "yyyy-MM-dd";
+    case '%':
+      return "%";
+    default:
+      return "";
   }
 }
 
@@ -60,8 +73,8 @@ std::string PatternOfStrftime(const std::string& format) {
       continue;
     }
     // Flags, widths and the E/O modifiers do not change which field is meant.
-    while (i + 1 < format.size() && std::string_view("-_0^#EO123456789").find(format[i + 1]) !=
-                                        std::string_view::npos)
+    while (i + 1 < format.size() &&
+           std::string_view("-_0^#EO123456789").find(format[i + 1]) != std::string_view::npos)
       ++i;
     if (i + 1 < format.size()) pattern += PatternOfField(format[++i]);
   }
@@ -81,11 +94,6 @@ bool IsDateLetter(char c) {
 std::string CutAfterLastDateLetter(std::string pattern) {
   while (!pattern.empty() && !IsDateLetter(pattern.back())) pattern.pop_back();
   return pattern;
-}
-
-std::string ToLower(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return text;
 }
 
 // Short patterns that are widened to a four-digit year with two-digit day and month.
@@ -204,7 +212,7 @@ std::string FormatDate(const DateValue& date, const std::string& pattern) {
   std::string out;
   if (std::optional<std::string> localePattern = LocaleShortDatePattern(locale)) {
     std::string used = pattern == "system" ? *localePattern : pattern;
-    used = ToLower(CutAfterLastDateLetter(WidenPattern(used)));
+    used = ToLowerAscii(CutAfterLastDateLetter(WidenPattern(used)));
     out = FormatByPattern(locale, date, used);
   }
   return out.empty() ? FormatLocaleDefault(locale, date) : out;
@@ -223,7 +231,7 @@ DateValue ParseDate(const std::string& text, const std::string& pattern) {
   int day = 0, month = 0, year = 0;
   bool hasDay = false, hasMonth = false, hasYear = false;
   for (size_t i = 0; i < fields.size() && i < 3; ++i) {
-    std::string field = ToLower(Trim(fields[i]));
+    std::string field = ToLowerAscii(Trim(fields[i]));
     int value = LeadingNumber(values[i]);
     if (field.rfind('d', 0) == 0) {
       day = value;

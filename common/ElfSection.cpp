@@ -52,7 +52,8 @@ std::optional<std::string> ReadElfSection(const std::string& path, const std::st
     return std::nullopt;
   std::optional<std::vector<Elf64_Shdr>> sections = SectionHeaders(in, header);
   if (!sections) return std::nullopt;
-  uint64_t namesIndex = header.e_shstrndx == SHN_XINDEX ? (*sections)[0].sh_link : header.e_shstrndx;
+  uint64_t namesIndex =
+      header.e_shstrndx == SHN_XINDEX ? (*sections)[0].sh_link : header.e_shstrndx;
   if (namesIndex >= sections->size()) return std::nullopt;
   std::optional<std::string> names = Contents(in, (*sections)[namesIndex]);
   if (!names) return std::nullopt;

@@ -20,7 +20,7 @@ std::mutex& LogWriterMutex() {
 
 std::string TimeStamp() {
   std::time_t now = std::time(nullptr);
-  std::tm local {};
+  std::tm local{};
   ::localtime_r(&now, &local);
   char text[32] = {};
   std::strftime(text, sizeof text, "%d/%m/%Y %H:%M:%S   -", &local);

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 
+#include "TextUtils.h"
+
 namespace {
 
 bool IsDrivePath(const std::string& path) {
@@ -21,11 +23,6 @@ std::string MakeLongPath(const std::string& path, size_t limit) {
 }
 
 size_t LastSeparator(const std::string& path) { return path.find_last_of("\\/"); }
-
-std::string ToLower(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return text;
-}
 
 void UseSeparator(std::string& path, char from, char to) {
   std::replace(path.begin(), path.end(), from, to);
@@ -63,7 +60,7 @@ std::string GetFileTitlePart(const std::string& path) {
 
 void AddPathSeparator(std::string& path) {
   if (path.empty()) return;
-  std::string lower = ToLower(path);
+  std::string lower = ToLowerAscii(path);
   if (lower.rfind("http", 0) == 0 || lower.rfind("ftp", 0) == 0) {
     UseSeparator(path, '\\', '/');
   } else if (IsWindowsPath(path)) {

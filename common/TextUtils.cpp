@@ -1,5 +1,6 @@
 #include "TextUtils.h"
 
+#include <cctype>
 #include <utility>
 
 namespace {
@@ -47,6 +48,11 @@ uint16_t SplitString(std::string_view separator, const std::string& text,
   }
   if (!rest.empty()) fields.emplace_back(rest);
   return static_cast<uint16_t>(fields.size());
+}
+
+std::string ToLowerAscii(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
 }
 
 void QuickSortStrings(std::vector<std::string>& items, int lo, int hi) {

@@ -17,5 +17,8 @@ std::string FoldAccents(const std::string& text);
 uint16_t SplitString(std::string_view separator, const std::string& text,
                      std::vector<std::string>& fields);
 
+// The text with the ASCII letters A-Z lower-cased; other bytes are kept.
+std::string ToLowerAscii(std::string text);
+
 // Sorts items[lo..hi] ascending by ordinal (byte) comparison.
 void QuickSortStrings(std::vector<std::string>& items, int lo, int hi);

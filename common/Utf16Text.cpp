@@ -9,10 +9,14 @@ char32_t NextCodePoint(std::string_view text, size_t& pos) {
   unsigned char lead = static_cast<unsigned char>(text[pos++]);
   if (lead < 0x80) return lead;
   int extra = 0;
-  if (lead >= 0xC2 && lead <= 0xDF) extra = 1;
-  else if (lead >= 0xE0 && lead <= 0xEF) extra = 2;
-  else if (lead >= 0xF0 && lead <= 0xF4) extra = 3;
-  else return kReplacement;
+  if (lead >= 0xC2 && lead <= 0xDF)
+    extra = 1;
+  else if (lead >= 0xE0 && lead <= 0xEF)
+    extra = 2;
+  else if (lead >= 0xF0 && lead <= 0xF4)
+    extra = 3;
+  else
+    return kReplacement;
   char32_t cp = lead & (0x3F >> extra);
   for (int i = 0; i < extra; ++i) {
     if (pos >= text.size() || (static_cast<unsigned char>(text[pos]) & 0xC0) != 0x80)

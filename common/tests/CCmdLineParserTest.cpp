@@ -21,10 +21,13 @@ TEST(CCmdLineParser, SwitchesOfTheArgumentVector) {
       {"no switch inside a word", {"my-site", "a/b", "x-y:z"}, {}},
       {"Linux paths are values", {"/srv/varn", "/usr/bin/varn_qmv"}, {}},
       {"slash switch with a path value", {"/customdir:/srv/x"}, {{"customdir", "/srv/x"}}},
-      {"dash switch with a path value", {"-customdir:/srv/my-site"}, {{"customdir", "/srv/my-site"}}},
+      {"dash switch with a path value",
+       {"-customdir:/srv/my-site"},
+       {{"customdir", "/srv/my-site"}}},
       {"a path in the name is not a switch", {"/srv/x:y"}, {}},
       {"dash name may hold a slash", {"-a/b:1"}, {{"a/b", "1"}}},
-      {"lower-cased names, values as written", {"-PORT:8080", "/RunAsExe:Yes"},
+      {"lower-cased names, values as written",
+       {"-PORT:8080", "/RunAsExe:Yes"},
        {{"port", "8080"}, {"runasexe", "Yes"}}},
       {"first occurrence wins", {"-port:1", "-Port:2"}, {{"port", "1"}}},
       {"colon at the end", {"-port:"}, {{"port", ""}}},
@@ -66,7 +69,8 @@ TEST(CCmdLineParser, ArgcArgvSkipsTheProgram) {
 TEST(CCmdLineParser, TextIsSplitIntoArguments) {
   CCmdLineParser parser("-port:10000 /runasexe -customdir:\"/srv/my site\" my-site");
   EXPECT_EQ(parser.Switches(),
-            (CCmdLineParser::SwitchMap{{"port", "10000"}, {"runasexe", ""}, {"customdir", "/srv/my site"}}));
+            (CCmdLineParser::SwitchMap{
+                {"port", "10000"}, {"runasexe", ""}, {"customdir", "/srv/my site"}}));
   EXPECT_EQ(parser.CmdLine(), "-port:10000 /runasexe -customdir:\"/srv/my site\" my-site");
   EXPECT_EQ(CCmdLineParser::SplitArguments("  a 'b c'  \"d\"e \"\" "),
             (Args{"a", "b c", "de", ""}));

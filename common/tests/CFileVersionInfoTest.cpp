@@ -99,13 +99,21 @@ TEST_F(CFileVersionInfoTest, ChoosesTheTranslation) {
   } cases[] = {
       {"only another language", "es_ES.UTF-8", {{0x0407, "deutsch"}}, "deutsch"},
       {"exact language", "es_ES.UTF-8", {{0x0409, "english"}, {0x0C0A, "espanol"}}, "espanol"},
-      {"primary language", "es_ES.UTF-8", {{0x0409, "english"}, {0x040A, "tradicional"}},
+      {"primary language",
+       "es_ES.UTF-8",
+       {{0x0409, "english"}, {0x040A, "tradicional"}},
        "tradicional"},
-      {"neutral before English", "fr_FR.UTF-8", {{0x0409, "english"}, {0x0000, "neutral"}},
+      {"neutral before English",
+       "fr_FR.UTF-8",
+       {{0x0409, "english"}, {0x0000, "neutral"}},
        "neutral"},
-      {"English before the first", "fr_FR.UTF-8", {{0x0407, "deutsch"}, {0x0809, "british"}},
+      {"English before the first",
+       "fr_FR.UTF-8",
+       {{0x0407, "deutsch"}, {0x0809, "british"}},
        "british"},
-      {"unknown language is US English", "C.UTF-8", {{0x0C0A, "espanol"}, {0x0409, "english"}},
+      {"unknown language is US English",
+       "C.UTF-8",
+       {{0x0C0A, "espanol"}, {0x0409, "english"}},
        "english"},
   };
   for (const Case& c : cases) {
@@ -150,10 +158,18 @@ TEST(GetUserDefaultLangID, FromTheEnvironment) {
     const char* lang;
     uint16_t id;
   } cases[] = {
-      {"es_ES.UTF-8", "", "", 0x0C0A}, {"", "fr_FR", "", 0x040C},  {"", "", "de_DE.UTF-8", 0x0407},
-      {"", "", "it", 0x0410},          {"", "", "pt_BR.UTF-8", 0x0416}, {"", "", "pt_PT", 0x0816},
-      {"", "", "ca_ES@valencia", 0x0403}, {"", "", "en_GB.UTF-8", 0x0409}, {"", "", "C", 0x0409},
-      {"", "", "", 0x0409},            {"", "", "est_EE", 0x0409},  {"", "de_DE", "es_ES", 0x0407},
+      {"es_ES.UTF-8", "", "", 0x0C0A},
+      {"", "fr_FR", "", 0x040C},
+      {"", "", "de_DE.UTF-8", 0x0407},
+      {"", "", "it", 0x0410},
+      {"", "", "pt_BR.UTF-8", 0x0416},
+      {"", "", "pt_PT", 0x0816},
+      {"", "", "ca_ES@valencia", 0x0403},
+      {"", "", "en_GB.UTF-8", 0x0409},
+      {"", "", "C", 0x0409},
+      {"", "", "", 0x0409},
+      {"", "", "est_EE", 0x0409},
+      {"", "de_DE", "es_ES", 0x0407},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.lcAll) + "|" + c.lcMessages + "|" + c.lang);

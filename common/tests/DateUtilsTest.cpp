@@ -16,9 +16,9 @@ TEST(DateValue, ValidOnlyForRealDates) {
     int y, m, d, h, mi, s;
     bool valid;
   } cases[] = {
-      {2023, 5, 12, 10, 30, 0, true}, {2024, 2, 29, 0, 0, 0, true}, {2023, 2, 29, 0, 0, 0, false},
-      {2023, 2, 31, 0, 0, 0, false},  {2023, 13, 1, 0, 0, 0, false}, {2023, 0, 1, 0, 0, 0, false},
-      {2023, 1, 0, 0, 0, 0, false},   {99, 1, 1, 0, 0, 0, false},    {10000, 1, 1, 0, 0, 0, false},
+      {2023, 5, 12, 10, 30, 0, true}, {2024, 2, 29, 0, 0, 0, true},   {2023, 2, 29, 0, 0, 0, false},
+      {2023, 2, 31, 0, 0, 0, false},  {2023, 13, 1, 0, 0, 0, false},  {2023, 0, 1, 0, 0, 0, false},
+      {2023, 1, 0, 0, 0, 0, false},   {99, 1, 1, 0, 0, 0, false},     {10000, 1, 1, 0, 0, 0, false},
       {2023, 1, 1, 24, 0, 0, false},  {2023, 1, 1, 23, 59, 59, true},
   };
   for (const Case& c : cases) {
@@ -85,7 +85,7 @@ TEST_F(DateUtilsTest, ParseDate) {
       {"12.05.23", "MM/dd/yyyy", DateValue(2023, 12, 5)},
       {"2023-05-12", "yyyy-MM-dd", DateValue(2023, 5, 12)},
       {"1/1/99", "d/M/y", DateValue(2099, 1, 1)},
-      {" 1/1/99", "d/M/y", DateValue()},  // the blank makes a fourth field
+      {" 1/1/99", "d/M/y", DateValue()},           // the blank makes a fourth field
       {"12/05/2023", "", DateValue(2023, 12, 5)},  // the locale's MM/dd/yy
       {"12/05/2023", "system", DateValue(2023, 12, 5)},
       {"12/05/2023", "dd..MM..yyyy", DateValue(2023, 5, 12)},
@@ -94,7 +94,7 @@ TEST_F(DateUtilsTest, ParseDate) {
       {"2023-05-12 10:30", "yyyy-MM-dd", DateValue()},  // five fields
       {"12/05", "dd/MM/yyyy", DateValue()},
       {"12/13/2023", "dd/MM/yyyy", DateValue()},
-      {"12/05/2023", "dd/MM", DateValue()},      // no year
+      {"12/05/2023", "dd/MM", DateValue()},       // no year
       {"12/05/2023", "dd MM yyyy", DateValue()},  // blanks do not separate pattern fields
       {"12/05/99999", "dd/MM/yyyy", DateValue()},
       {"", "dd/MM/yyyy", DateValue()},

@@ -50,8 +50,8 @@ TEST_F(FileListingTest, ListFilesByPattern) {
       {"missing/*.pdf", true, 0, "", "", false, V{}},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.pattern) + " recursive " + std::to_string(c.recursive) +
-                 " max " + std::to_string(c.maximum) + " include " + c.include);
+    SCOPED_TRACE(std::string(c.pattern) + " recursive " + std::to_string(c.recursive) + " max " +
+                 std::to_string(c.maximum) + " include " + c.include);
     std::vector<std::string> files;
     EXPECT_EQ(ListFiles(temp_ / c.pattern, files, c.recursive, c.maximum, c.include, c.exclude),
               c.result);
@@ -99,8 +99,8 @@ TEST_F(FileListingTest, DeleteFolderTreeByNamePatternKeepsOtherFiles) {
   EXPECT_TRUE(DeleteFolderTree(temp_ / "*.pdf"));
   std::vector<std::string> files;
   ListFiles(temp_ / "*.*", files, true, 0, "", "");
-  EXPECT_EQ(Relative(files), (std::vector<std::string>{"notes.txt", "other/f.pdf", "sub/c.pdf", "sub/e.txt",
-                                                       "sub/deeper/d.pdf"}));
+  EXPECT_EQ(Relative(files), (std::vector<std::string>{"notes.txt", "other/f.pdf", "sub/c.pdf",
+                                                       "sub/e.txt", "sub/deeper/d.pdf"}));
   EXPECT_TRUE(FolderExists(temp_.Path()));  // not empty, so it stays
 }
 

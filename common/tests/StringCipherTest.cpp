@@ -103,11 +103,10 @@ TEST_F(StringCipherTest, LineBreaksEvery76Characters) {
     size_t characters;
     std::vector<size_t> lines;  // lengths of the CR LF-separated pieces
   } cases[] = {
-      {1, {4}},
-      {19, {52}},              // 38 bytes
-      {28, {76}},              // 56 bytes: 18 whole groups and a partial one
-      {57, {76, 76, 0}},       // 114 bytes: 38 whole groups end with the line's CR LF
-      {58, {76, 76, 4}},       // 116 bytes
+      {1, {4}},          {19, {52}},  // 38 bytes
+      {28, {76}},                     // 56 bytes: 18 whole groups and a partial one
+      {57, {76, 76, 0}},              // 114 bytes: 38 whole groups end with the line's CR LF
+      {58, {76, 76, 4}},              // 116 bytes
       {60, {76, 76, 8}},
   };
   for (const Case& c : cases) {
@@ -134,12 +133,8 @@ TEST_F(StringCipherTest, Base64MatchesTheStandardAlphabet) {
     std::string bytes;
     const char* text;
   } cases[] = {
-      {"", ""},
-      {"f", "Zg=="},
-      {"fo", "Zm8="},
-      {"foo", "Zm9v"},
-      {"foob", "Zm9vYg=="},
-      {"\xfb\xff\xbf", "+/+/"},
+      {"", ""},        {"f", "Zg=="},        {"fo", "Zm8="},
+      {"foo", "Zm9v"}, {"foob", "Zm9vYg=="}, {"\xfb\xff\xbf", "+/+/"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);

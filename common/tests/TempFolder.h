@@ -13,8 +13,8 @@ class TempFolder {
  public:
   TempFolder() {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = "common-" + std::to_string(::getpid()) + "-" + info->test_suite_name() +
-                       "-" + info->name();
+    std::string name =
+        "common-" + std::to_string(::getpid()) + "-" + info->test_suite_name() + "-" + info->name();
     for (char& c : name)
       if (c == '/') c = '_';  // parameterised test names hold "/"
     path_ = std::filesystem::temp_directory_path() / name;
@@ -53,8 +53,10 @@ class ScopedEnv {
     ::setenv(name, value.c_str(), 1);
   }
   ~ScopedEnv() {
-    if (had_) ::setenv(name_, old_.c_str(), 1);
-    else ::unsetenv(name_);
+    if (had_)
+      ::setenv(name_, old_.c_str(), 1);
+    else
+      ::unsetenv(name_);
   }
   ScopedEnv(const ScopedEnv&) = delete;
   ScopedEnv& operator=(const ScopedEnv&) = delete;

@@ -65,25 +65,36 @@ std::string PatternOfField(char field) {
   }
 }
 
-std::string PatternOfStrftime(const std::string& format) {
+}  // namespace
+
+std::string DatePatternOfStrftime(const std::string& format) {
   std::string pattern;
   for (size_t i = 0; i < format.size(); ++i) {
     if (format[i] != '%') {
       pattern += format[i];
       continue;
     }
-    // Flags, widths and the E/O modifiers do not change which field is meant.
+    // Flags, widths and the E/O modifiers do not change which field is meant; "-" (no
+    // padding) only shortens the day and the month to one letter.
+    bool unpadded = false;
     while (i + 1 < format.size() &&
            std::string_view("-_0^#EO123456789").find(format[i + 1]) != std::string_view::npos)
-      ++i;
-    if (i + 1 < format.size()) pattern += PatternOfField(format[++i]);
+      unpadded |= format[++i] == '-';
+    if (i + 1 >= format.size()) break;
+    char field = format[++i];
+    if (unpadded && (field == 'd' || field == 'm'))
+      pattern += field == 'd' ? "d" : "M";
+    else
+      pattern += PatternOfField(field);
   }
   return pattern;
 }
 
+namespace {
+
 std::optional<std::string> LocaleShortDatePattern(const TimeLocale& locale) {
   if (!locale.valid()) return std::nullopt;
-  return PatternOfStrftime(locale.Item(D_FMT));
+  return DatePatternOfStrftime(locale.Item(D_FMT));
 }
 
 bool IsDateLetter(char c) {

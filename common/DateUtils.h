@@ -10,6 +10,9 @@
 // ("dd/MM/yyyy" when the locale cannot be read); any other name is returned as it is.
 std::string ResolveDateFormat(const std::string& name);
 
+// A locale's strftime date format (D_FMT, such as "%d/%m/%y") as a pattern ("dd/MM/yy").
+std::string DatePatternOfStrftime(const std::string& format);
+
 // Writes the date by the pattern: d, dd, ddd (abbreviated day name), dddd, m, mm, mmm
 // (abbreviated month name), mmmm, y, yy, yyyy; month letters in either case.
 std::string FormatDate(const DateValue& date, const std::string& pattern);

@@ -25,7 +25,7 @@ std::string ProgramPath() {
 }  // namespace
 
 uint32_t GetFileLength(const std::string& path) {
-  FileDescriptor file(::open(MakeLongPathFile(path).c_str(), O_RDONLY | O_CLOEXEC));
+  FileDescriptor file(::open(MakeLongPathFile(path).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
   struct stat info {};
   if (!file.valid() || ::fstat(file.get(), &info) != 0 || S_ISDIR(info.st_mode)) return 0;
   return static_cast<uint32_t>(static_cast<uint64_t>(info.st_size) & 0xFFFFFFFFu);
@@ -34,7 +34,7 @@ uint32_t GetFileLength(const std::string& path) {
 bool FileExists(const std::string& path) {
   std::string longPath = MakeLongPathFile(path);
   if (::access(longPath.c_str(), F_OK) == 0) return true;
-  FileDescriptor file(::open(longPath.c_str(), O_RDONLY | O_CLOEXEC));
+  FileDescriptor file(::open(longPath.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
   return file.valid();
 }
 

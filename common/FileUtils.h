@@ -5,7 +5,8 @@
 #include <cstdint>
 #include <string>
 
-// Size of an existing file (low 32 bits); 0 when it cannot be opened or is a folder.
+// Size of an existing file (low 32 bits); 0 when it cannot be opened or is a folder. Opening
+// never waits (a named pipe gives its size, 0, at once).
 uint32_t GetFileLength(const std::string& path);
 bool FileExists(const std::string& path);
 // Removes an empty folder.

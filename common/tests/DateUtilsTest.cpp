@@ -40,6 +40,26 @@ TEST_F(DateUtilsTest, ResolveDateFormat) {
   EXPECT_EQ(ResolveDateFormat("system"), "dd/MM/yyyy");
 }
 
+TEST(DatePatternOfStrftime, LocaleDateFormats) {
+  struct Case {
+    const char* format;
+    const char* pattern;
+  } cases[] = {
+      {"%d/%m/%y", "dd/MM/yy"},                                   // es_ES
+      {"%m/%d/%Y", "MM/dd/yyyy"},                                 // en_US
+      {"%d.%m.%Y", "dd.MM.yyyy"},                                 // de_DE
+      {"%Y-%m-%d", "yyyy-MM-dd"},                                 // sv_SE
+      {"%e/%m/%Y", "d/MM/yyyy"},   {"%-d.%-m.%Y.", "d.M.yyyy."},  // unpadded day and month
+      {"%_d/%0m/%Oy", "dd/MM/yy"}, {"%D", "MM/dd/yy"},
+      {"%F", "yyyy-MM-dd"},        {"%a %d %b %Y", "ddd dd MMM yyyy"},
+      {"%Ey %%", "yy %"},          {"%Q%d", "dd"},  // unknown fields are dropped
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.format);
+    EXPECT_EQ(DatePatternOfStrftime(c.format), c.pattern);
+  }
+}
+
 TEST_F(DateUtilsTest, FormatDateByPattern) {
   DateValue date(2023, 5, 12);
   struct Case {

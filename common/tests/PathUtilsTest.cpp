@@ -97,6 +97,8 @@ TEST(FileUtils, ExistenceSizeAndRemoval) {
   EXPECT_EQ(GetFileLength(file), 1234u);
   EXPECT_EQ(GetFileLength(temp / "missing"), 0u);
   EXPECT_EQ(GetFileLength(temp.Path()), 0u);
+  ASSERT_EQ(::mkfifo((temp / "pipe").c_str(), 0600), 0);
+  EXPECT_EQ(GetFileLength(temp / "pipe"), 0u);  // returns at once, no writer needed
   EXPECT_FALSE(FileExists(temp / "missing"));
   EXPECT_TRUE(FolderExists(temp.Path()));
   EXPECT_FALSE(FolderExists(file));

@@ -1,6 +1,7 @@
 #pragma once
 // The class factory of one plug-in class: creates its objects and holds server locks. While
-// a factory is referenced it keeps its library's module locked.
+// a factory is referenced it keeps its library's module locked. Each DllGetClassObject makes
+// a new factory, so its reference count, like its objects', stays on one thread.
 
 #include "CObjectRoot.h"
 #include "CPluginObject.h"

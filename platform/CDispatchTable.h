@@ -57,7 +57,8 @@ namespace dispatch_detail {
 
 // An [out, retval] parameter: a non-const lvalue reference, allowed only in the last place.
 template <class P>
-constexpr bool kIsOut = std::is_lvalue_reference_v<P> && !std::is_const_v<std::remove_reference_t<P>>;
+constexpr bool kIsOut =
+    std::is_lvalue_reference_v<P> && !std::is_const_v<std::remove_reference_t<P>>;
 
 template <class P>
 using Stored = std::decay_t<P>;

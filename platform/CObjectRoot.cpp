@@ -16,13 +16,9 @@ HRESULT CObjectRoot::ControllingQueryInterface(std::string_view iid, void** obje
   return outer_ ? outer_->QueryInterface(iid, object) : inner_.QueryInterface(iid, object);
 }
 
-uint32_t CObjectRoot::ControllingAddRef() {
-  return outer_ ? outer_->AddRef() : inner_.AddRef();
-}
+uint32_t CObjectRoot::ControllingAddRef() { return outer_ ? outer_->AddRef() : inner_.AddRef(); }
 
-uint32_t CObjectRoot::ControllingRelease() {
-  return outer_ ? outer_->Release() : inner_.Release();
-}
+uint32_t CObjectRoot::ControllingRelease() { return outer_ ? outer_->Release() : inner_.Release(); }
 
 HRESULT CObjectRoot::CInnerUnknown::QueryInterface(std::string_view iid, void** object) {
   if (!object) return E_POINTER;

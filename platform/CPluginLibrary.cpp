@@ -65,7 +65,8 @@ Fn CPluginLibrary::Export(const char* name) const {
 HRESULT CPluginLibrary::GetClassObject(std::string_view clsid, std::string_view iid,
                                        void** object) const {
   const std::string clsidText(clsid), iidText(iid);
-  return Export<DllGetClassObjectFn>("DllGetClassObject")(clsidText.c_str(), iidText.c_str(), object);
+  return Export<DllGetClassObjectFn>("DllGetClassObject")(clsidText.c_str(), iidText.c_str(),
+                                                          object);
 }
 
 HRESULT CPluginLibrary::CanUnloadNow() const {

@@ -48,8 +48,8 @@ std::optional<std::string> CPluginLoader::LibraryFor(std::string_view clsid,
   std::filesystem::path beside = std::filesystem::path(places_.programFolder) / fallbackLibrary;
   std::error_code ec;
   if (std::filesystem::exists(beside, ec)) return beside.string();
-  made.error = "class " + BracedId(clsid) + " is not registered and " + beside.string() +
-               " does not exist";
+  made.error =
+      "class " + BracedId(clsid) + " is not registered and " + beside.string() + " does not exist";
   return std::nullopt;
 }
 

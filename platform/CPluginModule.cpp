@@ -38,7 +38,8 @@ HRESULT CPluginModule::CanUnloadNow() const { return locks_ == 0 ? S_OK : S_FALS
 HRESULT CPluginModule::GetClassObject(std::string_view clsid, std::string_view iid, void** object) {
   if (!object) return E_POINTER;
   *object = nullptr;
-  auto cls = std::ranges::find_if(classes_, [&](const PluginClass& c) { return SameId(c.clsid, clsid); });
+  auto cls =
+      std::ranges::find_if(classes_, [&](const PluginClass& c) { return SameId(c.clsid, clsid); });
   if (cls == classes_.end()) return CLASS_E_CLASSNOTAVAILABLE;
   return CreateObject<CClassFactory>(*this, nullptr, iid, object, cls->create);
 }

@@ -13,7 +13,7 @@
 
 VARN_PLUGIN_EXPORT platform::HRESULT DllCanUnloadNow();
 VARN_PLUGIN_EXPORT platform::HRESULT DllGetClassObject(const char* clsid, const char* iid,
-                                                        void** object);
+                                                       void** object);
 VARN_PLUGIN_EXPORT platform::HRESULT DllRegisterServer();
 VARN_PLUGIN_EXPORT platform::HRESULT DllUnregisterServer();
 // install nonzero registers, zero unregisters; commandLine may be null.

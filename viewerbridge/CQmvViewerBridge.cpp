@@ -7,6 +7,25 @@
 using platform::S_OK;
 using platform::SameId;
 
+namespace {
+
+// What the members that do nothing answer.
+constexpr short kNothing = 0;
+
+template <class T>
+platform::HRESULT Give(const T& field, T& out) {
+  out = field;
+  return S_OK;
+}
+
+template <class T>
+platform::HRESULT Take(T& field, T value) {
+  field = value;
+  return S_OK;
+}
+
+}  // namespace
+
 CQmvViewerBridge::CQmvViewerBridge(platform::CPluginModule& module, platform::IUnknown* outer)
     : CObjectRoot(module, outer) {}
 
@@ -22,112 +41,88 @@ void* CQmvViewerBridge::FindInterface(std::string_view iid) {
   return nullptr;
 }
 
-CQmvViewerBridge::HRESULT CQmvViewerBridge::get_Zoom(float& pVal) {
-  pVal = zoom_;
-  return S_OK;
-}
+CQmvViewerBridge::HRESULT CQmvViewerBridge::get_Zoom(float& pVal) { return Give(zoom_, pVal); }
 
-CQmvViewerBridge::HRESULT CQmvViewerBridge::put_Zoom(float newVal) {
-  zoom_ = newVal;
-  return S_OK;
-}
+CQmvViewerBridge::HRESULT CQmvViewerBridge::put_Zoom(float newVal) { return Take(zoom_, newVal); }
 
 CQmvViewerBridge::HRESULT CQmvViewerBridge::get_PositionXmm(float& pVal) {
-  pVal = x_position_;
-  return S_OK;
+  return Give(x_position_, pVal);
 }
 
 CQmvViewerBridge::HRESULT CQmvViewerBridge::put_PositionXmm(float newVal) {
-  x_position_ = newVal;
-  return S_OK;
+  return Take(x_position_, newVal);
 }
 
 CQmvViewerBridge::HRESULT CQmvViewerBridge::get_PositionYmm(float& pVal) {
-  pVal = y_position_;
-  return S_OK;
+  return Give(y_position_, pVal);
 }
 
 CQmvViewerBridge::HRESULT CQmvViewerBridge::put_PositionYmm(float newVal) {
-  y_position_ = newVal;
-  return S_OK;
+  return Take(y_position_, newVal);
 }
 
-CQmvViewerBridge::HRESULT CQmvViewerBridge::get_AnimRate(float& pVal) { return get_Zoom(pVal); }
+CQmvViewerBridge::HRESULT CQmvViewerBridge::get_AnimRate(float& pVal) { return Give(zoom_, pVal); }
 
-CQmvViewerBridge::HRESULT CQmvViewerBridge::put_AnimRate(float newVal) { return put_Zoom(newVal); }
+CQmvViewerBridge::HRESULT CQmvViewerBridge::put_AnimRate(float newVal) {
+  return Take(zoom_, newVal);
+}
 
 CQmvViewerBridge::HRESULT CQmvViewerBridge::get_ShowLabels(short& pVal) {
-  pVal = show_labels_;
-  return S_OK;
+  return Give(show_labels_, pVal);
 }
 
 CQmvViewerBridge::HRESULT CQmvViewerBridge::put_ShowLabels(short newVal) {
-  show_labels_ = newVal;
-  return S_OK;
+  return Take(show_labels_, newVal);
 }
 
 CQmvViewerBridge::HRESULT CQmvViewerBridge::get_xResolution(double& pVal) {
-  pVal = x_resolution_;
-  return S_OK;
+  return Give(x_resolution_, pVal);
 }
 
 CQmvViewerBridge::HRESULT CQmvViewerBridge::put_xResolution(double newVal) {
-  x_resolution_ = newVal;
-  return S_OK;
+  return Take(x_resolution_, newVal);
 }
 
 CQmvViewerBridge::HRESULT CQmvViewerBridge::get_yResolution(double& pVal) {
-  pVal = y_resolution_;
-  return S_OK;
+  return Give(y_resolution_, pVal);
 }
 
 CQmvViewerBridge::HRESULT CQmvViewerBridge::put_yResolution(double newVal) {
-  y_resolution_ = newVal;
-  return S_OK;
+  return Take(y_resolution_, newVal);
 }
 
 CQmvViewerBridge::HRESULT CQmvViewerBridge::get_ShowText(short& pVal) {
-  pVal = show_text_;
-  return S_OK;
+  return Give(show_text_, pVal);
 }
 
 CQmvViewerBridge::HRESULT CQmvViewerBridge::put_ShowText(short newVal) {
-  show_text_ = newVal;
-  return S_OK;
+  return Take(show_text_, newVal);
 }
 
 CQmvViewerBridge::HRESULT CQmvViewerBridge::ZoomWidth(short& result) {
-  result = 0;
-  return S_OK;
+  return Give(kNothing, result);
 }
 
 CQmvViewerBridge::HRESULT CQmvViewerBridge::UnlinkModule(std::string_view, short& result) {
-  result = 0;
-  return S_OK;
+  return Give(kNothing, result);
 }
 
 CQmvViewerBridge::HRESULT CQmvViewerBridge::ModuleControlMode(std::string_view, short& result) {
-  result = 0;
-  return S_OK;
+  return Give(kNothing, result);
 }
 
 CQmvViewerBridge::HRESULT CQmvViewerBridge::GetHOCRPointer(std::intptr_t& result) {
-  result = page_words_;
-  return S_OK;
+  return Give(page_words_, result);
 }
 
 CQmvViewerBridge::HRESULT CQmvViewerBridge::UpdateControl(short& result) {
-  result = 0;
-  return S_OK;
+  return Give(kNothing, result);
 }
 
 // One link at a time: a new link overwrites the last one. res is 1 (linked); nothing reads it.
-CQmvViewerBridge::HRESULT CQmvViewerBridge::LinkModule(std::string_view moduleguid,
-                                                       std::intptr_t cbPaint,
-                                                       std::intptr_t cbMouseEvent,
-                                                       std::intptr_t cbCursor,
-                                                       std::intptr_t cbCursorText,
-                                                       std::intptr_t refobj, short& res) {
+CQmvViewerBridge::HRESULT CQmvViewerBridge::LinkModule(
+    std::string_view moduleguid, std::intptr_t cbPaint, std::intptr_t cbMouseEvent,
+    std::intptr_t cbCursor, std::intptr_t cbCursorText, std::intptr_t refobj, short& res) {
   current_module_guid_ = moduleguid;
   paint_callback_ = cbPaint;
   mouse_event_callback_ = cbMouseEvent;
@@ -164,8 +159,8 @@ CQmvViewerBridge::HRESULT CQmvViewerBridge::GetLinkedGuid(std::string& linkguid)
 CQmvViewerBridge::HRESULT CQmvViewerBridge::GetLinkedCB(std::string_view sname,
                                                         std::intptr_t& cblong) {
   const std::pair<std::string_view, std::intptr_t> linked[] = {
-      {"cbPaint", paint_callback_},           {"cbMouseEvent", mouse_event_callback_},
-      {"cbCursor", cursor_callback_},         {"cbCursorText", cursor_text_callback_},
+      {"cbPaint", paint_callback_},   {"cbMouseEvent", mouse_event_callback_},
+      {"cbCursor", cursor_callback_}, {"cbCursorText", cursor_text_callback_},
       {"refobj", reference_object_},
   };
   for (const auto& [name, value] : linked) {

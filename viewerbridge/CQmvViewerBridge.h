@@ -15,7 +15,7 @@
 class CQmvViewerBridge
     : public platform::CObjectRoot,
       public platform::CDispatchImpl<IQmvViewerBridge, &QmvViewerBridgeDispatchTable>,
-      public CImageViewerDispatch<0>,  // _Dvarn_imvw, also the object's plain IDispatch
+      public CImageViewerDispatch<0>,   // _Dvarn_imvw, also the object's plain IDispatch
       public CImageViewerDispatch<1> {  // _Dvarn_imvwEvents
  public:
   CQmvViewerBridge(platform::CPluginModule& module, platform::IUnknown* outer);

@@ -10,7 +10,10 @@ platform::PluginClass BridgeClass() {
 }
 
 platform::PluginTypeLibrary BridgeTypeLibrary() {
-  return {LIBID_qmv_viewerinterfaceLib, "qmv_viewerinterfaceLib", "1.0", 0x409,
+  return {LIBID_qmv_viewerinterfaceLib,
+          "qmv_viewerinterfaceLib",
+          "1.0",
+          0x409,
           {{IID_IQmvViewerBridge, "IQmvViewerBridge"}}};
 }
 

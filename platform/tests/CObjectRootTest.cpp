@@ -1,6 +1,6 @@
+#include <gtest/gtest.h>
 #include <platform/CPluginModule.h>
 #include <platform/IClassFactory.h>
-#include <gtest/gtest.h>
 
 namespace {
 
@@ -56,8 +56,9 @@ class ObjectRootTest : public ::testing::Test {
 
   IClassFactory* Factory() {
     void* raw = nullptr;
-    EXPECT_EQ(module_.GetClassObject("{aaaaaaaa-bbbb-cccc-dddd-eeeeeeeeeeee}", IID_IClassFactory, &raw),
-              S_OK);
+    EXPECT_EQ(
+        module_.GetClassObject("{aaaaaaaa-bbbb-cccc-dddd-eeeeeeeeeeee}", IID_IClassFactory, &raw),
+        S_OK);
     return static_cast<IClassFactory*>(raw);
   }
 

@@ -1,7 +1,7 @@
-#include <platform/CPluginLoader.h>
 #include <common/CSettingsFile.h>
-#include <platform/PluginRegistryKeys.h>
 #include <gtest/gtest.h>
+#include <platform/CPluginLoader.h>
+#include <platform/PluginRegistryKeys.h>
 
 #include <dlfcn.h>
 #include <unistd.h>
@@ -30,8 +30,9 @@ class PluginLoaderTest : public ::testing::Test {
 
   void Register(const std::string& settings, const std::string& library) {
     CSettingsFile file(settings);
-    ASSERT_TRUE(file.Update(
-        [&](CSettingsFile& f) { f.SetValue(InprocServerKey(kClass), "", {REG_SZ, library}); }));
+    ASSERT_TRUE(file.Update([&](CSettingsFile& f) {
+      f.SetValue(InprocServerKey(kClass), "", {REG_SZ, library});
+    }));
   }
 
   std::filesystem::path folder_;
@@ -66,7 +67,8 @@ TEST_F(PluginLoaderTest, FailuresSayWhatWentWrong) {
   const Case cases[] = {
       {"not registered, nothing beside the program", "", "", REGDB_E_CLASSNOTREG,
        "class " + std::string(kClass) + " is not registered and " + beside + " does not exist"},
-      {"registered library missing", missing, "", CO_E_DLLNOTFOUND, "cannot load " + missing + ": "},
+      {"registered library missing", missing, "", CO_E_DLLNOTFOUND,
+       "cannot load " + missing + ": "},
       {"library without the factory export", libcPath, "", CO_E_DLLNOTFOUND,
        libcPath + " has no DllGetClassObject"},
       {"unreadable user settings", "", "[broken\n", REGDB_E_CLASSNOTREG,

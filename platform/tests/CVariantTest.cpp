@@ -1,5 +1,5 @@
-#include <platform/CVariant.h>
 #include <gtest/gtest.h>
+#include <platform/CVariant.h>
 
 #include <cmath>
 #include <functional>

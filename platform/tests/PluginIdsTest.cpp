@@ -1,6 +1,6 @@
+#include <gtest/gtest.h>
 #include <platform/PluginIds.h>
 #include <platform/PluginTypes.h>
-#include <gtest/gtest.h>
 
 namespace {
 

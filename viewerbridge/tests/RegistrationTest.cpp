@@ -1,7 +1,9 @@
 #include <common/CSettingsFile.h>
 #include <platform/PluginRegistryKeys.h>
 
+#include <cstdio>
 #include <fstream>
+#include <set>
 
 #include "ViewerBridgeFixture.h"
 
@@ -10,7 +12,8 @@ namespace {
 using namespace platform;
 
 const std::string kClassKey = "Software\\Classes\\CLSID\\{230FD53E-1C32-46CF-B39A-6DB0A62C5322}";
-const std::string kTypeLibKey = "Software\\Classes\\TypeLib\\{2B7DF7CD-8594-459C-ABB5-86EC09332CD0}";
+const std::string kTypeLibKey =
+    "Software\\Classes\\TypeLib\\{2B7DF7CD-8594-459C-ABB5-86EC09332CD0}";
 const std::string kInterfaceKey =
     "Software\\Classes\\Interface\\{5A43B5A6-968F-409F-84B3-22FD8D2809B7}";
 
@@ -27,6 +30,17 @@ std::string Value(const CSettingsFile& file, const std::string& key, const char*
 }
 
 using RegistrationTest = ViewerBridgeFixture;
+
+TEST_F(RegistrationTest, LibraryExportsOnlyTheEntryPoints) {
+  const std::string command = "nm -D --defined-only '" + LibraryPath() + "'";
+  std::unique_ptr<FILE, int (*)(FILE*)> pipe(::popen(command.c_str(), "r"), ::pclose);
+  ASSERT_TRUE(pipe);
+  std::set<std::string> names;
+  char address[64], type[8], name[512];
+  while (std::fscanf(pipe.get(), "%63s %7s %511s", address, type, name) == 3) names.insert(name);
+  EXPECT_EQ(names, (std::set<std::string>{"DllCanUnloadNow", "DllGetClassObject", "DllInstall",
+                                          "DllRegisterServer", "DllUnregisterServer"}));
+}
 
 TEST_F(RegistrationTest, RegistrationWritesTheClassAndTypeLibraryPerMachine) {
   ASSERT_EQ(library_->RegisterServer(), S_OK);
@@ -115,8 +129,8 @@ TEST_F(RegistrationTest, InstallRegistersPerUserOnlyForTheWordUser) {
     const char* commandLine;
     bool perUser;
   };
-  const Case cases[] = {{"", false}, {"users", false}, {"use", false}, {" user", false},
-                        {"USER", true}, {"user", true}, {"", true}};
+  const Case cases[] = {{"", false},    {"users", false}, {"use", false}, {" user", false},
+                        {"USER", true}, {"user", true},   {"", true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string("\"") + c.commandLine + "\"");
     std::filesystem::remove(user_);

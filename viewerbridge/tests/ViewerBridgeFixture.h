@@ -2,8 +2,8 @@
 // Runs each test against the built libqmv_viewerinterface.so with its own user and machine
 // settings files (VARN_USER_SETTINGS, VARN_MACHINE_SETTINGS) in a temporary folder.
 
-#include <platform/CPluginLoader.h>
 #include <gtest/gtest.h>
+#include <platform/CPluginLoader.h>
 #include <unistd.h>
 
 #include <cstdlib>

@@ -10,14 +10,9 @@
 #include <fstream>
 #include <sstream>
 
-namespace {
+#include "TextUtils.h"
 
-bool EqualNoCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) ==
-                  std::tolower(static_cast<unsigned char>(y));
-         });
-}
+namespace {
 
 std::string NormalizeKey(std::string_view key) {
   std::string out(key);

@@ -72,3 +72,10 @@ void QuickSortStrings(std::vector<std::string>& items, int lo, int hi) {
   QuickSortStrings(items, lo, j);
   QuickSortStrings(items, i, hi);
 }
+
+bool EqualNoCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) ==
+                  std::tolower(static_cast<unsigned char>(y));
+         });
+}

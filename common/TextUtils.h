@@ -20,5 +20,8 @@ uint16_t SplitString(std::string_view separator, const std::string& text,
 // The text with the ASCII letters A-Z lower-cased; other bytes are kept.
 std::string ToLowerAscii(std::string text);
 
+// Equal texts but for the case of ASCII letters (as registry and member names compare).
+bool EqualNoCase(std::string_view a, std::string_view b);
+
 // Sorts items[lo..hi] ascending by ordinal (byte) comparison.
 void QuickSortStrings(std::vector<std::string>& items, int lo, int hi);

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "CVariant.h"
-#include "NoCase.h"
+#include <common/TextUtils.h>
 #include "PluginTypes.h"
 
 namespace platform {

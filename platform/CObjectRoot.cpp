@@ -1,7 +1,7 @@
 #include "CObjectRoot.h"
 
 #include "CPluginModule.h"
-#include "PluginIds.h"
+#include <common/GuidString.h>
 
 namespace platform {
 

@@ -5,7 +5,7 @@
 #include <common/CSettingsFile.h>
 
 #include "IClassFactory.h"
-#include "PluginIds.h"
+#include <common/GuidString.h>
 #include "PluginRegistryKeys.h"
 
 namespace platform {

@@ -8,7 +8,7 @@
 #include <common/CSettingsFile.h>
 
 #include "CClassFactory.h"
-#include "NoCase.h"
+#include <common/TextUtils.h>
 #include "PluginRegistryKeys.h"
 
 namespace platform {

@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "CObjectRoot.h"
-#include "PluginIds.h"
+#include <common/GuidString.h>
 
 namespace platform {
 

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "PluginIds.h"
+#include <common/GuidString.h>
 
 namespace platform {
 

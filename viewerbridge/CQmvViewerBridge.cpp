@@ -2,10 +2,9 @@
 
 #include <algorithm>
 
-#include <platform/PluginIds.h>
+#include <common/GuidString.h>
 
 using platform::S_OK;
-using platform::SameId;
 
 namespace {
 

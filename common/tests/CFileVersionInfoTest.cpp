@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "TempFolder.h"
+#include <tests/support/TempFolder.h>
 
 namespace {
 
@@ -79,7 +79,7 @@ TEST_F(CFileVersionInfoTest, FilesWithoutABlockGiveFalseAndReset) {
   CFileVersionInfo info;
   ASSERT_TRUE(info.CreateForModule());
   for (const std::string& path : {temp.Write("text.txt", "not an ELF file at all, just text"),
-                                  temp / "missing", std::string("/bin/sh"), temp.Path()}) {
+                                  (temp / "missing").string(), std::string("/bin/sh"), temp.Path()}) {
     SCOPED_TRACE(path);
     EXPECT_FALSE(info.Create(path));
     EXPECT_EQ(info.file_version, "");

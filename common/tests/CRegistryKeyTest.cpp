@@ -1,7 +1,7 @@
 #include <common/CRegistryKey.h>
 #include <gtest/gtest.h>
 
-#include "TempFolder.h"
+#include <tests/support/TempFolder.h>
 
 namespace {
 

@@ -1,5 +1,6 @@
 #include <common/CSettingsFile.h>
 #include <gtest/gtest.h>
+#include <tests/support/TempFolder.h>
 
 #include <filesystem>
 #include <fstream>
@@ -9,17 +10,8 @@ namespace {
 
 class SettingsFileTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    folder_ = std::filesystem::temp_directory_path() /
-              ("settings-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(folder_);
-    path_ = (folder_ / "sub" / "registry.ini").string();
-  }
-  void TearDown() override { std::filesystem::remove_all(folder_); }
-
-  std::filesystem::path folder_;
-  std::string path_;
+  TempFolder folder_;
+  std::string path_ = (folder_ / "sub" / "registry.ini").string();
 };
 
 TEST_F(SettingsFileTest, MissingFileLoadsEmpty) {

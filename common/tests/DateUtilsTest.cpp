@@ -1,7 +1,7 @@
 #include <common/DateUtils.h>
 #include <gtest/gtest.h>
 
-#include "TempFolder.h"
+#include <tests/support/TempFolder.h>
 
 namespace {
 

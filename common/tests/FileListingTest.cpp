@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "TempFolder.h"
+#include <tests/support/TempFolder.h>
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <sstream>
 #include <thread>
 
-#include "TempFolder.h"
+#include <tests/support/TempFolder.h>
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include <filesystem>
 
-#include "TempFolder.h"
+#include <tests/support/TempFolder.h>
 
 namespace {
 

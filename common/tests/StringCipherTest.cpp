@@ -6,7 +6,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "TempFolder.h"
+#include <tests/support/TempFolder.h>
 
 namespace {
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <platform/CPluginLoader.h>
 #include <platform/PluginRegistryKeys.h>
+#include <tests/support/TempFolder.h>
 
 #include <dlfcn.h>
 #include <unistd.h>
@@ -18,15 +19,10 @@ constexpr char kClass[] = "{0C0C0C0C-1111-2222-3333-444444444444}";
 class PluginLoaderTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    folder_ = std::filesystem::temp_directory_path() /
-              ("loader-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(folder_);
     std::filesystem::create_directories(folder_ / "program");
     places_ = {(folder_ / "user.ini").string(), (folder_ / "machine.ini").string(),
                (folder_ / "program").string()};
   }
-  void TearDown() override { std::filesystem::remove_all(folder_); }
 
   void Register(const std::string& settings, const std::string& library) {
     CSettingsFile file(settings);
@@ -35,7 +31,7 @@ class PluginLoaderTest : public ::testing::Test {
     }));
   }
 
-  std::filesystem::path folder_;
+  TempFolder folder_;
   CPluginLoader::Places places_;
 };
 

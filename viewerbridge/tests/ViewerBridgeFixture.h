@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <platform/CPluginLoader.h>
+#include <tests/support/TempFolder.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -15,10 +16,6 @@
 class ViewerBridgeFixture : public ::testing::Test {
  protected:
   void SetUp() override {
-    folder_ = std::filesystem::temp_directory_path() /
-              ("viewerbridge-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(folder_);
     std::filesystem::create_directories(folder_ / "program");
     user_ = (folder_ / "user.ini").string();
     machine_ = (folder_ / "machine.ini").string();
@@ -33,7 +30,6 @@ class ViewerBridgeFixture : public ::testing::Test {
     library_.reset();
     ::unsetenv("VARN_USER_SETTINGS");
     ::unsetenv("VARN_MACHINE_SETTINGS");
-    std::filesystem::remove_all(folder_);
   }
 
   // A loader over this test's settings files whose program folder is programFolder (an
@@ -60,7 +56,7 @@ class ViewerBridgeFixture : public ::testing::Test {
     return std::filesystem::weakly_canonical(QMV_VIEWERINTERFACE_PATH).string();
   }
 
-  std::filesystem::path folder_;
+  TempFolder folder_;
   std::string user_;
   std::string machine_;
   std::shared_ptr<platform::CPluginLibrary> library_;

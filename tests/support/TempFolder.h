@@ -14,7 +14,7 @@ class TempFolder {
   TempFolder() {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     std::string name =
-        "common-" + std::to_string(::getpid()) + "-" + info->test_suite_name() + "-" + info->name();
+        "varn-" + std::to_string(::getpid()) + "-" + info->test_suite_name() + "-" + info->name();
     for (char& c : name)
       if (c == '/') c = '_';  // parameterised test names hold "/"
     path_ = std::filesystem::temp_directory_path() / name;
@@ -31,7 +31,7 @@ class TempFolder {
   TempFolder& operator=(const TempFolder&) = delete;
 
   std::string Path() const { return path_.string(); }
-  std::string operator/(const std::string& name) const { return (path_ / name).string(); }
+  std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
 
   // Writes a file (and its folders) below the folder; returns its full path.
   std::string Write(const std::string& name, const std::string& content = "x") const {

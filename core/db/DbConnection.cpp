@@ -5,7 +5,9 @@
 #include <soci/postgresql/soci-postgresql.h>
 #include <soci/sqlite3/soci-sqlite3.h>
 
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 DbConnection::DbConnection(const DbSettings& settings)
     : settings_(settings), dialect_(settings.engine), session_(std::make_unique<soci::session>()) {
@@ -38,10 +40,27 @@ void DbConnection::OpenSqlite() {
   session_->open(soci::sqlite3, "db=\"" + settings_.sqlite_path + "\"");
   // The busy timeout comes first: switching to WAL itself needs a lock that others may hold.
   *session_ << "PRAGMA busy_timeout = " + std::to_string(settings_.busy_timeout_ms);
-  std::string mode;
-  *session_ << "PRAGMA journal_mode = WAL", soci::into(mode);
+  SwitchToWal();
   *session_ << "PRAGMA synchronous = NORMAL";
   *session_ << "PRAGMA foreign_keys = ON";
+}
+
+// The switch to WAL is persistent and needs a moment of exclusive access: programs that open a
+// new file together get SQLITE_BUSY here without the busy handler, so it is retried.
+void DbConnection::SwitchToWal() {
+  std::string mode;
+  *session_ << "PRAGMA journal_mode", soci::into(mode);
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(settings_.busy_timeout_ms);
+  while (mode != "wal") {
+    try {
+      *session_ << "PRAGMA journal_mode = WAL", soci::into(mode);
+    } catch (const soci::soci_error&) {
+      if (std::chrono::steady_clock::now() > deadline) throw;
+    }
+    if (mode == "wal") break;
+    if (std::chrono::steady_clock::now() > deadline) throw DbError("The database could not be switched to WAL mode");
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
 }
 
 void DbConnection::OpenPostgres() {

@@ -28,6 +28,7 @@ class DbConnection {
 
  private:
   void OpenSqlite();
+  void SwitchToWal();
   void OpenPostgres();
 
   DbSettings settings_;

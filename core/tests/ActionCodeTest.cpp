@@ -46,6 +46,23 @@ TEST_P(ActionCodeTest, ACodeCarriesItsRecordAndIsStoredOnlyAsADigest) {
   EXPECT_EQ(rs.get_val_string("n"), "0");
 }
 
+TEST_P(ActionCodeTest, HostileTextsInEveryArgumentStayData) {
+  for (const std::string& text : std::vector<std::string>{"'; DELETE FROM qmv_acc_actions; --", "o'brien\\x",
+                                                          std::string(50000, 'k')}) {
+    SCOPED_TRACE(text.substr(0, 30));
+    qmk_acc_actions actions(*client_);
+    std::string code;
+    ASSERT_TRUE(actions.create_acc(text, text, text, 2, text, text, text, text, code));
+    ASSERT_TRUE(actions.load_acc(code));
+    EXPECT_EQ(actions.action(), text);
+    EXPECT_EQ(actions.param(), text);
+    EXPECT_EQ(actions.email(), text);
+    EXPECT_EQ(actions.user_id(), text);
+    EXPECT_EQ(actions.object_key(), text);
+    EXPECT_TRUE(actions.update_acc_counter(code, text));
+  }
+}
+
 TEST_P(ActionCodeTest, CodesAreUnguessableAndUnique) {
   std::set<std::string> codes;
   for (int i = 0; i < 50; ++i) EXPECT_TRUE(codes.insert(Create(1)).second);

@@ -58,3 +58,52 @@ TEST_P(ConcurrencyTest, FourWritersAtOnceAllSucceed) {
 CORE_INSTANTIATE_ENGINES(ConcurrencyTest);
 
 }  // namespace
+
+#ifndef CORE_TEST_POSTGRES
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+// Separate programs on one SQLite file: each child process opens its own connection.
+TEST(SqliteProcesses, FourProgramsWriteOneFileAtOnce) {
+  TestDatabase database(DbEngine::SQLite);
+  {
+    varn_client first;
+    first.setup_options().data_folder = database.folder();
+    first.setup_options().admin_password = "processes-secret";
+    std::string error, detail;
+    ASSERT_TRUE(first.ConnectQMVDatabase(database.settings()) && first.CheckQMVDatabaseVersion(error, detail));
+  }
+  constexpr int kPrograms = 4, kRounds = 200;
+  std::vector<pid_t> children;
+  for (int p = 0; p < kPrograms; ++p) {
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      varn_client client;
+      int failures = client.ConnectQMVDatabase(database.settings()) ? 0 : 1;
+      for (int i = 0; i < kRounds && !failures; ++i) {
+        failures += !qmv_user::log_user_activity(client, "", "BatchImport", "process", 1, "", "", 0);
+        failures += !qmk_db(client).qmv_sys_set_param("process." + std::to_string(p), std::to_string(i));
+      }
+      _exit(failures ? 1 : 0);
+    }
+    children.push_back(child);
+  }
+  for (pid_t child : children) {
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a program failed to write";
+  }
+  varn_client check;
+  ASSERT_TRUE(check.ConnectQMVDatabase(database.settings()));
+  qmk_recordset rs(check);
+  ASSERT_TRUE(rs.do_select("SELECT COUNT(*) AS n FROM qmv_user_activity"));
+  EXPECT_EQ(rs.get_val_string("n"), std::to_string(kPrograms * kRounds));
+}
+
+}  // namespace
+
+#endif

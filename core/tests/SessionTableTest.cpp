@@ -73,6 +73,30 @@ TEST_P(SessionTableTest, MessagesKeepEveryText) {
   }
 }
 
+TEST_P(SessionTableTest, HostileTextsInEveryArgumentStayData) {
+  const std::vector<std::string> texts = {"'; DROP TABLE qmv_session_man; --", "x' OR '1'='1", "a|b|c",
+                                          std::string(50000, 'w')};
+  int n = 0;
+  for (const auto& text : texts) {
+    SCOPED_TRACE(text.substr(0, 30));
+    std::string sid = text + std::to_string(n++);
+    ASSERT_TRUE(sessions_->create_session(sid, text, start_, start_, text, text, text));
+    std::string message;
+    ASSERT_TRUE(sessions_->update_session(sid, text, start_, start_, text, message));
+    ASSERT_TRUE(sessions_->send_stat_to_session(sid, text, text, text));
+    ASSERT_TRUE(sessions_->get_stat_to_session(sid, message));
+    EXPECT_EQ(message, text + "|" + text + "|" + text);
+    qmk_recordset rs(*client_);
+    rs.add_param("s", sid);
+    ASSERT_TRUE(rs.do_select("SELECT admstat1, machineid, ip FROM qmv_session_man WHERE sessionid = :s"));
+    EXPECT_EQ(rs.get_val_string("admstat1"), text);
+    EXPECT_EQ(rs.get_val_string("ip"), text);
+  }
+  qmk_recordset rs(*client_);
+  ASSERT_TRUE(rs.do_select("SELECT COUNT(*) AS n FROM qmv_session_man"));
+  EXPECT_EQ(rs.get_val_string("n"), std::to_string(texts.size()));
+}
+
 TEST_P(SessionTableTest, AGoneRowFailsUpdatesAndReads) {
   sessions_->create_session("leaving", kUser, start_, start_, "m", "ip", "/");
   ASSERT_TRUE(sessions_->delete_session("leaving"));

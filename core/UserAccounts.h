@@ -8,6 +8,7 @@
 
 class DbConnection;
 
+// One account as stored; password_hash is an Argon2id string or empty.
 struct UserAccount {
   std::string id;
   std::string name;

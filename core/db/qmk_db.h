@@ -13,6 +13,7 @@ class varn_client;
 
 class qmk_db {
  public:
+  // Throws DbError when the client has no connection.
   explicit qmk_db(varn_client& client);
   explicit qmk_db(DbConnection& connection);
 

@@ -16,6 +16,7 @@ class varn_client;
 class qmk_recordset {
  public:
   explicit qmk_recordset(DbConnection& connection);
+  // Throws DbError when the client has no connection.
   explicit qmk_recordset(varn_client& client);
   ~qmk_recordset();
   qmk_recordset(const qmk_recordset&) = delete;
@@ -50,6 +51,7 @@ class qmk_recordset {
   void close();
   const std::string& last_error() const { return last_error_; }
 
+  // One bound value; NULL when is_null.
   struct Param {
     std::string name;
     std::variant<std::string, long long, double, std::tm> value;

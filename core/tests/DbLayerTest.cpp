@@ -9,6 +9,8 @@
 #include <core/db/qmk_recordset.h>
 #include <core/db/varn_ids.h>
 
+#include <filesystem>
+
 namespace {
 
 // Texts that must pass through every text parameter unchanged.
@@ -270,6 +272,19 @@ TEST(DbConnectionFailures, UnreachableDatabasesGiveAClearError) {
     EXPECT_FALSE(client.CheckQMVDatabaseVersion(error, detail));
     EXPECT_NE(error.find("not connected"), std::string::npos) << error;
   }
+}
+
+TEST(DbSqliteFile, FolderAndFileNamesMayHoldBlanks) {
+  TestDatabase database(DbEngine::SQLite);
+  DbSettings settings = database.settings();
+  settings.sqlite_path = database.folder() + "/with blanks/the data.db";
+  varn_client client;
+  ASSERT_TRUE(client.ConnectQMVDatabase(settings)) << client.last_error();
+  std::string error, detail;
+  client.setup_options().admin_password = "blank-secret";
+  client.setup_options().data_folder = database.folder();
+  EXPECT_TRUE(client.CheckQMVDatabaseVersion(error, detail)) << error;
+  EXPECT_TRUE(std::filesystem::exists(settings.sqlite_path));
 }
 
 TEST(DbSettingsText, ChoosesTheEngineFromTheText) {

@@ -30,6 +30,16 @@ std::string_view Trim(std::string_view text) {
   return text;
 }
 
+// 8-4-4-4-12 hexadecimal digits.
+bool IsGuidShaped(std::string_view text) {
+  if (text.size() != 36) return false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    bool dash = i == 8 || i == 13 || i == 18 || i == 23;
+    if (dash ? text[i] != '-' : !std::isxdigit(static_cast<unsigned char>(text[i]))) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 std::string NewGuidString() {
@@ -46,11 +56,13 @@ std::string NewGuidString() {
 }
 
 std::string NormalizeId(std::string_view id) {
-  id = Trim(id);
-  if (id.size() >= 2 && id.front() == '{' && id.back() == '}') id = id.substr(1, id.size() - 2);
-  std::string out(id);
-  for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return out;
+  std::string_view text = Trim(id);
+  if (text.size() >= 2 && text.front() == '{' && text.back() == '}')
+    text = Trim(text.substr(1, text.size() - 2));
+  std::string canonical(text);
+  if (!IsGuidShaped(canonical)) return canonical;
+  for (char& c : canonical) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return canonical;
 }
 
 bool SameId(std::string_view a, std::string_view b) { return NormalizeId(a) == NormalizeId(b); }

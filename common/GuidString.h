@@ -9,7 +9,8 @@
 // A new random (version 4) GUID as GUID text.
 std::string NewGuidString();
 
-// The canonical form: surrounding blanks and one pair of braces dropped, letters upper case.
+// The canonical form: surrounding blanks and one pair of braces dropped, GUID text upper
+// case. Texts that are not GUID text (keys such as "job\batch") keep their letters.
 std::string NormalizeId(std::string_view id);
 bool SameId(std::string_view a, std::string_view b);
 // "{ABC…}", the braced form that registry-style keys hold.

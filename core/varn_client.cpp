@@ -1,8 +1,12 @@
 #include "varn_client.h"
 
+#include "CNFLogAv.h"
 #include "CoreFirstStart.h"
+#include "TranslationTable.h"
 #include "db/DbConnection.h"
 #include "db/DbError.h"
+
+#include <common/TextUtils.h>
 
 #include <iostream>
 
@@ -41,4 +45,23 @@ int varn_client::CheckQMVDatabaseVersion(std::string& error, std::string& detail
     std::cerr << "varn_client::CheckQMVDatabaseVersion: " << error << "\n";
     return 0;
   }
+}
+
+int varn_client::LoadTranslationTable(const std::string& table, const std::string& key_language) {
+  CNFLogAv log(program_name_, "varn_client::LoadTranslationTable");
+  translations_.reset();
+  if (EqualNoCase(ui_language_, key_language)) return 1;
+  if (!EqualNoCase(table, "QMV")) {
+    log.syslog(__FILE__, __LINE__, CNFLogAv::kError, "unknown translation table \"" + table + "\"");
+    return 0;
+  }
+  std::string error;
+  translations_ = TranslationTable::Load(ui_language_, error);
+  if (translations_) return 1;
+  log.syslog(__FILE__, __LINE__, CNFLogAv::kError, error);
+  return 0;
+}
+
+std::string varn_client::_loc(const std::string& text) const {
+  return translations_ ? translations_->Lookup(text) : text;
 }

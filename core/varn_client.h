@@ -9,6 +9,7 @@
 #include <string>
 
 class DbConnection;
+class TranslationTable;
 
 class varn_client {
  public:
@@ -36,10 +37,29 @@ class varn_client {
   void set_current_user_id(const std::string& id) { current_user_id_ = id; }
   CoreSetupOptions& setup_options() { return setup_options_; }
 
+  // Service and program names: the program's file name names its trace log file.
+  void set_SERVICE_NAME(const std::string& name) { service_name_ = name; }
+  const std::string& get_SERVICE_NAME() const { return service_name_; }
+  void set_PROGRAM_NAME(const std::string& name) { program_name_ = name; }
+  const std::string& get_PROGRAM_NAME() const { return program_name_; }
+
+  // Translation: the language of the user interface is set first; the table's keys are
+  // texts in `key_language`, so that language needs no table. Nonzero unless the language's
+  // file is unreadable or malformed; lookups then give their keys.
+  void set_UI_LANGUAGE(const std::string& language) { ui_language_ = language; }
+  const std::string& get_UI_LANGUAGE() const { return ui_language_; }
+  int LoadTranslationTable(const std::string& table, const std::string& key_language);
+  // The text in the user-interface language; the text itself when the table lacks it.
+  std::string _loc(const std::string& text) const;
+
  private:
   std::unique_ptr<DbConnection> connection_;
   std::string last_error_;
   std::string cloud_directory_;
   std::string current_user_id_;
   CoreSetupOptions setup_options_;
+  std::string service_name_;
+  std::string program_name_ = "varn";
+  std::string ui_language_ = "spanish";
+  std::shared_ptr<const TranslationTable> translations_;
 };

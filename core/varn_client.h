@@ -3,6 +3,7 @@
 // system database connection and the values the core keeps per client. Hosts derive from it.
 
 #include "CoreSetupOptions.h"
+#include "StationConfig.h"
 #include "db/DbSettings.h"
 
 #include <memory>
@@ -43,6 +44,20 @@ class varn_client {
   void set_PROGRAM_NAME(const std::string& name) { program_name_ = name; }
   const std::string& get_PROGRAM_NAME() const { return program_name_; }
 
+  // Reads the station configuration from `customdir` (empty: the data folder) and connects to
+  // its database (VARN_DB overrides it). Zero for a missing or malformed file, with the
+  // reason in config_error() and the trace; the station keeps its defaults and no
+  // connection is made then. The flag is kept for callers and not used.
+  int LoadConfigFile(const std::string& customdir, int flag);
+  const StationConfig& station_config() const { return station_config_; }
+  const std::string& config_error() const { return config_error_; }
+  // A station value by its key ("station_admin_smtp_Server", …); never a secret.
+  std::string GetConfigValue(const std::string& key) const { return station_config_.Value(key); }
+
+  // One entry in the system log under the service name; type 1 error, 2 warning, else
+  // information.
+  void log_to_windows_event(int type, const std::string& text);
+
   // Translation: the language of the user interface is set first; the table's keys are
   // texts in `key_language`, so that language needs no table. Nonzero unless the language's
   // file is unreadable or malformed; lookups then give their keys.
@@ -58,6 +73,8 @@ class varn_client {
   std::string cloud_directory_;
   std::string current_user_id_;
   CoreSetupOptions setup_options_;
+  StationConfig station_config_;
+  std::string config_error_;
   std::string service_name_;
   std::string program_name_ = "varn";
   std::string ui_language_ = "spanish";

@@ -1,4 +1,5 @@
-# varn_version_block(<target> DESCRIPTION "<text>" [ORIGINAL_NAME <file>] [TYPE APP|DLL])
+# varn_version_block(<target> DESCRIPTION "<text>" [ORIGINAL_NAME <file>] [TYPE APP|DLL]
+#                    [VERSION <a.b.c.d>])   (the version defaults to PROJECT_VERSION)
 # Embeds the version block that CFileVersionInfo reads: a generated source defines the
 # section ".varn_version" holding "VARNVER1" and records ";" hex(query path) ":" hex(value),
 # NUL-terminated. The texts come from the project (PROJECT_VERSION, VARN_COMPANY_NAME,
@@ -34,13 +35,14 @@ function(_varn_version_text out name text)
   set(${out} "${${out}}" PARENT_SCOPE)
 endfunction()
 
-function(_varn_version_number out)
-  foreach(part MAJOR MINOR PATCH TWEAK)
-    set(${part} "${PROJECT_VERSION_${part}}")
-    if("${${part}}" STREQUAL "")
-      set(${part} 0)
-    endif()
-  endforeach()
+function(_varn_version_number out version)
+  string(REPLACE "." ";" parts "${version}")
+  list(APPEND parts 0 0 0 0)
+  list(SUBLIST parts 0 4 parts)
+  list(GET parts 0 MAJOR)
+  list(GET parts 1 MINOR)
+  list(GET parts 2 PATCH)
+  list(GET parts 3 TWEAK)
   math(EXPR ms "(${MAJOR} << 16) | ${MINOR}")
   math(EXPR ls "(${PATCH} << 16) | ${TWEAK}")
   _varn_hex_dword(ms_hex ${ms})
@@ -50,8 +52,8 @@ endfunction()
 
 # VS_FIXEDFILEINFO: signature, structure version 1.0, file and product versions, flags mask,
 # flags, OS (unknown), file type (1 application, 2 library), subtype and date (none).
-function(_varn_fixed_file_info out file_type)
-  _varn_version_number(version)
+function(_varn_fixed_file_info out file_type version_text)
+  _varn_version_number(version "${version_text}")
   set(hex "")
   foreach(value 0xFEEF04BD 0x00010000)
     _varn_hex_dword(word ${value})
@@ -66,7 +68,10 @@ function(_varn_fixed_file_info out file_type)
 endfunction()
 
 function(varn_version_block target)
-  cmake_parse_arguments(ARG "" "DESCRIPTION;ORIGINAL_NAME;TYPE" "" ${ARGN})
+  cmake_parse_arguments(ARG "" "DESCRIPTION;ORIGINAL_NAME;TYPE;VERSION" "" ${ARGN})
+  if(NOT ARG_VERSION)
+    set(ARG_VERSION "${PROJECT_VERSION}")
+  endif()
   get_target_property(target_type ${target} TYPE)
   if(NOT ARG_TYPE)
     if(target_type STREQUAL "EXECUTABLE")
@@ -89,18 +94,18 @@ function(varn_version_block target)
   endif()
 
   set(block "")
-  _varn_fixed_file_info(fixed ${file_type})
+  _varn_fixed_file_info(fixed ${file_type} "${ARG_VERSION}")
   _varn_version_record(block "\\" "${fixed}")
   # One translation: US English (0x0409), UTF-16 code page (1200).
   _varn_version_record(block "\\VarFileInfo\\Translation" "0904B004")
   _varn_version_text(block CompanyName "${VARN_COMPANY_NAME}")
   _varn_version_text(block FileDescription "${ARG_DESCRIPTION}")
-  _varn_version_text(block FileVersion "${PROJECT_VERSION}")
+  _varn_version_text(block FileVersion "${ARG_VERSION}")
   _varn_version_text(block InternalName "${target}")
   _varn_version_text(block LegalCopyright "${VARN_LEGAL_COPYRIGHT}")
   _varn_version_text(block OriginalFileName "${ARG_ORIGINAL_NAME}")
   _varn_version_text(block ProductName "${VARN_PRODUCT_NAME}")
-  _varn_version_text(block ProductVersion "${PROJECT_VERSION}")
+  _varn_version_text(block ProductVersion "${ARG_VERSION}")
 
   set(source "${CMAKE_CURRENT_BINARY_DIR}/${target}_version_block.cpp")
   file(CONFIGURE OUTPUT "${source}" CONTENT

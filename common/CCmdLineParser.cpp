@@ -74,25 +74,30 @@ std::vector<std::string> CCmdLineParser::SplitArguments(const std::string& cmdLi
   std::vector<std::string> args;
   std::string current;
   bool inArgument = false;
-  char quote = 0;
+  bool quoted = false;
+  auto finish = [&] {
+    if (inArgument) args.push_back(std::move(current));
+    current.clear();
+    inArgument = false;
+  };
   for (char c : cmdLine) {
-    if (quote) {
-      if (c == quote)
-        quote = 0;
-      else
+    if (quoted) {
+      if (c != '"') {
         current += c;
-    } else if (c == '"' || c == '\'') {
-      quote = c;
+        continue;
+      }
+      quoted = false;
+      finish();
+    } else if (c == '"') {
+      quoted = true;
       inArgument = true;
     } else if (c == ' ' || c == '\t') {
-      if (inArgument) args.push_back(std::move(current));
-      current.clear();
-      inArgument = false;
+      finish();
     } else {
       current += c;
       inArgument = true;
     }
   }
-  if (inArgument) args.push_back(std::move(current));
+  finish();
   return args;
 }

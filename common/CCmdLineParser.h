@@ -30,8 +30,8 @@ class CCmdLineParser {
   const std::string& CmdLine() const { return cmd_line_; }
   const SwitchMap& Switches() const { return switches_; }
 
-  // Splits a command-line text into arguments: blanks separate them, double or single quotes
-  // group blanks into one argument and are removed.
+  // Splits a command-line text into arguments: blanks separate them; double quotes group
+  // blanks into one argument, are removed, and a closing quote ends the argument.
   static std::vector<std::string> SplitArguments(const std::string& cmdLine);
 
  private:

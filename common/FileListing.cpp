@@ -18,6 +18,7 @@ struct Entry {
   std::string name;
   std::string path;  // folder prefix + "/" + name
   bool directory = false;
+  bool linkToFolder = false;  // neither listed as a file nor followed
   bool readOnly = false;
 };
 
@@ -35,10 +36,17 @@ Pattern SplitPattern(const std::string& pattern) {
   return {folder.empty() ? "/" : folder, folder + "/", pattern.substr(pos + 1)};
 }
 
+// Windows wildcards know only "*" and "?": a "[" stands for itself.
+std::string WildcardToFnmatch(const std::string& pattern) {
+  std::string out;
+  for (char c : pattern) out += c == '[' ? std::string("[[]") : std::string(1, c);
+  return out;
+}
+
 // "*.*" matches every name, as it does on Windows, names without a dot included.
 bool NameMatches(const std::string& pattern, const std::string& name) {
   if (pattern == "*.*") return true;
-  return ::fnmatch(pattern.c_str(), name.c_str(), FNM_CASEFOLD | FNM_NOESCAPE) == 0;
+  return ::fnmatch(WildcardToFnmatch(pattern).c_str(), name.c_str(), FNM_CASEFOLD | FNM_NOESCAPE) == 0;
 }
 
 bool LessNoCase(const Entry& a, const Entry& b) {
@@ -65,6 +73,9 @@ std::vector<Entry> MatchingEntries(const Pattern& pattern) {
     struct stat info {};
     if (::lstat(entry.path.c_str(), &info) == 0) {
       entry.directory = S_ISDIR(info.st_mode);
+      struct stat target {};
+      entry.linkToFolder = S_ISLNK(info.st_mode) && ::stat(entry.path.c_str(), &target) == 0 &&
+                           S_ISDIR(target.st_mode);
       entry.readOnly = S_ISREG(info.st_mode) && !(info.st_mode & S_IWUSR);
     }
     entries.push_back(std::move(entry));
@@ -79,7 +90,7 @@ bool Full(const std::vector<std::string>& files, int maximum) {
 
 bool Accepted(const Entry& entry, const std::string& patternTitle, const std::string& include,
               const std::string& exclude) {
-  if (entry.directory) return false;
+  if (entry.directory || entry.linkToFolder) return false;
   if (patternTitle.find('*') == std::string::npos &&
       GetFileTitlePart(entry.name).size() != patternTitle.size())
     return false;
@@ -127,7 +138,10 @@ bool ListFiles(const std::string& pattern, std::vector<std::string>& files, bool
 bool DeleteFolderTree(const std::string& pattern) {
   Pattern split = SplitPattern(pattern);
   std::vector<Entry> entries = MatchingEntries(split);
-  if (entries.empty()) return true;
+  // On Windows a pattern that matches "." matches in every folder, so an empty folder is
+  // still removed below.
+  bool matchesDot = NameMatches(split.name, ".") && FolderExists(split.listFolder);
+  if (entries.empty() && !matchesDot) return true;
   for (const Entry& entry : entries) {
     if (entry.readOnly) SetReadOnlyAttribute(entry.path, 0);
     if (entry.directory) DeleteFolderTree(entry.path + "/" + split.name);

@@ -58,6 +58,7 @@ void CoreFirstStart::CreateFirstAdministrator(DbConnection& connection, const Co
   auto hash = CoreSecrets::HashPassword(password.text);
   if (!hash) throw DbError("The first administrator's password could not be hashed");
   DbTransaction transaction(connection);
+  connection.LockForSetup();
   // Another program may have created it while this one hashed.
   if (UserAccounts::Count(connection) != 0) return;
   UserAccounts::Insert(connection, UserAccount{"", kAdminName, "", "Administrator", "admin", true, *hash});

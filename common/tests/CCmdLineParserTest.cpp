@@ -72,8 +72,11 @@ TEST(CCmdLineParser, TextIsSplitIntoArguments) {
             (CCmdLineParser::SwitchMap{
                 {"port", "10000"}, {"runasexe", ""}, {"customdir", "/srv/my site"}}));
   EXPECT_EQ(parser.CmdLine(), "-port:10000 /runasexe -customdir:\"/srv/my site\" my-site");
-  EXPECT_EQ(CCmdLineParser::SplitArguments("  a 'b c'  \"d\"e \"\" "),
-            (Args{"a", "b c", "de", ""}));
+  EXPECT_EQ(CCmdLineParser::SplitArguments("  a 'b c'  \"d\"e \"\" -title:it's"),
+            (Args{"a", "'b", "c'", "d", "e", "", "-title:it's"}));
+  parser.Parse(std::string("-d:\"a b\"c -title:it's -port:1"));
+  EXPECT_EQ(parser.Switches(), (CCmdLineParser::SwitchMap{
+                                   {"d", "a b"}, {"title", "it's"}, {"port", "1"}}));
   parser.Parse(std::string("-other"));
   EXPECT_EQ(parser.Switches(), (CCmdLineParser::SwitchMap{{"other", ""}}));
   CCmdLineParser none(static_cast<const char*>(nullptr));

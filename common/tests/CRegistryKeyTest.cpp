@@ -61,7 +61,7 @@ TEST_F(CRegistryKeyTest, ListsTheConverters) {
   std::vector<std::string> names;
   std::string name;
   for (int i = 0; key.GetSubKeyName(true, i, name); ++i) names.push_back(name);
-  EXPECT_EQ(names, (std::vector<std::string>{"pdf", "tif", "empty"}));
+  EXPECT_EQ(names, (std::vector<std::string>{"empty", "pdf", "tif"}));  // alphabetical, as the registry lists them
   EXPECT_FALSE(key.GetSubKeyName(true, -1, name));
 
   CRegistryKey empty = MachineKey(std::string(kConverters) + "\\empty");

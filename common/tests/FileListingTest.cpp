@@ -72,6 +72,17 @@ TEST_F(FileListingTest, RecursiveListingDoesNotFollowLinkedFolders) {
   std::vector<std::string> files;
   EXPECT_TRUE(ListFiles(temp_ / "*.txt", files, true, 0, "", ""));
   EXPECT_EQ(Relative(files), (std::vector<std::string>{"notes.txt", "sub/e.txt"}));
+  files.clear();
+  EXPECT_TRUE(ListFiles(temp_ / "sub/*.*", files, false, 0, "", ""));
+  EXPECT_EQ(Relative(files), (std::vector<std::string>{"sub/c.pdf", "sub/e.txt"}));  // no "loop"
+}
+
+TEST_F(FileListingTest, BracketsInPatternsStandForThemselves) {
+  temp_.Write("scans/scan[1].tif");
+  temp_.Write("scans/scan1.tif");
+  std::vector<std::string> files;
+  EXPECT_TRUE(ListFiles(temp_ / "scans/scan[1].tif", files, false, 0, "", ""));
+  EXPECT_EQ(Relative(files), std::vector<std::string>{"scans/scan[1].tif"});
 }
 
 TEST_F(FileListingTest, ListSubFoldersAppendsNames) {
@@ -88,6 +99,7 @@ TEST_F(FileListingTest, DeleteFolderTreeRemovesEverythingAndTheFolder) {
   ASSERT_TRUE(SetReadOnlyAttribute(readOnly, 1));
   std::string outside = temp_.Write("outside/keep.txt");
   std::filesystem::create_directory_symlink(temp_ / "outside", temp_ / "sub/link");
+  std::filesystem::create_directories(temp_ / "sub/empty/emptier");
 
   EXPECT_TRUE(DeleteFolderTree(temp_ / "sub/*.*"));
   EXPECT_FALSE(FolderExists(temp_ / "sub"));

@@ -70,3 +70,10 @@ void DbConnection::OpenPostgres() {
   // Waits for another writer's row lock instead of failing at once, as SQLite's busy timeout.
   *session_ << "SET lock_timeout = " + std::to_string(settings_.busy_timeout_ms);
 }
+
+void DbConnection::LockForSetup() {
+  std::string lock = dialect().MigrationLock();
+  if (lock.empty()) return;
+  int ignored = 0;
+  sql() << lock, soci::into(ignored);
+}

@@ -25,6 +25,9 @@ class DbConnection {
 
   // Runs one statement without results; soci errors become DbError.
   void Execute(const std::string& statement);
+  // Inside a transaction: waits until no other program is setting the database up (schema
+  // updates, first start). SQLite's immediate transactions already exclude one another.
+  void LockForSetup();
 
  private:
   void OpenSqlite();

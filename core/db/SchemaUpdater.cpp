@@ -46,10 +46,7 @@ void SchemaUpdater::Update() {
 
 void SchemaUpdater::Apply(const SchemaMigration& migration) {
   DbTransaction transaction(connection_);
-  if (std::string lock = connection_.dialect().MigrationLock(); !lock.empty()) {
-    int ignored = 0;
-    connection_.sql() << lock, soci::into(ignored);
-  }
+  connection_.LockForSetup();
   connection_.Execute(connection_.dialect().ExpandDdl(
       "CREATE TABLE IF NOT EXISTS varn_schema_version (version INTEGER PRIMARY KEY, name TEXT NOT NULL, "
       "applied {TIMESTAMP} NOT NULL)"));

@@ -1,3 +1,4 @@
+#include <common/CFileVersionInfo.h>
 #include <common/CSettingsFile.h>
 #include <platform/PluginRegistryKeys.h>
 
@@ -40,6 +41,14 @@ TEST_F(RegistrationTest, LibraryExportsOnlyTheEntryPoints) {
   while (std::fscanf(pipe.get(), "%63s %7s %511s", address, type, name) == 3) names.insert(name);
   EXPECT_EQ(names, (std::set<std::string>{"DllCanUnloadNow", "DllGetClassObject", "DllInstall",
                                           "DllRegisterServer", "DllUnregisterServer"}));
+}
+
+TEST_F(RegistrationTest, LibraryCarriesItsVersionBlock) {
+  CFileVersionInfo info;
+  ASSERT_TRUE(info.Create(QMV_VIEWERINTERFACE_PATH));
+  EXPECT_EQ(info.GetFileVersion(), "1.0.0.1");
+  EXPECT_EQ(info.product_version, "1.0.0.1");
+  EXPECT_EQ(info.file_info.dwFileVersionLS, 1u);
 }
 
 TEST_F(RegistrationTest, RegistrationWritesTheClassAndTypeLibraryPerMachine) {

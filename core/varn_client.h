@@ -8,9 +8,16 @@
 
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
+class CScripter;
 class DbConnection;
+class IVarn_outmod;
+class ScriptBatch;
+class ScriptDocument;
 class TranslationTable;
+class varn_item;
 
 class varn_client {
  public:
@@ -67,6 +74,53 @@ class varn_client {
   // The text in the user-interface language; the text itself when the table lacks it.
   std::string _loc(const std::string& text) const;
 
+  // Runs a job's or a field's script on the batch and document (either may be null) with
+  // `host` (null: a default one); `label` names the event. 1 on success; a failure is traced
+  // and reported through AddStatusText, and its reason stays in the script host.
+  int RunScriptingContext(ScriptBatch* batch, CScripter* host, const std::string& source, ScriptDocument* document,
+                          int flag, const std::string& label = std::string());
+
+  // Host callbacks, called on the thread that runs the core operation. The defaults suit a
+  // program without a screen: texts go to the trace, nobody answers questions.
+  virtual std::string vnx_get_variable_value(const std::string& name, long flags, IVarn_outmod* module,
+                                             varn_item* item);
+  virtual void VBScriptPostActions();
+  virtual void AddStatusText(const std::string& text, int position, int total);
+  // Answers with the Windows message-box codes (1 Ok … 7 No); 0 for no answer.
+  virtual long MsgBox(const std::string& caption, const std::string& text, long type, long reserved);
+  // kMsgBoxTimedOut when the time ran out without an answer.
+  virtual long MsgBoxTimeout(const std::string& caption, const std::string& text, long type, long language,
+                             long milliseconds);
+  virtual void UpdateUserButtonBar();
+  // Field requests are kept in the pending members below for the data-entry form.
+  virtual void aut_field_enable(const std::string& name, int flag);
+  virtual void aut_field_setfocus(const std::string& name);
+  virtual void aut_field_show(const std::string& name, int flag);
+  virtual short dlg_seloption_prepare(const std::string& title, const std::string& text);
+  // The chosen row's value; empty for no choice.
+  virtual std::string dlg_seloption_show();
+  virtual short dlg_seloption_add_column(const std::string& title, const std::string& format);
+  // The new row's number, counted from 1 since the last prepare.
+  virtual short dlg_seloption_add_row(const std::string& value);
+  virtual void dlg_seloption_setrowtext(short row, short column, const std::string& text);
+  virtual void dlg_seloption_setparam(const std::string& name, const std::string& value);
+  virtual void Viewer_SetThumbnailsSize(short size);
+  virtual short Viewer_GetThumbnailsSize();
+  virtual short show_progress(int minimum, int maximum, int flags);
+  virtual short set_progress_info(const std::string& title, const std::string& text, int position, int total);
+  virtual short hide_progress();
+  virtual short is_progress_canceled();
+  virtual short is_working();
+  virtual short set_progress_canceled();
+
+  static constexpr long kMsgBoxTimedOut = 32000;
+
+  // Empties the three field requests once the form has applied them.
+  void clean_vbscript_virtual_objects();
+  std::vector<std::pair<std::string, int>> pending_enable_fields;
+  std::vector<std::pair<std::string, int>> pending_show_fields;
+  std::string pending_focus_field;
+
  private:
   std::unique_ptr<DbConnection> connection_;
   std::string last_error_;
@@ -79,4 +133,9 @@ class varn_client {
   std::string program_name_ = "varn";
   std::string ui_language_ = "spanish";
   std::shared_ptr<const TranslationTable> translations_;
+  void Trace(int level, const std::string& text) const;
+  short selection_rows_ = 0;
+  short thumbnails_size_ = 100;
+  bool progress_canceled_ = false;
+  int working_ = 0;
 };

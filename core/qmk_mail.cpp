@@ -103,9 +103,11 @@ vmime::shared_ptr<vmime::net::transport> OpenTransport(const MailServerSettings&
     transport->setProperty("auth.username", mail.user);
     transport->setProperty("auth.password", mail.password);
   }
-  auto verifier = vmime::make_shared<vmime::security::cert::defaultCertificateVerifier>();
-  verifier->setX509RootCAs(RootCertificates());
-  transport->setCertificateVerifier(verifier);
+  if (mail.security != SmtpSecurity::None) {
+    auto verifier = vmime::make_shared<vmime::security::cert::defaultCertificateVerifier>();
+    verifier->setX509RootCAs(RootCertificates());
+    transport->setCertificateVerifier(verifier);
+  }
   transport->setTimeoutHandlerFactory(vmime::make_shared<MailTimeoutFactory>());
   return transport;
 }

@@ -1,12 +1,83 @@
 #include "ScriptSandbox.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <new>
 
 namespace {
 
 // The hook runs every this many instructions; the budget is counted in these steps.
 constexpr int kHookInterval = 1000;
+
+// Lua's pattern matcher runs in C, where the count hook never fires, and backtracks
+// exponentially in the number of repetitions. A pattern whose worst case on the text exceeds
+// this many steps (about a second) is refused instead of run.
+constexpr double kPatternBudget = 1e9;
+
+// The repetition items ("*", "+", "-", "?" after a single-character item) of a pattern.
+int RepetitionCount(const char* pattern, size_t size) {
+  int count = 0;
+  size_t i = pattern[0] == '^' ? 1 : 0;
+  while (i < size) {
+    char c = pattern[i];
+    bool single = true;
+    if (c == '(' || c == ')') {
+      ++i;
+      continue;
+    }
+    if (c == '%' && i + 1 < size) {
+      char escaped = pattern[i + 1];
+      if (escaped == 'b') {
+        ++count;  // a balanced match scans ahead like a repetition
+        i += 4;
+        continue;
+      }
+      i += 2;
+      if (escaped == 'f' && i < size && pattern[i] == '[') c = '[';
+      if (escaped != 'f') c = 0;
+      single = escaped != 'f';
+    } else if (c != '[') {
+      ++i;
+    }
+    if (c == '[') {
+      size_t j = i + 1;
+      if (j < size && pattern[j] == '^') ++j;
+      if (j < size && pattern[j] == ']') ++j;
+      while (j < size && pattern[j] != ']') j += pattern[j] == '%' ? 2 : 1;
+      i = j + 1;
+    }
+    if (single && i < size && std::strchr("*+-?", pattern[i])) {
+      ++count;
+      ++i;
+    }
+  }
+  return count;
+}
+
+// Starting positions times the ways the repetitions can divide the text among them.
+double WorstCaseSteps(size_t text_size, const char* pattern, size_t pattern_size) {
+  double n = static_cast<double>(text_size);
+  double ways = 1;
+  for (int i = 1, count = RepetitionCount(pattern, pattern_size); i <= count; ++i) ways *= (n + i) / i;
+  return (pattern_size > 0 && pattern[0] == '^' ? 1 : n + 1) * ways;
+}
+
+// string.find/match/gmatch/gsub: upvalue 1 is the original, upvalue 2 whether its fourth
+// argument asks for a plain search.
+int CheckedPatternCall(lua_State* state) {
+  bool plain = lua_toboolean(state, lua_upvalueindex(2)) && lua_toboolean(state, 4);
+  if (!plain && lua_type(state, 1) == LUA_TSTRING && lua_type(state, 2) == LUA_TSTRING) {
+    size_t text_size = 0, pattern_size = 0;
+    lua_tolstring(state, 1, &text_size);
+    const char* pattern = lua_tolstring(state, 2, &pattern_size);
+    if (WorstCaseSteps(text_size, pattern, pattern_size) > kPatternBudget)
+      return luaL_error(state, "pattern too complex for a text of %d characters", static_cast<int>(text_size));
+  }
+  lua_pushvalue(state, lua_upvalueindex(1));
+  lua_insert(state, 1);
+  lua_call(state, lua_gettop(state) - 1, LUA_MULTRET);
+  return lua_gettop(state);
+}
 
 }  // namespace
 
@@ -129,6 +200,12 @@ void ScriptSandbox::OpenLibraries() {
   lua_getglobal(state_, LUA_STRLIBNAME);
   lua_pushnil(state_);
   lua_setfield(state_, -2, "dump");
+  for (const char* name : {"find", "match", "gmatch", "gsub"}) {
+    lua_getfield(state_, -1, name);
+    lua_pushboolean(state_, std::strcmp(name, "find") == 0);
+    lua_pushcclosure(state_, &CheckedPatternCall, 2);
+    lua_setfield(state_, -2, name);
+  }
   lua_pop(state_, 1);
   lua_pushcfunction(state_, &ScriptSandbox::ProtectedCall);
   lua_setglobal(state_, "pcall");

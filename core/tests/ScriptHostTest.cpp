@@ -222,6 +222,12 @@ TEST_F(ScriptHostTest, LimitsAndTheSandboxStopScripts) {
        "OnLoadDocument:1: finalizers (__gc) are not available to scripts"},
       {"local ok, e = xpcall(error, function(m) return 'handled ' .. m end, 'x') error(tostring(ok) .. ' ' .. e)",
        "OnLoadDocument:1: false handled x"},
+      {"string.find(string.rep('a', 40), string.rep('.-', 12) .. 'b')",
+       "OnLoadDocument:1: pattern too complex for a text of 40 characters"},
+      {"local s = string.rep('a', 5000) s:match('a*a*a*b')",
+       "OnLoadDocument:1: pattern too complex for a text of 5000 characters"},
+      {"string.gsub(string.rep('x', 100), '(.-)(.-)(.-)(.-)(.-)(.-)y', '')",
+       "OnLoadDocument:1: pattern too complex for a text of 100 characters"},
       {"io.open('/etc/passwd')", "OnLoadDocument:1: attempt to index a nil value (global 'io')"},
       {"os.execute('id')", "OnLoadDocument:1: attempt to index a nil value (global 'os')"},
       {"require('socket')", "OnLoadDocument:1: attempt to call a nil value (global 'require')"},
@@ -245,6 +251,24 @@ TEST_F(ScriptHostTest, LimitsAndTheSandboxStopScripts) {
     ASSERT_FALSE(host_.calls.empty());
     EXPECT_EQ(host_.calls.back(), "status Script error (OnLoadDocument): " + c.error + " 0/0");
   }
+}
+
+// Patterns of everyday scripts pass the complexity check.
+TEST_F(ScriptHostTest, OrdinaryPatternsRun) {
+  const char* script = R"lua(
+    local text = string.rep("Importe 12,50 EUR ", 500)
+    local amounts = 0
+    for amount in text:gmatch("(%d+,%d%d)") do amounts = amounts + 1 end
+    local squeezed = text:gsub("%s+", " ")
+    local trimmed = ("   Peña  "):match("^%s*(.-)%s*$")
+    local date = ("07/03/2026"):match("^(%d%d)/(%d%d)/(%d%d%d%d)$")
+    local plain = string.find(string.rep("a-", 3000), "a-a-a-a-a-", 1, true)
+    local set = ("[x]"):find("[%[%]]+")
+    local frontier = ("THE (quick) fox"):find("%f[%a]%a+%f[%A]")
+    fields.Patrones = amounts .. "|" .. #squeezed .. "|" .. trimmed .. "|" .. date .. "|" .. plain .. "|" .. set .. "|" .. frontier
+  )lua";
+  ASSERT_EQ(Run(script), 1) << scripter_.last_error();
+  EXPECT_EQ(batch_.documents[0].fields["Patrones"], "500|9000|Peña|07|1|1|1");
 }
 
 TEST_F(ScriptHostTest, EachRunStartsFresh) {

@@ -80,7 +80,10 @@ int varn_client::LoadConfigFile(const std::string& customdir, int /*flag*/) {
   }
   config_error_.clear();
   station_config_ = std::move(*loaded);
-  if (!station_config_.file_path.empty()) TraceLog::Instance().SetFolder(station_config_.folders.log);
+  if (!station_config_.file_path.empty()) {
+    TraceLog::Instance().SetFolder(station_config_.folders.log);
+    if (setup_options_.data_folder.empty()) setup_options_.data_folder = station_config_.folders.data;
+  }
   DbSettings database = DbSettingsFromEnvironment(station_config_.database);
   log.syslog(__FILE__, __LINE__, CNFLogAv::kInformation,
              "station configuration " + (station_config_.file_path.empty() ? "(defaults)" : station_config_.file_path) +

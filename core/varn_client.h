@@ -122,6 +122,8 @@ class varn_client {
   std::string pending_focus_field;
 
  private:
+  void Trace(int level, const std::string& text) const;
+
   std::unique_ptr<DbConnection> connection_;
   std::string last_error_;
   std::string cloud_directory_;
@@ -133,7 +135,6 @@ class varn_client {
   std::string program_name_ = "varn";
   std::string ui_language_ = "spanish";
   std::shared_ptr<const TranslationTable> translations_;
-  void Trace(int level, const std::string& text) const;
   short selection_rows_ = 0;
   short thumbnails_size_ = 100;
   bool progress_canceled_ = false;

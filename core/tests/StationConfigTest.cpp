@@ -63,6 +63,7 @@ TEST_F(StationConfigTest, FullFileIsReadAndConnects) {
   EXPECT_EQ(config.mail.port, 587);
   EXPECT_EQ(config.mail.password, "M41l-S3cret");
   EXPECT_FALSE(config.dts_enabled());
+  EXPECT_EQ(client.setup_options().data_folder, folder_.Path() + "/data");
 
   struct Case {
     std::string key;

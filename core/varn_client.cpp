@@ -1,10 +1,19 @@
 #include "varn_client.h"
 
+#include "CNFLogAv.h"
+#include "CScripter.h"
 #include "CoreFirstStart.h"
+#include "TraceLog.h"
+#include "TranslationTable.h"
 #include "db/DbConnection.h"
 #include "db/DbError.h"
 
+#include <common/TextUtils.h>
+
+#include <syslog.h>
+
 #include <iostream>
+#include <mutex>
 
 varn_client::varn_client() = default;
 varn_client::~varn_client() = default;
@@ -41,4 +50,155 @@ int varn_client::CheckQMVDatabaseVersion(std::string& error, std::string& detail
     std::cerr << "varn_client::CheckQMVDatabaseVersion: " << error << "\n";
     return 0;
   }
+}
+
+int varn_client::LoadTranslationTable(const std::string& table, const std::string& key_language) {
+  CNFLogAv log(program_name_, "varn_client::LoadTranslationTable");
+  translations_.reset();
+  if (EqualNoCase(ui_language_, key_language)) return 1;
+  if (!EqualNoCase(table, "QMV")) {
+    log.syslog(__FILE__, __LINE__, CNFLogAv::kError, "unknown translation table \"" + table + "\"");
+    return 0;
+  }
+  std::string error;
+  translations_ = TranslationTable::Load(ui_language_, error);
+  if (translations_) return 1;
+  log.syslog(__FILE__, __LINE__, CNFLogAv::kError, error);
+  return 0;
+}
+
+std::string varn_client::_loc(const std::string& text) const {
+  return translations_ ? translations_->Lookup(text) : text;
+}
+
+int varn_client::LoadConfigFile(const std::string& customdir, int /*flag*/) {
+  CNFLogAv log(program_name_, "varn_client::LoadConfigFile");
+  std::optional<StationConfig> loaded = StationConfig::Load(customdir, config_error_);
+  if (!loaded) {
+    log.syslog(__FILE__, __LINE__, CNFLogAv::kError, config_error_);
+    return 0;
+  }
+  config_error_.clear();
+  station_config_ = std::move(*loaded);
+  if (!station_config_.file_path.empty()) {
+    TraceLog::Instance().SetFolder(station_config_.folders.log);
+    if (setup_options_.data_folder.empty()) setup_options_.data_folder = station_config_.folders.data;
+  }
+  DbSettings database = DbSettingsFromEnvironment(station_config_.database);
+  log.syslog(__FILE__, __LINE__, CNFLogAv::kInformation,
+             "station configuration " + (station_config_.file_path.empty() ? "(defaults)" : station_config_.file_path) +
+                 ", database " + database.Describe());
+  if (!ConnectQMVDatabase(database)) log.syslog(__FILE__, __LINE__, CNFLogAv::kError, last_error_);
+  return 1;
+}
+
+void varn_client::log_to_windows_event(int type, const std::string& text) {
+  int priority = type == 1 ? LOG_ERR : type == 2 ? LOG_WARNING : LOG_INFO;
+  // openlog keeps the pointer: the name must outlive every later syslog call.
+  static std::string ident;
+  static std::mutex ident_mutex;
+  std::lock_guard lock(ident_mutex);
+  std::string name = service_name_.empty() ? program_name_ : service_name_;
+  if (ident != name) {
+    ident = name;
+    openlog(ident.c_str(), LOG_PID, LOG_DAEMON);
+  }
+  ::syslog(priority, "%s", text.c_str());
+}
+
+void varn_client::Trace(int level, const std::string& text) const {
+  CNFLogAv(program_name_, "varn_client").syslog("", 0, level, text);
+}
+
+int varn_client::RunScriptingContext(ScriptBatch* batch, CScripter* host, const std::string& source,
+                                     ScriptDocument* document, int flag, const std::string& label) {
+  CNFLogAv log(program_name_, "varn_client::RunScriptingContext");
+  CScripter own_host;
+  CScripter& scripter = host ? *host : own_host;
+  ++working_;
+  int result = scripter.Run(*this, batch, source, document, flag, label);
+  --working_;
+  if (result) return 1;
+  log.syslog(__FILE__, __LINE__, CNFLogAv::kError, label + ": " + scripter.last_error());
+  AddStatusText("Script error (" + label + "): " + scripter.last_error(), 0, 0);
+  return 0;
+}
+
+std::string varn_client::vnx_get_variable_value(const std::string& /*name*/, long /*flags*/, IVarn_outmod* /*module*/,
+                                                varn_item* /*item*/) {
+  return {};
+}
+
+void varn_client::VBScriptPostActions() {}
+
+void varn_client::AddStatusText(const std::string& text, int position, int total) {
+  Trace(CNFLogAv::kInformation, "(" + std::to_string(position) + "/" + std::to_string(total) + ") " + text);
+}
+
+long varn_client::MsgBox(const std::string& caption, const std::string& text, long /*type*/, long /*reserved*/) {
+  Trace(CNFLogAv::kInformation, "message box without a screen: " + caption + ": " + text);
+  return 0;
+}
+
+long varn_client::MsgBoxTimeout(const std::string& caption, const std::string& text, long /*type*/, long /*language*/,
+                                long /*milliseconds*/) {
+  Trace(CNFLogAv::kInformation, "message box without a screen: " + caption + ": " + text);
+  return kMsgBoxTimedOut;
+}
+
+void varn_client::UpdateUserButtonBar() {}
+
+void varn_client::aut_field_enable(const std::string& name, int flag) { pending_enable_fields.emplace_back(name, flag); }
+
+void varn_client::aut_field_setfocus(const std::string& name) { pending_focus_field = name; }
+
+void varn_client::aut_field_show(const std::string& name, int flag) { pending_show_fields.emplace_back(name, flag); }
+
+short varn_client::dlg_seloption_prepare(const std::string& /*title*/, const std::string& /*text*/) {
+  selection_rows_ = 0;
+  return 1;
+}
+
+std::string varn_client::dlg_seloption_show() {
+  Trace(CNFLogAv::kInformation, "selection dialog without a screen: no choice");
+  return {};
+}
+
+short varn_client::dlg_seloption_add_column(const std::string& /*title*/, const std::string& /*format*/) { return 1; }
+
+short varn_client::dlg_seloption_add_row(const std::string& /*value*/) { return ++selection_rows_; }
+
+void varn_client::dlg_seloption_setrowtext(short /*row*/, short /*column*/, const std::string& /*text*/) {}
+
+void varn_client::dlg_seloption_setparam(const std::string& /*name*/, const std::string& /*value*/) {}
+
+void varn_client::Viewer_SetThumbnailsSize(short size) { thumbnails_size_ = size; }
+
+short varn_client::Viewer_GetThumbnailsSize() { return thumbnails_size_; }
+
+short varn_client::show_progress(int /*minimum*/, int /*maximum*/, int /*flags*/) {
+  progress_canceled_ = false;
+  return 1;
+}
+
+short varn_client::set_progress_info(const std::string& title, const std::string& text, int position, int total) {
+  AddStatusText(title.empty() ? text : title + ": " + text, position, total);
+  return 1;
+}
+
+short varn_client::hide_progress() { return 1; }
+
+short varn_client::is_progress_canceled() { return progress_canceled_ ? 1 : 0; }
+
+short varn_client::is_working() { return working_ > 0 ? 1 : 0; }
+
+short varn_client::set_progress_canceled() {
+  progress_canceled_ = true;
+  return 1;
+}
+
+void varn_client::clean_vbscript_virtual_objects() {
+  pending_enable_fields.clear();
+  pending_show_fields.clear();
+  pending_focus_field.clear();
 }

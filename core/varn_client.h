@@ -3,12 +3,21 @@
 // system database connection and the values the core keeps per client. Hosts derive from it.
 
 #include "CoreSetupOptions.h"
+#include "StationConfig.h"
 #include "db/DbSettings.h"
 
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
+class CScripter;
 class DbConnection;
+class IVarn_outmod;
+class ScriptBatch;
+class ScriptDocument;
+class TranslationTable;
+class varn_item;
 
 class varn_client {
  public:
@@ -36,10 +45,98 @@ class varn_client {
   void set_current_user_id(const std::string& id) { current_user_id_ = id; }
   CoreSetupOptions& setup_options() { return setup_options_; }
 
+  // Service and program names: the program's file name names its trace log file.
+  void set_SERVICE_NAME(const std::string& name) { service_name_ = name; }
+  const std::string& get_SERVICE_NAME() const { return service_name_; }
+  void set_PROGRAM_NAME(const std::string& name) { program_name_ = name; }
+  const std::string& get_PROGRAM_NAME() const { return program_name_; }
+
+  // Reads the station configuration from `customdir` (empty: the data folder) and connects to
+  // its database (VARN_DB overrides it). Zero for a missing or malformed file, with the
+  // reason in config_error() and the trace; the station keeps its defaults and no
+  // connection is made then. The flag is kept for callers and not used.
+  int LoadConfigFile(const std::string& customdir, int flag);
+  const StationConfig& station_config() const { return station_config_; }
+  const std::string& config_error() const { return config_error_; }
+  // A station value by its key ("station_admin_smtp_Server", …); never a secret.
+  std::string GetConfigValue(const std::string& key) const { return station_config_.Value(key); }
+
+  // One entry in the system log under the service name; type 1 error, 2 warning, else
+  // information.
+  void log_to_windows_event(int type, const std::string& text);
+
+  // Translation: the language of the user interface is set first; the table's keys are
+  // texts in `key_language`, so that language needs no table. Nonzero unless the language's
+  // file is unreadable or malformed; lookups then give their keys.
+  void set_UI_LANGUAGE(const std::string& language) { ui_language_ = language; }
+  const std::string& get_UI_LANGUAGE() const { return ui_language_; }
+  int LoadTranslationTable(const std::string& table, const std::string& key_language);
+  // The text in the user-interface language; the text itself when the table lacks it.
+  std::string _loc(const std::string& text) const;
+
+  // Runs a job's or a field's script on the batch and document (either may be null) with
+  // `host` (null: a default one); `label` names the event. 1 on success; a failure is traced
+  // and reported through AddStatusText, and its reason stays in the script host.
+  int RunScriptingContext(ScriptBatch* batch, CScripter* host, const std::string& source, ScriptDocument* document,
+                          int flag, const std::string& label = std::string());
+
+  // Host callbacks, called on the thread that runs the core operation. The defaults suit a
+  // program without a screen: texts go to the trace, nobody answers questions.
+  virtual std::string vnx_get_variable_value(const std::string& name, long flags, IVarn_outmod* module,
+                                             varn_item* item);
+  virtual void VBScriptPostActions();
+  virtual void AddStatusText(const std::string& text, int position, int total);
+  // Answers with the Windows message-box codes (1 Ok … 7 No); 0 for no answer.
+  virtual long MsgBox(const std::string& caption, const std::string& text, long type, long reserved);
+  // kMsgBoxTimedOut when the time ran out without an answer.
+  virtual long MsgBoxTimeout(const std::string& caption, const std::string& text, long type, long language,
+                             long milliseconds);
+  virtual void UpdateUserButtonBar();
+  // Field requests are kept in the pending members below for the data-entry form.
+  virtual void aut_field_enable(const std::string& name, int flag);
+  virtual void aut_field_setfocus(const std::string& name);
+  virtual void aut_field_show(const std::string& name, int flag);
+  virtual short dlg_seloption_prepare(const std::string& title, const std::string& text);
+  // The chosen row's value; empty for no choice.
+  virtual std::string dlg_seloption_show();
+  virtual short dlg_seloption_add_column(const std::string& title, const std::string& format);
+  // The new row's number, counted from 1 since the last prepare.
+  virtual short dlg_seloption_add_row(const std::string& value);
+  virtual void dlg_seloption_setrowtext(short row, short column, const std::string& text);
+  virtual void dlg_seloption_setparam(const std::string& name, const std::string& value);
+  virtual void Viewer_SetThumbnailsSize(short size);
+  virtual short Viewer_GetThumbnailsSize();
+  virtual short show_progress(int minimum, int maximum, int flags);
+  virtual short set_progress_info(const std::string& title, const std::string& text, int position, int total);
+  virtual short hide_progress();
+  virtual short is_progress_canceled();
+  virtual short is_working();
+  virtual short set_progress_canceled();
+
+  static constexpr long kMsgBoxTimedOut = 32000;
+
+  // Empties the three field requests once the form has applied them.
+  void clean_vbscript_virtual_objects();
+  std::vector<std::pair<std::string, int>> pending_enable_fields;
+  std::vector<std::pair<std::string, int>> pending_show_fields;
+  std::string pending_focus_field;
+
  private:
+  void Trace(int level, const std::string& text) const;
+
   std::unique_ptr<DbConnection> connection_;
   std::string last_error_;
   std::string cloud_directory_;
   std::string current_user_id_;
   CoreSetupOptions setup_options_;
+  StationConfig station_config_;
+  std::string config_error_;
+  std::string service_name_;
+  std::string program_name_ = "varn";
+  std::string ui_language_ = "spanish";
+  std::shared_ptr<const TranslationTable> translations_;
+  short selection_rows_ = 0;
+  short thumbnails_size_ = 100;
+  bool progress_canceled_ = false;
+  int working_ = 0;
 };

@@ -1,0 +1,15 @@
+#include "CNFLogAv.h"
+
+#include "TraceLog.h"
+
+#include <ctime>
+
+CNFLogAv::CNFLogAv(const std::string& module, const std::string& method, int /*flag*/)
+    : module_(module), method_(method) {}
+
+CNFLogAv::~CNFLogAv() = default;
+
+void CNFLogAv::syslog(const std::string& source, int line, int level, const std::string& text, int /*flag*/) {
+  std::time_t now = std::time(nullptr);
+  TraceLog::Instance().Write(module_, now, TraceLog::FormatLine(now, level, method_, source, line, text));
+}

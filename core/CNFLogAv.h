@@ -1,0 +1,26 @@
+#pragma once
+// The trace object that a method opens on entry with the program's file name and its
+// "class::method"; its syslog lines go to that program's log file through TraceLog.
+
+#include <string>
+
+class CNFLogAv {
+ public:
+  static constexpr int kInformation = 7;
+  static constexpr int kError = 3;
+
+  CNFLogAv(const std::string& module, const std::string& method, int flag = 0);
+  ~CNFLogAv();
+  CNFLogAv(const CNFLogAv&) = delete;
+  CNFLogAv& operator=(const CNFLogAv&) = delete;
+
+  // One line: source file, line, level (7 information, 3 error) and text.
+  void syslog(const std::string& source, int line, int level, const std::string& text, int flag = 0);
+
+  const std::string& module() const { return module_; }
+  const std::string& method() const { return method_; }
+
+ private:
+  std::string module_;
+  std::string method_;
+};

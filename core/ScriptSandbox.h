@@ -1,0 +1,49 @@
+#pragma once
+// A fresh Lua 5.4 state for one script run: the base functions without load/loadfile/dofile,
+// and string, table, math and utf8 only, so a script reaches no file, process or network.
+// An instruction budget and a memory cap end a runaway script with an error it cannot catch.
+
+#include <lua5.4/lua.hpp>
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+struct ScriptLimits {
+  uint64_t instructions = 200'000'000;
+  size_t memory_bytes = 64 * 1024 * 1024;
+};
+
+class ScriptSandbox {
+ public:
+  explicit ScriptSandbox(ScriptLimits limits);
+  ~ScriptSandbox();
+  ScriptSandbox(const ScriptSandbox&) = delete;
+  ScriptSandbox& operator=(const ScriptSandbox&) = delete;
+
+  lua_State* state() { return state_; }
+  // Runs text source (precompiled chunks are refused); true on success, else the reason in
+  // `error`.
+  bool Run(const std::string& source, const std::string& chunk_name, std::string& error);
+
+ private:
+  enum class Stop { None, Instructions, Memory };
+
+  static ScriptSandbox& From(lua_State* state);
+  static void* Allocate(void* self, void* block, size_t old_size, size_t new_size);
+  static void CountHook(lua_State* state, lua_Debug* debug);
+  static int ProtectedCall(lua_State* state);
+  static int ProtectedCallWithHandler(lua_State* state);
+  static int SetMetatable(lua_State* state);
+  static int RethrowWhenStopped(lua_State* state, int status);
+  void OpenLibraries();
+  std::string StopMessage() const;
+
+  ScriptLimits limits_;
+  size_t used_bytes_ = 0;
+  uint64_t executed_ = 0;
+  Stop stop_ = Stop::None;
+  bool capped_ = false;
+  std::string stop_message_;
+  lua_State* state_ = nullptr;
+};

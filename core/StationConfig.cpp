@@ -1,0 +1,234 @@
+#include "StationConfig.h"
+
+#include <common/FileUtils.h>
+#include <common/VarnFolders.h>
+
+#include <pugixml.hpp>
+
+#include <functional>
+#include <map>
+#include <stdexcept>
+
+namespace {
+
+// A missing or malformed entry; the loader adds the file name.
+struct ConfigError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+std::string Where(const pugi::xml_node& node, const char* attribute) {
+  return std::string("<") + node.name() + "> attribute \"" + attribute + "\"";
+}
+
+std::string Text(const pugi::xml_node& node, const char* attribute, const std::string& fallback = {}) {
+  pugi::xml_attribute found = node.attribute(attribute);
+  return found ? found.value() : fallback;
+}
+
+std::string RequiredText(const pugi::xml_node& node, const char* attribute) {
+  std::string value = Text(node, attribute);
+  if (value.empty()) throw ConfigError(Where(node, attribute) + " is missing");
+  return value;
+}
+
+int Number(const pugi::xml_node& node, const char* attribute, int fallback, int low, int high) {
+  pugi::xml_attribute found = node.attribute(attribute);
+  if (!found) return fallback;
+  std::string text = found.value();
+  size_t used = 0;
+  int value = 0;
+  try {
+    value = std::stoi(text, &used);
+  } catch (const std::exception&) {
+    used = 0;
+  }
+  if (used == 0 || used != text.size() || value < low || value > high)
+    throw ConfigError(Where(node, attribute) + " is \"" + text + "\", not a number from " + std::to_string(low) +
+                      " to " + std::to_string(high));
+  return value;
+}
+
+std::string Folder(const pugi::xml_node& node, const char* attribute, const std::string& fallback) {
+  std::string value = Text(node, attribute);
+  if (value.empty()) return fallback;
+  if (value.front() != '/') throw ConfigError(Where(node, attribute) + " is \"" + value + "\", not an absolute path");
+  while (value.size() > 1 && value.back() == '/') value.pop_back();
+  return value;
+}
+
+template <typename Value>
+Value OneOf(const pugi::xml_node& node, const char* attribute, Value fallback,
+            const std::map<std::string, Value>& choices) {
+  pugi::xml_attribute found = node.attribute(attribute);
+  if (!found) return fallback;
+  if (auto choice = choices.find(found.value()); choice != choices.end()) return choice->second;
+  std::string names;
+  for (const auto& [name, value] : choices) names += (names.empty() ? "\"" : ", \"") + name + "\"";
+  throw ConfigError(Where(node, attribute) + " is \"" + found.value() + "\", not one of " + names);
+}
+
+DbSettings ReadDatabase(const pugi::xml_node& station, const std::string& data_folder) {
+  pugi::xml_node node = station.child("database");
+  if (!node) throw ConfigError("the <database> entry is missing");
+  DbSettings settings;
+  settings.engine = OneOf(node, "engine", DbEngine::SQLite,
+                          {{"sqlite", DbEngine::SQLite}, {"postgresql", DbEngine::PostgreSQL}});
+  settings.busy_timeout_ms = Number(node, "busy_timeout_ms", settings.busy_timeout_ms, 0, 3600000);
+  if (settings.engine == DbEngine::PostgreSQL) {
+    settings.postgres_connection = RequiredText(node, "connection");
+    return settings;
+  }
+  settings.sqlite_path = RequiredText(node, "path");
+  if (settings.sqlite_path.front() != '/') settings.sqlite_path = data_folder + "/" + settings.sqlite_path;
+  return settings;
+}
+
+StationFolders ReadFolders(const pugi::xml_node& station) {
+  pugi::xml_node node = station.child("folders");
+  StationFolders folders;
+  folders.data = Folder(node, "data", GetDataFolder());
+  folders.jobs = Folder(node, "jobs", folders.data + "/jobs");
+  folders.temp = Folder(node, "temp", folders.data + "/temp");
+  folders.log = Folder(node, "log", GetLogFolder());
+  return folders;
+}
+
+int DefaultPort(SmtpSecurity security) {
+  switch (security) {
+    case SmtpSecurity::StartTls:
+      return 587;
+    case SmtpSecurity::Tls:
+      return 465;
+    case SmtpSecurity::None:
+      break;
+  }
+  return 25;
+}
+
+MailServerSettings ReadMail(const pugi::xml_node& station) {
+  MailServerSettings mail;
+  pugi::xml_node node = station.child("mail");
+  if (!node) return mail;
+  mail.host = RequiredText(node, "host");
+  mail.security = OneOf(node, "security", SmtpSecurity::None,
+                        {{"none", SmtpSecurity::None}, {"starttls", SmtpSecurity::StartTls}, {"tls", SmtpSecurity::Tls}});
+  mail.port = Number(node, "port", DefaultPort(mail.security), 1, 65535);
+  mail.sender = RequiredText(node, "sender");
+  mail.user = Text(node, "user");
+  mail.password = Text(node, "password");
+  if (!mail.password.empty() && mail.user.empty())
+    throw ConfigError(Where(node, "password") + " is given without \"user\"");
+  mail.sender_name = Text(node, "sender_name");
+  mail.reply_to = Text(node, "reply_to");
+  mail.default_subject = Text(node, "subject");
+  mail.admin_address = Text(node, "admin");
+  return mail;
+}
+
+OcrSettings ReadOcr(const pugi::xml_node& station) {
+  OcrSettings ocr;
+  pugi::xml_node node = station.child("ocr");
+  ocr.engine = OneOf<std::string>(node, "engine", ocr.engine, {{"tesseract", "tesseract"}, {"none", "none"}});
+  ocr.tesseract_path = Text(node, "tesseract_path");
+  ocr.timeout_full = Number(node, "timeout_full", 0, 0, 86400);
+  ocr.timeout_field = Number(node, "timeout_field", 0, 0, 86400);
+  return ocr;
+}
+
+const char* SecurityName(SmtpSecurity security) {
+  switch (security) {
+    case SmtpSecurity::StartTls:
+      return "starttls";
+    case SmtpSecurity::Tls:
+      return "tls";
+    case SmtpSecurity::None:
+      break;
+  }
+  return "none";
+}
+
+}  // namespace
+
+StationConfig::StationConfig() {
+  database = DefaultDbSettings();
+  folders.data = GetDataFolder();
+  folders.jobs = folders.data + "/jobs";
+  folders.temp = folders.data + "/temp";
+  folders.log = GetLogFolder();
+}
+
+std::optional<StationConfig> StationConfig::Load(const std::string& folder, std::string& error) {
+  std::string path = (folder.empty() ? GetDataFolder() : folder) + "/" + kFileName;
+  if (folder.empty() && !FileExists(path)) return StationConfig();
+  return LoadFile(path, error);
+}
+
+std::optional<StationConfig> StationConfig::LoadFile(const std::string& path, std::string& error) {
+  std::string prefix = "Station configuration " + path + ": ";
+  if (!FileExists(path)) {
+    error = prefix + "the file does not exist";
+    return std::nullopt;
+  }
+  pugi::xml_document document;
+  pugi::xml_parse_result parsed = document.load_file(path.c_str());
+  if (!parsed) {
+    error = prefix + "malformed XML at byte " + std::to_string(parsed.offset) + ": " + parsed.description();
+    return std::nullopt;
+  }
+  pugi::xml_node station = document.child("station");
+  if (!station) {
+    error = prefix + "the root element is not <station>";
+    return std::nullopt;
+  }
+  try {
+    StationConfig config;
+    config.file_path = path;
+    config.station_id = Text(station, "id");
+    config.station_name = Text(station, "name");
+    config.folders = ReadFolders(station);
+    config.database = ReadDatabase(station, config.folders.data);
+    config.mail = ReadMail(station);
+    config.ocr = ReadOcr(station);
+    pugi::xml_node server = station.child("server");
+    config.server_id = Text(server, "id");
+    config.reverseproxy_root = Text(server, "reverseproxy_root");
+    return config;
+  } catch (const ConfigError& e) {
+    error = prefix + e.what();
+    return std::nullopt;
+  }
+}
+
+std::string StationConfig::Value(const std::string& key) const {
+  static const std::map<std::string, std::function<std::string(const StationConfig&)>> values = {
+      {"current_config_file", [](const StationConfig& c) { return c.file_path; }},
+      {"installation_directory", [](const StationConfig&) { return GetModuleFolder(nullptr); }},
+      {"program_data_dir", [](const StationConfig& c) { return c.folders.data; }},
+      {"station_id", [](const StationConfig& c) { return c.station_id; }},
+      {"station_name", [](const StationConfig& c) { return c.station_name; }},
+      {"station_work_dir", [](const StationConfig& c) { return c.folders.temp; }},
+      {"station_config_dir", [](const StationConfig& c) { return c.folders.jobs; }},
+      {"station_log_dir", [](const StationConfig& c) { return c.folders.log; }},
+      {"OCR_engine_type", [](const StationConfig& c) { return c.ocr.engine; }},
+      {"OCR_Tesseract_exe_path", [](const StationConfig& c) { return c.ocr.tesseract_path; }},
+      {"OCR_timeout_full", [](const StationConfig& c) { return std::to_string(c.ocr.timeout_full); }},
+      {"OCR_timeout_field", [](const StationConfig& c) { return std::to_string(c.ocr.timeout_field); }},
+      {"station_admin_smtp_Server", [](const StationConfig& c) { return c.mail.host; }},
+      {"station_admin_smtp_Port", [](const StationConfig& c) { return std::to_string(c.mail.port); }},
+      {"station_admin_smtp_Security", [](const StationConfig& c) { return std::string(SecurityName(c.mail.security)); }},
+      {"station_admin_smtp_User", [](const StationConfig& c) { return c.mail.user; }},
+      {"station_admin_smtp_SenderName", [](const StationConfig& c) { return c.mail.sender_name; }},
+      {"station_admin_smtp_SenderMail", [](const StationConfig& c) { return c.mail.sender; }},
+      {"station_admin_smtp_ReplyTo", [](const StationConfig& c) { return c.mail.reply_to; }},
+      {"station_admin_smtp_Def_Subject", [](const StationConfig& c) { return c.mail.default_subject; }},
+      {"station_admin_mail", [](const StationConfig& c) { return c.mail.admin_address; }},
+      {"qmv_serverid", [](const StationConfig& c) { return c.server_id; }},
+      {"qmv_reverseproxy_root", [](const StationConfig& c) { return c.reverseproxy_root; }},
+      {"qmv_provider",
+       [](const StationConfig& c) { return std::string(c.database.engine == DbEngine::SQLite ? "sqlite" : "postgresql"); }},
+      // The description masks a password inside the connection string.
+      {"qmv_sqlinstance", [](const StationConfig& c) { return c.database.Describe(); }},
+  };
+  auto found = values.find(key);
+  return found == values.end() ? std::string() : found->second(*this);
+}

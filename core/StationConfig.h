@@ -1,0 +1,67 @@
+#pragma once
+// The station configuration file "varn_station.xml": which database, the folders, the mail
+// server and the OCR settings of this machine. Values are also readable by their station key
+// ("station_admin_smtp_Server", …); secrets (passwords) are never among them.
+
+#include "db/DbSettings.h"
+
+#include <optional>
+#include <string>
+
+enum class SmtpSecurity { None, StartTls, Tls };
+
+struct MailServerSettings {
+  std::string host;  // empty: no mail server configured
+  int port = 25;
+  SmtpSecurity security = SmtpSecurity::None;
+  std::string user;
+  std::string password;  // never logged or shown
+  std::string sender;
+  std::string sender_name;
+  std::string reply_to;
+  std::string default_subject;
+  std::string admin_address;
+};
+
+struct OcrSettings {
+  std::string engine = "tesseract";  // "tesseract" or "none"
+  std::string tesseract_path;
+  int timeout_full = 0;  // seconds, 0 for no limit
+  int timeout_field = 0;
+};
+
+struct StationFolders {
+  std::string data;
+  std::string jobs;
+  std::string temp;
+  std::string log;
+};
+
+class StationConfig {
+ public:
+  static constexpr const char* kFileName = "varn_station.xml";
+
+  // The defaults of a station without a file: SQLite in the data folder, no mail server.
+  StationConfig();
+
+  // Reads `<folder>/varn_station.xml`; `folder` empty is the data folder, where a missing file
+  // means the defaults. nullopt, with the reason in `error`, for a missing file in a named
+  // folder, malformed XML or a missing or malformed entry.
+  static std::optional<StationConfig> Load(const std::string& folder, std::string& error);
+  static std::optional<StationConfig> LoadFile(const std::string& path, std::string& error);
+
+  // The value of a station key as text; empty for unknown keys and secrets.
+  std::string Value(const std::string& key) const;
+
+  std::string file_path;  // empty when no file was read
+  std::string station_id;
+  std::string station_name;
+  std::string server_id;
+  std::string reverseproxy_root;
+  DbSettings database;
+  StationFolders folders;
+  MailServerSettings mail;
+  OcrSettings ocr;
+  // The outside document transfer server has no counterpart here.
+  bool dts_enabled() const { return false; }
+};

@@ -1,0 +1,182 @@
+#include <core/CNFLogAv.h>
+#include <core/StationConfig.h>
+#include <core/TraceLog.h>
+#include <core/varn_client.h>
+
+#include <tests/support/TempFolder.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+std::string ReadAll(const std::filesystem::path& folder) {
+  std::string text;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+    if (!entry.is_regular_file()) continue;
+    std::ifstream in(entry.path(), std::ios::binary);
+    std::stringstream content;
+    content << in.rdbuf();
+    text += content.str();
+  }
+  return text;
+}
+
+// Each test gets its own data and log folders and no VARN_DB override.
+class StationConfigTest : public ::testing::Test {
+ protected:
+  StationConfigTest()
+      : data_("VARN_DATA_DIR", folder_.Path() + "/data"), log_("VARN_LOG_DIR", folder_.Path() + "/log") {
+    ::unsetenv("VARN_DB");
+    TraceLog::Instance().SetFolder("");
+  }
+
+  std::string WriteConfig(const std::string& body) {
+    return folder_.Write("custom/varn_station.xml", "<?xml version=\"1.0\"?>\n<station>" + body + "</station>");
+  }
+  std::string Custom() const { return folder_.Path() + "/custom"; }
+
+  TempFolder folder_;
+  ScopedEnv data_;
+  ScopedEnv log_;
+};
+
+}  // namespace
+
+TEST_F(StationConfigTest, FullFileIsReadAndConnects) {
+  WriteConfig(R"(
+    <database engine="sqlite" path="station.db"/>
+    <folders jobs="/srv/varn/jobs" temp="/tmp/varn/"/>
+    <mail host="smtp.example.org" security="starttls" user="mailer" password="M41l-S3cret"
+          sender="capture@example.org" sender_name="Varnex" admin="admin@example.org"/>
+    <ocr engine="tesseract" timeout_full="120" timeout_field="15"/>
+    <server id="web1" reverseproxy_root="/capture"/>)");
+  varn_client client;
+  ASSERT_EQ(client.LoadConfigFile(Custom(), 0), 1) << client.config_error();
+  EXPECT_EQ(client.IsQMVConnected(), 1) << client.last_error();
+
+  const StationConfig& config = client.station_config();
+  EXPECT_EQ(config.database.engine, DbEngine::SQLite);
+  EXPECT_EQ(config.database.sqlite_path, folder_.Path() + "/data/station.db");
+  EXPECT_TRUE(std::filesystem::exists(config.database.sqlite_path));
+  EXPECT_EQ(config.mail.port, 587);
+  EXPECT_EQ(config.mail.password, "M41l-S3cret");
+  EXPECT_FALSE(config.dts_enabled());
+  EXPECT_EQ(client.setup_options().data_folder, folder_.Path() + "/data");
+
+  struct Case {
+    std::string key;
+    std::string value;
+  } cases[] = {
+      {"current_config_file", Custom() + "/varn_station.xml"},
+      {"program_data_dir", folder_.Path() + "/data"},
+      {"station_config_dir", "/srv/varn/jobs"},
+      {"station_work_dir", "/tmp/varn"},
+      {"station_log_dir", folder_.Path() + "/log"},
+      {"station_admin_smtp_Server", "smtp.example.org"},
+      {"station_admin_smtp_Port", "587"},
+      {"station_admin_smtp_Security", "starttls"},
+      {"station_admin_smtp_User", "mailer"},
+      {"station_admin_smtp_SenderMail", "capture@example.org"},
+      {"station_admin_smtp_SenderName", "Varnex"},
+      {"station_admin_mail", "admin@example.org"},
+      {"OCR_engine_type", "tesseract"},
+      {"OCR_timeout_full", "120"},
+      {"OCR_timeout_field", "15"},
+      {"qmv_serverid", "web1"},
+      {"qmv_reverseproxy_root", "/capture"},
+      {"qmv_provider", "sqlite"},
+      {"station_admin_smtp_Password", ""},
+      {"dts_host", ""},
+      {"dts_password", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.key);
+    EXPECT_EQ(client.GetConfigValue(c.key), c.value);
+  }
+}
+
+TEST_F(StationConfigTest, WithoutAFileTheDataFolderDefaultsHold) {
+  varn_client client;
+  ASSERT_EQ(client.LoadConfigFile("", 0), 1) << client.config_error();
+  EXPECT_EQ(client.station_config().file_path, "");
+  EXPECT_EQ(client.station_config().database.sqlite_path, folder_.Path() + "/data/varn.db");
+  EXPECT_EQ(client.station_config().folders.jobs, folder_.Path() + "/data/jobs");
+  EXPECT_EQ(client.station_config().mail.host, "");
+  EXPECT_EQ(client.IsQMVConnected(), 1) << client.last_error();
+}
+
+TEST_F(StationConfigTest, MissingOrMalformedEntriesGiveAClearError) {
+  const std::string db = R"(<database engine="sqlite" path="a.db"/>)";
+  const std::string mail_end = R"( sender="a@b.c"/>)";
+  struct Case {
+    std::string body;
+    std::string error;
+  } cases[] = {
+      {"", "the <database> entry is missing"},
+      {R"(<database engine="mysql" path="a.db"/>)",
+       "<database> attribute \"engine\" is \"mysql\", not one of \"postgresql\", \"sqlite\""},
+      {R"(<database engine="postgresql"/>)", "<database> attribute \"connection\" is missing"},
+      {R"(<database engine="sqlite"/>)", "<database> attribute \"path\" is missing"},
+      {R"(<database path="a.db" busy_timeout_ms="-5"/>)",
+       "<database> attribute \"busy_timeout_ms\" is \"-5\", not a number from 0 to 3600000"},
+      {db + R"(<folders data="relative/data"/>)", "<folders> attribute \"data\" is \"relative/data\", not an absolute path"},
+      {db + "<mail" + mail_end, "<mail> attribute \"host\" is missing"},
+      {db + R"(<mail host="smtp"/>)", "<mail> attribute \"sender\" is missing"},
+      {db + R"(<mail host="smtp" port="abc")" + mail_end, "<mail> attribute \"port\" is \"abc\", not a number from 1 to 65535"},
+      {db + R"(<mail host="smtp" port="25x")" + mail_end, "<mail> attribute \"port\" is \"25x\", not a number from 1 to 65535"},
+      {db + R"(<mail host="smtp" port="70000")" + mail_end,
+       "<mail> attribute \"port\" is \"70000\", not a number from 1 to 65535"},
+      {db + R"(<mail host="smtp" security="ssl")" + mail_end,
+       "<mail> attribute \"security\" is \"ssl\", not one of \"none\", \"starttls\", \"tls\""},
+      {db + R"(<mail host="smtp" password="x")" + mail_end, "<mail> attribute \"password\" is given without \"user\""},
+      {db + R"(<ocr engine="abbyy"/>)", "<ocr> attribute \"engine\" is \"abbyy\", not one of \"none\", \"tesseract\""},
+  };
+  std::string path = Custom() + "/varn_station.xml";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.body);
+    WriteConfig(c.body);
+    varn_client client;
+    EXPECT_EQ(client.LoadConfigFile(Custom(), 0), 0);
+    EXPECT_EQ(client.config_error(), "Station configuration " + path + ": " + c.error);
+    EXPECT_EQ(client.IsQMVConnected(), 0);
+  }
+}
+
+TEST_F(StationConfigTest, UnreadableFilesGiveAClearError) {
+  std::string path = Custom() + "/varn_station.xml";
+  struct Case {
+    std::string content;
+    std::string error;
+  } cases[] = {
+      {"", "malformed XML at byte 0: No document element found"},
+      {"<config><database path='a.db'/></config>", "the root element is not <station>"},
+      {"<station><database path='a.db'></station>", "malformed XML at byte 33: Start-end tags mismatch"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.content);
+    folder_.Write("custom/varn_station.xml", c.content);
+    varn_client client;
+    EXPECT_EQ(client.LoadConfigFile(Custom(), 0), 0);
+    EXPECT_EQ(client.config_error(), "Station configuration " + path + ": " + c.error);
+  }
+  varn_client client;
+  EXPECT_EQ(client.LoadConfigFile(folder_.Path() + "/nowhere", 0), 0);
+  EXPECT_EQ(client.config_error(), "Station configuration " + folder_.Path() + "/nowhere/varn_station.xml: the file does not exist");
+}
+
+TEST_F(StationConfigTest, SecretsNeverReachTheTraceOrTheKeys) {
+  WriteConfig(R"(<database engine="postgresql" connection="postgresql://varn:DbS3cret@127.0.0.1:1/varn"/>
+                 <mail host="smtp" user="u" password="M41l-S3cret" sender="a@b.c"/>)");
+  varn_client client;
+  ASSERT_EQ(client.LoadConfigFile(Custom(), 0), 1) << client.config_error();
+  EXPECT_EQ(client.IsQMVConnected(), 0);
+  EXPECT_EQ(client.GetConfigValue("qmv_provider"), "postgresql");
+  EXPECT_EQ(client.GetConfigValue("qmv_sqlinstance").find("DbS3cret"), std::string::npos);
+  TraceLog::Instance().Flush();
+  std::string trace = ReadAll(folder_.Path() + "/log");
+  EXPECT_NE(trace.find("varn_client::LoadConfigFile"), std::string::npos);
+  EXPECT_EQ(trace.find("DbS3cret"), std::string::npos) << trace;
+  EXPECT_EQ(trace.find("M41l-S3cret"), std::string::npos) << trace;
+}

@@ -1,0 +1,98 @@
+#include <core/TranslationTable.h>
+#include <core/varn_client.h>
+
+#include <tests/support/TempFolder.h>
+
+#include <nlohmann/json.hpp>
+
+#include <fstream>
+
+namespace {
+
+struct Lookup {
+  std::string key;
+  std::string expected;
+};
+
+void ExpectLookups(const varn_client& client, const std::vector<Lookup>& lookups) {
+  for (const auto& lookup : lookups) {
+    SCOPED_TRACE(lookup.key);
+    EXPECT_EQ(client._loc(lookup.key), lookup.expected);
+  }
+}
+
+}  // namespace
+
+TEST(Translation, EnglishTableFromTheBuildTree) {
+  varn_client client;
+  client.set_UI_LANGUAGE("english");
+  ASSERT_EQ(client.LoadTranslationTable("QMV", "spanish"), 1);
+  ExpectLookups(client, {
+                            {"Aceptar", "OK"},
+                            {"Cancelar", "Cancel"},
+                            {"Información", "Information"},
+                            {"Varnex: Reseteado de contraseña", "Varnex: Password reset"},
+                            {"Un texto que la tabla no tiene", "Un texto que la tabla no tiene"},
+                            {"aceptar", "aceptar"},
+                            {"", ""},
+                        });
+}
+
+TEST(Translation, KeyLanguageAndLanguagesWithoutTableGiveTheKey) {
+  for (std::string language : {"spanish", "Spanish", "portuguese-br"}) {
+    SCOPED_TRACE(language);
+    varn_client client;
+    client.set_UI_LANGUAGE(language);
+    EXPECT_EQ(client.LoadTranslationTable("QMV", "spanish"), 1);
+    ExpectLookups(client, {{"Aceptar", "Aceptar"}, {"Cancelar", "Cancelar"}});
+  }
+}
+
+TEST(Translation, BadTablesAndNamesFailAndFallBackToTheKey) {
+  TempFolder folder;
+  folder.Write("broken.json", "{\"Aceptar\": \"OK\",");
+  folder.Write("numbers.json", "{\"Aceptar\": 1}");
+  folder.Write("list.json", "[\"Aceptar\"]");
+  ScopedEnv env("VARN_TRANSLATIONS_DIR", folder.Path());
+  ScopedEnv log("VARN_LOG_DIR", folder.Path());
+  struct Case {
+    std::string table;
+    std::string language;
+  } cases[] = {{"QMV", "broken"}, {"QMV", "numbers"}, {"QMV", "list"}, {"QMV", "../english"}, {"OTHER", "english"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.table + " " + c.language);
+    varn_client client;
+    client.set_UI_LANGUAGE(c.language);
+    EXPECT_EQ(client.LoadTranslationTable(c.table, "spanish"), 0);
+    EXPECT_EQ(client._loc("Aceptar"), "Aceptar");
+  }
+}
+
+TEST(Translation, EnvironmentNamesTheFolderAndChangedFilesAreReread) {
+  TempFolder folder;
+  std::string path = folder.Write("english.json", R"({"Aceptar": "Accept", "Vacío": ""})");
+  ScopedEnv env("VARN_TRANSLATIONS_DIR", folder.Path());
+  varn_client client;
+  client.set_UI_LANGUAGE("english");
+  ASSERT_EQ(client.LoadTranslationTable("QMV", "spanish"), 1);
+  ExpectLookups(client, {{"Aceptar", "Accept"}, {"Vacío", "Vacío"}});
+
+  std::filesystem::last_write_time(path, std::filesystem::last_write_time(path) - std::chrono::hours(1));
+  std::ofstream(path, std::ios::trunc) << R"({"Aceptar": "Okay"})";
+  std::filesystem::last_write_time(path, std::filesystem::file_time_type::clock::now());
+  ASSERT_EQ(client.LoadTranslationTable("QMV", "spanish"), 1);
+  ExpectLookups(client, {{"Aceptar", "Okay"}});
+}
+
+// The committed table: one text per Spanish key, none left empty.
+TEST(Translation, CommittedEnglishTableIsComplete) {
+  std::ifstream in(TranslationTable::Folder() + "/english.json");
+  nlohmann::json table = nlohmann::json::parse(in, nullptr, false);
+  ASSERT_TRUE(table.is_object());
+  EXPECT_FALSE(table.empty());
+  for (const auto& [key, value] : table.items()) {
+    SCOPED_TRACE(key);
+    ASSERT_TRUE(value.is_string());
+    EXPECT_FALSE(value.get<std::string>().empty());
+  }
+}

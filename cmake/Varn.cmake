@@ -4,6 +4,11 @@
 find_package(GTest REQUIRED)
 include(GoogleTest)
 
+add_library(varn_test_main STATIC "${PROJECT_SOURCE_DIR}/tests/support/TestMain.cpp")
+target_link_libraries(varn_test_main PUBLIC GTest::gtest)
+target_compile_definitions(varn_test_main PRIVATE
+  VARN_TEST_OUTPUT_DIR="${PROJECT_BINARY_DIR}/test-output")
+
 # varn_library(NAME SOURCES ... [PUBLIC_DEPS ...] [PRIVATE_DEPS ...])
 # The folder itself is the include root, so headers are included as "name.h" by the
 # folder and as <folder/name.h> by its users (the project root is on the include path).
@@ -23,7 +28,7 @@ function(varn_tests name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;LABELS;FIXTURES;ENVIRONMENT" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_include_directories(${name} PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}")
-  target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock varn_test_main)
   set(props "")
   if(ARG_LABELS)
     list(APPEND props LABELS "${ARG_LABELS}")

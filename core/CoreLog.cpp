@@ -1,7 +1,8 @@
 #include "CoreLog.h"
 
-#include <iostream>
+#include "CNFLogAv.h"
+#include "TraceLog.h"
 
 void LogCoreError(const std::string& where, const std::string& what) {
-  std::cerr << where << ": " << what << "\n";
+  CNFLogAv(TraceLog::Instance().Program(), where).syslog("", 0, CNFLogAv::kError, what);
 }

@@ -1,6 +1,6 @@
 #pragma once
-// Error lines of the core until the trace log arrives: one line on standard error naming the
-// operation. CoreGuard turns an exception of a core call into the 0 result callers expect.
+// Error lines of the core: one trace line (level 3) naming the operation. CoreGuard turns an
+// exception of a core call into the 0 result callers expect.
 
 #include <exception>
 #include <string>

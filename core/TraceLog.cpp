@@ -98,6 +98,16 @@ void TraceLog::SetFolder(const std::string& folder) {
   while (folder_.size() > 1 && folder_.back() == '/') folder_.pop_back();
 }
 
+void TraceLog::SetProgram(const std::string& program) {
+  std::lock_guard lock(mutex_);
+  program_ = program;
+}
+
+std::string TraceLog::Program() const {
+  std::lock_guard lock(mutex_);
+  return program_;
+}
+
 std::string TraceLog::FilePath(const std::string& program, std::time_t when) const {
   std::string folder;
   bool daily = false;

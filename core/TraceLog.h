@@ -35,6 +35,9 @@ class TraceLog {
   void SetDailyFiles(bool daily);
   // Empty: GetLogFolder().
   void SetFolder(const std::string& folder);
+  // The running program's log name, for lines written outside a client ("varn" until set).
+  void SetProgram(const std::string& program);
+  std::string Program() const;
   // The file that a line of `program` written at `when` goes to.
   std::string FilePath(const std::string& program, std::time_t when) const;
   uint64_t DroppedLines() const;
@@ -57,6 +60,7 @@ class TraceLog {
   bool stopped_ = false;
   bool daily_ = false;
   std::string folder_;
+  std::string program_ = "varn";
   uint64_t dropped_ = 0;
   uint64_t dropped_reported_ = 0;
   std::thread writer_;

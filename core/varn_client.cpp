@@ -31,6 +31,11 @@ int varn_client::ConnectQMVDatabase(const DbSettings& settings) {
   }
 }
 
+void varn_client::set_PROGRAM_NAME(const std::string& name) {
+  program_name_ = name;
+  TraceLog::Instance().SetProgram(name);
+}
+
 int varn_client::IsQMVConnected() const { return connection_ ? 1 : 0; }
 
 DbConnection& varn_client::db() {

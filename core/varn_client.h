@@ -48,7 +48,8 @@ class varn_client {
   // Service and program names: the program's file name names its trace log file.
   void set_SERVICE_NAME(const std::string& name) { service_name_ = name; }
   const std::string& get_SERVICE_NAME() const { return service_name_; }
-  void set_PROGRAM_NAME(const std::string& name) { program_name_ = name; }
+  // Also names the log of lines written outside a client.
+  void set_PROGRAM_NAME(const std::string& name);
   const std::string& get_PROGRAM_NAME() const { return program_name_; }
 
   // Reads the station configuration from `customdir` (empty: the data folder) and connects to

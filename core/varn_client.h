@@ -2,8 +2,11 @@
 // The core library's client context, one per browser session or server loop: it holds the
 // system database connection and the values the core keeps per client. Hosts derive from it.
 
+#include "CoreFolders.h"
 #include "CoreSetupOptions.h"
 #include "db/DbSettings.h"
+
+#include <common/GuidString.h>
 
 #include <memory>
 #include <string>
@@ -42,4 +45,16 @@ class varn_client {
   std::string cloud_directory_;
   std::string current_user_id_;
   CoreSetupOptions setup_options_;
+
+  // ---- Jobs and batches ----
+ public:
+  // Where jobs, batches and scratch files live; the station configuration fills it.
+  CoreFolders& folders() { return folders_; }
+  // Who holds the batches this client checks out: one id per client (session or server loop).
+  const std::string& lock_owner() const { return lock_owner_; }
+  void set_lock_owner(const std::string& owner) { lock_owner_ = owner; }
+
+ private:
+  CoreFolders folders_ = DefaultCoreFolders();
+  std::string lock_owner_ = NewGuidString();
 };

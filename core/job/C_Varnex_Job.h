@@ -1,0 +1,95 @@
+#pragma once
+// A capture job: its index fields, document types, flow stages, processing steps, master
+// keys, side panels and output chain. Stored as "job_config.xml" in the job folder
+// <jobs root>/<job folder>/ plus its row in qmv_jobs.
+
+#include "varn_user_field_info.h"
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+class varn_client;
+
+class C_Varnex_Job {
+ public:
+  // One module of the output chain: a converter or an output module with its settings.
+  struct Module {
+    std::string name;      // instance name
+    std::string progid;
+    std::string parent;    // converter it hangs under ("" at the root)
+    std::string config;    // the module's own configuration text
+    bool active = true;
+  };
+  // A button of the job's custom actions in the workspace.
+  struct CustomAction {
+    std::string caption, tooltip, script;
+  };
+
+  C_Varnex_Job(varn_client& client, int flag = 0);
+  ~C_Varnex_Job();
+
+  // `key` is "name@id", the job id, its name or its folder name. Nonzero when loaded.
+  int Load(const std::string& key, const std::string& unused = "", int flag = 0, int flag2 = 0);
+  // Writes the configuration file and the job's row; creates the folder and a new id for a
+  // new job. Nonzero on success.
+  int Save(int flag = 0);
+  void SetEdited(int edited) { edited_ = edited; }
+
+  const std::string& GetGuid() const { return Id; }
+  const std::string& job_basedir() const { return basedir; }
+  std::string GetJobConfigDir() const;
+  // The folder that holds this job's batch folders.
+  std::string GetBatchesDir() const;
+  std::string GetDocTypesDir() const { return GetJobConfigDir() + "/doctypes"; }
+
+  int GetUserFieldCount() const { return static_cast<int>(fields.size()); }
+  varn_user_field_info* GetUserField(int index) const;
+  varn_user_field_info* GetUserField(const std::string& name) const;
+  varn_user_field_info* AddUserField(const std::string& name, int type);
+  // The field holding the shared document-type name ("" when none).
+  const std::string& GetUserFieldShareType() const { return share_type_field; }
+  int IsMasterField(const std::string& name) const;
+  int IsExecutedBeforeType(const std::string& name) const;
+  int MasterKeyActive() const { return masterkey_active && !masterkey_fields.empty(); }
+  const std::string& GetMasterKeysTitle() const { return masterkeys_title; }
+  int type_detection_masterkey_types_count(const std::string& masterkey) const;
+  int IsXPanelActive(const std::string& progid) const;
+  int is_db_job() const { return db_job; }
+
+  std::string Id;
+  std::string Name;
+  std::string Description;
+  std::string basedir;            // the job folder's name
+  std::string batches_folder;     // "" = <batches root>/<job folder>
+  std::vector<std::unique_ptr<varn_user_field_info>> fields;
+  std::vector<std::string> flow_stages;       // "input", "preclass", "process", "index", …
+  std::string processing_steps;               // "PRETRIGGERS;TYPEDETECT;FIELDREAD;…"
+  int doctype_version = 1;
+  std::vector<std::string> masterkey_fields;  // fields that form the master key
+  std::vector<std::string> before_type_fields;
+  std::string masterkeys_title;
+  int masterkey_active = 1;
+  std::map<std::string, std::map<std::string, int>> masterkeys;  // key → type id → uses
+  std::string share_type_field;
+  std::vector<std::string> itag_fields;       // Zaredor-Udu fields
+  std::vector<std::string> xpanels;           // active side-panel modules by ProgID
+  std::vector<Module> converters;
+  std::vector<Module> output_modules;
+  std::vector<CustomAction> custom_actions;
+  std::string doc_load_script;
+  std::string any_value_script;
+  int db_job = 0;
+  int batch_out_noclose_with_errors = 0;
+  std::map<std::string, std::string> settings;  // further named settings of the job
+
+ private:
+  std::string ResolveFolder(const std::string& key);
+  void ReadConfig();
+  void WriteConfig() const;
+  void SaveRow();
+
+  varn_client& client_;
+  int edited_ = 0;
+};

@@ -57,6 +57,7 @@ class C_Varnex_Job {
   int type_detection_masterkey_types_count(const std::string& masterkey) const;
   int IsXPanelActive(const std::string& progid) const;
   int is_db_job() const { return db_job; }
+  varn_client& client() const { return client_; }
 
   std::string Id;
   std::string Name;

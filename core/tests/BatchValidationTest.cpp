@@ -15,6 +15,10 @@ class BatchValidationTest : public BatchTest {
     ASSERT_TRUE(batch_->Load(kJob, "Lote validar", 0, 0, ""));
     document_ = batch_->GetFS().get_item(0);
   }
+  void TearDown() override {
+    batch_.reset();  // before the client it uses
+    BatchTest::TearDown();
+  }
   // A document whose every field is valid.
   void FillValid(varn_item* document) {
     for (auto [field, value] : {std::pair{"Fecha", "31/12/2024"}, {"Importe", "1.234,56"}, {"Unidades", "12"},

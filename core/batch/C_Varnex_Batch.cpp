@@ -287,6 +287,17 @@ std::string C_Varnex_Batch::GetDocMasterKey(varn_item* document, int) {
   return key;
 }
 
+int C_Varnex_Batch::SetFieldValue_FromOCR(varn_item* document, const std::string& field, const std::string& value,
+                                          int page, const cv::Rect& rect, const void*, int, int, int) {
+  if (!SetUserFieldValue(document, field, value, 0, 0)) return 0;
+  document->set_FieldValue("FIELD_STATUS_" + field, "OCR", 0);
+  document->set_FieldValue("FIELD_OCR_RECT_" + field,
+                           std::to_string(page) + ":" + std::to_string(rect.x) + "," + std::to_string(rect.y) + "," +
+                               std::to_string(rect.x + rect.width) + "," + std::to_string(rect.y + rect.height),
+                           0);
+  return 1;
+}
+
 void C_Varnex_Batch::db_set_document_status(varn_item* document, const std::string& status) {
   qmk_doc::qmvdoc_update(client_, this, document, status);
 }

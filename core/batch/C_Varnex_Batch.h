@@ -6,6 +6,8 @@
 #include "BatchFolder.h"
 #include "varn_fs.h"
 
+#include <opencv2/core/types.hpp>
+
 #include <map>
 #include <memory>
 #include <string>
@@ -88,6 +90,10 @@ class C_Varnex_Batch {
   int SetUserFieldValue(varn_item* document, const std::string& field, const std::string& value, int a = 0, int b = 0);
   // The values of the job's master-key fields joined by "|" ("" when the job has none).
   std::string GetDocMasterKey(varn_item* document, int flag = 0);
+  // A value read from a zone: the field's value, "FIELD_STATUS_<f>" = "OCR" and
+  // "FIELD_OCR_RECT_<f>" = "page:left,top,right,bottom" (page pixels, page from 1).
+  int SetFieldValue_FromOCR(varn_item* document, const std::string& field, const std::string& value, int page,
+                            const cv::Rect& rect, const void* area_info, int a, int b, int c);
   void db_set_document_status(varn_item* document, const std::string& status);
 
   // One activity row for the document (user activity log, object type "document").

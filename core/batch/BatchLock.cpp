@@ -44,13 +44,13 @@ void BatchLock::Release(varn_client& client, const std::string& key) {
   Run(rs, "DELETE FROM qmv_batch_locks WHERE lock_key = :key AND owner = :owner");
 }
 
-void BatchLock::Touch(varn_client& client, const std::string& key, const std::string& batch_id) {
+bool BatchLock::Touch(varn_client& client, const std::string& key, const std::string& batch_id) {
   qmk_recordset rs(client);
   rs.add_param("now", NowLocalTm());
   rs.add_param_id("id_batch", batch_id);
   rs.add_param("key", key);
   rs.add_param("owner", client.lock_owner());
-  Run(rs, "UPDATE qmv_batch_locks SET locked_at = :now, id_batch = :id_batch WHERE lock_key = :key AND owner = :owner");
+  return Run(rs, "UPDATE qmv_batch_locks SET locked_at = :now, id_batch = :id_batch WHERE lock_key = :key AND owner = :owner") == 1;
 }
 
 std::optional<BatchLock::Holder> BatchLock::Find(varn_client& client, const std::string& key) {

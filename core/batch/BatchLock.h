@@ -20,7 +20,8 @@ class BatchLock {
   static bool Take(varn_client& client, const std::string& key, const std::string& batch_id,
                    const std::string& server = "");
   static void Release(varn_client& client, const std::string& key);
-  // Renews the time of the client's own lock and records the batch's id in it.
-  static void Touch(varn_client& client, const std::string& key, const std::string& batch_id);
+  // Renews the time of the client's own lock and records the batch's id in it; false when
+  // the client no longer holds it.
+  static bool Touch(varn_client& client, const std::string& key, const std::string& batch_id);
   static std::optional<Holder> Find(varn_client& client, const std::string& key);
 };

@@ -161,10 +161,12 @@ int C_Varnex_Batch::Save(const std::string& status) {
       if (!IsBatchState(status)) throw std::runtime_error("Unknown batch state '" + status + "'");
       header_.status = status;
     }
+    // Never write over files that another client may now be writing.
+    if (!BatchLock::Touch(client_, lock_key_, header_.guid))
+      throw std::runtime_error("The batch " + lock_key_ + " is no longer checked out to this client");
     UpdateCounters();
     folder_.Write(header_, fs_);
     RemovePendingFiles();
-    if (locked_) BatchLock::Touch(client_, lock_key_, header_.guid);
     edited_ = 0;
     return 1;
   });

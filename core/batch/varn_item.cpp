@@ -6,8 +6,9 @@
 #include <opencv2/imgproc.hpp>
 
 #include "AtomicFile.h"
+#include "CoreLog.h"
 
-#include <cstdio>
+#include <stdexcept>
 
 varn_item::varn_item(varn_fs* owner, int type, std::string guid)
     : item_type(type), owner_fs(owner), guid_(std::move(guid)) {}
@@ -64,14 +65,16 @@ int varn_item::get_DirectoryId() const {
 
 int varn_item::build_Thumbnails(const std::string& /*install_dir*/, int /*flag*/) {
   if (item_type != page) return 0;
-  cv::Mat image = cv::imread(get_ImageFile(), cv::IMREAD_COLOR);
-  if (image.empty()) return 0;
-  constexpr int kWidth = 160;
-  cv::Mat small;
-  double scale = static_cast<double>(kWidth) / image.cols;
-  cv::resize(image, small, cv::Size(kWidth, std::max(1, static_cast<int>(image.rows * scale))), 0, 0, cv::INTER_AREA);
-  std::vector<uchar> jpeg;
-  if (!cv::imencode(".jpg", small, jpeg, {cv::IMWRITE_JPEG_QUALITY, 80})) return 0;
-  WriteFileAtomically(get_ThumbnailSmallFile(), std::string_view(reinterpret_cast<const char*>(jpeg.data()), jpeg.size()));
-  return 1;
+  return CoreGuard("varn_item::build_Thumbnails", [&] {
+    cv::Mat image = cv::imread(get_ImageFile(), cv::IMREAD_COLOR);
+    if (image.empty()) throw std::runtime_error("Cannot read the image " + get_ImageFile());
+    constexpr int kWidth = 160;
+    cv::Mat small;
+    double scale = static_cast<double>(kWidth) / image.cols;
+    cv::resize(image, small, cv::Size(kWidth, std::max(1, static_cast<int>(image.rows * scale))), 0, 0, cv::INTER_AREA);
+    std::vector<uchar> jpeg;
+    if (!cv::imencode(".jpg", small, jpeg, {cv::IMWRITE_JPEG_QUALITY, 80})) throw std::runtime_error("Cannot encode JPEG");
+    WriteFileAtomically(get_ThumbnailSmallFile(), std::string_view(reinterpret_cast<const char*>(jpeg.data()), jpeg.size()));
+    return 1;
+  });
 }

@@ -102,6 +102,11 @@ TEST_P(BatchStoreTest, OnlyOneOfTwoSessionsChecksOutTheBatch) {
   (results[0] ? one : two).reset();  // checks in
   EXPECT_FALSE(C_Varnex_Batch::IsLockedFS(loser_client, kJob, "Lote 0002"));
   EXPECT_TRUE(loser->Load(kJob, "Lote 0002", 0, 0, "")) << loser->GetLastErrorText();
+
+  // A check-out taken away (an administrator cleared it) stops further saves.
+  qmk_recordset rs(*client_);
+  ASSERT_EQ(rs.do_execute("DELETE FROM qmv_batch_locks"), 1);
+  EXPECT_FALSE(loser->Save(""));
 }
 
 TEST_P(BatchStoreTest, LoadReportsTheCodesCallersRelyOn) {
@@ -246,6 +251,8 @@ TEST_P(BatchStoreTest, PageOperationsChangeTreeAndImages) {
   ASSERT_TRUE(batch.RotatePage(last, 90.0, 0, 1));
   EXPECT_EQ(last->get_FieldValue("ImageWidth"), "300");
   EXPECT_EQ(cv::imread(last->get_ImageFile()).cols, 300);
+  ASSERT_TRUE(last->build_Thumbnails("", 1));
+  EXPECT_EQ(cv::imread(last->get_ThumbnailSmallFile()).cols, 160);
   ASSERT_TRUE(batch.ToggleIgnorePage(last));
   EXPECT_EQ(last->get_FieldValue("sysval_flagged"), "1");
   std::string deleted = document->get_item(0)->get_ImageFile();

@@ -58,8 +58,13 @@ void BatchFolder::ReadHeader(BatchHeader& header) const {
 }
 
 void BatchFolder::Read(BatchHeader& header, varn_fs& tree) const {
-  ReadHeader(header);
   pugi::xml_document doc;
+  // A reader without the check-out may see a save commit between reading the header and
+  // the tree, whose old file that save then removes: the new header names the new tree.
+  for (int attempt = 0;; ++attempt) {
+    ReadHeader(header);
+    if (std::filesystem::exists(path_ / TreeFileName(header.generation)) || attempt == 2) break;
+  }
   LoadOrThrow(doc, path_ / TreeFileName(header.generation), "varn_tree");
   tree.set_folder(path_.string());
   try {

@@ -193,6 +193,12 @@ void C_Varnex_Job::WriteConfig() const {
     a.append_attribute("tooltip") = action.tooltip.c_str();
     a.text() = action.script.c_str();
   }
+  pugi::xml_node links = root.append_child("dblinks");
+  for (const auto& link : db_links) {
+    pugi::xml_node l = links.append_child("dblink");
+    l.append_attribute("name") = link.name.c_str();
+    l.text() = link.target.c_str();
+  }
   WriteXmlFields(root.append_child("settings"), "p", settings);
   SaveXmlAtomically(doc, GetJobConfigDir() + "/" + kConfigFile);
 }
@@ -234,6 +240,8 @@ void C_Varnex_Job::ReadConfig() {
   custom_actions.clear();
   for (pugi::xml_node a : root.child("actions").children("action"))
     custom_actions.push_back({a.attribute("caption").value(), a.attribute("tooltip").value(), a.text().get()});
+  db_links.clear();
+  for (pugi::xml_node l : root.child("dblinks").children("dblink")) db_links.push_back({l.attribute("name").value(), l.text().get()});
   settings.clear();
   ReadXmlFields(root.child("settings"), "p", settings);
 }

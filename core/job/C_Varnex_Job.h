@@ -26,6 +26,10 @@ class C_Varnex_Job {
   struct CustomAction {
     std::string caption, tooltip, script;
   };
+  // A database link of the job: its name and the outside table it fills.
+  struct DbLink {
+    std::string name, target;
+  };
 
   C_Varnex_Job(varn_client& client, int flag = 0);
   ~C_Varnex_Job();
@@ -79,6 +83,7 @@ class C_Varnex_Job {
   std::vector<Module> converters;
   std::vector<Module> output_modules;
   std::vector<CustomAction> custom_actions;
+  std::vector<DbLink> db_links;
   std::string doc_load_script;
   std::string any_value_script;
   int db_job = 0;

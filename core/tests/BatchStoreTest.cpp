@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <csignal>
 #include <fstream>
 #include <thread>
@@ -214,6 +215,27 @@ TEST_P(BatchStoreTest, SaveKilledHalfWayLeavesThePreviousTree) {
     EXPECT_EQ(batch.GetFS().get_item_count(), c.documents_after);
     EXPECT_EQ(batch.GetFS().page_count(), 2);
   }
+}
+
+// Viewers open a batch read-only while its holder keeps saving: they always get a whole tree.
+TEST_P(BatchStoreTest, ReadOnlyLoadsDuringSavesNeverSeeADamagedBatch) {
+  CreateBatch("Lote 0006", 3, 2);
+  auto viewer = NewBatchClient();
+  C_Varnex_Batch holder(*client_, 0, nullptr);
+  ASSERT_TRUE(holder.Load(kJob, "Lote 0006", 0, 0, ""));
+  std::atomic<bool> saving{true};
+  std::thread writer([&] {
+    for (int i = 0; i < 100; ++i) holder.Save("");
+    saving = false;
+  });
+  int loads = 0, failures = 0;
+  while (saving) {
+    C_Varnex_Batch view(*viewer, 0, nullptr);
+    failures += view.Load(kJob, "Lote 0006", 1, 0, "") && view.GetFS().page_count() == 6 ? 0 : 1;
+    ++loads;
+  }
+  writer.join();
+  EXPECT_EQ(failures, 0) << "of " << loads << " loads";
 }
 
 // Files saved without the database step are found out at the next load and resynchronised.

@@ -27,6 +27,7 @@ TEST_P(JobModelTest, ConfigurationRoundTripsByEveryKey) {
   job.output_modules.push_back({"ftp1", "varn_out_ftp", "", "<cfg host='h'/>", true});
   job.custom_actions.push_back({"Aprobar", "Aprueba el documento", "SetValue(\"x\")"});
   job.settings["input_base_name"] = "Lote";
+  job.db_links.push_back({"Proveedores", "erp.proveedores"});
   ASSERT_TRUE(job.Save(0));
   for (const std::string& key : {std::string(kJob), job.GetGuid(), std::string(kJob) + "@" + job.GetGuid(),
                                  "{" + job.GetGuid() + "}"}) {
@@ -51,6 +52,8 @@ TEST_P(JobModelTest, ConfigurationRoundTripsByEveryKey) {
     EXPECT_EQ(loaded.custom_actions[0].script, "SetValue(\"x\")");
     EXPECT_EQ(loaded.flow_stages, (std::vector<std::string>{"input", "process", "index", "export"}));
     EXPECT_EQ(loaded.settings["input_base_name"], "Lote");
+    ASSERT_EQ(loaded.db_links.size(), 1u);
+    EXPECT_EQ(loaded.db_links[0].target, "erp.proveedores");
   }
   C_Varnex_Job missing(*client_, 0);
   EXPECT_FALSE(missing.Load("Otro", "", 0, 0));

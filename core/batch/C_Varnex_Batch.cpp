@@ -11,6 +11,7 @@
 #include "db/DbTransaction.h"
 #include "db/qmk_recordset.h"
 #include "job/C_Varnex_Job.h"
+#include "job/C_Varnex_Shared_Type.h"
 #include "ocr/PageImage.h"
 #include "qmk_batch.h"
 #include "qmk_doc.h"
@@ -21,6 +22,7 @@
 
 #include <opencv2/core.hpp>
 
+#include <cmath>
 #include <filesystem>
 #include <stdexcept>
 
@@ -364,7 +366,7 @@ void C_Varnex_Batch::RemovePendingFiles() {
 }
 
 int C_Varnex_Batch::DeletePage(varn_item* page, int /*flag*/) {
-  if (read_only_ || !page || page->item_type != varn_item::page || !fs_.find_item_parent(page, 0)) return 0;
+  if (!IsOwnPage(page)) return 0;
   for (const auto& file : {page->get_ImageFile(), page->get_WordsFile(), page->get_ThumbnailSmallFile()})
     pending_removals_.push_back(file);
   fs_.remove_item(page);
@@ -382,8 +384,22 @@ int C_Varnex_Batch::ToggleIgnorePage(varn_item* page) {
   return 1;
 }
 
+bool C_Varnex_Batch::IsOwnPage(varn_item* page) const {
+  return !read_only_ && page && page->item_type == varn_item::page && fs_.find_item_parent(page, 0);
+}
+
+void C_Varnex_Batch::ReplacePageImage(varn_item* page, const cv::Mat& image) {
+  SavePageImage(image, page->get_ImageFile());
+  std::error_code error;
+  std::filesystem::remove(page->get_WordsFile(), error);  // the words no longer match the image
+  std::filesystem::remove(page->get_ThumbnailSmallFile(), error);
+  page->set_FieldValue("ImageWidth", std::to_string(image.cols), 0);
+  page->set_FieldValue("ImageHeight", std::to_string(image.rows), 0);
+  edited_ = 1;
+}
+
 int C_Varnex_Batch::RotatePage(varn_item* page, double angle, int, int) {
-  if (read_only_ || !page || page->item_type != varn_item::page || !fs_.find_item_parent(page, 0)) return 0;
+  if (!IsOwnPage(page)) return 0;
   return CoreGuard("C_Varnex_Batch::RotatePage", [&] {
     int turns = (static_cast<int>(angle) / 90 % 4 + 4) % 4;
     if (turns == 0 || static_cast<int>(angle) % 90 != 0) return 0;
@@ -392,15 +408,44 @@ int C_Varnex_Batch::RotatePage(varn_item* page, double angle, int, int) {
     static const cv::RotateFlags flags[] = {cv::ROTATE_90_CLOCKWISE, cv::ROTATE_180, cv::ROTATE_90_COUNTERCLOCKWISE};
     cv::Mat rotated;
     cv::rotate(image, rotated, flags[turns - 1]);
-    SavePageImage(rotated, page->get_ImageFile());
-    std::error_code error;
-    std::filesystem::remove(page->get_WordsFile(), error);  // the words no longer match the image
-    std::filesystem::remove(page->get_ThumbnailSmallFile(), error);
-    page->set_FieldValue("ImageWidth", std::to_string(rotated.cols), 0);
-    page->set_FieldValue("ImageHeight", std::to_string(rotated.rows), 0);
-    edited_ = 1;
+    ReplacePageImage(page, rotated);
     return 1;
   });
+}
+
+int C_Varnex_Batch::DeSkewPage(varn_item* page, int, int) {
+  if (!IsOwnPage(page)) return 0;
+  return CoreGuard("C_Varnex_Batch::DeSkewPage", [&] {
+    cv::Mat image = LoadPageImage(page->get_ImageFile());
+    if (image.empty()) throw std::runtime_error("Cannot read the image " + page->get_ImageFile());
+    double angle = EstimateSkewDegrees(image);
+    if (std::abs(angle) < 0.2) return 0;  // below what a scanner's feed gives: leave the page alone
+    ReplacePageImage(page, RotatePageImage(image, -angle));
+    return 1;
+  });
+}
+
+int C_Varnex_Batch::SetDocumentType(varn_item* document, const C_Varnex_Shared_Type* type, int) {
+  if (!type || !document || fs_.find_item_parent(document, 0) != document) return 0;
+  document->set_FieldValue("shared_type_id", type->GetGuid(), 0);
+  document->set_FieldValue("shared_type_id_version", std::to_string(type->version), 0);
+  edited_ = 1;
+  return 1;
+}
+
+int C_Varnex_Batch::RemoveDocumentType(varn_item* document) {
+  if (!document || fs_.find_item_parent(document, 0) != document) return 0;
+  document->delete_Field("shared_type_id");
+  document->delete_Field("shared_type_id_version");
+  edited_ = 1;
+  return 1;
+}
+
+int C_Varnex_Batch::ResetFieldStatus(varn_item* document, const std::string& field) {
+  if (!document || fs_.find_item_parent(document, 0) != document) return 0;
+  for (const char* prefix : {"FIELD_STATUS_", "FIELD_OCR_CONF_", "FIELD_OCR_RECT_", "sysval_ocrdif_"})
+    document->delete_Field(prefix + field);
+  return 1;
 }
 
 int C_Varnex_Batch::SplitDocument(varn_item* page, int /*flag*/) {

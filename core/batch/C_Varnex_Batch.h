@@ -14,6 +14,7 @@
 #include <vector>
 
 class C_Varnex_Job;
+class C_Varnex_Shared_Type;
 class varn_user_field_info;
 class varn_client;
 
@@ -95,6 +96,11 @@ class C_Varnex_Batch {
   int SetFieldValue_FromOCR(varn_item* document, const std::string& field, const std::string& value, int page,
                             const cv::Rect& rect, const void* area_info, int a, int b, int c);
   void db_set_document_status(varn_item* document, const std::string& status);
+  // The document's type: "shared_type_id" and "shared_type_id_version".
+  int SetDocumentType(varn_item* document, const C_Varnex_Shared_Type* type, int flag);
+  int RemoveDocumentType(varn_item* document);
+  // Forgets where a field's value came from (OCR status, confidence, rectangle, difference).
+  int ResetFieldStatus(varn_item* document, const std::string& field);
 
   // One activity row for the document (user activity log, object type "document").
   int EnterpriseLogEvent(varn_item* document, const std::string& event, const std::string& description,
@@ -113,6 +119,8 @@ class C_Varnex_Batch {
   int DeletePage(varn_item* page, int flag);
   int ToggleIgnorePage(varn_item* page);
   int RotatePage(varn_item* page, double angle, int a, int b);
+  // Straightens a page scanned at a slant (up to 10 degrees); nonzero when it turned it.
+  int DeSkewPage(varn_item* page, int a, int b);
   // Makes `page` the first page of a new document holding it and the pages after it.
   int SplitDocument(varn_item* page, int flag);
 
@@ -124,6 +132,9 @@ class C_Varnex_Batch {
   void CheckDatabaseMatches();
   int ValidateField(varn_item* document, const varn_user_field_info& field);
   void RemovePendingFiles();
+  bool IsOwnPage(varn_item* page) const;
+  // Writes the new image of a page in place and drops what no longer matches it.
+  void ReplacePageImage(varn_item* page, const cv::Mat& image);
 
   varn_client& client_;
   std::unique_ptr<C_Varnex_Job> owned_job_;

@@ -13,3 +13,9 @@ cv::Mat LoadPageImage(const std::string& path, int frame = 0);
 // Encodes by the file's extension and writes through WriteFileAtomically; throws on failure.
 void SavePageImage(const cv::Mat& image, const std::string& path);
 bool IsTiffFile(const std::string& path);
+
+// The angle in degrees (within ±10, counter-clockwise positive) by which the text lines of a
+// scanned page are tilted: the angle whose rotation gives the sharpest row profile.
+double EstimateSkewDegrees(const cv::Mat& image);
+// Rotated about its centre by `degrees` (counter-clockwise), same size, white corners.
+cv::Mat RotatePageImage(const cv::Mat& image, double degrees);

@@ -93,7 +93,7 @@ TEST_P(ZoneReadingTest, ZonesFillFieldsAndPageWordsAreKeptBesideTheImage) {
   zone->left = 850 * 25.4f / 200, zone->top = 1330 * 25.4f / 200;
   zone->right = 1550 * 25.4f / 200, zone->bottom = 1580 * 25.4f / 200;
   ASSERT_TRUE(type.Save(*batch.GetJob()));
-  document->set_FieldValue("shared_type_id", type.GetGuid(), 0);
+  ASSERT_TRUE(batch.SetDocumentType(document, &type, 1));
   CBatch_processing processing(*client_);
   varn_event done;
   processing.completion_event = &done;
@@ -101,6 +101,34 @@ TEST_P(ZoneReadingTest, ZonesFillFieldsAndPageWordsAreKeptBesideTheImage) {
   EXPECT_TRUE(done.Wait(std::chrono::milliseconds(0)));
   EXPECT_EQ(document->get_FieldValue("Unidades"), "12345");
   EXPECT_TRUE(batch.Validate_Item(document, "Unidades"));
+
+  ASSERT_TRUE(batch.ResetFieldStatus(document, "Codigo"));
+  EXPECT_EQ(document->get_FieldValue("FIELD_OCR_RECT_Codigo", "none"), "none");
+  EXPECT_EQ(document->get_FieldValue("Codigo"), "FACTURA");
+  ASSERT_TRUE(batch.RemoveDocumentType(document));
+  EXPECT_EQ(document->get_FieldValue("shared_type_id"), "");
+}
+
+// A page scanned at a slant is turned straight; a straight one is left alone.
+TEST_P(ZoneReadingTest, SlantedPagesAreStraightened) {
+  cv::Mat straight(1400, 1000, CV_8UC3, cv::Scalar(255, 255, 255));
+  for (int line = 0; line < 12; ++line)
+    cv::putText(straight, "Linea de texto " + std::to_string(line), cv::Point(80, 120 + line * 100),
+                cv::FONT_HERSHEY_SIMPLEX, 1.6, cv::Scalar(0, 0, 0), 4, cv::LINE_AA);
+  C_Varnex_Batch batch(*client_, 0, nullptr);
+  ASSERT_TRUE(batch.Load(kJob, "Lote deskew", 0, 0, "created"));
+  batch.StartNewDoc();
+  for (double tilt : {3.0, -4.5, 0.0}) {
+    SCOPED_TRACE("tilt " + std::to_string(tilt));
+    std::string path = (folder_ / ("tilt" + std::to_string(static_cast<int>(tilt * 10)) + ".png")).string();
+    ASSERT_TRUE(cv::imwrite(path, RotatePageImage(straight, tilt)));
+    EXPECT_NEAR(EstimateSkewDegrees(LoadPageImage(path)), tilt, 0.3);
+    ASSERT_EQ(batch.AddElementToJob(0, path, ""), 1);
+    varn_item* document = batch.GetFS().get_item(0);
+    varn_item* page = document->get_item(document->get_item_count() - 1);
+    EXPECT_EQ(batch.DeSkewPage(page, 0, 0), tilt != 0.0);
+    EXPECT_NEAR(EstimateSkewDegrees(LoadPageImage(page->get_ImageFile())), 0.0, 0.3);
+  }
 }
 
 // Each frame of a multipage TIFF becomes a page of its own.

@@ -115,7 +115,8 @@ int C_Varnex_Batch::LoadSteps(const std::string& job_key, const std::string& bat
 }
 
 bool C_Varnex_Batch::ResolveJob(const std::string& job_key) {
-  if (job_) return true;
+  if (job_ && !owned_job_) return true;  // the caller's job
+  job_ = nullptr;
   owned_job_ = std::make_unique<C_Varnex_Job>(client_, 0);
   if (!owned_job_->Load(job_key, "", 0, 0)) {
     owned_job_.reset();

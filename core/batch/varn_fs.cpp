@@ -59,8 +59,11 @@ int varn_fs::move_item_to(varn_item* item, varn_item* parent, int position, int 
   if (!item || !parent || find_item_parent(parent, 0) != parent || !find_item_parent(item, 0)) return 0;
   if (item == parent) return 0;
   if (item->item_type == varn_item::document) {
-    for (int i = 0; item->get_item_count() > 0; ++i)
-      move_item_to(item->get_item(0), parent, position < 0 ? -1 : position + i, 0);
+    // The last move removes the emptied document: collect its pages first.
+    std::vector<varn_item*> pages;
+    for (int i = 0; i < item->get_item_count(); ++i) pages.push_back(item->get_item(i));
+    for (size_t i = 0; i < pages.size(); ++i)
+      move_item_to(pages[i], parent, position < 0 ? -1 : position + static_cast<int>(i), 0);
     return 1;
   }
   varn_item* source = item->parent_;

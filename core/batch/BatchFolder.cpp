@@ -10,9 +10,14 @@
 
 namespace {
 
-void LoadOrThrow(pugi::xml_document& doc, const std::filesystem::path& path, const char* root) {
+// Batch files that are missing or malformed raise BatchFilesError; false only for a missing
+// file when `missing_ok`.
+bool LoadOrThrow(pugi::xml_document& doc, const std::filesystem::path& path, const char* root,
+                 bool missing_ok = false) {
   try {
+    if (missing_ok) return TryLoadXmlFile(doc, path, root);
     LoadXmlFile(doc, path, root);
+    return true;
   } catch (const std::runtime_error& e) {
     throw BatchFilesError(e.what());
   }
@@ -59,13 +64,12 @@ void BatchFolder::ReadHeader(BatchHeader& header) const {
 
 void BatchFolder::Read(BatchHeader& header, varn_fs& tree) const {
   pugi::xml_document doc;
-  // A reader without the check-out may see a save commit between reading the header and
-  // the tree, whose old file that save then removes: the new header names the new tree.
+  // A reader without the check-out may see saves commit between reading the header and the
+  // tree, and their clean-up remove the tree it was about to read: it then reads again.
   for (int attempt = 0;; ++attempt) {
     ReadHeader(header);
-    if (std::filesystem::exists(path_ / TreeFileName(header.generation)) || attempt == 2) break;
+    if (LoadOrThrow(doc, path_ / TreeFileName(header.generation), "varn_tree", attempt < 4)) break;
   }
-  LoadOrThrow(doc, path_ / TreeFileName(header.generation), "varn_tree");
   tree.set_folder(path_.string());
   try {
     tree.ReadXml(doc.document_element());
@@ -105,12 +109,13 @@ void BatchFolder::Write(BatchHeader& header, const varn_fs& tree) const {
   RemoveStaleTrees(generation);
 }
 
-// Older trees, and trees of saves that stopped before their header was renamed.
+// Trees older than the previous one (which readers that began before this save may still
+// open), and files of saves that stopped before their header was renamed.
 void BatchFolder::RemoveStaleTrees(long long keep) const {
-  const std::string current = TreeFileName(keep);
+  const std::string current = TreeFileName(keep), previous = TreeFileName(keep - 1);
   std::error_code error;
   for (const auto& entry : std::filesystem::directory_iterator(path_, error)) {
     std::string name = entry.path().filename().string();
-    if (name.rfind("tree.", 0) == 0 && name != current) std::filesystem::remove(entry.path(), error);
+    if (name.rfind("tree.", 0) == 0 && name != current && name != previous) std::filesystem::remove(entry.path(), error);
   }
 }

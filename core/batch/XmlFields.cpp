@@ -23,12 +23,17 @@ void SaveXmlAtomically(const pugi::xml_document& doc, const std::filesystem::pat
   WriteFileAtomically(path, text.str());
 }
 
-void LoadXmlFile(pugi::xml_document& doc, const std::filesystem::path& path, const char* root) {
+bool TryLoadXmlFile(pugi::xml_document& doc, const std::filesystem::path& path, const char* root) {
   pugi::xml_parse_result parsed = doc.load_file(path.c_str());
-  if (parsed.status == pugi::status_file_not_found) throw std::runtime_error("Missing file " + path.string());
+  if (parsed.status == pugi::status_file_not_found) return false;
   if (!parsed)
     throw std::runtime_error("Malformed file " + path.string() + ": " + parsed.description() + " at byte " +
                              std::to_string(parsed.offset));
   if (std::string(doc.document_element().name()) != root)
     throw std::runtime_error("File " + path.string() + " is not a " + root + " file");
+  return true;
+}
+
+void LoadXmlFile(pugi::xml_document& doc, const std::filesystem::path& path, const char* root) {
+  if (!TryLoadXmlFile(doc, path, root)) throw std::runtime_error("Missing file " + path.string());
 }

@@ -16,3 +16,5 @@ void SaveXmlAtomically(const pugi::xml_document& doc, const std::filesystem::pat
 // Loads a file; throws std::runtime_error naming the file when it is missing or malformed,
 // or when its root element is not `root`.
 void LoadXmlFile(pugi::xml_document& doc, const std::filesystem::path& path, const char* root);
+// The same, but false (nothing thrown) when the file does not exist.
+bool TryLoadXmlFile(pugi::xml_document& doc, const std::filesystem::path& path, const char* root);

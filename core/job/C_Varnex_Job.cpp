@@ -143,6 +143,26 @@ void C_Varnex_Job::SaveRow() {
   if (rs.do_execute(sql) < 0) throw std::runtime_error(rs.last_error());
 }
 
+// The job's plain texts and lists, as child elements of the same names on both ways.
+const std::vector<std::pair<const char*, std::string C_Varnex_Job::*>>& C_Varnex_Job::TextMembers() {
+  static const std::vector<std::pair<const char*, std::string C_Varnex_Job::*>> members = {
+      {"description", &C_Varnex_Job::Description},           {"batches_folder", &C_Varnex_Job::batches_folder},
+      {"processing_steps", &C_Varnex_Job::processing_steps}, {"masterkeys_title", &C_Varnex_Job::masterkeys_title},
+      {"share_type_field", &C_Varnex_Job::share_type_field}, {"doc_load_script", &C_Varnex_Job::doc_load_script},
+      {"any_value_script", &C_Varnex_Job::any_value_script}};
+  return members;
+}
+
+const std::vector<C_Varnex_Job::ListMember>& C_Varnex_Job::ListMembers() {
+  static const std::vector<ListMember> members = {
+      {"flow", "stage", &C_Varnex_Job::flow_stages},
+      {"masterkey_fields", "field", &C_Varnex_Job::masterkey_fields},
+      {"before_type_fields", "field", &C_Varnex_Job::before_type_fields},
+      {"itag_fields", "field", &C_Varnex_Job::itag_fields},
+      {"xpanels", "progid", &C_Varnex_Job::xpanels}};
+  return members;
+}
+
 void C_Varnex_Job::WriteConfig() const {
   pugi::xml_document doc;
   pugi::xml_node root = doc.append_child("varn_job");
@@ -153,28 +173,29 @@ void C_Varnex_Job::WriteConfig() const {
   root.append_attribute("db_job") = db_job;
   root.append_attribute("masterkey_active") = masterkey_active;
   root.append_attribute("batch_out_noclose_with_errors") = batch_out_noclose_with_errors;
-  root.append_child("description").text() = Description.c_str();
-  root.append_child("batches_folder").text() = batches_folder.c_str();
-  root.append_child("processing_steps").text() = processing_steps.c_str();
-  root.append_child("masterkeys_title").text() = masterkeys_title.c_str();
-  root.append_child("share_type_field").text() = share_type_field.c_str();
-  root.append_child("doc_load_script").text() = doc_load_script.c_str();
-  root.append_child("any_value_script").text() = any_value_script.c_str();
-  pugi::xml_node field_list = root.append_child("fields");
+  for (const auto& [tag, member] : TextMembers()) root.append_child(tag).text() = (this->*member).c_str();
+  for (const auto& list : ListMembers()) WriteList(root, list.list, list.item, this->*list.member);
+  WriteFieldList(root.append_child("fields"));
+  WriteMasterKeys(root.append_child("masterkeys"));
+  WriteModules(root, "converters", converters);
+  WriteModules(root, "outputs", output_modules);
+  WriteActionsAndLinks(root);
+  WriteXmlFields(root.append_child("settings"), "p", settings);
+  SaveXmlAtomically(doc, GetJobConfigDir() + "/" + kConfigFile);
+}
+
+void C_Varnex_Job::WriteFieldList(pugi::xml_node list) const {
   for (const auto& field : fields) {
-    pugi::xml_node f = field_list.append_child("field");
+    pugi::xml_node f = list.append_child("field");
     f.append_attribute("name") = field->name.c_str();
     f.append_attribute("type") = field->type;
     f.append_attribute("display") = field->display_name.c_str();
     f.append_attribute("description") = field->description.c_str();
     WriteXmlFields(f, "p", field->properties);
   }
-  WriteList(root, "flow", "stage", flow_stages);
-  WriteList(root, "masterkey_fields", "field", masterkey_fields);
-  WriteList(root, "before_type_fields", "field", before_type_fields);
-  WriteList(root, "itag_fields", "field", itag_fields);
-  WriteList(root, "xpanels", "progid", xpanels);
-  pugi::xml_node keys = root.append_child("masterkeys");
+}
+
+void C_Varnex_Job::WriteMasterKeys(pugi::xml_node keys) const {
   for (const auto& [key, types] : masterkeys) {
     pugi::xml_node k = keys.append_child("key");
     k.append_attribute("value") = key.c_str();
@@ -184,8 +205,9 @@ void C_Varnex_Job::WriteConfig() const {
       t.append_attribute("uses") = uses;
     }
   }
-  WriteModules(root, "converters", converters);
-  WriteModules(root, "outputs", output_modules);
+}
+
+void C_Varnex_Job::WriteActionsAndLinks(pugi::xml_node root) const {
   pugi::xml_node actions = root.append_child("actions");
   for (const auto& action : custom_actions) {
     pugi::xml_node a = actions.append_child("action");
@@ -199,8 +221,6 @@ void C_Varnex_Job::WriteConfig() const {
     l.append_attribute("name") = link.name.c_str();
     l.text() = link.target.c_str();
   }
-  WriteXmlFields(root.append_child("settings"), "p", settings);
-  SaveXmlAtomically(doc, GetJobConfigDir() + "/" + kConfigFile);
 }
 
 void C_Varnex_Job::ReadConfig() {
@@ -213,13 +233,8 @@ void C_Varnex_Job::ReadConfig() {
   db_job = root.attribute("db_job").as_int();
   masterkey_active = root.attribute("masterkey_active").as_int(1);
   batch_out_noclose_with_errors = root.attribute("batch_out_noclose_with_errors").as_int();
-  Description = root.child("description").text().get();
-  batches_folder = root.child("batches_folder").text().get();
-  processing_steps = root.child("processing_steps").text().get();
-  masterkeys_title = root.child("masterkeys_title").text().get();
-  share_type_field = root.child("share_type_field").text().get();
-  doc_load_script = root.child("doc_load_script").text().get();
-  any_value_script = root.child("any_value_script").text().get();
+  for (const auto& [tag, member] : TextMembers()) this->*member = root.child(tag).text().get();
+  for (const auto& list : ListMembers()) this->*list.member = ReadList(root, list.list, list.item);
   fields.clear();
   for (pugi::xml_node f : root.child("fields").children("field")) {
     varn_user_field_info* field = AddUserField(f.attribute("name").value(), f.attribute("type").as_int());
@@ -227,21 +242,18 @@ void C_Varnex_Job::ReadConfig() {
     field->description = f.attribute("description").value();
     ReadXmlFields(f, "p", field->properties);
   }
-  flow_stages = ReadList(root, "flow", "stage");
-  masterkey_fields = ReadList(root, "masterkey_fields", "field");
-  before_type_fields = ReadList(root, "before_type_fields", "field");
-  itag_fields = ReadList(root, "itag_fields", "field");
-  xpanels = ReadList(root, "xpanels", "progid");
   masterkeys.clear();
   for (pugi::xml_node k : root.child("masterkeys").children("key"))
-    for (pugi::xml_node t : k.children("type")) masterkeys[k.attribute("value").value()][t.attribute("id").value()] = t.attribute("uses").as_int();
+    for (pugi::xml_node t : k.children("type"))
+      masterkeys[k.attribute("value").value()][t.attribute("id").value()] = t.attribute("uses").as_int();
   converters = ReadModules(root, "converters");
   output_modules = ReadModules(root, "outputs");
   custom_actions.clear();
   for (pugi::xml_node a : root.child("actions").children("action"))
     custom_actions.push_back({a.attribute("caption").value(), a.attribute("tooltip").value(), a.text().get()});
   db_links.clear();
-  for (pugi::xml_node l : root.child("dblinks").children("dblink")) db_links.push_back({l.attribute("name").value(), l.text().get()});
+  for (pugi::xml_node l : root.child("dblinks").children("dblink"))
+    db_links.push_back({l.attribute("name").value(), l.text().get()});
   settings.clear();
   ReadXmlFields(root.child("settings"), "p", settings);
 }

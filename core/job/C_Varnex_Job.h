@@ -11,6 +11,9 @@
 #include <vector>
 
 class varn_client;
+namespace pugi {
+class xml_node;
+}
 
 class C_Varnex_Job {
  public:
@@ -91,9 +94,20 @@ class C_Varnex_Job {
   std::map<std::string, std::string> settings;  // further named settings of the job
 
  private:
+  struct ListMember {
+    const char* list;
+    const char* item;
+    std::vector<std::string> C_Varnex_Job::*member;
+  };
+  static const std::vector<std::pair<const char*, std::string C_Varnex_Job::*>>& TextMembers();
+  static const std::vector<ListMember>& ListMembers();
+
   std::string ResolveFolder(const std::string& key);
   void ReadConfig();
   void WriteConfig() const;
+  void WriteFieldList(pugi::xml_node list) const;
+  void WriteMasterKeys(pugi::xml_node keys) const;
+  void WriteActionsAndLinks(pugi::xml_node root) const;
   void SaveRow();
 
   varn_client& client_;

@@ -284,6 +284,26 @@ int C_Varnex_Batch::SetUserFieldValue(varn_item* document, const std::string& fi
   return 1;
 }
 
+bool C_Varnex_Batch::xsd_Check_Field_Condition(varn_item* document, const std::string& condition) {
+  if (!document) return false;
+  size_t start = 0;
+  while (start <= condition.size()) {
+    size_t end = condition.find("&&", start);
+    std::string part = Trim(condition.substr(start, end == std::string::npos ? std::string::npos : end - start));
+    if (!part.empty()) {
+      size_t op = part.find('=');
+      bool negated = op != std::string::npos && op > 0 && part[op - 1] == '!';
+      std::string field = Trim(op == std::string::npos ? part : part.substr(0, negated ? op - 1 : op));
+      std::string value = document->get_FieldValue(field);
+      bool holds = op == std::string::npos ? !value.empty() : (value == Trim(part.substr(op + 1))) != negated;
+      if (!holds) return false;
+    }
+    if (end == std::string::npos) break;
+    start = end + 2;
+  }
+  return true;
+}
+
 std::string C_Varnex_Batch::GetDocMasterKey(varn_item* document, int) {
   if (!document || !job_) return "";
   std::string key;

@@ -89,6 +89,9 @@ class C_Varnex_Batch {
                         const std::string& default_value);
   // Stores a value (blanks around it trimmed); nonzero when the document holds it.
   int SetUserFieldValue(varn_item* document, const std::string& field, const std::string& value, int a = 0, int b = 0);
+  // A "visible_when" condition on the document's values: comparisons "field=value",
+  // "field!=value" or a bare field name (not empty), joined by "&&"; an empty one holds.
+  bool xsd_Check_Field_Condition(varn_item* document, const std::string& condition);
   // The values of the job's master-key fields joined by "|" ("" when the job has none).
   std::string GetDocMasterKey(varn_item* document, int flag = 0);
   // A value read from a zone: the field's value, "FIELD_STATUS_<f>" = "OCR" and

@@ -1,5 +1,6 @@
 #include "C_Varnex_Job.h"
 
+#include "C_Varnex_Shared_Type.h"
 #include "CoreLog.h"
 #include "batch/SafeFolderName.h"
 #include "batch/XmlFields.h"
@@ -84,6 +85,23 @@ varn_user_field_info* C_Varnex_Job::AddUserField(const std::string& name, int ty
 int C_Varnex_Job::IsMasterField(const std::string& name) const { return Contains(masterkey_fields, name); }
 int C_Varnex_Job::IsExecutedBeforeType(const std::string& name) const { return Contains(before_type_fields, name); }
 int C_Varnex_Job::IsXPanelActive(const std::string& progid) const { return Contains(xpanels, progid); }
+
+C_Varnex_Shared_OCR_Trigger* C_Varnex_Job::AddTrigger(const std::string& name) {
+  triggers.push_back(std::make_unique<C_Varnex_Shared_OCR_Trigger>());
+  triggers.back()->trigger_name = name;
+  triggers.back()->trigger_id = NewGuidString();
+  return triggers.back().get();
+}
+
+std::vector<C_Varnex_Shared_OCR_Trigger*> C_Varnex_Job::GetTriggersVector(const C_Varnex_Shared_Type* type, void*,
+                                                                          int& owned) const {
+  owned = 0;
+  std::vector<C_Varnex_Shared_OCR_Trigger*> found;
+  for (const auto& trigger : triggers)
+    if (!trigger->IsTypeOwned() || (type && varn_compare_ids(trigger->OwnerType(), type->GetGuid())))
+      found.push_back(trigger.get());
+  return found;
+}
 
 int C_Varnex_Job::type_detection_masterkey_types_count(const std::string& masterkey) const {
   auto found = masterkeys.find(masterkey);
@@ -180,6 +198,7 @@ void C_Varnex_Job::WriteConfig() const {
   WriteModules(root, "converters", converters);
   WriteModules(root, "outputs", output_modules);
   WriteActionsAndLinks(root);
+  WriteTriggers(root.append_child("triggers"));
   WriteXmlFields(root.append_child("settings"), "p", settings);
   SaveXmlAtomically(doc, GetJobConfigDir() + "/" + kConfigFile);
 }
@@ -223,6 +242,32 @@ void C_Varnex_Job::WriteActionsAndLinks(pugi::xml_node root) const {
   }
 }
 
+void C_Varnex_Job::WriteTriggers(pugi::xml_node list) const {
+  for (const auto& trigger : triggers) {
+    pugi::xml_node t = list.append_child("trigger");
+    t.append_attribute("id") = trigger->trigger_id.c_str();
+    t.append_attribute("name") = trigger->trigger_name.c_str();
+    t.append_attribute("left") = trigger->left;
+    t.append_attribute("top") = trigger->top;
+    t.append_attribute("right") = trigger->right;
+    t.append_attribute("bottom") = trigger->bottom;
+    WriteXmlFields(t, "p", trigger->properties);
+  }
+}
+
+void C_Varnex_Job::ReadTriggers(const pugi::xml_node& list) {
+  triggers.clear();
+  for (pugi::xml_node t : list.children("trigger")) {
+    C_Varnex_Shared_OCR_Trigger* trigger = AddTrigger(t.attribute("name").value());
+    trigger->trigger_id = t.attribute("id").value();
+    trigger->left = t.attribute("left").as_float();
+    trigger->top = t.attribute("top").as_float();
+    trigger->right = t.attribute("right").as_float();
+    trigger->bottom = t.attribute("bottom").as_float();
+    ReadXmlFields(t, "p", trigger->properties);
+  }
+}
+
 void C_Varnex_Job::ReadConfig() {
   pugi::xml_document doc;
   LoadXmlFile(doc, GetJobConfigDir() + "/" + kConfigFile, "varn_job");
@@ -254,6 +299,7 @@ void C_Varnex_Job::ReadConfig() {
   db_links.clear();
   for (pugi::xml_node l : root.child("dblinks").children("dblink"))
     db_links.push_back({l.attribute("name").value(), l.text().get()});
+  ReadTriggers(root.child("triggers"));
   settings.clear();
   ReadXmlFields(root.child("settings"), "p", settings);
 }

@@ -3,6 +3,7 @@
 // keys, side panels and output chain. Stored as "job_config.xml" in the job folder
 // <jobs root>/<job folder>/ plus its row in qmv_jobs.
 
+#include "C_Varnex_Shared_OCR_Trigger.h"
 #include "varn_user_field_info.h"
 
 #include <map>
@@ -10,6 +11,7 @@
 #include <string>
 #include <vector>
 
+class C_Varnex_Shared_Type;
 class varn_client;
 namespace pugi {
 class xml_node;
@@ -63,6 +65,11 @@ class C_Varnex_Job {
   const std::string& GetMasterKeysTitle() const { return masterkeys_title; }
   int type_detection_masterkey_types_count(const std::string& masterkey) const;
   int IsXPanelActive(const std::string& progid) const;
+  // The job's global triggers and those the type owns (all global ones without a type).
+  // They belong to the job: `owned` is set to 0, the caller frees nothing.
+  std::vector<C_Varnex_Shared_OCR_Trigger*> GetTriggersVector(const C_Varnex_Shared_Type* type, void* unused,
+                                                              int& owned) const;
+  C_Varnex_Shared_OCR_Trigger* AddTrigger(const std::string& name);
   int is_db_job() const { return db_job; }
   varn_client& client() const { return client_; }
 
@@ -87,6 +94,7 @@ class C_Varnex_Job {
   std::vector<Module> output_modules;
   std::vector<CustomAction> custom_actions;
   std::vector<DbLink> db_links;
+  std::vector<std::unique_ptr<C_Varnex_Shared_OCR_Trigger>> triggers;
   std::string doc_load_script;
   std::string any_value_script;
   int db_job = 0;
@@ -108,6 +116,8 @@ class C_Varnex_Job {
   void WriteFieldList(pugi::xml_node list) const;
   void WriteMasterKeys(pugi::xml_node keys) const;
   void WriteActionsAndLinks(pugi::xml_node root) const;
+  void WriteTriggers(pugi::xml_node list) const;
+  void ReadTriggers(const pugi::xml_node& list);
   void SaveRow();
 
   varn_client& client_;

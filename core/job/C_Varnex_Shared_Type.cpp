@@ -4,6 +4,7 @@
 #include "CoreLog.h"
 #include "batch/C_Varnex_Batch.h"
 #include "batch/XmlFields.h"
+#include "batch/varn_item.h"
 #include "db/DbConnection.h"
 #include "db/DbTime.h"
 #include "db/qmk_recordset.h"
@@ -14,6 +15,7 @@
 #include <common/GuidString.h>
 
 #include <filesystem>
+#include <sstream>
 #include <stdexcept>
 
 namespace {
@@ -242,6 +244,26 @@ int C_Varnex_Shared_Type::set_group_visible_in_doc_type(varn_client& client, con
     rs.add_param("visible", visible ? 1 : 0);
     Run(rs, client.db().dialect().Upsert("qmv_doctype_groups", {"id_type", "group_path"}, {"visible"}));
     return 1;
+  });
+}
+
+int C_Varnex_Shared_Type::C_Varnex_Shared_Type_DataField_CheckUpdatedLinkedPosition(
+    C_Varnex_Shared_Type_DataField* field, varn_item* page, void*, void*, C_Varnex_Batch*) {
+  if (!field || !page) return 0;
+  return CoreGuard("C_Varnex_Shared_Type_DataField_CheckUpdatedLinkedPosition", [&] {
+    std::stringstream names(field->get_property("linkedtriggers"));
+    for (std::string name; std::getline(names, name, '|');) {
+      if (name.empty() || page->get_FieldValue("trigger_stat_" + name) != "1") continue;
+      float width = field->right - field->left, height = field->bottom - field->top;
+      field->left = std::stof(page->get_FieldValue("trigger_tx_" + name, "0")) +
+                    std::stof(field->get_property("trigger_offset_x", "0"));
+      field->top = std::stof(page->get_FieldValue("trigger_ty_" + name, "0")) +
+                   std::stof(field->get_property("trigger_offset_y", "0"));
+      field->right = field->left + width;
+      field->bottom = field->top + height;
+      return 1;
+    }
+    return 0;
   });
 }
 

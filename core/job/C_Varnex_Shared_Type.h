@@ -47,6 +47,13 @@ class C_Varnex_Shared_Type {
   static bool is_group_visible_in_doc_type(varn_client& client, const std::string& guid, const std::string& path);
   static int set_group_visible_in_doc_type(varn_client& client, const std::string& guid, const std::string& path,
                                            bool visible);
+  // Places a zone that follows a trigger: when the first of its "linkedtriggers" ("|") was
+  // found on the page ("trigger_stat_<t>" "1" at "trigger_tx_<t>", "trigger_ty_<t>", mm),
+  // the zone moves to that point plus its "trigger_offset_x"/"trigger_offset_y" (mm),
+  // keeping its size. Nonzero when it moved.
+  static int C_Varnex_Shared_Type_DataField_CheckUpdatedLinkedPosition(C_Varnex_Shared_Type_DataField* field,
+                                                                       varn_item* page, void* a, void* b,
+                                                                       C_Varnex_Batch* batch);
   // Notification hook: recorded in the activity log.
   int OnCommented_DocumentType_Recipients(C_Varnex_Batch* batch, varn_item* document, C_Varnex_Job* job,
                                           const std::string& user, const std::string& text);

@@ -99,6 +99,29 @@ TEST_P(BatchValidationTest, ValidationAndManualIndexSetTheDocumentStates) {
   EXPECT_EQ(batch_->batch_errors(), 1);
 }
 
+TEST_P(BatchValidationTest, VisibleWhenConditionsOnDocumentValues) {
+  batch_->SetUserFieldValue(document_, "Pagada", "Si", 0, 0);
+  batch_->SetUserFieldValue(document_, "Codigo", "AB1", 0, 0);
+  struct Case {
+    const char* condition;
+    bool holds;
+  } cases[] = {
+      {"", true},
+      {"Pagada=Si", true},
+      {"Pagada = No", false},
+      {"Pagada!=No", true},
+      {"Codigo", true},
+      {"Importe", false},
+      {"Importe=", true},
+      {"Pagada=Si && Codigo=AB1", true},
+      {"Pagada=Si && Codigo!=AB1", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.condition);
+    EXPECT_EQ(batch_->xsd_Check_Field_Condition(document_, c.condition), c.holds);
+  }
+}
+
 // An ignored document is never in error.
 TEST_P(BatchValidationTest, IgnoredDocumentsPass) {
   document_->set_FieldValue("sysval_flagged", "1", 0);

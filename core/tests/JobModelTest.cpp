@@ -28,6 +28,11 @@ TEST_P(JobModelTest, ConfigurationRoundTripsByEveryKey) {
   job.custom_actions.push_back({"Aprobar", "Aprueba el documento", "SetValue(\"x\")"});
   job.settings["input_base_name"] = "Lote";
   job.db_links.push_back({"Proveedores", "erp.proveedores"});
+  job.AddTrigger("CIF")->properties["trigger_action"] = "createfieldposlink";
+  C_Varnex_Shared_OCR_Trigger* owned_trigger = job.AddTrigger("TOTAL");
+  owned_trigger->properties["trigger_doctype_owned"] = "true";
+  owned_trigger->properties["trigger_doctype_guid"] = "0F8FAD5B-D9CB-469F-A165-70867728950E";
+  owned_trigger->left = 12.5f;
   ASSERT_TRUE(job.Save(0));
   for (const std::string& key : {std::string(kJob), job.GetGuid(), std::string(kJob) + "@" + job.GetGuid(),
                                  "{" + job.GetGuid() + "}"}) {
@@ -52,6 +57,17 @@ TEST_P(JobModelTest, ConfigurationRoundTripsByEveryKey) {
     EXPECT_EQ(loaded.custom_actions[0].script, "SetValue(\"x\")");
     EXPECT_EQ(loaded.flow_stages, (std::vector<std::string>{"input", "process", "index", "export"}));
     EXPECT_EQ(loaded.settings["input_base_name"], "Lote");
+    C_Varnex_Shared_Type own_type(*client_), other_type(*client_);
+    own_type.guid = "{0f8fad5b-d9cb-469f-a165-70867728950e}";
+    other_type.guid = "7C9E6679-7425-40DE-944B-E07FC1F90AE7";
+    int owned = 1;
+    auto of_own = loaded.GetTriggersVector(&own_type, nullptr, owned);
+    EXPECT_EQ(owned, 0);
+    ASSERT_EQ(of_own.size(), 2u);
+    EXPECT_FLOAT_EQ(of_own[1]->left, 12.5f);
+    auto of_other = loaded.GetTriggersVector(&other_type, nullptr, owned);
+    ASSERT_EQ(of_other.size(), 1u);
+    EXPECT_EQ(of_other[0]->get_property("trigger_action"), "createfieldposlink");
     ASSERT_EQ(loaded.db_links.size(), 1u);
     EXPECT_EQ(loaded.db_links[0].target, "erp.proveedores");
   }
@@ -105,6 +121,23 @@ TEST_P(JobModelTest, DocumentTypesRoundTripAndCheckOutToOneEditor) {
   EXPECT_EQ(loaded.GetField("Importe")->get_property("Charset"), "0123456789,.");
   EXPECT_EQ(C_Varnex_Shared_Type::GetTypeName(job, type.GetGuid()), "Factura proveedor");
   EXPECT_FALSE(loaded.Load(job, "../../etc/passwd"));
+
+  // A zone linked to a trigger follows where the trigger was found on the page.
+  zone->properties["linkedtriggers"] = "NIF|TOTAL";
+  zone->properties["trigger_offset_x"] = "5";
+  zone->properties["trigger_offset_y"] = "-2.5";
+  varn_item page(nullptr, varn_item::page, "P");
+  EXPECT_FALSE(C_Varnex_Shared_Type::C_Varnex_Shared_Type_DataField_CheckUpdatedLinkedPosition(zone, &page, nullptr,
+                                                                                             nullptr, nullptr));
+  page.set_FieldValue("trigger_stat_TOTAL", "1", 0);
+  page.set_FieldValue("trigger_tx_TOTAL", "100.0000", 0);
+  page.set_FieldValue("trigger_ty_TOTAL", "50.0000", 0);
+  EXPECT_TRUE(C_Varnex_Shared_Type::C_Varnex_Shared_Type_DataField_CheckUpdatedLinkedPosition(zone, &page, nullptr,
+                                                                                            nullptr, nullptr));
+  EXPECT_FLOAT_EQ(zone->left, 105);
+  EXPECT_FLOAT_EQ(zone->top, 47.5);
+  EXPECT_FLOAT_EQ(zone->right, 154.5);
+  EXPECT_FLOAT_EQ(zone->bottom, 57.5);
 
   C_Varnex_Batch batch(*client_, 0, &job);
   auto other = NewBatchClient();

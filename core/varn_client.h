@@ -2,9 +2,12 @@
 // The core library's client context, one per browser session or server loop: it holds the
 // system database connection and the values the core keeps per client. Hosts derive from it.
 
+#include "CoreFolders.h"
 #include "CoreSetupOptions.h"
 #include "StationConfig.h"
 #include "db/DbSettings.h"
+
+#include <common/GuidString.h>
 
 #include <memory>
 #include <string>
@@ -140,4 +143,16 @@ class varn_client {
   short thumbnails_size_ = 100;
   bool progress_canceled_ = false;
   int working_ = 0;
+
+  // ---- Jobs and batches ----
+ public:
+  // Where jobs, batches and scratch files live; the station configuration fills it.
+  CoreFolders& folders() { return folders_; }
+  // Who holds the batches this client checks out: one id per client (session or server loop).
+  const std::string& lock_owner() const { return lock_owner_; }
+  void set_lock_owner(const std::string& owner) { lock_owner_ = owner; }
+
+ private:
+  CoreFolders folders_ = DefaultCoreFolders();
+  std::string lock_owner_ = NewGuidString();
 };

@@ -97,9 +97,44 @@ SchemaMigration BaseSchema() {
           }};
 }
 
+// The job and batch model: job folders and parameters, batch check-outs and the tree
+// generation that tells whether the database matches the batch files, document types with
+// their check-out, master-key stores and field masks.
+SchemaMigration JobBatchModel() {
+  return {2, "job folders and parameters, batch check-outs, document types, master keys",
+          {
+              "ALTER TABLE qmv_jobs ADD COLUMN job_basedir TEXT",
+              "CREATE UNIQUE INDEX qmv_jobs_basedir ON qmv_jobs (job_basedir)",
+              "CREATE TABLE qmv_job_params (id_job TEXT NOT NULL, property TEXT NOT NULL, value TEXT, "
+              "PRIMARY KEY (id_job, property))",
+
+              "ALTER TABLE qmv_batches_status ADD COLUMN tree_generation INTEGER NOT NULL DEFAULT 0",
+              // One row per checked-out batch, keyed "job folder\batch folder".
+              "CREATE TABLE qmv_batch_locks (lock_key TEXT PRIMARY KEY, id_batch TEXT, owner TEXT NOT NULL, "
+              "id_usr TEXT, server TEXT, locked_at {TIMESTAMP} NOT NULL)",
+
+              "CREATE TABLE qmv_jobtypes (id_type TEXT PRIMARY KEY, id_job TEXT NOT NULL, name TEXT, "
+              "version INTEGER NOT NULL DEFAULT 1, uses INTEGER NOT NULL DEFAULT 0, status TEXT, "
+              "editstatus INTEGER NOT NULL DEFAULT 0, id_edituser TEXT, id_parenttype TEXT, "
+              "detectable INTEGER NOT NULL DEFAULT 1, created {TIMESTAMP}, updated {TIMESTAMP})",
+              "CREATE INDEX qmv_jobtypes_job ON qmv_jobtypes (id_job, name)",
+              "CREATE TABLE qmv_doctype_groups (id_type TEXT NOT NULL, group_path TEXT NOT NULL, "
+              "visible INTEGER NOT NULL, PRIMARY KEY (id_type, group_path))",
+
+              "CREATE TABLE varnsys_masterkey_types (Id {IDENTITY}, SVKEY TEXT NOT NULL, IDTYPE TEXT NOT NULL, "
+              "USES INTEGER NOT NULL DEFAULT 0)",
+              "CREATE UNIQUE INDEX varnsys_masterkey_types_key ON varnsys_masterkey_types (SVKEY, IDTYPE)",
+              "CREATE TABLE varnsys_masterkey_params (id_job TEXT NOT NULL, mkey TEXT NOT NULL, name TEXT NOT NULL, "
+              "value TEXT, PRIMARY KEY (id_job, mkey, name))",
+              "CREATE TABLE varnsys_mkv_validation (ID {IDENTITY}, SVKEY TEXT NOT NULL, SVFLD TEXT NOT NULL, "
+              "SVMASK TEXT)",
+              "CREATE INDEX varnsys_mkv_validation_key ON varnsys_mkv_validation (SVKEY, SVFLD)",
+          }};
+}
+
 }  // namespace
 
 const std::vector<SchemaMigration>& SchemaMigrations() {
-  static const std::vector<SchemaMigration> migrations = {BaseSchema()};
+  static const std::vector<SchemaMigration> migrations = {BaseSchema(), JobBatchModel()};
   return migrations;
 }

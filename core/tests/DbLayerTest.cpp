@@ -5,6 +5,7 @@
 #include <core/db/DbDialect.h>
 #include <core/db/DbError.h>
 #include <core/db/DbTransaction.h>
+#include <core/db/SchemaMigration.h>
 #include <core/db/qmk_db.h>
 #include <core/db/qmk_recordset.h>
 #include <core/db/varn_ids.h>
@@ -58,7 +59,7 @@ TEST_P(DbLayerTest, TheSchemaVersionParameterBelongsToTheCore) {
   EXPECT_FALSE(helper.qmv_sys_set_param("qmv_system_database_version", "999"));
   std::string version;
   helper.qmv_sys_get_param("qmv_system_database_version", version, "");
-  EXPECT_EQ(version, "1");
+  EXPECT_EQ(version, std::to_string(SchemaMigrations().back().version));
 }
 
 TEST_P(DbLayerTest, RecordsetBindsNamedAndPositionalParameters) {

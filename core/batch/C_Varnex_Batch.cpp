@@ -1,0 +1,482 @@
+#include "C_Varnex_Batch.h"
+
+#include "AtomicFile.h"
+#include "BatchLock.h"
+#include "BatchStates.h"
+#include "CoreLog.h"
+#include "FieldValidation.h"
+#include "SafeFolderName.h"
+#include "db/DbConnection.h"
+#include "db/DbTime.h"
+#include "db/DbTransaction.h"
+#include "db/qmk_recordset.h"
+#include "job/C_Varnex_Job.h"
+#include "job/C_Varnex_Shared_Type.h"
+#include "ocr/PageImage.h"
+#include "qmk_batch.h"
+#include "qmk_doc.h"
+#include "qmv_user.h"
+#include "varn_client.h"
+
+#include <common/GuidString.h>
+
+#include <opencv2/core.hpp>
+
+#include <cmath>
+#include <filesystem>
+#include <stdexcept>
+
+namespace {
+
+std::string Trim(const std::string& text) {
+  size_t begin = text.find_first_not_of(" \t\r\n");
+  if (begin == std::string::npos) return "";
+  return text.substr(begin, text.find_last_not_of(" \t\r\n") - begin + 1);
+}
+
+std::string Extension(const std::string& path) {
+  std::string name = std::filesystem::path(path).filename().string();
+  size_t dot = name.rfind('.');
+  return dot == std::string::npos ? "" : name.substr(dot);
+}
+
+}  // namespace
+
+C_Varnex_Batch::C_Varnex_Batch(varn_client& client, int /*flag*/, C_Varnex_Job* job) : client_(client), job_(job) {}
+
+C_Varnex_Batch::~C_Varnex_Batch() { CheckIn(); }
+
+int C_Varnex_Batch::Fail(LoadError code, const std::string& text) {
+  load_error_ = code;
+  error_text_ = text;
+  LogCoreError("C_Varnex_Batch::Load", text);
+  return 0;
+}
+
+int C_Varnex_Batch::Load(const std::string& job_key, const std::string& batch_key, int read_only, int /*flag*/,
+                         const std::string& status) {
+  CheckIn();
+  loaded_ = 0;
+  was_out_of_sync_ = false;
+  load_error_ = load_ok;
+  error_text_.clear();
+  pending_removals_.clear();
+  current_document_ = nullptr;
+  int ok = 0;
+  try {
+    ok = LoadSteps(job_key, batch_key, read_only, status);
+  } catch (const BatchFilesError& e) {
+    ok = Fail(load_damaged, e.what());
+  } catch (const std::exception& e) {
+    ok = Fail(load_database, e.what());
+  }
+  if (!ok) {
+    CheckIn();
+    fs_.clear();
+  }
+  loaded_ = ok;
+  return ok;
+}
+
+int C_Varnex_Batch::LoadSteps(const std::string& job_key, const std::string& batch_key, int read_only,
+                              const std::string& status) {
+  if (!IsSafeFolderName(batch_key)) return Fail(load_bad_key, "The batch key '" + batch_key + "' is not valid");
+  if (!ResolveJob(job_key)) return Fail(load_no_job, "The job '" + job_key + "' cannot be loaded");
+  read_only_ = read_only != 0;
+  folder_ = BatchFolder(job_->GetBatchesDir() + "/" + batch_key);
+  lock_key_ = BatchLock::Key(job_->basedir, batch_key);
+  const bool may_create = !status.empty() && !read_only_;
+  if (!folder_.Exists() && !may_create)
+    return Fail(load_not_found, "The batch " + lock_key_ + " no longer exists");
+  if (!read_only_) {
+    if (!BatchLock::Take(client_, lock_key_, "")) return Fail(load_locked, "The batch " + lock_key_ + " is checked out");
+    locked_ = true;
+  }
+  // Checked again under the lock: another client may have created it meanwhile.
+  if (!folder_.Exists()) {
+    CreateFolder(batch_key, status);
+    if (locked_) BatchLock::Touch(client_, lock_key_, header_.guid);
+    loaded_ = 1;
+    db_sync_batch();
+    return 1;
+  }
+  folder_.Read(header_, fs_);
+  fs_.set_folder(folder_.path().string());
+  if (locked_) BatchLock::Touch(client_, lock_key_, header_.guid);
+  CheckDatabaseMatches();
+  if (!read_only_ && IsClosedBatchState(header_.status))
+    return Fail(load_closed, "The batch " + lock_key_ + " is closed");
+  if (was_out_of_sync_ && !read_only_) {
+    LogCoreError("C_Varnex_Batch::Load", "The database did not match the files of " + lock_key_ + "; resynchronised");
+    loaded_ = 1;
+    db_sync_batch();
+  }
+  return 1;
+}
+
+bool C_Varnex_Batch::ResolveJob(const std::string& job_key) {
+  if (job_ && !owned_job_) return true;  // the caller's job
+  job_ = nullptr;
+  owned_job_ = std::make_unique<C_Varnex_Job>(client_, 0);
+  if (!owned_job_->Load(job_key, "", 0, 0)) {
+    owned_job_.reset();
+    return false;
+  }
+  job_ = owned_job_.get();
+  return true;
+}
+
+void C_Varnex_Batch::CreateFolder(const std::string& batch_key, const std::string& status) {
+  if (!IsBatchState(status)) throw std::runtime_error("Unknown batch state '" + status + "'");
+  header_ = BatchHeader{};
+  header_.guid = NewGuidString();
+  header_.name = batch_key;
+  header_.batch_name = batch_key;
+  header_.job_id = job_->GetGuid();
+  header_.job_basedir = job_->basedir;
+  header_.status = status;
+  header_.created = FormatDbTime(NowLocalTm());
+  fs_.clear();
+  fs_.set_folder(folder_.path().string());
+  folder_.Write(header_, fs_);
+}
+
+// The database keeps the status; the generation it last synchronised tells whether the
+// rows describe the files.
+void C_Varnex_Batch::CheckDatabaseMatches() {
+  if (!client_.IsQMVConnected()) return;
+  qmk_recordset rs(client_);
+  rs.add_param_id("id", header_.guid);
+  if (!rs.do_select("SELECT status, tree_generation FROM qmv_batches_status WHERE id_batch = :id"))
+    throw std::runtime_error(rs.last_error());
+  if (rs.is_eof()) {
+    was_out_of_sync_ = true;
+    return;
+  }
+  if (!rs.get_val_string("status").empty()) header_.status = rs.get_val_string("status");
+  was_out_of_sync_ = rs.get_val_string("tree_generation") != std::to_string(header_.generation);
+}
+
+int C_Varnex_Batch::Save(const std::string& status) {
+  if (!loaded_ || read_only_) return 0;
+  return CoreGuard("C_Varnex_Batch::Save", [&] {
+    if (!status.empty()) {
+      if (!IsBatchState(status)) throw std::runtime_error("Unknown batch state '" + status + "'");
+      header_.status = status;
+    }
+    // Never write over files that another client may now be writing.
+    if (!BatchLock::Touch(client_, lock_key_, header_.guid))
+      throw std::runtime_error("The batch " + lock_key_ + " is no longer checked out to this client");
+    UpdateCounters();
+    folder_.Write(header_, fs_);
+    RemovePendingFiles();
+    edited_ = 0;
+    return 1;
+  });
+}
+
+int C_Varnex_Batch::db_sync_batch() {
+  if (!loaded_ || read_only_) return 0;
+  return CoreGuard("C_Varnex_Batch::db_sync_batch", [&] {
+    UpdateCounters();
+    DbTransaction transaction(client_.db());
+    qmk_batch::write_row(client_, *this, header_.generation);
+    qmk_recordset rs(client_);
+    rs.add_param_id("id", header_.guid);
+    if (rs.do_execute("DELETE FROM qmv_doc_status WHERE id_batch = :id") < 0) throw std::runtime_error(rs.last_error());
+    for (int i = 0; i < fs_.get_item_count(); ++i) qmk_doc::write_row(client_, *this, *fs_.get_item(i));
+    transaction.Commit();
+    return 1;
+  });
+}
+
+int C_Varnex_Batch::CheckIn() {
+  if (!locked_) return 1;
+  int released = CoreGuard("C_Varnex_Batch::CheckIn", [&] {
+    BatchLock::Release(client_, lock_key_);
+    return 1;
+  });
+  if (released) locked_ = false;
+  return released;
+}
+
+int C_Varnex_Batch::IsLockedFS(varn_client& client, const std::string& job_key, const std::string& batch_key) {
+  return CoreGuard("C_Varnex_Batch::IsLockedFS", [&] {
+    C_Varnex_Job job(client, 0);
+    if (!job.Load(job_key, "", 0, 0)) return 0;
+    auto holder = BatchLock::Find(client, BatchLock::Key(job.basedir, batch_key));
+    return holder && holder->owner != client.lock_owner() ? 1 : 0;
+  });
+}
+
+std::string C_Varnex_Batch::GetJobName() const {
+  if (!job_) return "";
+  return job_->Name.empty() ? job_->basedir : job_->Name;
+}
+
+void C_Varnex_Batch::UpdateCounters() {
+  std::map<std::string, int> by_status;
+  UpdateCounters(by_status);
+}
+
+void C_Varnex_Batch::UpdateCounters(std::map<std::string, int>& by_status) {
+  by_status.clear();
+  header_.documents = fs_.get_item_count();
+  header_.images = fs_.page_count();
+  header_.errors = 0;
+  for (int i = 0; i < fs_.get_item_count(); ++i) {
+    varn_item* document = fs_.get_item(i);
+    header_.errors += document->val_error ? 1 : 0;
+    ++by_status[document->get_FieldValue("doc_status")];
+  }
+  header_.toconfig = by_status.count("toconfigure") ? by_status["toconfigure"] : 0;
+}
+
+int C_Varnex_Batch::ValidateField(varn_item* document, const varn_user_field_info& field) {
+  std::string message = CheckFieldValue(field, document->get_FieldValue(field.name));
+  document->set_FieldValue("sysval_" + field.name, message.empty() ? "1" : "0", 0);
+  document->set_FieldValue("sysval_txt_" + field.name, message, 0);
+  return message.empty() ? 1 : 0;
+}
+
+int C_Varnex_Batch::Validate_Item(varn_item* document, const std::string& field, int, int, int) {
+  if (!job_ || !document || fs_.find_item_parent(document, 0) != document) return 0;
+  if (document->get_FieldValue("sysval_flagged") == "1") {
+    document->val_error = 0;
+    document->val_info.clear();
+    return 1;
+  }
+  int result = 1;
+  if (!field.empty()) {
+    const varn_user_field_info* info = job_->GetUserField(field);
+    if (!info) return 0;
+    result = ValidateField(document, *info);
+  } else {
+    for (const auto& info : job_->fields)
+      if (info->is_form_item() && info->is_active()) result &= ValidateField(document, *info);
+  }
+  document->val_error = 0;
+  document->val_info.clear();
+  for (const auto& info : job_->fields) {
+    if (document->get_FieldValue("sysval_" + info->name) != "0") continue;
+    document->val_error = 1;
+    if (!document->val_info.empty()) document->val_info += "\n";
+    document->val_info += info->GetDisplayName() + ": " + document->get_FieldValue("sysval_txt_" + info->name);
+  }
+  edited_ = 1;
+  return result;
+}
+
+int C_Varnex_Batch::GetUserFieldValue(varn_item* document, const std::string& field, std::string& value,
+                                      const std::string& default_value) {
+  if (!document) {
+    value = default_value;
+    return 0;
+  }
+  return document->get_FieldValue(field, value, default_value);
+}
+
+int C_Varnex_Batch::SetUserFieldValue(varn_item* document, const std::string& field, const std::string& value, int,
+                                      int) {
+  if (!document || fs_.find_item_parent(document, 0) != document || field.empty()) return 0;
+  document->set_FieldValue(field, Trim(value), 0);
+  edited_ = 1;
+  return 1;
+}
+
+bool C_Varnex_Batch::xsd_Check_Field_Condition(varn_item* document, const std::string& condition) {
+  if (!document) return false;
+  size_t start = 0;
+  while (start <= condition.size()) {
+    size_t end = condition.find("&&", start);
+    std::string part = Trim(condition.substr(start, end == std::string::npos ? std::string::npos : end - start));
+    if (!part.empty()) {
+      size_t op = part.find('=');
+      bool negated = op != std::string::npos && op > 0 && part[op - 1] == '!';
+      std::string field = Trim(op == std::string::npos ? part : part.substr(0, negated ? op - 1 : op));
+      std::string value = document->get_FieldValue(field);
+      bool holds = op == std::string::npos ? !value.empty() : (value == Trim(part.substr(op + 1))) != negated;
+      if (!holds) return false;
+    }
+    if (end == std::string::npos) break;
+    start = end + 2;
+  }
+  return true;
+}
+
+std::string C_Varnex_Batch::GetDocMasterKey(varn_item* document, int) {
+  if (!document || !job_) return "";
+  std::string key;
+  for (size_t i = 0; i < job_->masterkey_fields.size(); ++i)
+    key += (i ? "|" : "") + document->get_FieldValue(job_->masterkey_fields[i]);
+  return key;
+}
+
+int C_Varnex_Batch::SetFieldValue_FromOCR(varn_item* document, const std::string& field, const std::string& value,
+                                          int page, const cv::Rect& rect, const void*, int, int, int) {
+  if (!SetUserFieldValue(document, field, value, 0, 0)) return 0;
+  document->set_FieldValue("FIELD_STATUS_" + field, "OCR", 0);
+  document->set_FieldValue("FIELD_OCR_RECT_" + field,
+                           std::to_string(page) + ":" + std::to_string(rect.x) + "," + std::to_string(rect.y) + "," +
+                               std::to_string(rect.x + rect.width) + "," + std::to_string(rect.y + rect.height),
+                           0);
+  return 1;
+}
+
+void C_Varnex_Batch::db_set_document_status(varn_item* document, const std::string& status) {
+  qmk_doc::qmvdoc_update(client_, this, document, status);
+}
+
+int C_Varnex_Batch::EnterpriseLogEvent(varn_item* document, const std::string& event, const std::string& description,
+                                       double seconds, const std::string& object_id, const std::string& object_type) {
+  std::string id = !object_id.empty() ? object_id : document ? document->get_guid() : header_.guid;
+  std::string type = !object_type.empty() ? object_type : document ? "document" : "batch";
+  return qmv_user::log_user_activity(client_, client_.current_user_id(), event,
+                                     GetJobName() + "/" + GetBatchName() + description, 1, id, type, seconds);
+}
+
+int C_Varnex_Batch::OnBatchOpen_Recipients() { return EnterpriseLogEvent(nullptr, "BatchOpened", "", 0, "", ""); }
+
+int C_Varnex_Batch::OnCommented_Document_Recipients(varn_item* document, const std::string& user,
+                                                    const std::string& /*text*/) {
+  return EnterpriseLogEvent(document, "DocumentCommented", "/user:" + user, 0, "", "");
+}
+
+varn_item* C_Varnex_Batch::StartNewDoc() {
+  if (!loaded_) return nullptr;
+  current_document_ = fs_.add_document();
+  edited_ = 1;
+  return current_document_;
+}
+
+int C_Varnex_Batch::AddElementToJob(int /*flag*/, const std::string& path, const std::string& /*spec*/) {
+  if (!loaded_ || read_only_) return -1;
+  try {
+    int frames = PageImageFrameCount(path);
+    if (frames <= 0) throw std::runtime_error("Cannot read the image " + path);
+    if (!current_document_ || fs_.find_item_parent(current_document_, 0) != current_document_) StartNewDoc();
+    varn_item* document = current_document_;
+    if (document->get_FieldValue("SrcFile").empty()) document->set_FieldValue("SrcFile", path, 0);
+    const std::string folder = varn_fs::DirectoryName(document->get_DirectoryId());
+    std::filesystem::create_directories(folder_.path() / folder);
+    for (int frame = 0; frame < frames; ++frame) {
+      bool split = frames > 1;
+      std::string name = folder + "/" + NewGuidString() + (split ? std::string(".tif") : Extension(path));
+      cv::Mat image = LoadPageImage(path, frame);
+      if (image.empty()) throw std::runtime_error("Cannot read frame " + std::to_string(frame) + " of " + path);
+      if (split)
+        SavePageImage(image, (folder_.path() / name).string());
+      else
+        CopyFileAtomically(path, folder_.path() / name);
+      varn_item* page = fs_.add_page(document, name);
+      page->set_FieldValue("ImageWidth", std::to_string(image.cols), 0);
+      page->set_FieldValue("ImageHeight", std::to_string(image.rows), 0);
+    }
+    edited_ = 1;
+    return frames;
+  } catch (const std::exception& e) {
+    LogCoreError("C_Varnex_Batch::AddElementToJob", e.what());
+    return -2;
+  }
+}
+
+void C_Varnex_Batch::RemovePendingFiles() {
+  std::error_code error;
+  for (const auto& file : pending_removals_) std::filesystem::remove(file, error);
+  pending_removals_.clear();
+}
+
+int C_Varnex_Batch::DeletePage(varn_item* page, int /*flag*/) {
+  if (!IsOwnPage(page)) return 0;
+  for (const auto& file : {page->get_ImageFile(), page->get_WordsFile(), page->get_ThumbnailSmallFile()})
+    pending_removals_.push_back(file);
+  fs_.remove_item(page);
+  edited_ = 1;
+  return 1;
+}
+
+int C_Varnex_Batch::ToggleIgnorePage(varn_item* page) {
+  if (!page || !fs_.find_item_parent(page, 0)) return 0;
+  if (page->get_FieldValue("sysval_flagged") == "1")
+    page->delete_Field("sysval_flagged");
+  else
+    page->set_FieldValue("sysval_flagged", "1", 0);
+  edited_ = 1;
+  return 1;
+}
+
+bool C_Varnex_Batch::IsOwnPage(varn_item* page) const {
+  return !read_only_ && page && page->item_type == varn_item::page && fs_.find_item_parent(page, 0);
+}
+
+void C_Varnex_Batch::ReplacePageImage(varn_item* page, const cv::Mat& image) {
+  SavePageImage(image, page->get_ImageFile());
+  std::error_code error;
+  std::filesystem::remove(page->get_WordsFile(), error);  // the words no longer match the image
+  std::filesystem::remove(page->get_ThumbnailSmallFile(), error);
+  page->set_FieldValue("ImageWidth", std::to_string(image.cols), 0);
+  page->set_FieldValue("ImageHeight", std::to_string(image.rows), 0);
+  edited_ = 1;
+}
+
+int C_Varnex_Batch::RotatePage(varn_item* page, double angle, int, int) {
+  if (!IsOwnPage(page)) return 0;
+  return CoreGuard("C_Varnex_Batch::RotatePage", [&] {
+    int turns = (static_cast<int>(angle) / 90 % 4 + 4) % 4;
+    if (turns == 0 || static_cast<int>(angle) % 90 != 0) return 0;
+    cv::Mat image = LoadPageImage(page->get_ImageFile());
+    if (image.empty()) throw std::runtime_error("Cannot read the image " + page->get_ImageFile());
+    static const cv::RotateFlags flags[] = {cv::ROTATE_90_CLOCKWISE, cv::ROTATE_180, cv::ROTATE_90_COUNTERCLOCKWISE};
+    cv::Mat rotated;
+    cv::rotate(image, rotated, flags[turns - 1]);
+    ReplacePageImage(page, rotated);
+    return 1;
+  });
+}
+
+int C_Varnex_Batch::DeSkewPage(varn_item* page, int, int) {
+  if (!IsOwnPage(page)) return 0;
+  return CoreGuard("C_Varnex_Batch::DeSkewPage", [&] {
+    cv::Mat image = LoadPageImage(page->get_ImageFile());
+    if (image.empty()) throw std::runtime_error("Cannot read the image " + page->get_ImageFile());
+    double angle = EstimateSkewDegrees(image);
+    if (std::abs(angle) < 0.2) return 0;  // below what a scanner's feed gives: leave the page alone
+    ReplacePageImage(page, RotatePageImage(image, -angle));
+    return 1;
+  });
+}
+
+int C_Varnex_Batch::SetDocumentType(varn_item* document, const C_Varnex_Shared_Type* type, int) {
+  if (!type || !document || fs_.find_item_parent(document, 0) != document) return 0;
+  document->set_FieldValue("shared_type_id", type->GetGuid(), 0);
+  document->set_FieldValue("shared_type_id_version", std::to_string(type->version), 0);
+  edited_ = 1;
+  return 1;
+}
+
+int C_Varnex_Batch::RemoveDocumentType(varn_item* document) {
+  if (!document || fs_.find_item_parent(document, 0) != document) return 0;
+  document->delete_Field("shared_type_id");
+  document->delete_Field("shared_type_id_version");
+  edited_ = 1;
+  return 1;
+}
+
+int C_Varnex_Batch::ResetFieldStatus(varn_item* document, const std::string& field) {
+  if (!document || fs_.find_item_parent(document, 0) != document) return 0;
+  for (const char* prefix : {"FIELD_STATUS_", "FIELD_OCR_CONF_", "FIELD_OCR_RECT_", "sysval_ocrdif_"})
+    document->delete_Field(prefix + field);
+  return 1;
+}
+
+int C_Varnex_Batch::SplitDocument(varn_item* page, int /*flag*/) {
+  varn_item* document = fs_.find_item_parent(page, 0);
+  if (!document || page->item_type != varn_item::page) return 0;
+  int position = document->find_item_position(page);
+  if (position <= 0) return 0;
+  varn_item* created = fs_.add_document(fs_.find_item_position(document) + 1);
+  created->set_FieldValue("doc_status", document->get_FieldValue("doc_status"), 0);
+  while (document->get_item_count() > position) fs_.move_item_to(document->get_item(position), created, -1, 0);
+  edited_ = 1;
+  return 1;
+}

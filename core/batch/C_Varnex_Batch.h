@@ -1,0 +1,158 @@
+#pragma once
+// An open batch: its header values, its document tree and its job. Load checks the batch
+// out to this client (unless read-only), Save writes the folder crash-safely, db_sync_batch
+// brings the database rows in line with the files. The destructor checks the batch in.
+
+#include "BatchFolder.h"
+#include "varn_fs.h"
+
+#include <opencv2/core/types.hpp>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+class C_Varnex_Job;
+class C_Varnex_Shared_Type;
+class varn_user_field_info;
+class varn_client;
+
+class C_Varnex_Batch {
+ public:
+  // GetLastLoadError codes.
+  enum LoadError {
+    load_ok = 0,
+    load_bad_key = 2,        // a key that is no single folder name
+    load_damaged = 3,        // batch_config.xml or the tree missing or malformed
+    load_locked = 4,         // checked out by another user or process
+    load_not_found = 5,      // the batch no longer exists
+    load_no_job = 6,         // its job cannot be loaded
+    load_database = 7,       // the database refused the check-out or the read
+    load_closed = 8,         // closed ("exported"): can only be opened read-only
+  };
+
+  C_Varnex_Batch(varn_client& client, int flag = 0, C_Varnex_Job* job = nullptr);
+  ~C_Varnex_Batch();
+  C_Varnex_Batch(const C_Varnex_Batch&) = delete;
+  C_Varnex_Batch& operator=(const C_Varnex_Batch&) = delete;
+
+  // Opens <job's batches folder>/<batch_key>. `read_only` 1 opens without checking out.
+  // A non-empty `status` creates the batch in that status when it does not exist.
+  int Load(const std::string& job_key, const std::string& batch_key, int read_only, int flag,
+           const std::string& status);
+  int GetLastLoadError() const { return load_error_; }
+  const std::string& GetLastErrorText() const { return error_text_; }
+  // Writes the tree and the header (as the next generation); a non-empty status becomes the
+  // batch's status. Nonzero on success.
+  int Save(const std::string& status);
+  // Writes the batch row and its document rows in one transaction. Nonzero on success.
+  int db_sync_batch();
+  // Releases the check-out; nonzero when the batch is no longer held by this client.
+  int CheckIn();
+  // Nonzero when another client holds the batch.
+  static int IsLockedFS(varn_client& client, const std::string& job_key, const std::string& batch_key);
+  // True when the database did not match the files at load (it has been resynchronised).
+  bool WasOutOfSync() const { return was_out_of_sync_; }
+  int IsLoaded() const { return loaded_; }
+
+  const std::string& GetGuid() const { return header_.guid; }
+  const std::string& GetName() const { return header_.name; }
+  void SetName(const std::string& name) { header_.name = name; }
+  const std::string& GetBatchName() const { return header_.batch_name; }
+  std::string GetJobName() const;
+  const std::string& GetBatchEntityID() const { return header_.entity_id; }
+  void SetEntityID(const std::string& id) { header_.entity_id = id; }
+  const std::string& GetStatus() const { return header_.status; }
+  const std::string& GetDate() const { return header_.created; }
+  C_Varnex_Job* GetJob() const { return job_; }
+  varn_fs& GetFS() { return fs_; }
+  std::string GetFolder() const { return folder_.path().string(); }
+  void SetEdited(int edited = 1) { edited_ = edited; }
+  // Batch properties kept in the header.
+  std::map<std::string, std::string>& properties() { return header_.properties; }
+
+  // Counts documents, pages, documents with validation errors and documents "toconfigure"
+  // into the four status counters; the map gets the documents per "doc_status".
+  void UpdateCounters();
+  void UpdateCounters(std::map<std::string, int>& by_status);
+  int batch_documents() const { return header_.documents; }
+  int batch_images() const { return header_.images; }
+  int batch_errors() const { return header_.errors; }
+  int batch_toconfig() const { return header_.toconfig; }
+
+  // Checks one field (or, with an empty name, every form field) of a document, writing
+  // "sysval_<f>" ("1"/"0") and "sysval_txt_<f>", and the document's error flag and message.
+  // Nonzero when what was checked is valid. Ignored documents ("sysval_flagged" "1") pass.
+  int Validate_Item(varn_item* document, const std::string& field, int a = 0, int b = 0, int c = 0);
+  int GetUserFieldValue(varn_item* document, const std::string& field, std::string& value,
+                        const std::string& default_value);
+  // Stores a value (blanks around it trimmed); nonzero when the document holds it.
+  int SetUserFieldValue(varn_item* document, const std::string& field, const std::string& value, int a = 0, int b = 0);
+  // A "visible_when" condition on the document's values: comparisons "field=value",
+  // "field!=value" or a bare field name (not empty), joined by "&&"; an empty one holds.
+  bool xsd_Check_Field_Condition(varn_item* document, const std::string& condition);
+  // The values of the job's master-key fields joined by "|" ("" when the job has none).
+  std::string GetDocMasterKey(varn_item* document, int flag = 0);
+  // A value read from a zone: the field's value, "FIELD_STATUS_<f>" = "OCR" and
+  // "FIELD_OCR_RECT_<f>" = "page:left,top,right,bottom" (page pixels, page from 1).
+  int SetFieldValue_FromOCR(varn_item* document, const std::string& field, const std::string& value, int page,
+                            const cv::Rect& rect, const void* area_info, int a, int b, int c);
+  void db_set_document_status(varn_item* document, const std::string& status);
+  // The document's type: "shared_type_id" and "shared_type_id_version".
+  int SetDocumentType(varn_item* document, const C_Varnex_Shared_Type* type, int flag);
+  int RemoveDocumentType(varn_item* document);
+  // Forgets where a field's value came from (OCR status, confidence, rectangle, difference).
+  int ResetFieldStatus(varn_item* document, const std::string& field);
+
+  // One activity row for the document (user activity log, object type "document").
+  int EnterpriseLogEvent(varn_item* document, const std::string& event, const std::string& description,
+                         double seconds, const std::string& object_id, const std::string& object_type);
+  // Notification hooks: recorded in the activity log; mail recipients come with the mail layer.
+  int OnBatchOpen_Recipients();
+  int OnCommented_Document_Recipients(varn_item* document, const std::string& user, const std::string& text);
+
+  // Intake: a new document, then pages from image files (multipage TIFF gives one page per
+  // frame). AddElementToJob returns the number of pages added, or a negative number.
+  varn_item* StartNewDoc();
+  int AddElementToJob(int flag, const std::string& path, const std::string& spec);
+  void EndLastDocument() { current_document_ = nullptr; }
+
+  // Page operations of the workspace; files of removed pages go only after the next save.
+  int DeletePage(varn_item* page, int flag);
+  int ToggleIgnorePage(varn_item* page);
+  int RotatePage(varn_item* page, double angle, int a, int b);
+  // Straightens a page scanned at a slant (up to 10 degrees); nonzero when it turned it.
+  int DeSkewPage(varn_item* page, int a, int b);
+  // Makes `page` the first page of a new document holding it and the pages after it.
+  int SplitDocument(varn_item* page, int flag);
+
+ private:
+  int LoadSteps(const std::string& job_key, const std::string& batch_key, int read_only, const std::string& status);
+  int Fail(LoadError code, const std::string& text);
+  bool ResolveJob(const std::string& job_key);
+  void CreateFolder(const std::string& batch_key, const std::string& status);
+  void CheckDatabaseMatches();
+  int ValidateField(varn_item* document, const varn_user_field_info& field);
+  void RemovePendingFiles();
+  bool IsOwnPage(varn_item* page) const;
+  // Writes the new image of a page in place and drops what no longer matches it.
+  void ReplacePageImage(varn_item* page, const cv::Mat& image);
+
+  varn_client& client_;
+  std::unique_ptr<C_Varnex_Job> owned_job_;
+  C_Varnex_Job* job_;
+  BatchFolder folder_{""};
+  BatchHeader header_;
+  varn_fs fs_;
+  std::string lock_key_;
+  bool locked_ = false;
+  bool read_only_ = false;
+  int loaded_ = 0;
+  int edited_ = 0;
+  bool was_out_of_sync_ = false;
+  int load_error_ = load_ok;
+  std::string error_text_;
+  varn_item* current_document_ = nullptr;
+  std::vector<std::string> pending_removals_;
+};

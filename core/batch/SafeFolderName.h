@@ -1,0 +1,9 @@
+#pragma once
+// Job and batch keys become folder names: only a single path component is accepted, so a
+// key from a URL or a mail can never reach outside the jobs and batches folders.
+
+#include <string>
+
+// Nonzero for a non-empty name without "/", "\", NUL or control characters, not "." or ".."
+// and at most 255 bytes.
+bool IsSafeFolderName(const std::string& name);

@@ -1,0 +1,58 @@
+#include "qmk_doc.h"
+
+#include "C_Varnex_Batch.h"
+#include "CoreLog.h"
+#include "db/DbConnection.h"
+#include "db/DbTime.h"
+#include "db/qmk_recordset.h"
+#include "job/C_Varnex_Job.h"
+#include "job/qmk_job.h"
+#include "varn_client.h"
+
+#include <stdexcept>
+
+void qmk_doc::write_row(varn_client& client, C_Varnex_Batch& batch, varn_item& document) {
+  varn_fs& fs = batch.GetFS();
+  qmk_recordset rs(client);
+  rs.add_param_id("id_doc", document.get_guid());
+  rs.add_param_id("id_batch", batch.GetGuid());
+  rs.add_param_id("id_type", document.get_FieldValue("shared_type_id"));
+  rs.add_param("doc_status", document.get_FieldValue("doc_status"));
+  rs.add_param("val_status", document.val_error ? 0 : 1);
+  rs.add_param("val_status_text", document.val_info);
+  rs.add_param("docpos", fs.find_item_position(&document) + 1);
+  rs.add_param("doc_pages", document.get_item_count());
+  rs.add_param("doc_dirid", document.get_DirectoryId());
+  rs.add_param_id("last_editor", client.current_user_id());
+  rs.add_param("last_edit_time", NowLocalTm());
+  rs.add_param("SrcFile", document.get_FieldValue("SrcFile"));
+  std::string sql = client.db().dialect().Upsert(
+      "qmv_doc_status", {"id_doc"},
+      {"id_batch", "id_type", "doc_status", "val_status", "val_status_text", "docpos", "doc_pages", "doc_dirid",
+       "last_editor", "last_edit_time", "SrcFile"});
+  if (rs.do_execute(sql) < 0) throw std::runtime_error(rs.last_error());
+}
+
+int qmk_doc::qmvdoc_update(varn_client& client, C_Varnex_Batch* batch, varn_item* document, const std::string& state) {
+  return CoreGuard("qmk_doc::qmvdoc_update", [&] {
+    if (!batch || !document || batch->GetFS().find_item_parent(document, 0) != document) return 0;
+    if (!state.empty()) document->set_FieldValue("doc_status", state, 0);
+    write_row(client, *batch, *document);
+    return 1;
+  });
+}
+
+int qmk_doc::qmvdoc_validatedocument(varn_client& client, C_Varnex_Batch* batch, varn_item* document) {
+  if (!batch || !document) return 0;
+  int valid = batch->Validate_Item(document, "", 0, 0, 0);
+  if (!valid) {
+    std::string allow;
+    qmk_job::get_param(client, batch->GetJob()->GetGuid(), "index_allows_validate_error_docs", allow, "0");
+    if (allow != "1") return 0;
+  }
+  return qmvdoc_update(client, batch, document, "user_indexed");
+}
+
+int qmk_doc::qmvdoc_tomanualindex(varn_client& client, C_Varnex_Batch* batch, varn_item* document) {
+  return qmvdoc_update(client, batch, document, "manual_index");
+}

@@ -1,0 +1,22 @@
+#pragma once
+// The document rows of qmv_doc_status and the document state changes of the workspace.
+
+#include <string>
+
+class varn_client;
+class varn_item;
+class C_Varnex_Batch;
+
+class qmk_doc {
+ public:
+  // Writes the document's row; a non-empty state becomes its "doc_status" first.
+  static int qmvdoc_update(varn_client& client, C_Varnex_Batch* batch, varn_item* document, const std::string& state);
+  // Validates every field; when valid (or the job parameter "index_allows_validate_error_docs"
+  // is "1") the document becomes "user_indexed". Nonzero when it did.
+  static int qmvdoc_validatedocument(varn_client& client, C_Varnex_Batch* batch, varn_item* document);
+  // Sets the document back to "manual_index".
+  static int qmvdoc_tomanualindex(varn_client& client, C_Varnex_Batch* batch, varn_item* document);
+
+  // The row of one document at its position (throws on failure).
+  static void write_row(varn_client& client, C_Varnex_Batch& batch, varn_item& document);
+};

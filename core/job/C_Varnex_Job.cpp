@@ -1,0 +1,305 @@
+#include "C_Varnex_Job.h"
+
+#include "C_Varnex_Shared_Type.h"
+#include "CoreLog.h"
+#include "batch/SafeFolderName.h"
+#include "batch/XmlFields.h"
+#include "db/DbConnection.h"
+#include "db/DbTime.h"
+#include "db/qmk_recordset.h"
+#include "db/varn_ids.h"
+#include "varn_client.h"
+
+#include <common/GuidString.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <stdexcept>
+
+namespace {
+
+constexpr const char* kConfigFile = "job_config.xml";
+
+void WriteList(pugi::xml_node parent, const char* list, const char* item, const std::vector<std::string>& values) {
+  pugi::xml_node node = parent.append_child(list);
+  for (const auto& value : values) node.append_child(item).text() = value.c_str();
+}
+
+std::vector<std::string> ReadList(const pugi::xml_node& parent, const char* list, const char* item) {
+  std::vector<std::string> values;
+  for (pugi::xml_node node : parent.child(list).children(item)) values.emplace_back(node.text().get());
+  return values;
+}
+
+void WriteModules(pugi::xml_node parent, const char* list, const std::vector<C_Varnex_Job::Module>& modules) {
+  pugi::xml_node node = parent.append_child(list);
+  for (const auto& module : modules) {
+    pugi::xml_node m = node.append_child("module");
+    m.append_attribute("name") = module.name.c_str();
+    m.append_attribute("progid") = module.progid.c_str();
+    m.append_attribute("parent") = module.parent.c_str();
+    m.append_attribute("active") = module.active;
+    m.text() = module.config.c_str();
+  }
+}
+
+std::vector<C_Varnex_Job::Module> ReadModules(const pugi::xml_node& parent, const char* list) {
+  std::vector<C_Varnex_Job::Module> modules;
+  for (pugi::xml_node m : parent.child(list).children("module"))
+    modules.push_back({m.attribute("name").value(), m.attribute("progid").value(), m.attribute("parent").value(),
+                       m.text().get(), m.attribute("active").as_bool(true)});
+  return modules;
+}
+
+bool Contains(const std::vector<std::string>& list, const std::string& value) {
+  return std::find(list.begin(), list.end(), value) != list.end();
+}
+
+}  // namespace
+
+C_Varnex_Job::C_Varnex_Job(varn_client& client, int /*flag*/) : client_(client) {}
+C_Varnex_Job::~C_Varnex_Job() = default;
+
+std::string C_Varnex_Job::GetJobConfigDir() const { return client_.folders().jobs_root + "/" + basedir; }
+
+std::string C_Varnex_Job::GetBatchesDir() const {
+  return batches_folder.empty() ? client_.folders().batches_root + "/" + basedir : batches_folder;
+}
+
+varn_user_field_info* C_Varnex_Job::GetUserField(int index) const {
+  if (index < 0 || index >= GetUserFieldCount()) return nullptr;
+  return fields[static_cast<size_t>(index)].get();
+}
+
+varn_user_field_info* C_Varnex_Job::GetUserField(const std::string& name) const {
+  for (const auto& field : fields)
+    if (field->name == name) return field.get();
+  return nullptr;
+}
+
+varn_user_field_info* C_Varnex_Job::AddUserField(const std::string& name, int type) {
+  fields.push_back(std::make_unique<varn_user_field_info>(name, type));
+  return fields.back().get();
+}
+
+int C_Varnex_Job::IsMasterField(const std::string& name) const { return Contains(masterkey_fields, name); }
+int C_Varnex_Job::IsExecutedBeforeType(const std::string& name) const { return Contains(before_type_fields, name); }
+int C_Varnex_Job::IsXPanelActive(const std::string& progid) const { return Contains(xpanels, progid); }
+
+C_Varnex_Shared_OCR_Trigger* C_Varnex_Job::AddTrigger(const std::string& name) {
+  triggers.push_back(std::make_unique<C_Varnex_Shared_OCR_Trigger>());
+  triggers.back()->trigger_name = name;
+  triggers.back()->trigger_id = NewGuidString();
+  return triggers.back().get();
+}
+
+std::vector<C_Varnex_Shared_OCR_Trigger*> C_Varnex_Job::GetTriggersVector(const C_Varnex_Shared_Type* type, void*,
+                                                                          int& owned) const {
+  owned = 0;
+  std::vector<C_Varnex_Shared_OCR_Trigger*> found;
+  for (const auto& trigger : triggers)
+    if (!trigger->IsTypeOwned() || (type && varn_compare_ids(trigger->OwnerType(), type->GetGuid())))
+      found.push_back(trigger.get());
+  return found;
+}
+
+int C_Varnex_Job::type_detection_masterkey_types_count(const std::string& masterkey) const {
+  auto found = masterkeys.find(masterkey);
+  return found == masterkeys.end() ? 0 : static_cast<int>(found->second.size());
+}
+
+// The job folder for a key: "name@id" and ids through qmv_jobs, else a folder of that name.
+std::string C_Varnex_Job::ResolveFolder(const std::string& key) {
+  std::string id = key.substr(key.find('@') == std::string::npos ? 0 : key.rfind('@') + 1);
+  if (client_.IsQMVConnected()) {
+    qmk_recordset rs(client_);
+    rs.add_param("id", varn_canonical_id(id));
+    rs.add_param("key", key);
+    rs.add_param("key2", key);
+    if (rs.do_select("SELECT job_basedir FROM qmv_jobs WHERE id_job = :id OR job_name = :key OR job_basedir = :key2") &&
+        !rs.is_eof() && !rs.get_val_string("job_basedir").empty())
+      return rs.get_val_string("job_basedir");
+  }
+  return key;
+}
+
+int C_Varnex_Job::Load(const std::string& key, const std::string& /*unused*/, int /*flag*/, int /*flag2*/) {
+  return CoreGuard("C_Varnex_Job::Load", [&] {
+    std::string folder = ResolveFolder(key);
+    if (!IsSafeFolderName(folder)) return 0;
+    basedir = folder;
+    ReadConfig();
+    edited_ = 0;
+    return 1;
+  });
+}
+
+int C_Varnex_Job::Save(int /*flag*/) {
+  return CoreGuard("C_Varnex_Job::Save", [&] {
+    if (!IsSafeFolderName(basedir)) throw std::runtime_error("The job folder name '" + basedir + "' is not valid");
+    if (Id.empty()) Id = NewGuidString();
+    Id = varn_canonical_id(Id);
+    std::filesystem::create_directories(GetJobConfigDir());
+    WriteConfig();
+    if (client_.IsQMVConnected()) SaveRow();
+    edited_ = 0;
+    return 1;
+  });
+}
+
+void C_Varnex_Job::SaveRow() {
+  qmk_recordset rs(client_);
+  rs.add_param("id_job", Id);
+  rs.add_param("job_name", Name.empty() ? basedir : Name);
+  rs.add_param("job_description", Description);
+  rs.add_param("job_basedir", basedir);
+  rs.add_param("created", NowLocalTm());
+  const std::string sql =
+      "INSERT INTO qmv_jobs (id_job, job_name, job_description, job_basedir, created) "
+      "VALUES (:id_job, :job_name, :job_description, :job_basedir, :created) ON CONFLICT (id_job) DO UPDATE SET "
+      "job_name = excluded.job_name, job_description = excluded.job_description, job_basedir = excluded.job_basedir";
+  if (rs.do_execute(sql) < 0) throw std::runtime_error(rs.last_error());
+}
+
+// The job's plain texts and lists, as child elements of the same names on both ways.
+const std::vector<std::pair<const char*, std::string C_Varnex_Job::*>>& C_Varnex_Job::TextMembers() {
+  static const std::vector<std::pair<const char*, std::string C_Varnex_Job::*>> members = {
+      {"description", &C_Varnex_Job::Description},           {"batches_folder", &C_Varnex_Job::batches_folder},
+      {"processing_steps", &C_Varnex_Job::processing_steps}, {"masterkeys_title", &C_Varnex_Job::masterkeys_title},
+      {"share_type_field", &C_Varnex_Job::share_type_field}, {"doc_load_script", &C_Varnex_Job::doc_load_script},
+      {"any_value_script", &C_Varnex_Job::any_value_script}};
+  return members;
+}
+
+const std::vector<C_Varnex_Job::ListMember>& C_Varnex_Job::ListMembers() {
+  static const std::vector<ListMember> members = {
+      {"flow", "stage", &C_Varnex_Job::flow_stages},
+      {"masterkey_fields", "field", &C_Varnex_Job::masterkey_fields},
+      {"before_type_fields", "field", &C_Varnex_Job::before_type_fields},
+      {"itag_fields", "field", &C_Varnex_Job::itag_fields},
+      {"xpanels", "progid", &C_Varnex_Job::xpanels}};
+  return members;
+}
+
+void C_Varnex_Job::WriteConfig() const {
+  pugi::xml_document doc;
+  pugi::xml_node root = doc.append_child("varn_job");
+  root.append_attribute("version") = 1;
+  root.append_attribute("id") = Id.c_str();
+  root.append_attribute("name") = Name.c_str();
+  root.append_attribute("doctype_version") = doctype_version;
+  root.append_attribute("db_job") = db_job;
+  root.append_attribute("masterkey_active") = masterkey_active;
+  root.append_attribute("batch_out_noclose_with_errors") = batch_out_noclose_with_errors;
+  for (const auto& [tag, member] : TextMembers()) root.append_child(tag).text() = (this->*member).c_str();
+  for (const auto& list : ListMembers()) WriteList(root, list.list, list.item, this->*list.member);
+  WriteFieldList(root.append_child("fields"));
+  WriteMasterKeys(root.append_child("masterkeys"));
+  WriteModules(root, "converters", converters);
+  WriteModules(root, "outputs", output_modules);
+  WriteActionsAndLinks(root);
+  WriteTriggers(root.append_child("triggers"));
+  WriteXmlFields(root.append_child("settings"), "p", settings);
+  SaveXmlAtomically(doc, GetJobConfigDir() + "/" + kConfigFile);
+}
+
+void C_Varnex_Job::WriteFieldList(pugi::xml_node list) const {
+  for (const auto& field : fields) {
+    pugi::xml_node f = list.append_child("field");
+    f.append_attribute("name") = field->name.c_str();
+    f.append_attribute("type") = field->type;
+    f.append_attribute("display") = field->display_name.c_str();
+    f.append_attribute("description") = field->description.c_str();
+    WriteXmlFields(f, "p", field->properties);
+  }
+}
+
+void C_Varnex_Job::WriteMasterKeys(pugi::xml_node keys) const {
+  for (const auto& [key, types] : masterkeys) {
+    pugi::xml_node k = keys.append_child("key");
+    k.append_attribute("value") = key.c_str();
+    for (const auto& [type, uses] : types) {
+      pugi::xml_node t = k.append_child("type");
+      t.append_attribute("id") = type.c_str();
+      t.append_attribute("uses") = uses;
+    }
+  }
+}
+
+void C_Varnex_Job::WriteActionsAndLinks(pugi::xml_node root) const {
+  pugi::xml_node actions = root.append_child("actions");
+  for (const auto& action : custom_actions) {
+    pugi::xml_node a = actions.append_child("action");
+    a.append_attribute("caption") = action.caption.c_str();
+    a.append_attribute("tooltip") = action.tooltip.c_str();
+    a.text() = action.script.c_str();
+  }
+  pugi::xml_node links = root.append_child("dblinks");
+  for (const auto& link : db_links) {
+    pugi::xml_node l = links.append_child("dblink");
+    l.append_attribute("name") = link.name.c_str();
+    l.text() = link.target.c_str();
+  }
+}
+
+void C_Varnex_Job::WriteTriggers(pugi::xml_node list) const {
+  for (const auto& trigger : triggers) {
+    pugi::xml_node t = list.append_child("trigger");
+    t.append_attribute("id") = trigger->trigger_id.c_str();
+    t.append_attribute("name") = trigger->trigger_name.c_str();
+    t.append_attribute("left") = trigger->left;
+    t.append_attribute("top") = trigger->top;
+    t.append_attribute("right") = trigger->right;
+    t.append_attribute("bottom") = trigger->bottom;
+    WriteXmlFields(t, "p", trigger->properties);
+  }
+}
+
+void C_Varnex_Job::ReadTriggers(const pugi::xml_node& list) {
+  triggers.clear();
+  for (pugi::xml_node t : list.children("trigger")) {
+    C_Varnex_Shared_OCR_Trigger* trigger = AddTrigger(t.attribute("name").value());
+    trigger->trigger_id = t.attribute("id").value();
+    trigger->left = t.attribute("left").as_float();
+    trigger->top = t.attribute("top").as_float();
+    trigger->right = t.attribute("right").as_float();
+    trigger->bottom = t.attribute("bottom").as_float();
+    ReadXmlFields(t, "p", trigger->properties);
+  }
+}
+
+void C_Varnex_Job::ReadConfig() {
+  pugi::xml_document doc;
+  LoadXmlFile(doc, GetJobConfigDir() + "/" + kConfigFile, "varn_job");
+  pugi::xml_node root = doc.document_element();
+  Id = varn_canonical_id(root.attribute("id").value());
+  Name = root.attribute("name").value();
+  doctype_version = root.attribute("doctype_version").as_int(1);
+  db_job = root.attribute("db_job").as_int();
+  masterkey_active = root.attribute("masterkey_active").as_int(1);
+  batch_out_noclose_with_errors = root.attribute("batch_out_noclose_with_errors").as_int();
+  for (const auto& [tag, member] : TextMembers()) this->*member = root.child(tag).text().get();
+  for (const auto& list : ListMembers()) this->*list.member = ReadList(root, list.list, list.item);
+  fields.clear();
+  for (pugi::xml_node f : root.child("fields").children("field")) {
+    varn_user_field_info* field = AddUserField(f.attribute("name").value(), f.attribute("type").as_int());
+    field->display_name = f.attribute("display").value();
+    field->description = f.attribute("description").value();
+    ReadXmlFields(f, "p", field->properties);
+  }
+  masterkeys.clear();
+  for (pugi::xml_node k : root.child("masterkeys").children("key"))
+    for (pugi::xml_node t : k.children("type"))
+      masterkeys[k.attribute("value").value()][t.attribute("id").value()] = t.attribute("uses").as_int();
+  converters = ReadModules(root, "converters");
+  output_modules = ReadModules(root, "outputs");
+  custom_actions.clear();
+  for (pugi::xml_node a : root.child("actions").children("action"))
+    custom_actions.push_back({a.attribute("caption").value(), a.attribute("tooltip").value(), a.text().get()});
+  db_links.clear();
+  for (pugi::xml_node l : root.child("dblinks").children("dblink"))
+    db_links.push_back({l.attribute("name").value(), l.text().get()});
+  ReadTriggers(root.child("triggers"));
+  settings.clear();
+  ReadXmlFields(root.child("settings"), "p", settings);
+}

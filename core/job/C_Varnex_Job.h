@@ -1,0 +1,125 @@
+#pragma once
+// A capture job: its index fields, document types, flow stages, processing steps, master
+// keys, side panels and output chain. Stored as "job_config.xml" in the job folder
+// <jobs root>/<job folder>/ plus its row in qmv_jobs.
+
+#include "C_Varnex_Shared_OCR_Trigger.h"
+#include "varn_user_field_info.h"
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+class C_Varnex_Shared_Type;
+class varn_client;
+namespace pugi {
+class xml_node;
+}
+
+class C_Varnex_Job {
+ public:
+  // One module of the output chain: a converter or an output module with its settings.
+  struct Module {
+    std::string name;      // instance name
+    std::string progid;
+    std::string parent;    // converter it hangs under ("" at the root)
+    std::string config;    // the module's own configuration text
+    bool active = true;
+  };
+  // A button of the job's custom actions in the workspace.
+  struct CustomAction {
+    std::string caption, tooltip, script;
+  };
+  // A database link of the job: its name and the outside table it fills.
+  struct DbLink {
+    std::string name, target;
+  };
+
+  C_Varnex_Job(varn_client& client, int flag = 0);
+  ~C_Varnex_Job();
+
+  // `key` is "name@id", the job id, its name or its folder name. Nonzero when loaded.
+  int Load(const std::string& key, const std::string& unused = "", int flag = 0, int flag2 = 0);
+  // Writes the configuration file and the job's row; creates the folder and a new id for a
+  // new job. Nonzero on success.
+  int Save(int flag = 0);
+  void SetEdited(int edited) { edited_ = edited; }
+
+  const std::string& GetGuid() const { return Id; }
+  const std::string& job_basedir() const { return basedir; }
+  std::string GetJobConfigDir() const;
+  // The folder that holds this job's batch folders.
+  std::string GetBatchesDir() const;
+  std::string GetDocTypesDir() const { return GetJobConfigDir() + "/doctypes"; }
+
+  int GetUserFieldCount() const { return static_cast<int>(fields.size()); }
+  varn_user_field_info* GetUserField(int index) const;
+  varn_user_field_info* GetUserField(const std::string& name) const;
+  varn_user_field_info* AddUserField(const std::string& name, int type);
+  // The field holding the shared document-type name ("" when none).
+  const std::string& GetUserFieldShareType() const { return share_type_field; }
+  int IsMasterField(const std::string& name) const;
+  int IsExecutedBeforeType(const std::string& name) const;
+  int MasterKeyActive() const { return masterkey_active && !masterkey_fields.empty(); }
+  const std::string& GetMasterKeysTitle() const { return masterkeys_title; }
+  int type_detection_masterkey_types_count(const std::string& masterkey) const;
+  int IsXPanelActive(const std::string& progid) const;
+  // The job's global triggers and those the type owns (all global ones without a type).
+  // They belong to the job: `owned` is set to 0, the caller frees nothing.
+  std::vector<C_Varnex_Shared_OCR_Trigger*> GetTriggersVector(const C_Varnex_Shared_Type* type, void* unused,
+                                                              int& owned) const;
+  C_Varnex_Shared_OCR_Trigger* AddTrigger(const std::string& name);
+  int is_db_job() const { return db_job; }
+  varn_client& client() const { return client_; }
+
+  std::string Id;
+  std::string Name;
+  std::string Description;
+  std::string basedir;            // the job folder's name
+  std::string batches_folder;     // "" = <batches root>/<job folder>
+  std::vector<std::unique_ptr<varn_user_field_info>> fields;
+  std::vector<std::string> flow_stages;       // "input", "preclass", "process", "index", …
+  std::string processing_steps;               // "PRETRIGGERS;TYPEDETECT;FIELDREAD;…"
+  int doctype_version = 1;
+  std::vector<std::string> masterkey_fields;  // fields that form the master key
+  std::vector<std::string> before_type_fields;
+  std::string masterkeys_title;
+  int masterkey_active = 1;
+  std::map<std::string, std::map<std::string, int>> masterkeys;  // key → type id → uses
+  std::string share_type_field;
+  std::vector<std::string> itag_fields;       // Zaredor-Udu fields
+  std::vector<std::string> xpanels;           // active side-panel modules by ProgID
+  std::vector<Module> converters;
+  std::vector<Module> output_modules;
+  std::vector<CustomAction> custom_actions;
+  std::vector<DbLink> db_links;
+  std::vector<std::unique_ptr<C_Varnex_Shared_OCR_Trigger>> triggers;
+  std::string doc_load_script;
+  std::string any_value_script;
+  int db_job = 0;
+  int batch_out_noclose_with_errors = 0;
+  std::map<std::string, std::string> settings;  // further named settings of the job
+
+ private:
+  struct ListMember {
+    const char* list;
+    const char* item;
+    std::vector<std::string> C_Varnex_Job::*member;
+  };
+  static const std::vector<std::pair<const char*, std::string C_Varnex_Job::*>>& TextMembers();
+  static const std::vector<ListMember>& ListMembers();
+
+  std::string ResolveFolder(const std::string& key);
+  void ReadConfig();
+  void WriteConfig() const;
+  void WriteFieldList(pugi::xml_node list) const;
+  void WriteMasterKeys(pugi::xml_node keys) const;
+  void WriteActionsAndLinks(pugi::xml_node root) const;
+  void WriteTriggers(pugi::xml_node list) const;
+  void ReadTriggers(const pugi::xml_node& list);
+  void SaveRow();
+
+  varn_client& client_;
+  int edited_ = 0;
+};

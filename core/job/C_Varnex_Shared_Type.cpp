@@ -1,0 +1,276 @@
+#include "C_Varnex_Shared_Type.h"
+
+#include "C_Varnex_Job.h"
+#include "CoreLog.h"
+#include "batch/C_Varnex_Batch.h"
+#include "batch/XmlFields.h"
+#include "batch/varn_item.h"
+#include "db/DbConnection.h"
+#include "db/DbTime.h"
+#include "db/qmk_recordset.h"
+#include "db/varn_ids.h"
+#include "qmv_user.h"
+#include "varn_client.h"
+
+#include <common/GuidString.h>
+
+#include <filesystem>
+#include <sstream>
+#include <stdexcept>
+
+namespace {
+
+long long Run(qmk_recordset& rs, const std::string& sql) {
+  long long rows = rs.do_execute(sql);
+  if (rows < 0) throw std::runtime_error(rs.last_error());
+  return rows;
+}
+
+// Type ids become file names: only GUID text is accepted.
+std::string CheckedTypeId(const std::string& guid) {
+  std::string id = varn_canonical_id(guid);
+  if (id.size() != 36 || id.find_first_not_of("0123456789ABCDEF-") != std::string::npos)
+    throw std::runtime_error("'" + guid + "' is not a document type id");
+  return id;
+}
+
+}  // namespace
+
+C_Varnex_Shared_Type::C_Varnex_Shared_Type(varn_client& client) : client_(client) {}
+C_Varnex_Shared_Type::~C_Varnex_Shared_Type() = default;
+
+std::string C_Varnex_Shared_Type::FilePath(C_Varnex_Job& job) const {
+  return job.GetDocTypesDir() + "/" + CheckedTypeId(guid) + ".xml";
+}
+
+int C_Varnex_Shared_Type::Load(C_Varnex_Job& job, const std::string& type_id, void*) {
+  return CoreGuard("C_Varnex_Shared_Type::Load", [&] {
+    guid = CheckedTypeId(type_id);
+    pugi::xml_document doc;
+    LoadXmlFile(doc, FilePath(job), "varn_doctype");
+    pugi::xml_node root = doc.document_element();
+    name = root.attribute("name").value();
+    version = root.attribute("version").as_int(1);
+    description = root.child("description").text().get();
+    fields.clear();
+    for (pugi::xml_node f : root.child("fields").children("field")) {
+      C_Varnex_Shared_Type_DataField* field = AddField(f.attribute("datafield").value());
+      field->guid = f.attribute("guid").value();
+      field->has_zone = f.attribute("has_zone").as_int();
+      field->left = f.attribute("left").as_float();
+      field->top = f.attribute("top").as_float();
+      field->right = f.attribute("right").as_float();
+      field->bottom = f.attribute("bottom").as_float();
+      field->ZonePage = f.attribute("page").as_int(1);
+      ReadXmlFields(f, "p", field->properties);
+    }
+    if (client_.IsQMVConnected()) ReadRow();
+    edited_ = 0;
+    return 1;
+  });
+}
+
+void C_Varnex_Shared_Type::ReadRow() {
+  qmk_recordset rs(client_);
+  rs.add_param_id("id", guid);
+  if (!rs.do_select("SELECT status, editstatus, id_edituser FROM qmv_jobtypes WHERE id_type = :id"))
+    throw std::runtime_error(rs.last_error());
+  if (rs.is_eof()) return;
+  status = rs.get_val_string("status");
+  editstatus = std::atoi(rs.get_val_string("editstatus").c_str());
+  id_edituser = rs.get_val_string("id_edituser");
+}
+
+void C_Varnex_Shared_Type::EnsureRow(const std::string& job_id) {
+  qmk_recordset rs(client_);
+  rs.add_param_id("id_type", guid);
+  rs.add_param_id("id_job", job_id);
+  rs.add_param("name", name);
+  rs.add_param("version", version);
+  rs.add_param("created", NowLocalTm());
+  rs.add_param("updated", NowLocalTm());
+  Run(rs,
+      "INSERT INTO qmv_jobtypes (id_type, id_job, name, version, created, updated) "
+      "VALUES (:id_type, :id_job, :name, :version, :created, :updated) ON CONFLICT (id_type) DO UPDATE SET "
+      "id_job = excluded.id_job, name = excluded.name, version = excluded.version, updated = excluded.updated");
+}
+
+int C_Varnex_Shared_Type::Save(C_Varnex_Job& job) {
+  return CoreGuard("C_Varnex_Shared_Type::Save", [&] {
+    if (guid.empty()) guid = NewGuidString();
+    pugi::xml_document doc;
+    pugi::xml_node root = doc.append_child("varn_doctype");
+    root.append_attribute("guid") = CheckedTypeId(guid).c_str();
+    root.append_attribute("name") = name.c_str();
+    root.append_attribute("version") = version;
+    root.append_child("description").text() = description.c_str();
+    pugi::xml_node list = root.append_child("fields");
+    for (const auto& field : fields) {
+      pugi::xml_node f = list.append_child("field");
+      f.append_attribute("datafield") = field->datafield.c_str();
+      f.append_attribute("guid") = field->guid.c_str();
+      f.append_attribute("has_zone") = field->has_zone;
+      f.append_attribute("left") = field->left;
+      f.append_attribute("top") = field->top;
+      f.append_attribute("right") = field->right;
+      f.append_attribute("bottom") = field->bottom;
+      f.append_attribute("page") = field->ZonePage;
+      WriteXmlFields(f, "p", field->properties);
+    }
+    std::filesystem::create_directories(job.GetDocTypesDir());
+    SaveXmlAtomically(doc, FilePath(job));
+    if (client_.IsQMVConnected()) EnsureRow(job.GetGuid());
+    edited_ = 0;
+    return 1;
+  });
+}
+
+int C_Varnex_Shared_Type::RenameType(C_Varnex_Job& job, const std::string& new_name) {
+  name = new_name;
+  return Save(job);
+}
+
+std::string C_Varnex_Shared_Type::GetTypeName(C_Varnex_Job& job, const std::string& type_id) {
+  C_Varnex_Shared_Type type(job.client());
+  return type.Load(job, type_id) ? type.name : "";
+}
+
+std::string C_Varnex_Shared_Type::GetThumbNailOR(C_Varnex_Job& job) const {
+  std::string path = job.GetDocTypesDir() + "/" + varn_canonical_id(guid) + ".png";
+  return std::filesystem::exists(path) ? path : "";
+}
+
+C_Varnex_Shared_Type_DataField* C_Varnex_Shared_Type::GetField(const std::string& key) const {
+  for (const auto& field : fields)
+    if (field->datafield == key || (!field->guid.empty() && varn_compare_ids(field->guid, key))) return field.get();
+  return nullptr;
+}
+
+C_Varnex_Shared_Type_DataField* C_Varnex_Shared_Type::AddField(const std::string& datafield) {
+  fields.push_back(std::make_unique<C_Varnex_Shared_Type_DataField>());
+  fields.back()->datafield = datafield;
+  return fields.back().get();
+}
+
+int C_Varnex_Shared_Type::db_CanEditType(C_Varnex_Job& /*job*/, const std::string& user_id) {
+  return CoreGuard("C_Varnex_Shared_Type::db_CanEditType", [&] {
+    ReadRow();
+    return editstatus == 0 || varn_compare_ids(id_edituser, user_id) ? 1 : 0;
+  });
+}
+
+int C_Varnex_Shared_Type::db_CheckOut(C_Varnex_Batch* batch, const std::string& user_id) {
+  return CoreGuard("C_Varnex_Shared_Type::db_CheckOut", [&] {
+    if (batch && batch->GetJob()) EnsureRow(batch->GetJob()->GetGuid());
+    qmk_recordset rs(client_);
+    rs.add_param_id("user", user_id);
+    rs.add_param("now", NowLocalTm());
+    rs.add_param_id("id", guid);
+    rs.add_param_id("holder", user_id);
+    bool taken = Run(rs,
+                     "UPDATE qmv_jobtypes SET editstatus = 1, id_edituser = :user, updated = :now WHERE id_type = :id "
+                     "AND (editstatus = 0 OR id_edituser = :holder)") == 1;
+    ReadRow();
+    return taken ? 1 : 0;
+  });
+}
+
+int C_Varnex_Shared_Type::db_CheckIn(C_Varnex_Job& /*job*/, const std::string& user_id) {
+  return CoreGuard("C_Varnex_Shared_Type::db_CheckIn", [&] {
+    qmk_recordset rs(client_);
+    rs.add_param("now", NowLocalTm());
+    rs.add_param_id("id", guid);
+    rs.add_param_id("user", user_id);
+    Run(rs,
+        "UPDATE qmv_jobtypes SET editstatus = 0, id_edituser = NULL, updated = :now WHERE id_type = :id "
+        "AND id_edituser = :user");
+    ReadRow();
+    return editstatus == 0 ? 1 : 0;
+  });
+}
+
+int C_Varnex_Shared_Type::db_SetStatus(C_Varnex_Job& job, const std::string& new_status, const std::string& /*user*/) {
+  return CoreGuard("C_Varnex_Shared_Type::db_SetStatus", [&] {
+    EnsureRow(job.GetGuid());
+    qmk_recordset rs(client_);
+    rs.add_param("status", new_status);
+    rs.add_param("now", NowLocalTm());
+    rs.add_param_id("id", guid);
+    Run(rs, "UPDATE qmv_jobtypes SET status = :status, updated = :now WHERE id_type = :id");
+    status = new_status;
+    return 1;
+  });
+}
+
+std::string C_Varnex_Shared_Type::db_GetStatus() {
+  CoreGuard("C_Varnex_Shared_Type::db_GetStatus", [&] {
+    ReadRow();
+    return 1;
+  });
+  return status;
+}
+
+int C_Varnex_Shared_Type::DeleteType(varn_client& client, C_Varnex_Job& job, const std::string& type_id) {
+  return CoreGuard("C_Varnex_Shared_Type::DeleteType", [&] {
+    std::string id = CheckedTypeId(type_id);
+    std::error_code error;
+    std::filesystem::remove(job.GetDocTypesDir() + "/" + id + ".xml", error);
+    qmk_recordset rs(client);
+    rs.add_param("id", id);
+    Run(rs, "DELETE FROM qmv_jobtypes WHERE id_type = :id");
+    return 1;
+  });
+}
+
+bool C_Varnex_Shared_Type::is_group_visible_in_doc_type(varn_client& client, const std::string& type_id,
+                                                        const std::string& path) {
+  int visible = CoreGuard("C_Varnex_Shared_Type::is_group_visible_in_doc_type", [&] {
+    qmk_recordset rs(client);
+    rs.add_param_id("id", type_id);
+    rs.add_param("path", path);
+    if (!rs.do_select("SELECT visible FROM qmv_doctype_groups WHERE id_type = :id AND group_path = :path"))
+      throw std::runtime_error(rs.last_error());
+    return rs.is_eof() || rs.get_val_string("visible") != "0" ? 1 : 0;
+  });
+  return visible != 0;
+}
+
+int C_Varnex_Shared_Type::set_group_visible_in_doc_type(varn_client& client, const std::string& type_id,
+                                                        const std::string& path, bool visible) {
+  return CoreGuard("C_Varnex_Shared_Type::set_group_visible_in_doc_type", [&] {
+    qmk_recordset rs(client);
+    rs.add_param_id("id_type", type_id);
+    rs.add_param("group_path", path);
+    rs.add_param("visible", visible ? 1 : 0);
+    Run(rs, client.db().dialect().Upsert("qmv_doctype_groups", {"id_type", "group_path"}, {"visible"}));
+    return 1;
+  });
+}
+
+int C_Varnex_Shared_Type::C_Varnex_Shared_Type_DataField_CheckUpdatedLinkedPosition(
+    C_Varnex_Shared_Type_DataField* field, varn_item* page, void*, void*, C_Varnex_Batch*) {
+  if (!field || !page) return 0;
+  return CoreGuard("C_Varnex_Shared_Type_DataField_CheckUpdatedLinkedPosition", [&] {
+    std::stringstream names(field->get_property("linkedtriggers"));
+    for (std::string name; std::getline(names, name, '|');) {
+      if (name.empty() || page->get_FieldValue("trigger_stat_" + name) != "1") continue;
+      float width = field->right - field->left, height = field->bottom - field->top;
+      field->left = std::stof(page->get_FieldValue("trigger_tx_" + name, "0")) +
+                    std::stof(field->get_property("trigger_offset_x", "0"));
+      field->top = std::stof(page->get_FieldValue("trigger_ty_" + name, "0")) +
+                   std::stof(field->get_property("trigger_offset_y", "0"));
+      field->right = field->left + width;
+      field->bottom = field->top + height;
+      return 1;
+    }
+    return 0;
+  });
+}
+
+int C_Varnex_Shared_Type::OnCommented_DocumentType_Recipients(C_Varnex_Batch* /*batch*/, varn_item* /*document*/,
+                                                              C_Varnex_Job* job, const std::string& user,
+                                                              const std::string& /*text*/) {
+  std::string where = job ? job->Name + "/" : "";
+  return qmv_user::log_user_activity(client_, client_.current_user_id(), "DocumentTypeCommented",
+                                     where + name + "/user:" + user, 1, guid, "document_type", 0);
+}

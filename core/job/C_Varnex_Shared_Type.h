@@ -1,0 +1,77 @@
+#pragma once
+// A document type of a job: its name and version, the capture zones of its fields, and its
+// row in qmv_jobtypes with the status and the check-out (editstatus, id_edituser) that lets
+// one editor at a time change it. The definition is <job folder>/doctypes/<id>.xml.
+
+#include "C_Varnex_Shared_Type_DataField.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class C_Varnex_Batch;
+class C_Varnex_Job;
+class varn_client;
+class varn_item;
+
+class C_Varnex_Shared_Type {
+ public:
+  explicit C_Varnex_Shared_Type(varn_client& client);
+  ~C_Varnex_Shared_Type();
+
+  // Nonzero when the definition file loads; the database row adds status and check-out.
+  int Load(C_Varnex_Job& job, const std::string& guid, void* field_map = nullptr);
+  // Writes the definition and the row; a new type gets an id. Nonzero on success.
+  int Save(C_Varnex_Job& job);
+  int RenameType(C_Varnex_Job& job, const std::string& name);
+  void SetEdited(int edited = 1) { edited_ = edited; }
+
+  const std::string& GetGuid() const { return guid; }
+  const std::string& GetTypeName() const { return name; }
+  static std::string GetTypeName(C_Varnex_Job& job, const std::string& guid);
+  // The sample image of the type ("" when it has none).
+  std::string GetThumbNailOR(C_Varnex_Job& job) const;
+  C_Varnex_Shared_Type_DataField* GetField(const std::string& key) const;
+  C_Varnex_Shared_Type_DataField* AddField(const std::string& datafield);
+
+  // Check-out for editing: CanEdit is nonzero when nobody or `user_id` holds the type;
+  // CheckOut takes it in one conditional UPDATE; CheckIn gives it back.
+  int db_CanEditType(C_Varnex_Job& job, const std::string& user_id);
+  int db_CheckOut(C_Varnex_Batch* batch, const std::string& user_id);
+  int db_CheckIn(C_Varnex_Job& job, const std::string& user_id);
+  int db_SetStatus(C_Varnex_Job& job, const std::string& status, const std::string& user_id);
+  std::string db_GetStatus();
+
+  static int DeleteType(varn_client& client, C_Varnex_Job& job, const std::string& guid);
+  // Optional groups of the data template shown for documents of a type (default shown).
+  static bool is_group_visible_in_doc_type(varn_client& client, const std::string& guid, const std::string& path);
+  static int set_group_visible_in_doc_type(varn_client& client, const std::string& guid, const std::string& path,
+                                           bool visible);
+  // Places a zone that follows a trigger: when the first of its "linkedtriggers" ("|") was
+  // found on the page ("trigger_stat_<t>" "1" at "trigger_tx_<t>", "trigger_ty_<t>", mm),
+  // the zone moves to that point plus its "trigger_offset_x"/"trigger_offset_y" (mm),
+  // keeping its size. Nonzero when it moved.
+  static int C_Varnex_Shared_Type_DataField_CheckUpdatedLinkedPosition(C_Varnex_Shared_Type_DataField* field,
+                                                                       varn_item* page, void* a, void* b,
+                                                                       C_Varnex_Batch* batch);
+  // Notification hook: recorded in the activity log.
+  int OnCommented_DocumentType_Recipients(C_Varnex_Batch* batch, varn_item* document, C_Varnex_Job* job,
+                                          const std::string& user, const std::string& text);
+
+  std::string guid;
+  std::string name;
+  std::string description;
+  int version = 1;
+  std::string status;       // from the row: "configured", "toreview", …
+  int editstatus = 0;       // 1 while checked out
+  std::string id_edituser;  // who holds it
+  std::vector<std::unique_ptr<C_Varnex_Shared_Type_DataField>> fields;
+
+ private:
+  std::string FilePath(C_Varnex_Job& job) const;
+  void ReadRow();
+  void EnsureRow(const std::string& job_id);
+
+  varn_client& client_;
+  int edited_ = 0;
+};

@@ -1,0 +1,18 @@
+#include "varn_user_field_info.h"
+
+#include <pugixml.hpp>
+
+std::string varn_user_field_info::get_property(const std::string& key, const std::string& default_value) const {
+  auto found = properties.find(key);
+  return found == properties.end() ? default_value : found->second;
+}
+
+std::string varn_user_field_info::GetListName() const {
+  std::string list = get_property("list_name");
+  if (!list.empty()) return list;
+  std::string settings = get_property("list_settings");
+  if (settings.empty()) return "";
+  pugi::xml_document doc;
+  if (!doc.load_string(settings.c_str())) return "";
+  return doc.select_node("//varn_lst_fld/listname").node().text().get();
+}

@@ -1,0 +1,46 @@
+#pragma once
+// The description of one index field of a job: its name, display name, type code and its
+// capture and form properties, kept as named texts as the job configuration stores them.
+
+#include <map>
+#include <string>
+
+class varn_user_field_info {
+ public:
+  // Type codes of GetFieldType.
+  enum { type_text = 0, type_date = 2, type_amount = 5, type_integer = 6, type_number = 7, type_list = 8,
+         type_masterkey = 15, type_checkbox = 16 };
+
+  varn_user_field_info() = default;
+  varn_user_field_info(std::string name, int type) : name(std::move(name)), type(type) {}
+
+  const std::string& GetName() const { return name; }
+  // The display name, else the name.
+  std::string GetDisplayName() const { return display_name.empty() ? name : display_name; }
+  int GetFieldType() const { return type; }
+  std::string GetObjGuid() const { return get_property("guid"); }
+
+  // Form items are the fields shown in the data-entry form (property "form_item", default "1").
+  int is_form_item() const { return get_property("form_item", "1") == "1"; }
+  int is_editable() const { return get_property("editable", "1") == "1"; }
+  int is_active() const { return get_property("active", "1") == "1"; }
+  int is_required() const { return get_property("required", "0") == "1"; }
+  // The list of a list field: "list_name", else the settings "//varn_lst_fld/listname".
+  std::string GetListName() const;
+  std::string GetCheckedText() const { return get_property("checked_text", "1"); }
+  std::string GetUncheckedText() const { return get_property("unchecked_text", "0"); }
+  // "everybody" (default) or "administrators".
+  std::string GetVisibleTo() const { return get_property("visible_to", "everybody"); }
+  std::string GetValidationSource() const { return get_property("validation_source"); }
+
+  std::string get_property(const std::string& key, const std::string& default_value = "") const;
+  void set_property(const std::string& key, const std::string& value) { properties[key] = value; }
+
+  std::string name;
+  std::string display_name;
+  std::string description;
+  int type = type_text;
+  // Capture and form properties: "capture_mode", "validation_regexp", "date_format",
+  // "webgroup", "webgroup_heading", "xsd_path", "script_valuechanged", … (docs/core.md).
+  std::map<std::string, std::string> properties;
+};

@@ -1,0 +1,21 @@
+#pragma once
+// Page images on disk: TIFF through libtiff (every frame of a multipage file, any
+// compression libtiff reads, CCITT G4 included), other formats through OpenCV.
+
+#include <opencv2/core.hpp>
+
+#include <string>
+
+// Frames of a TIFF file (1 for other images, 0 when the file cannot be read).
+int PageImageFrameCount(const std::string& path);
+// One frame as an 8-bit BGR or grey image; empty when it cannot be read.
+cv::Mat LoadPageImage(const std::string& path, int frame = 0);
+// Encodes by the file's extension and writes through WriteFileAtomically; throws on failure.
+void SavePageImage(const cv::Mat& image, const std::string& path);
+bool IsTiffFile(const std::string& path);
+
+// The angle in degrees (within ±10, counter-clockwise positive) by which the text lines of a
+// scanned page are tilted: the angle whose rotation gives the sharpest row profile.
+double EstimateSkewDegrees(const cv::Mat& image);
+// Rotated about its centre by `degrees` (counter-clockwise), same size, white corners.
+cv::Mat RotatePageImage(const cv::Mat& image, double degrees);

@@ -1,0 +1,34 @@
+#pragma once
+// One Tesseract engine with its languages loaded (loading takes a good part of a second, so
+// an engine is kept for many readings). Not thread-safe: one per thread.
+
+#include "OcrResult.h"
+
+#include <opencv2/core.hpp>
+
+#include <memory>
+#include <string>
+
+namespace tesseract {
+class TessBaseAPI;
+}
+
+class TesseractEngine {
+ public:
+  // `languages` as Tesseract names them ("spa+eng"); an empty data path takes Tesseract's own.
+  // Throws std::runtime_error when the languages cannot be loaded.
+  explicit TesseractEngine(const std::string& languages, const std::string& data_path = "");
+  ~TesseractEngine();
+  TesseractEngine(const TesseractEngine&) = delete;
+  TesseractEngine& operator=(const TesseractEngine&) = delete;
+
+  // Reads `zone` of an 8-bit grey image as one block of text; boxes are in image pixels.
+  OcrResult Read(const cv::Mat& grey, const cv::Rect& zone, int dpi = 0);
+  // The words of the whole image as an hOCR (XHTML) document.
+  std::string Hocr(const cv::Mat& grey, int dpi = 0);
+
+ private:
+  void SetImage(const cv::Mat& grey, int dpi);
+
+  std::unique_ptr<tesseract::TessBaseAPI> api_;
+};

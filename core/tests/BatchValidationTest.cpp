@@ -1,0 +1,134 @@
+#include "BatchTestSupport.h"
+
+#include <core/batch/qmk_doc.h>
+#include <core/db/qmk_recordset.h>
+#include <core/job/qmk_job.h>
+
+namespace {
+
+class BatchValidationTest : public BatchTest {
+ protected:
+  void SetUp() override {
+    BatchTest::SetUp();
+    CreateBatch("Lote validar", 2, 1);
+    batch_ = std::make_unique<C_Varnex_Batch>(*client_, 0, nullptr);
+    ASSERT_TRUE(batch_->Load(kJob, "Lote validar", 0, 0, ""));
+    document_ = batch_->GetFS().get_item(0);
+  }
+  void TearDown() override {
+    batch_.reset();  // before the client it uses
+    BatchTest::TearDown();
+  }
+  // A document whose every field is valid.
+  void FillValid(varn_item* document) {
+    for (auto [field, value] : {std::pair{"Fecha", "31/12/2024"}, {"Importe", "1.234,56"}, {"Unidades", "12"},
+                                {"Pagada", "Si"}, {"Codigo", "AB123"}})
+      batch_->SetUserFieldValue(document, field, value, 0, 0);
+  }
+  std::string StoredState(varn_item* document) {
+    qmk_recordset rs(*client_);
+    rs.add_param_id("id", document->get_guid());
+    EXPECT_TRUE(rs.do_select("SELECT doc_status FROM qmv_doc_status WHERE id_doc = :id"));
+    return rs.is_eof() ? "(none)" : rs.get_val_string("doc_status");
+  }
+
+  std::unique_ptr<C_Varnex_Batch> batch_;
+  varn_item* document_ = nullptr;
+};
+
+TEST_P(BatchValidationTest, EachFieldTypeWritesItsValidationProperties) {
+  struct Case {
+    const char* field;
+    const char* value;
+    const char* valid;
+    const char* message;
+  } cases[] = {
+      {"Fecha", "", "0", "El campo es obligatorio"},
+      {"Fecha", "31/02/2024", "0", "La fecha no es válida"},
+      {"Fecha", "29/02/2024", "1", ""},
+      {"Importe", "12,5", "1", ""},
+      {"Importe", "-1.000,00", "1", ""},
+      {"Importe", "12,", "0", "El importe no es válido"},
+      {"Importe", "doce", "0", "El importe no es válido"},
+      {"Importe", "", "1", ""},
+      {"Unidades", "7", "1", ""},
+      {"Unidades", "7,5", "0", "El número no es válido"},
+      {"Pagada", "No", "1", ""},
+      {"Pagada", "Quizás", "0", "Valor no permitido"},
+      {"Codigo", "AB12", "1", ""},
+      {"Codigo", "ab12", "0", "El valor no cumple el formato del campo"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.field) + "='" + c.value + "'");
+    FillValid(document_);
+    batch_->SetUserFieldValue(document_, c.field, c.value, 0, 0);
+    EXPECT_EQ(batch_->Validate_Item(document_, c.field, 0, 0, 0), c.valid[0] == '1');
+    EXPECT_EQ(document_->get_FieldValue("sysval_" + std::string(c.field)), c.valid);
+    EXPECT_EQ(document_->get_FieldValue("sysval_txt_" + std::string(c.field)), c.message);
+    EXPECT_EQ(batch_->Validate_Item(document_, "", 0, 0, 0), c.valid[0] == '1');
+    EXPECT_EQ(document_->val_error, c.valid[0] == '1' ? 0 : 1);
+    EXPECT_EQ(document_->get_ValStateInfo(), c.valid[0] == '1' ? "" : std::string(c.field) + ": " + c.message);
+  }
+}
+
+// Validating a document makes it "user_indexed" only when it is valid, unless the job lets
+// documents with errors through; setting it back gives "manual_index". The row follows.
+TEST_P(BatchValidationTest, ValidationAndManualIndexSetTheDocumentStates) {
+  varn_item* other = batch_->GetFS().get_item(1);
+  FillValid(document_);
+  EXPECT_TRUE(qmk_doc::qmvdoc_validatedocument(*client_, batch_.get(), document_));
+  EXPECT_EQ(document_->get_FieldValue("doc_status"), "user_indexed");
+  EXPECT_EQ(StoredState(document_), "user_indexed");
+
+  EXPECT_FALSE(qmk_doc::qmvdoc_validatedocument(*client_, batch_.get(), other));
+  EXPECT_EQ(other->get_FieldValue("doc_status"), "manual_index");
+  EXPECT_EQ(other->get_FieldValue("sysval_Fecha"), "0");
+  ASSERT_TRUE(qmk_job::set_param(*client_, kJob, "index_allows_validate_error_docs", "1"));
+  EXPECT_TRUE(qmk_doc::qmvdoc_validatedocument(*client_, batch_.get(), other));
+  EXPECT_EQ(other->get_FieldValue("doc_status"), "user_indexed");
+  EXPECT_EQ(other->val_error, 1);
+
+  EXPECT_TRUE(qmk_doc::qmvdoc_tomanualindex(*client_, batch_.get(), document_));
+  EXPECT_EQ(document_->get_FieldValue("doc_status"), "manual_index");
+  EXPECT_EQ(StoredState(document_), "manual_index");
+
+  std::map<std::string, int> counts;
+  batch_->UpdateCounters(counts);
+  EXPECT_EQ(counts["manual_index"], 1);
+  EXPECT_EQ(counts["user_indexed"], 1);
+  EXPECT_EQ(batch_->batch_errors(), 1);
+}
+
+TEST_P(BatchValidationTest, VisibleWhenConditionsOnDocumentValues) {
+  batch_->SetUserFieldValue(document_, "Pagada", "Si", 0, 0);
+  batch_->SetUserFieldValue(document_, "Codigo", "AB1", 0, 0);
+  struct Case {
+    const char* condition;
+    bool holds;
+  } cases[] = {
+      {"", true},
+      {"Pagada=Si", true},
+      {"Pagada = No", false},
+      {"Pagada!=No", true},
+      {"Codigo", true},
+      {"Importe", false},
+      {"Importe=", true},
+      {"Pagada=Si && Codigo=AB1", true},
+      {"Pagada=Si && Codigo!=AB1", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.condition);
+    EXPECT_EQ(batch_->xsd_Check_Field_Condition(document_, c.condition), c.holds);
+  }
+}
+
+// An ignored document is never in error.
+TEST_P(BatchValidationTest, IgnoredDocumentsPass) {
+  document_->set_FieldValue("sysval_flagged", "1", 0);
+  EXPECT_TRUE(batch_->Validate_Item(document_, "", 0, 0, 0));
+  EXPECT_EQ(document_->val_error, 0);
+}
+
+CORE_INSTANTIATE_ENGINES(BatchValidationTest);
+
+}  // namespace

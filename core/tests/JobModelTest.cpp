@@ -1,0 +1,215 @@
+#include "BatchTestSupport.h"
+
+#include <core/batch/qmk_notes.h>
+#include <core/db/qmk_recordset.h>
+#include <core/job/C_Varnex_Shared_Type.h>
+#include <core/job/mkv_validate.h>
+#include <core/job/qmk_doctype.h>
+#include <core/job/qmk_job.h>
+#include <core/job/varn_masterkey_params.h>
+
+namespace {
+
+class JobModelTest : public BatchTest {
+ protected:
+  std::unique_ptr<C_Varnex_Job> LoadedJob() {
+    auto job = std::make_unique<C_Varnex_Job>(*client_, 0);
+    EXPECT_TRUE(job->Load(kJob, "", 0, 0));
+    return job;
+  }
+};
+
+TEST_P(JobModelTest, ConfigurationRoundTripsByEveryKey) {
+  auto owned = LoadedJob();
+  C_Varnex_Job& job = *owned;
+  job.masterkeys["B12345678"]["TYPE-A"] = 3;
+  job.xpanels = {"Cvarn_xdbPanel.1"};
+  job.output_modules.push_back({"ftp1", "varn_out_ftp", "", "<cfg host='h'/>", true});
+  job.custom_actions.push_back({"Aprobar", "Aprueba el documento", "SetValue(\"x\")"});
+  job.settings["input_base_name"] = "Lote";
+  job.db_links.push_back({"Proveedores", "erp.proveedores"});
+  job.AddTrigger("CIF")->properties["trigger_action"] = "createfieldposlink";
+  C_Varnex_Shared_OCR_Trigger* owned_trigger = job.AddTrigger("TOTAL");
+  owned_trigger->properties["trigger_doctype_owned"] = "true";
+  owned_trigger->properties["trigger_doctype_guid"] = "0F8FAD5B-D9CB-469F-A165-70867728950E";
+  owned_trigger->left = 12.5f;
+  ASSERT_TRUE(job.Save(0));
+  for (const std::string& key : {std::string(kJob), job.GetGuid(), std::string(kJob) + "@" + job.GetGuid(),
+                                 "{" + job.GetGuid() + "}"}) {
+    SCOPED_TRACE(key);
+    C_Varnex_Job loaded(*client_, 0);
+    ASSERT_TRUE(loaded.Load(key, "", 1, 0));
+    EXPECT_EQ(loaded.GetGuid(), job.GetGuid());
+    EXPECT_EQ(loaded.job_basedir(), kJob);
+    ASSERT_EQ(loaded.GetUserFieldCount(), 5);
+    EXPECT_EQ(loaded.GetUserField(3)->GetCheckedText(), "Si");
+    EXPECT_EQ(loaded.GetUserField("Fecha")->GetFieldType(), 2);
+    EXPECT_TRUE(loaded.GetUserField("Fecha")->is_required());
+    EXPECT_EQ(loaded.GetUserField("Nada"), nullptr);
+    EXPECT_TRUE(loaded.IsMasterField("Codigo"));
+    EXPECT_TRUE(loaded.MasterKeyActive());
+    EXPECT_EQ(loaded.type_detection_masterkey_types_count("B12345678"), 1);
+    EXPECT_EQ(loaded.IsXPanelActive("Cvarn_xdbPanel.1"), 1);
+    EXPECT_EQ(loaded.IsXPanelActive("varn_xaccgridPanel.1"), 0);
+    ASSERT_EQ(loaded.output_modules.size(), 1u);
+    EXPECT_EQ(loaded.output_modules[0].config, "<cfg host='h'/>");
+    ASSERT_EQ(loaded.custom_actions.size(), 1u);
+    EXPECT_EQ(loaded.custom_actions[0].script, "SetValue(\"x\")");
+    EXPECT_EQ(loaded.flow_stages, (std::vector<std::string>{"input", "process", "index", "export"}));
+    EXPECT_EQ(loaded.settings["input_base_name"], "Lote");
+    C_Varnex_Shared_Type own_type(*client_), other_type(*client_);
+    own_type.guid = "{0f8fad5b-d9cb-469f-a165-70867728950e}";
+    other_type.guid = "7C9E6679-7425-40DE-944B-E07FC1F90AE7";
+    int owned = 1;
+    auto of_own = loaded.GetTriggersVector(&own_type, nullptr, owned);
+    EXPECT_EQ(owned, 0);
+    ASSERT_EQ(of_own.size(), 2u);
+    EXPECT_FLOAT_EQ(of_own[1]->left, 12.5f);
+    auto of_other = loaded.GetTriggersVector(&other_type, nullptr, owned);
+    ASSERT_EQ(of_other.size(), 1u);
+    EXPECT_EQ(of_other[0]->get_property("trigger_action"), "createfieldposlink");
+    ASSERT_EQ(loaded.db_links.size(), 1u);
+    EXPECT_EQ(loaded.db_links[0].target, "erp.proveedores");
+  }
+  C_Varnex_Job missing(*client_, 0);
+  EXPECT_FALSE(missing.Load("Otro", "", 0, 0));
+  C_Varnex_Job outside(*client_, 0);
+  outside.basedir = "../fuera";
+  EXPECT_FALSE(outside.Save(0));
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(client_->folders().jobs_root) / "../fuera"));
+}
+
+TEST_P(JobModelTest, JobParametersByKeyWithDefaults) {
+  auto owned = LoadedJob();
+  C_Varnex_Job& job = *owned;
+  std::string value;
+  EXPECT_FALSE(qmk_job::get_param(*client_, job.GetGuid(), "input_allows_moveonindexview", value, ""));
+  EXPECT_EQ(value, "1");
+  EXPECT_FALSE(qmk_job::get_param(*client_, job.GetGuid(), "input_view_gridonopen", value, "0"));
+  EXPECT_EQ(value, "0");
+  EXPECT_FALSE(qmk_job::get_param(*client_, job.GetGuid(), "free_key", value, "x"));
+  EXPECT_EQ(value, "x");
+  ASSERT_TRUE(qmk_job::set_param(*client_, kJob, "input_view_gridonopen", "1"));
+  for (const std::string& key : {job.GetGuid(), std::string(kJob), std::string(kJob) + "@" + job.GetGuid()}) {
+    SCOPED_TRACE(key);
+    EXPECT_TRUE(qmk_job::get_param(*client_, key, "input_view_gridonopen", value, "0"));
+    EXPECT_EQ(value, "1");
+  }
+  ASSERT_TRUE(qmk_job::delete_param(*client_, job.GetGuid(), "input_view_gridonopen"));
+  EXPECT_FALSE(qmk_job::get_param(*client_, job.GetGuid(), "input_view_gridonopen", value, "0"));
+  ASSERT_TRUE(qmk_job::unlink_job_to_varnex(*client_, job.GetGuid()));
+  EXPECT_EQ(qmk_job::resolve_job_id(*client_, kJob), "");
+}
+
+// One editor at a time checks a document type out; the wrong user cannot check it in.
+TEST_P(JobModelTest, DocumentTypesRoundTripAndCheckOutToOneEditor) {
+  auto owned = LoadedJob();
+  C_Varnex_Job& job = *owned;
+  C_Varnex_Shared_Type type(*client_);
+  type.name = "Factura proveedor";
+  C_Varnex_Shared_Type_DataField* zone = type.AddField("Importe");
+  zone->has_zone = 1;
+  zone->left = 10.5f, zone->top = 20, zone->right = 60, zone->bottom = 30, zone->ZonePage = 2;
+  zone->properties["Charset"] = "0123456789,.";
+  ASSERT_TRUE(type.Save(job));
+  C_Varnex_Shared_Type loaded(*client_);
+  ASSERT_TRUE(loaded.Load(job, "{" + type.GetGuid() + "}"));
+  EXPECT_EQ(loaded.GetTypeName(), "Factura proveedor");
+  ASSERT_NE(loaded.GetField("Importe"), nullptr);
+  EXPECT_FLOAT_EQ(loaded.GetField("Importe")->left, 10.5f);
+  EXPECT_EQ(loaded.GetField("Importe")->ZonePage, 2);
+  EXPECT_EQ(loaded.GetField("Importe")->get_property("Charset"), "0123456789,.");
+  EXPECT_EQ(C_Varnex_Shared_Type::GetTypeName(job, type.GetGuid()), "Factura proveedor");
+  EXPECT_FALSE(loaded.Load(job, "../../etc/passwd"));
+
+  // A zone linked to a trigger follows where the trigger was found on the page.
+  zone->properties["linkedtriggers"] = "NIF|TOTAL";
+  zone->properties["trigger_offset_x"] = "5";
+  zone->properties["trigger_offset_y"] = "-2.5";
+  varn_item page(nullptr, varn_item::page, "P");
+  EXPECT_FALSE(C_Varnex_Shared_Type::C_Varnex_Shared_Type_DataField_CheckUpdatedLinkedPosition(zone, &page, nullptr,
+                                                                                             nullptr, nullptr));
+  page.set_FieldValue("trigger_stat_TOTAL", "1", 0);
+  page.set_FieldValue("trigger_tx_TOTAL", "100.0000", 0);
+  page.set_FieldValue("trigger_ty_TOTAL", "50.0000", 0);
+  EXPECT_TRUE(C_Varnex_Shared_Type::C_Varnex_Shared_Type_DataField_CheckUpdatedLinkedPosition(zone, &page, nullptr,
+                                                                                            nullptr, nullptr));
+  EXPECT_FLOAT_EQ(zone->left, 105);
+  EXPECT_FLOAT_EQ(zone->top, 47.5);
+  EXPECT_FLOAT_EQ(zone->right, 154.5);
+  EXPECT_FLOAT_EQ(zone->bottom, 57.5);
+
+  C_Varnex_Batch batch(*client_, 0, &job);
+  auto other = NewBatchClient();
+  C_Varnex_Shared_Type theirs(*other);
+  ASSERT_TRUE(theirs.Load(job, type.GetGuid()));
+  EXPECT_TRUE(loaded.db_CheckOut(&batch, "user-a"));
+  EXPECT_FALSE(theirs.db_CheckOut(&batch, "user-b"));
+  EXPECT_FALSE(theirs.db_CanEditType(job, "user-b"));
+  EXPECT_TRUE(theirs.db_CanEditType(job, "user-a"));
+  EXPECT_FALSE(theirs.db_CheckIn(job, "user-b"));
+  EXPECT_TRUE(loaded.db_CheckIn(job, "user-a"));
+  EXPECT_TRUE(theirs.db_CheckOut(&batch, "user-b"));
+
+  ASSERT_TRUE(loaded.db_SetStatus(job, "configured", "user-a"));
+  std::string status;
+  EXPECT_TRUE(qmk_doctype::get_type_status(*client_, type.GetGuid(), status));
+  EXPECT_EQ(status, "configured");
+  EXPECT_TRUE(C_Varnex_Shared_Type::is_group_visible_in_doc_type(*client_, type.GetGuid(), "/factura/iva"));
+  ASSERT_TRUE(C_Varnex_Shared_Type::set_group_visible_in_doc_type(*client_, type.GetGuid(), "/factura/iva", false));
+  EXPECT_FALSE(C_Varnex_Shared_Type::is_group_visible_in_doc_type(*client_, type.GetGuid(), "/factura/iva"));
+  ASSERT_TRUE(C_Varnex_Shared_Type::DeleteType(*client_, job, type.GetGuid()));
+  EXPECT_FALSE(qmk_doctype::get_type_status(*client_, type.GetGuid(), status));
+  EXPECT_FALSE(loaded.Load(job, type.GetGuid()));
+}
+
+TEST_P(JobModelTest, NotesOfDocumentsAndTypes) {
+  const std::string doc = "{0F8FAD5B-D9CB-469F-A165-70867728950E}";
+  for (const char* table : {"qmv_notes_document", "qmv_notes_document_type"}) {
+    SCOPED_TRACE(table);
+    EXPECT_EQ(qmk_notes::get_notes_count(*client_, table, doc), 0);
+    ASSERT_TRUE(qmk_notes::save_note(*client_, table, doc, "ana", "Falta la fecha", "OPEN"));
+    ASSERT_TRUE(qmk_notes::save_note(*client_, table, doc, "luis", "", "OPEN"));
+    std::vector<qmk_note> notes;
+    ASSERT_TRUE(qmk_notes::get_notes(*client_, table, doc, notes));
+    ASSERT_EQ(notes.size(), 2u);
+    EXPECT_EQ(qmk_notes::get_notes_count(*client_, doc, table), 2) << "either argument order";
+    auto first = std::find_if(notes.begin(), notes.end(), [](const qmk_note& n) { return n.author == "ana"; });
+    ASSERT_NE(first, notes.end());
+    EXPECT_EQ(first->text, "Falta la fecha");
+    EXPECT_TRUE(qmk_notes::set_note_status(*client_, table, first->id, "DELETED", "luis"));
+    ASSERT_TRUE(qmk_notes::get_notes(*client_, table, doc, notes));
+    EXPECT_EQ(std::count_if(notes.begin(), notes.end(), [](const qmk_note& n) { return n.state == "DELETED"; }), 1);
+  }
+  EXPECT_FALSE(qmk_notes::save_note(*client_, "qmv_users", doc, "ana", "x", "OPEN"));
+  EXPECT_EQ(qmk_notes::get_notes_count(*client_, "qmv_users; DROP TABLE qmv_users", doc), 0);
+}
+
+TEST_P(JobModelTest, MasterKeyStoreAndFieldMasks) {
+  auto owned = LoadedJob();
+  C_Varnex_Job& job = *owned;
+  job.masterkeys["B11111111"]["T"] = 1;
+  varn_masterkey_params store(*client_, job);
+  EXPECT_TRUE(store.key_exist("B11111111"));
+  EXPECT_FALSE(store.key_exist("B22222222"));
+  ASSERT_TRUE(store.set_key_value("", "WEBGRPST_Totales", "0"));
+  ASSERT_TRUE(store.set_key_value("B22222222", "MKV", "stamp"));
+  EXPECT_TRUE(store.key_exist("B22222222"));
+  EXPECT_EQ(store.get_key_value("B22222222", "MKV", 0, 1), "stamp");
+  EXPECT_EQ(store.get_key_value("B22222222", "WEBGRPST_Totales", 0, 0), "");
+  EXPECT_EQ(store.get_key_value("B22222222", "WEBGRPST_Totales", 1, 1), "0");
+  ASSERT_TRUE(store.delete_key_value("B22222222", "MKV"));
+  EXPECT_EQ(store.get_key_value("B22222222", "MKV", 0, 1), "");
+
+  ASSERT_TRUE(mkv_validate::save_fld_mask(*client_, "B22222222", "Importe", "#.##0,00"));
+  ASSERT_TRUE(mkv_validate::save_fld_mask(*client_, "B22222222", "Importe", "#.##0,00"));
+  auto masks = mkv_validate::get_fld_masks(*client_, "B22222222", "Importe");
+  ASSERT_EQ(masks.size(), 1u);
+  EXPECT_FALSE(mkv_validate::delete_fld_mask_by_id(*client_, "OTHER", masks[0].first));
+  EXPECT_TRUE(mkv_validate::delete_fld_mask_by_id(*client_, "B22222222", masks[0].first));
+  EXPECT_TRUE(mkv_validate::get_fld_masks(*client_, "B22222222", "Importe").empty());
+}
+
+CORE_INSTANTIATE_ENGINES(JobModelTest);
+
+}  // namespace

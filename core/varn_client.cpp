@@ -88,6 +88,7 @@ int varn_client::LoadConfigFile(const std::string& customdir, int /*flag*/) {
   if (!station_config_.file_path.empty()) {
     TraceLog::Instance().SetFolder(station_config_.folders.log);
     if (setup_options_.data_folder.empty()) setup_options_.data_folder = station_config_.folders.data;
+    ApplyStationFolders();
   }
   DbSettings database = DbSettingsFromEnvironment(station_config_.database);
   log.syslog(__FILE__, __LINE__, CNFLogAv::kInformation,
@@ -95,6 +96,14 @@ int varn_client::LoadConfigFile(const std::string& customdir, int /*flag*/) {
                  ", database " + database.Describe());
   if (!ConnectQMVDatabase(database)) log.syslog(__FILE__, __LINE__, CNFLogAv::kError, last_error_);
   return 1;
+}
+
+// Batches live under the data folder; jobs and scratch files where the station puts them.
+void varn_client::ApplyStationFolders() {
+  const StationFolders& station = station_config_.folders;
+  folders_.jobs_root = station.jobs;
+  folders_.batches_root = station.data + "/batches";
+  folders_.temp_folder = station.temp;
 }
 
 void varn_client::log_to_windows_event(int type, const std::string& text) {

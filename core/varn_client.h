@@ -127,6 +127,7 @@ class varn_client {
 
  private:
   void Trace(int level, const std::string& text) const;
+  void ApplyStationFolders();
 
   std::unique_ptr<DbConnection> connection_;
   std::string last_error_;

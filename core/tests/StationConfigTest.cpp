@@ -64,6 +64,9 @@ TEST_F(StationConfigTest, FullFileIsReadAndConnects) {
   EXPECT_EQ(config.mail.password, "M41l-S3cret");
   EXPECT_FALSE(config.dts_enabled());
   EXPECT_EQ(client.setup_options().data_folder, folder_.Path() + "/data");
+  EXPECT_EQ(client.folders().jobs_root, "/srv/varn/jobs");
+  EXPECT_EQ(client.folders().batches_root, folder_.Path() + "/data/batches");
+  EXPECT_EQ(client.folders().temp_folder, "/tmp/varn");
 
   struct Case {
     std::string key;

@@ -1,0 +1,40 @@
+#include "WCheckBox.h"
+
+#include "HtmlEscape.h"
+
+namespace webui {
+
+void WCheckBox::setText(const std::string& text) {
+  text_ = text;
+  repaint();
+}
+
+void WCheckBox::setCheckState(CheckState state) {
+  if (state_ == state) return;
+  state_ = state;
+  repaint();
+}
+
+void WCheckBox::setFormData(const std::vector<std::string>& values) {
+  if (values.empty()) return;
+  CheckState before = state_;
+  const std::string& value = values.front();
+  state_ = value == "1" ? CheckState::Checked : (value == "i" && tristate_) ? CheckState::PartiallyChecked : CheckState::Unchecked;
+  if (state_ == before) return;
+  if (state_ == CheckState::Checked) checked_.emit();
+  if (state_ == CheckState::Unchecked) unChecked_.emit();
+}
+
+void WCheckBox::render(std::string& out) const {
+  // The outer element carries id and triggers; the input inside carries the value.
+  openTag(out, "span");
+  out += "<input type=\"checkbox\" class=\"form-check-input\" id=\"" + id() + "i\"";
+  addControlAttributes(out, false);
+  if (state_ == CheckState::Checked) out += " checked";
+  if (state_ == CheckState::PartiallyChecked) out += " data-indeterminate=\"1\"";
+  out += "><label class=\"form-check-label\" for=\"" + id() + "i\">";
+  appendEscaped(out, text_);
+  out += "</label></span>";
+}
+
+}  // namespace webui

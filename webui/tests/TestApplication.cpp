@@ -1,0 +1,134 @@
+#include "TestApplication.h"
+
+#include <webui/WAnchor.h>
+#include <webui/WBreak.h>
+#include <webui/WCheckBox.h>
+#include <webui/WContainerWidget.h>
+#include <webui/WLengthValidator.h>
+#include <webui/WLineEdit.h>
+#include <webui/WPushButton.h>
+#include <webui/WTemplate.h>
+#include <webui/WText.h>
+
+#include <stdexcept>
+
+namespace webui {
+namespace {
+
+const char* kSignInTemplate =
+    "<form role=\"form\" style=\"width:280px\"><div class=\"form-group\">"
+    "<label for=\"${id:user}\">${usrlabel}</label>${user}</div>"
+    "<div class=\"form-group\"><label for=\"${id:password}\">${pwdlabel}</label>${password}</div>"
+    "<div class=\"form-group\">${remember}</div>"
+    "<div class=\"form-group centered\">${submit-button}</div>"
+    "${<signed-in>}<p class=\"welcome\">signed in</p>${</signed-in>}"
+    "<div class=\"form-group centered\">${info}</div></form>";
+
+template <class W>
+W* named(W* widget, const std::string& name) {
+  widget->setObjectName(name);
+  return widget;
+}
+
+}  // namespace
+
+std::unique_ptr<WApplication> TestApplication::create(const WEnvironment& environment) {
+  return std::make_unique<TestApplication>(environment);
+}
+
+TestApplication::TestApplication(const WEnvironment& environment) : WApplication(environment) {
+  setTitle("webui test");
+  buildSignIn();
+  buildNavigation();
+  buildCookie();
+  buildCounter();
+  buildStaleTarget();
+  buildEcho();
+  auto* fail = named(root()->addNew<WPushButton>("fail"), "fail");
+  fail->clicked().connect([] { throw std::runtime_error("the handler failed"); });
+}
+
+void TestApplication::buildSignIn() {
+  auto* form = named(root()->addNew<WTemplate>(kSignInTemplate), "signin");
+  form->addFunction("id", &WTemplate::Functions::id);
+  user_ = named(form->bindNew<WLineEdit>("user"), "user");
+  user_->setValidator(std::make_shared<WLengthValidator>(1, 50));
+  user_->setAutoComplete(false);
+  password_ = named(form->bindNew<WLineEdit>("password"), "password");
+  password_->setValidator(std::make_shared<WLengthValidator>(1, 50));
+  password_->setEchoMode(EchoMode::Password);
+  password_->setPlaceholderText("Escriba clave");
+  form->bindString("usrlabel", "Usuario:");
+  form->bindString("pwdlabel", "Clave:");
+  form->bindNew<WCheckBox>("remember", "Recordarme");
+  auto* submit = named(form->bindNew<WPushButton>("submit-button", "Entrar"), "submit");
+  submit->setDefault(true);
+  info_ = named(form->bindNew<WText>("info", "Introduzca su usuario y contraseña"), "info");
+  submit->clicked().connect(this, &TestApplication::signIn);
+  user_->enterPressed().connect(this, &TestApplication::signIn);
+  password_->enterPressed().connect(this, &TestApplication::signIn);
+}
+
+void TestApplication::signIn() {
+  if (user_->validate() != ValidationState::Valid) {
+    info_->setText("Insertar nombre usuario");
+    info_->setStyleClass("text-danger");
+    return;
+  }
+  auto* form = static_cast<WTemplate*>(user_->parent());
+  form->setCondition("signed-in", true);
+  info_->setTextFormat(TextFormat::Plain);
+  info_->setText("Bienvenido " + user_->text());
+  info_->setStyleClass("");
+  changeSessionId();
+}
+
+void TestApplication::buildNavigation() {
+  root()->addNew<WAnchor>(WLink(LinkType::InternalPath, "/a"), "to a")->setObjectName("link-a");
+  root()->addNew<WAnchor>(WLink(LinkType::InternalPath, "/b"), "to b")->setObjectName("link-b");
+  auto* path = named(root()->addNew<WText>(internalPath(), TextFormat::Plain), "path");
+  internalPathChanged().connect([path](const std::string& newPath) { path->setText(newPath); });
+  auto* jump = named(root()->addNew<WPushButton>("jump to c"), "jump");
+  jump->clicked().connect([this] { setInternalPath("/c", true); });
+  root()->addNew<WBreak>();
+}
+
+void TestApplication::buildCookie() {
+  const std::string* cookie = environment().getCookie("test_cookie");
+  named(root()->addNew<WText>("cookie: " + (cookie ? *cookie : std::string("none")), TextFormat::Plain), "cookie");
+  auto* set = named(root()->addNew<WPushButton>("set cookie"), "set-cookie");
+  set->clicked().connect([this] { setCookie("test_cookie", "hello world", 3600); });
+}
+
+void TestApplication::buildCounter() {
+  auto* text = named(root()->addNew<WText>("count: 0", TextFormat::Plain), "count");
+  auto* button = named(root()->addNew<WPushButton>("count"), "count-button");
+  button->clicked().connect([this, text] { text->setText("count: " + std::to_string(++count_)); });
+}
+
+void TestApplication::buildStaleTarget() {
+  auto* box = named(root()->addNew<WContainerWidget>(), "stale-box");
+  auto* clicks = named(root()->addNew<WText>("victim clicks: 0", TextFormat::Plain), "victim-clicks");
+  auto* victim = named(box->addNew<WPushButton>("victim"), "victim");
+  victim->clicked().connect([this, clicks] { clicks->setText("victim clicks: " + std::to_string(++victimClicks_)); });
+  auto* remove = named(root()->addNew<WPushButton>("remove victim"), "remove-victim");
+  remove->clicked().connect([box, victim, remove] {
+    box->removeWidget(victim);
+    remove->disable();
+  });
+  // A button that deletes itself from its own click: deletion waits until the click is done.
+  auto* self = named(box->addNew<WPushButton>("remove me"), "remove-me");
+  self->clicked().connect([self, box] {
+    self->removeFromParent();
+    box->addNew<WText>("removed", TextFormat::Plain)->setObjectName("removed");
+  });
+}
+
+void TestApplication::buildEcho() {
+  auto* row = root()->addNew<WContainerWidget>();
+  auto* field = named(row->addNew<WLineEdit>(), "typing");
+  auto* echo = named(row->addNew<WText>("", TextFormat::Plain), "echo");
+  field->textInput().connect([field, echo] { echo->setText(field->text()); });
+}
+
+}  // namespace webui

@@ -9,17 +9,21 @@ import { startServer, startBrowser, widget } from './helpers.mjs';
 
 const folder = mkdtempSync(path.join(tmpdir(), 'webui-sessions-'));
 const config = path.join(folder, 'wt_config.xml');
-writeFileSync(config, '<webui><session-timeout>1</session-timeout><bootstrap-timeout>1</bootstrap-timeout></webui>');
+// The second server ends a live page two seconds after its last event.
+writeFileSync(config, '<webui><session-timeout>2</session-timeout><bootstrap-timeout>20</bootstrap-timeout></webui>');
 let server;
+let shortLived;
 let browser;
 
 test.before(async () => {
-  server = await startServer([`--config=${config}`]);
+  server = await startServer();
+  shortLived = await startServer([`--config=${config}`]);
   browser = await startBrowser();
 });
 test.after(async () => {
   await browser?.close();
   await server?.stop();
+  await shortLived?.stop();
   rmSync(folder, { recursive: true, force: true });
 });
 
@@ -61,11 +65,11 @@ test('two browser contexts keep separate sessions', async () => {
 
 test('an expired page answers 410 and reloads into a new session', async () => {
   const page = await browser.newPage();
-  await page.goto(server.url);
+  await page.goto(shortLived.url);
   const before = await page.locator('meta[name="webui-page"]').getAttribute('content');
   await widget(page, 'count-button').click();
   await countShows(page, 'count: 1');
-  await page.waitForTimeout(2500);  // past the one-second session timeout
+  await page.waitForTimeout(4000);  // past the two-second session timeout
   const reload = page.waitForEvent('load');
   await widget(page, 'count-button').click();
   await reload;

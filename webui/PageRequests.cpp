@@ -222,7 +222,7 @@ void PageRequests::handleEvent(const HttpRequest& request, const HttpHost::Respo
   session->confirm();
   registry_.touch(session->pageId(), SessionRegistry::Clock::now() + config_.sessionTimeout);
   auto reply = std::make_shared<PendingReply>(respond);
-  bool posted = session->post([this, session, reply, ack = *ack, parameters = std::move(*parameters)] {
+  bool posted = session->post([session, reply, ack = *ack, parameters = std::move(*parameters)] {
     WApplication* app = session->application();
     if (!app) return reply->answer(pageGone());
     bool reset = EventDispatcher::process(*app, parameters, ack);
@@ -259,7 +259,7 @@ void PageRequests::afterWork(const std::shared_ptr<Session>& session) {
 
 void PageRequests::post(const std::string& pageId, std::function<void()> work, std::function<void()> fallback) {
   std::shared_ptr<Session> session = registry_.find(pageId);
-  auto run = [this, session, work, fallback] {
+  auto run = [session, work, fallback] {
     WApplication* app = session->application();
     if (!app) {
       if (fallback) fallback();

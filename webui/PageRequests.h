@@ -41,7 +41,7 @@ private:
                                      bool checkOrigin, const HttpHost::Responder& respond);
   bool sameOrigin(const HttpRequest& request) const;
   std::string browserCookie(const std::string& key, bool secure) const;
-  void afterWork(const std::shared_ptr<Session>& session);
+  static void afterWork(const std::shared_ptr<Session>& session);
 
   const ServerConfig& config_;
   SessionRegistry& registry_;

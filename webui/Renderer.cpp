@@ -59,6 +59,7 @@ std::string Renderer::page(WApplication& app, const std::string& pageId, const s
   html += "<meta name=\"webui-page\"" + attribute("content", pageId) + ">";
   html += "<meta name=\"webui-token\"" + attribute("content", token) + ">";
   html += "<meta name=\"webui-base\"" + attribute("content", prefix) + ">";
+  html += "<meta name=\"webui-entry\"" + attribute("content", app.bookmarkUrl("/")) + ">";
   html += "<meta name=\"htmx-config\" content='{\"allowEval\":false,\"allowScriptTags\":false,"
           "\"selfRequestsOnly\":true,\"historyEnabled\":false,\"includeIndicatorStyles\":false}'>";
   html += "<link rel=\"stylesheet\"" + attribute("href", prefix + "static/bootstrap.min.css") + ">";

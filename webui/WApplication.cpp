@@ -104,7 +104,9 @@ void WApplication::changeInternalPath(const std::string& path) {
 
 std::string WApplication::bookmarkUrl(const std::string& internalPath) const {
   std::string path = normaliseInternalPath(internalPath);
-  return deployPrefix() + path.substr(1);
+  std::string entry = environment_.deploymentPath();
+  if (entry.empty() || entry.back() != '/') entry += '/';
+  return entry + path.substr(1);
 }
 
 std::string WApplication::cookieHeader(const std::string& name, const std::string& value, int maxAge,
@@ -154,11 +156,7 @@ void WApplication::addCommand(nlohmann::json command) { commands_.push_back(std:
 
 nlohmann::json WApplication::takeCommands() { return std::exchange(commands_, nlohmann::json::array()); }
 
-std::string WApplication::deployPrefix() const {
-  std::string prefix = environment_.deploymentPath();
-  if (prefix.empty() || prefix.back() != '/') prefix += '/';
-  return prefix;
-}
+std::string WApplication::deployPrefix() const { return environment_.kitPath(); }
 
 WWidget* WApplication::findWidget(const std::string& id) const {
   auto it = widgets_.find(id);

@@ -71,7 +71,7 @@ public:
   // Runs before the widget tree is destroyed, on the strand.
   virtual void finalize() {}
 
-  // Kit side: the glue command channel and the deploy path that URLs start with.
+  // Kit side: the glue command channel and the path of the kit's routes and assets.
   void addCommand(nlohmann::json command);
   std::string deployPrefix() const;
   WWidget* findWidget(const std::string& id) const;

@@ -36,6 +36,8 @@ public:
   const std::string& referer() const { return referer_; }
   const std::string& deploymentPath() const { return deploymentPath_; }
   const std::string& internalPath() const { return internalPath_; }
+  // Where the kit's own routes and assets are served: the server's deploy path, with "/".
+  const std::string& kitPath() const { return kitPath_; }
   bool ajax() const { return true; }
   bool supportsCookies() const { return true; }
 
@@ -54,6 +56,7 @@ private:
   std::string referer_;
   std::string deploymentPath_ = "/";
   std::string internalPath_ = "/";
+  std::string kitPath_ = "/";
 };
 
 }  // namespace webui

@@ -50,11 +50,11 @@ class WServer::Impl {
 public:
   explicit Impl(ServerConfig config)
       : config_(std::move(config)), files_(config_.docroot),
-        reaper_(registry_, [](const std::shared_ptr<Session>& session) { session->expire(); }),
         host_(hostOptions(config_), [this](HttpRequest request, HttpHost::Responder respond) {
                 handle(std::move(request), std::move(respond));
               },
               [this](const HttpRequest& head) { return bodyLimit(head); }),
+        reaper_(registry_, [](const std::shared_ptr<Session>& session) { session->expire(); }),
         pages_(config_, registry_, reaper_, host_) {
     for (const auto& option : config_.unrecognised) std::cerr << "webui: option not used: " << option << "\n";
   }
@@ -108,7 +108,7 @@ public:
     std::string path = request.path + (request.path.size() + 1 == prefix.size() ? "/" : "");
     if (!path.starts_with(prefix)) return respond(HttpResponse::text(404, "Not found"));
     std::string relative = path.substr(prefix.size());
-    if (request.method == "GET" || request.method == "HEAD") {
+    if (request.method == "GET") {
       if (auto file = files_.resolve(relative)) return respond(files_.serve(*file, request));
     }
     if (!pages_.handle(relative, request, respond)) respond(HttpResponse::text(404, "Not found"));
@@ -141,11 +141,13 @@ public:
     resources_[path.empty() || path.front() != '/' ? "/" + path : path] = std::move(resource);
   }
 
+  // Declared so that the host outlives the sessions: a strand finishing late still
+  // hands its answer to a live (if stopped) I/O context.
   ServerConfig config_;
   StaticFiles files_;
+  HttpHost host_;
   SessionRegistry registry_;
   Reaper reaper_;
-  HttpHost host_;
   PageRequests pages_;
 
 private:

@@ -12,7 +12,8 @@
   const state = {
     page: meta('webui-page'),
     token: meta('webui-token'),
-    base: meta('webui-base') || '/',
+    base: meta('webui-base') || '/',    // the kit's routes
+    entry: meta('webui-entry') || '/',  // the application's path; internal paths follow it
     last: 0,             // sequence of the last applied batch
     parked: new Map(),   // batches that arrived before their predecessor
     gapTimer: null,
@@ -254,7 +255,7 @@
     const query = new URLSearchParams(window.location.search).get('_');
     if (query) return query;
     const path = window.location.pathname;
-    return path.startsWith(state.base) ? '/' + path.substring(state.base.length) : path;
+    return path.startsWith(state.entry) ? '/' + path.substring(state.entry.length) : path;
   }
 
   document.addEventListener('click', (event) => {

@@ -48,14 +48,16 @@ protected:
     std::ofstream(config_) << "<webui><session-timeout>30</session-timeout><bootstrap-timeout>0.4</bootstrap-timeout>"
                               "<max-formdata-size>4</max-formdata-size><num-threads>2</num-threads></webui>";
     const char* docroot = std::getenv("WEBUI_DOCROOT");
-    server_ = std::make_unique<WServer>(
-        "webui_tests", std::vector<std::string>{"--http-address=127.0.0.1", "--http-port=0",
-                                                "--docroot=" + std::string(docroot ? docroot : ""),
-                                                "--config=" + config_.string()});
+    std::vector<std::string> arguments{"--http-address=127.0.0.1", "--http-port=0",
+                                       "--docroot=" + std::string(docroot ? docroot : ""), "--config=" + config_.string(),
+                                       "--deploy-path=" + deployPath()};
+    server_ = std::make_unique<WServer>("webui_tests", arguments);
     server_->addEntryPoint(EntryPointType::Application, &TestApplication::create);
     ASSERT_TRUE(server_->start());
-    url_ = "http://127.0.0.1:" + std::to_string(server_->httpPort()) + "/";
+    root_ = "http://127.0.0.1:" + std::to_string(server_->httpPort());
+    url_ = root_ + (deployPath() == "/" ? "/" : deployPath() + "/");
   }
+  virtual std::string deployPath() const { return "/"; }
   void TearDown() override {
     server_.reset();
     std::filesystem::remove(config_);
@@ -84,6 +86,7 @@ protected:
   std::filesystem::path config_ =
       std::filesystem::temp_directory_path() / ("webui_protocol_" + std::to_string(::getpid()) + ".xml");
   std::unique_ptr<WServer> server_;
+  std::string root_;
   std::string url_;
 };
 
@@ -221,6 +224,12 @@ TEST_F(ProtocolTest, StopFromOneOfItsOwnThreadsDoesNotWaitForItself) {
   EXPECT_EQ(WServer::waitForShutdown(), 0);  // a stopped server ends the wait
 }
 
+TEST_F(ProtocolTest, ARedirectAtConstructionAnswers302AndEndsThePage) {
+  TestResponse response = test::get(url_ + "?goto=https://capture.example:443");
+  EXPECT_EQ(response.status, 302);
+  EXPECT_EQ(response.header("location"), "https://capture.example:443");
+}
+
 TEST_F(ProtocolTest, ServesDocrootFilesAndNoPathOutsideIt) {
   if (!std::getenv("WEBUI_DOCROOT")) GTEST_SKIP() << "WEBUI_DOCROOT not set";
   TestResponse glue = test::get(url_ + "static/webui.js");
@@ -229,6 +238,24 @@ TEST_F(ProtocolTest, ServesDocrootFilesAndNoPathOutsideIt) {
   EXPECT_EQ(test::get(url_ + "static/webui.js", {"If-None-Match: " + glue.header("etag")}).status, 304);
   TestResponse escape = test::get(url_ + "static/../../CMakeCache.txt");
   EXPECT_EQ(escape.body.find("CMAKE"), std::string::npos);
+}
+
+class DeployPathTest : public ProtocolTest {
+protected:
+  std::string deployPath() const override { return "/app"; }
+};
+
+TEST_F(DeployPathTest, PagesEventsAndAssetsLiveUnderTheDeployPath) {
+  Page page = load();
+  EXPECT_NE(page.html.find("hx-post=\"/app/_ev\""), std::string::npos);
+  EXPECT_NE(page.html.find("<script src=\"/app/static/webui.js\">"), std::string::npos);
+  EXPECT_NE(page.html.find("href=\"/app/a\" data-path=\"/a\""), std::string::npos);
+  EXPECT_NE(page.cookie.find("webui_b="), std::string::npos);
+  EXPECT_NE(event(page, "_s=click&_w=" + page.widget("count-button")).body.find("count: 1"), std::string::npos);
+  if (std::getenv("WEBUI_DOCROOT")) {
+    EXPECT_EQ(test::get(url_ + "static/webui.js").status, 200);
+  }
+  EXPECT_EQ(test::get(root_ + "/").status, 404);
 }
 
 }  // namespace

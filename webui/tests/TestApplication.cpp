@@ -38,6 +38,10 @@ std::unique_ptr<WApplication> TestApplication::create(const WEnvironment& enviro
 
 TestApplication::TestApplication(const WEnvironment& environment) : WApplication(environment) {
   setTitle("webui test");
+  if (const std::string* target = environment.getParameter("goto")) {
+    redirect(*target);
+    return;
+  }
   buildSignIn();
   buildNavigation();
   buildCookie();

@@ -10,14 +10,9 @@
 #include <fstream>
 #include <sstream>
 
-namespace {
+#include "TextUtils.h"
 
-bool EqualNoCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) ==
-                  std::tolower(static_cast<unsigned char>(y));
-         });
-}
+namespace {
 
 std::string NormalizeKey(std::string_view key) {
   std::string out(key);
@@ -45,30 +40,61 @@ std::optional<uint32_t> TypeOfName(std::string_view name) {
   return std::nullopt;
 }
 
-// Line breaks and "%" are the only characters a value line cannot hold as they are.
+// Characters a line cannot hold as they are, written as "%" and two hexadecimal digits.
+constexpr std::pair<char, std::string_view> kEscapes[] = {
+    {'%', "%25"}, {'\r', "%0D"}, {'\n', "%0A"}, {'=', "%3D"},
+    {';', "%3B"}, {'#', "%23"},  {'[', "%5B"},  {' ', "%20"}};
+
+std::string_view EscapeOf(char c) {
+  for (const auto& [plain, code] : kEscapes)
+    if (plain == c) return code;
+  return {};
+}
+
+// In values only "%" and line breaks need escaping.
 std::string Escape(std::string_view text) {
   std::string out;
   for (char c : text) {
-    if (c == '%') out += "%25";
-    else if (c == '\r') out += "%0D";
-    else if (c == '\n') out += "%0A";
-    else out += c;
+    bool special = c == '%' || c == '\r' || c == '\n';
+    out += special ? std::string(EscapeOf(c)) : std::string(1, c);
   }
   return out;
 }
 
+// A value name also cannot hold "=", begin like a comment or a section, or keep blanks at
+// its ends (they are trimmed when read).
+std::string EscapeName(std::string_view name) {
+  std::string out;
+  for (size_t i = 0; i < name.size(); ++i) {
+    char c = name[i];
+    bool first = i == 0, edge = first || i + 1 == name.size();
+    bool special = c == '%' || c == '\r' || c == '\n' || c == '=' ||
+                   (first && (c == ';' || c == '#' || c == '[')) || (edge && c == ' ');
+    out += special ? std::string(EscapeOf(c)) : std::string(1, c);
+  }
+  return out;
+}
+
+// Only the codes the writer makes are decoded, so a hand-written "%" stays as it is.
 std::string Unescape(std::string_view text) {
   std::string out;
   for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '%' && i + 2 < text.size()) {
-      std::string_view code = text.substr(i + 1, 2);
-      if (code == "25") { out += '%'; i += 2; continue; }
-      if (code == "0D") { out += '\r'; i += 2; continue; }
-      if (code == "0A") { out += '\n'; i += 2; continue; }
+    auto escape = std::find_if(std::begin(kEscapes), std::end(kEscapes),
+                               [&](const auto& e) { return text.substr(i, 3) == e.second; });
+    if (escape == std::end(kEscapes)) {
+      out += text[i];
+      continue;
     }
-    out += text[i];
+    out += escape->first;
+    i += 2;
   }
   return out;
+}
+
+std::string_view TrimBlanks(std::string_view text) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+  return text;
 }
 
 std::string HomeConfigFolder() {
@@ -129,9 +155,10 @@ bool CSettingsFile::Parse(const std::string& text) {
     size_t eq = line.find('=');
     size_t colon = eq == std::string::npos ? eq : line.find(':', eq);
     if (!current || eq == std::string::npos || colon == std::string::npos) return false;
-    auto type = TypeOfName(std::string_view(line).substr(eq + 1, colon - eq - 1));
+    auto type = TypeOfName(TrimBlanks(std::string_view(line).substr(eq + 1, colon - eq - 1)));
     if (!type) return false;
-    current->entries.push_back({line.substr(0, eq), {*type, Unescape(line.substr(colon + 1))}});
+    current->entries.push_back({Unescape(TrimBlanks(std::string_view(line).substr(0, eq))),
+                                {*type, Unescape(line.substr(colon + 1))}});
   }
   return true;
 }
@@ -141,7 +168,7 @@ std::string CSettingsFile::Serialize() const {
   for (const auto& section : sections_) {
     out += "[" + section.key + "]\n";
     for (const auto& e : section.entries)
-      out += e.name + "=" + NameOfType(e.value.type) + ":" + Escape(e.value.data) + "\n";
+      out += EscapeName(e.name) + "=" + NameOfType(e.value.type) + ":" + Escape(e.value.data) + "\n";
     out += "\n";
   }
   return out;
@@ -203,6 +230,10 @@ std::vector<std::string> CSettingsFile::SubKeys(std::string_view key) const {
     std::string rest = s.key.substr(parent.empty() ? 0 : parent.size() + 1);
     if (rest.find('\\') == std::string::npos) names.push_back(rest);
   }
+  // The registry lists sub-keys in alphabetical order.
+  std::stable_sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+    return ToLowerAscii(a) < ToLowerAscii(b);
+  });
   return names;
 }
 

@@ -38,7 +38,7 @@ class CSettingsFile {
   bool Update(const std::function<void(CSettingsFile&)>& change);
 
   bool HasKey(std::string_view key) const;
-  // Names of the direct sub-keys, in file order.
+  // Names of the direct sub-keys, in alphabetical order (ASCII case ignored).
   std::vector<std::string> SubKeys(std::string_view key) const;
   std::optional<SettingsValue> GetValue(std::string_view key, std::string_view name) const;
 

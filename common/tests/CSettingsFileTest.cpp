@@ -1,5 +1,6 @@
 #include <common/CSettingsFile.h>
 #include <gtest/gtest.h>
+#include <tests/support/TempFolder.h>
 
 #include <filesystem>
 #include <fstream>
@@ -9,17 +10,8 @@ namespace {
 
 class SettingsFileTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    folder_ = std::filesystem::temp_directory_path() /
-              ("settings-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(folder_);
-    path_ = (folder_ / "sub" / "registry.ini").string();
-  }
-  void TearDown() override { std::filesystem::remove_all(folder_); }
-
-  std::filesystem::path folder_;
-  std::string path_;
+  TempFolder folder_;
+  std::string path_ = (folder_ / "sub" / "registry.ini").string();
 };
 
 TEST_F(SettingsFileTest, MissingFileLoadsEmpty) {
@@ -31,9 +23,9 @@ TEST_F(SettingsFileTest, MissingFileLoadsEmpty) {
 
 TEST_F(SettingsFileTest, ValuesRoundTripThroughTheFile) {
   CSettingsFile file(path_);
+  file.SetValue("Software\\Varnex\\OutputConverter\\tif", "Path", {REG_EXPAND_SZ, "$HOME/x"});
   file.SetValue("Software\\Varnex\\OutputConverter\\pdf", "Name", {REG_SZ, "PDF 100% \\ line1\r\nline2"});
   file.SetValue("Software\\Varnex\\OutputConverter\\pdf", "Count", {REG_DWORD, "12"});
-  file.SetValue("Software\\Varnex\\OutputConverter\\tif", "Path", {REG_EXPAND_SZ, "$HOME/x"});
   ASSERT_TRUE(file.Save());
 
   CSettingsFile again(path_);
@@ -46,6 +38,32 @@ TEST_F(SettingsFileTest, ValuesRoundTripThroughTheFile) {
   EXPECT_EQ(again.GetValue("Software\\Varnex\\OutputConverter\\pdf", "Count")->type, REG_DWORD);
   EXPECT_EQ(again.GetValue("Software\\Varnex\\OutputConverter\\tif", "Path")->type, REG_EXPAND_SZ);
   EXPECT_FALSE(again.GetValue("Software\\Varnex\\OutputConverter\\tif", "Missing"));
+}
+
+TEST_F(SettingsFileTest, AnyValueNameSurvivesTheFile) {
+  const std::vector<std::string> names = {"a=b", ";comment", "#hash", "[section]", " padded ",
+                                          "100%", "two\nlines", "plain"};
+  CSettingsFile file(path_);
+  for (const std::string& name : names) file.SetValue("Key", name, {REG_SZ, "v:" + name});
+  ASSERT_TRUE(file.Save());
+  CSettingsFile again(path_);
+  ASSERT_TRUE(again.Load());
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    auto value = again.GetValue("Key", name);
+    ASSERT_TRUE(value);
+    EXPECT_EQ(value->data, "v:" + name);
+  }
+}
+
+TEST_F(SettingsFileTest, HandWrittenFilesMayPadNamesAndKeepPercentSigns) {
+  std::filesystem::create_directories(folder_ / "sub");
+  std::ofstream(path_) << "[Key]\nName = sz:%APPDATA%\\x\n";
+  CSettingsFile file(path_);
+  ASSERT_TRUE(file.Load());
+  auto value = file.GetValue("Key", "Name");
+  ASSERT_TRUE(value);
+  EXPECT_EQ(value->data, "%APPDATA%\\x");
 }
 
 TEST_F(SettingsFileTest, RemoveKeyTakesItsSubKeysOnly) {

@@ -1,0 +1,106 @@
+// Operations per second of the core's busiest database calls, on each engine: the sign-in
+// check, a user parameter read, an activity insert and a live-session row update.
+// SQLite runs on a temporary file; PostgreSQL on VARN_BENCH_PG (a connection string), in a
+// schema of its own that is dropped afterwards. VARN_PWHASH_LEVEL sets the hashing cost.
+
+#include <core/CoreSecrets.h>
+#include <core/db/DbConnection.h>
+#include <core/qmk_sessman.h>
+#include <core/qmv_user.h>
+#include <core/varn_client.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Runs the operation for about a second (at least 3 times) and prints its rate.
+void Measure(const char* engine, const char* name, const std::function<bool()>& operation) {
+  int runs = 0, failures = 0;
+  auto start = Clock::now();
+  while (runs < 3 || Clock::now() - start < std::chrono::seconds(1)) {
+    failures += operation() ? 0 : 1;
+    ++runs;
+  }
+  double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  std::printf("%-11s %-22s %12.1f ops/s  (%d runs%s)\n", engine, name, runs / seconds, runs,
+              failures ? ", FAILURES" : "");
+}
+
+void RunAll(const char* engine, const DbSettings& settings, const std::string& data_folder) {
+  varn_client client;
+  client.setup_options().data_folder = data_folder;
+  client.setup_options().admin_password = "bench-admin-password";
+  std::string error, detail;
+  if (!client.ConnectQMVDatabase(settings) || !client.CheckQMVDatabaseVersion(error, detail)) {
+    std::printf("%-11s skipped: %s%s\n", engine, client.last_error().c_str(), error.c_str());
+    return;
+  }
+  qmv_user user(client);
+  user.create_user("bench", "bench@example.org", "", "bench-password", "operator", 1);
+  user.save_param("ui_language", "spanish");
+  qmk_sessman sessions(client);
+  auto now = std::chrono::system_clock::now();
+  sessions.create_session("bench-session", user.id(), now, now, "machine", "127.0.0.1", "/Dashboard");
+
+  Measure(engine, "sign-in check", [&] {
+    qmv_user signing(client);
+    std::string text;
+    return signing.qmv_CheckLogin("bench", "bench-password", text) != 0;
+  });
+  Measure(engine, "parameter read", [&] { return user.get_param_value("ui_language", "") == "spanish"; });
+  Measure(engine, "activity insert", [&] {
+    return qmv_user::log_user_activity(client, user.id(), "UserOpenBatch", "bench", 1, "", "batch", 0) != 0;
+  });
+  Measure(engine, "session-table update", [&] {
+    std::string message;
+    return sessions.update_session("bench-session", user.id(), now, std::chrono::system_clock::now(),
+                                   "/IndexView|batch=Job\\Batch", message) != 0;
+  });
+}
+
+void RunSqlite() {
+  auto folder = std::filesystem::temp_directory_path() / ("varn-bench-" + CoreSecrets::RandomHex(6));
+  std::filesystem::create_directories(folder);
+  DbSettings settings;
+  settings.sqlite_path = (folder / "varn.db").string();
+  RunAll("SQLite", settings, folder.string());
+  std::filesystem::remove_all(folder);
+}
+
+void RunPostgres() {
+  const char* server = std::getenv("VARN_BENCH_PG");
+  if (!server || !*server) {
+    std::printf("PostgreSQL  skipped: set VARN_BENCH_PG to a connection string to measure it\n");
+    return;
+  }
+  std::string schema = "bench_" + CoreSecrets::RandomHex(6);
+  std::string connection = server;
+  connection += (connection.find('?') == std::string::npos ? "?" : "&") + std::string("options=-csearch_path%3D") + schema;
+  auto folder = std::filesystem::temp_directory_path() / schema;
+  try {
+    DbConnection admin(DbSettingsFromText(server));
+    admin.Execute("CREATE SCHEMA " + schema);
+    RunAll("PostgreSQL", DbSettingsFromText(connection), folder.string());
+    admin.Execute("DROP SCHEMA " + schema + " CASCADE");
+  } catch (const std::exception& e) {
+    std::printf("PostgreSQL  failed: %s\n", e.what());
+  }
+  std::filesystem::remove_all(folder);
+}
+
+}  // namespace
+
+int main() {
+  const char* level = std::getenv("VARN_PWHASH_LEVEL");
+  std::printf("Core database operations (password hashing level: %s)\n", level ? level : "interactive");
+  RunSqlite();
+  RunPostgres();
+  return 0;
+}

@@ -1,0 +1,22 @@
+#pragma once
+// Dates as text by day/month/year patterns such as "dd/MM/yyyy". The pattern name "system"
+// stands for the short date pattern of the user's time locale (LC_ALL, LC_TIME, LANG).
+
+#include <string>
+
+#include "DateValue.h"
+
+// "system" gives the locale's short date pattern cut after its last day, month or year letter
+// ("dd/MM/yyyy" when the locale cannot be read); any other name is returned as it is.
+std::string ResolveDateFormat(const std::string& name);
+
+// A locale's strftime date format (D_FMT, such as "%d/%m/%y") as a pattern ("dd/MM/yy").
+std::string DatePatternOfStrftime(const std::string& format);
+
+// Writes the date by the pattern: d, dd, ddd (abbreviated day name), dddd, m, mm, mmm
+// (abbreviated month name), mmmm, y, yy, yyyy; month letters in either case.
+std::string FormatDate(const DateValue& date, const std::string& pattern);
+
+// Reads a day, month and year from the three digit groups of the text, in the order the pattern
+// gives them (an empty pattern means "system"). Invalid unless they form a date.
+DateValue ParseDate(const std::string& text, const std::string& pattern);

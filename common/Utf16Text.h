@@ -1,0 +1,10 @@
+#pragma once
+// UTF-8 text as UTF-16 code units, for the formats that count or store UTF-16.
+
+#include <string>
+#include <string_view>
+
+// Invalid UTF-8 bytes become U+FFFD; code points above U+FFFF become surrogate pairs.
+std::u16string Utf8ToUtf16(std::string_view text);
+// The UTF-16 little-endian bytes of the text, without a terminator.
+std::string Utf8ToUtf16LeBytes(std::string_view text);

@@ -1,0 +1,22 @@
+#pragma once
+// Readies the system database for this program: migrates the schema and, on an empty
+// database, creates the first administrator "admin" and the system parameters that sign-in
+// needs. The administrator's password comes from the options or VARN_ADMIN_PASSWORD; without
+// either a random one is printed once on standard output (never to a log).
+
+#include "CoreSetupOptions.h"
+
+class DbConnection;
+
+class CoreFirstStart {
+ public:
+  static constexpr const char* kAdminName = "admin";
+  static constexpr const char* kCloudDirectoryParam = "qmv_cloud_directory";
+
+  // Throws DbError when the schema is newer than this program or the database fails.
+  static void Prepare(DbConnection& connection, const CoreSetupOptions& options);
+
+ private:
+  static void CreateFirstAdministrator(DbConnection& connection, const CoreSetupOptions& options);
+  static void SetDefaultParameters(DbConnection& connection, const CoreSetupOptions& options);
+};

@@ -1,0 +1,34 @@
+#pragma once
+// Rows of qmv_users as the core reads and writes them. Names and e-mail addresses are found
+// without regard to case; ids are canonical GUID text.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+class DbConnection;
+
+// One account as stored; password_hash is an Argon2id string or empty.
+struct UserAccount {
+  std::string id;
+  std::string name;
+  std::string email;
+  std::string fullname;
+  std::string type;
+  bool active = true;
+  std::string password_hash;
+};
+
+namespace UserAccounts {
+
+// "admin", "editor", "indexer", "operator", "cloud".
+bool IsKnownType(std::string_view type);
+std::optional<UserAccount> FindById(DbConnection& db, const std::string& id);
+std::optional<UserAccount> FindByName(DbConnection& db, const std::string& name);
+std::optional<UserAccount> FindByNameOrEmail(DbConnection& db, const std::string& text);
+bool NameOrEmailTaken(DbConnection& db, const std::string& name, const std::string& email);
+long long Count(DbConnection& db);
+// Stores a new account under a new id (returned); the hash is stored as given.
+std::string Insert(DbConnection& db, const UserAccount& account);
+
+}  // namespace UserAccounts

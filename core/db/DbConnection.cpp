@@ -1,0 +1,79 @@
+#include "DbConnection.h"
+
+#include "DbError.h"
+
+#include <soci/postgresql/soci-postgresql.h>
+#include <soci/sqlite3/soci-sqlite3.h>
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+DbConnection::DbConnection(const DbSettings& settings)
+    : settings_(settings), dialect_(settings.engine), session_(std::make_unique<soci::session>()) {
+  try {
+    if (settings_.engine == DbEngine::SQLite)
+      OpenSqlite();
+    else
+      OpenPostgres();
+  } catch (const soci::soci_error& e) {
+    throw DbError("Cannot open the database (" + settings_.Describe() + "): " + e.get_error_message());
+  }
+}
+
+DbConnection::~DbConnection() = default;
+
+void DbConnection::Execute(const std::string& statement) {
+  try {
+    sql() << statement;
+  } catch (const soci::soci_error& e) {
+    throw DbError(e.get_error_message());
+  }
+}
+
+void DbConnection::OpenSqlite() {
+  if (settings_.sqlite_path.empty()) throw DbError("No SQLite database file is configured");
+  std::filesystem::path file(settings_.sqlite_path);
+  std::error_code ignored;
+  if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ignored);
+  // SOCI reads the file name up to the first blank, so a quoted name keeps blanks in paths.
+  session_->open(soci::sqlite3, "db=\"" + settings_.sqlite_path + "\"");
+  // The busy timeout comes first: switching to WAL itself needs a lock that others may hold.
+  *session_ << "PRAGMA busy_timeout = " + std::to_string(settings_.busy_timeout_ms);
+  SwitchToWal();
+  *session_ << "PRAGMA synchronous = NORMAL";
+  *session_ << "PRAGMA foreign_keys = ON";
+}
+
+// The switch to WAL is persistent and needs a moment of exclusive access: programs that open a
+// new file together get SQLITE_BUSY here without the busy handler, so it is retried.
+void DbConnection::SwitchToWal() {
+  std::string mode;
+  *session_ << "PRAGMA journal_mode", soci::into(mode);
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(settings_.busy_timeout_ms);
+  while (mode != "wal") {
+    try {
+      *session_ << "PRAGMA journal_mode = WAL", soci::into(mode);
+    } catch (const soci::soci_error&) {
+      if (std::chrono::steady_clock::now() > deadline) throw;
+    }
+    if (mode == "wal") break;
+    if (std::chrono::steady_clock::now() > deadline) throw DbError("The database could not be switched to WAL mode");
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+}
+
+void DbConnection::OpenPostgres() {
+  if (settings_.postgres_connection.empty()) throw DbError("No PostgreSQL connection is configured");
+  session_->open(soci::postgresql, settings_.postgres_connection);
+  *session_ << "SET client_min_messages = warning";
+  // Waits for another writer's row lock instead of failing at once, as SQLite's busy timeout.
+  *session_ << "SET lock_timeout = " + std::to_string(settings_.busy_timeout_ms);
+}
+
+void DbConnection::LockForSetup() {
+  std::string lock = dialect().MigrationLock();
+  if (lock.empty()) return;
+  int ignored = 0;
+  sql() << lock, soci::into(ignored);
+}

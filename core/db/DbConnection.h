@@ -1,0 +1,40 @@
+#pragma once
+// One open connection to the system database over SOCI, with the engine's settings applied
+// (SQLite: WAL, busy timeout, foreign keys). Not thread-safe: one per session or thread.
+
+#include "DbDialect.h"
+#include "DbSettings.h"
+
+#include <soci/soci.h>
+
+#include <memory>
+#include <string>
+
+class DbConnection {
+ public:
+  // Throws DbError with a readable message when the database cannot be opened.
+  explicit DbConnection(const DbSettings& settings);
+  ~DbConnection();
+  DbConnection(const DbConnection&) = delete;
+  DbConnection& operator=(const DbConnection&) = delete;
+
+  soci::session& sql() { return *session_; }
+  DbEngine engine() const { return settings_.engine; }
+  const DbDialect& dialect() const { return dialect_; }
+  const DbSettings& settings() const { return settings_; }
+
+  // Runs one statement without results; soci errors become DbError.
+  void Execute(const std::string& statement);
+  // Inside a transaction: waits until no other program is setting the database up (schema
+  // updates, first start). SQLite's immediate transactions already exclude one another.
+  void LockForSetup();
+
+ private:
+  void OpenSqlite();
+  void SwitchToWal();
+  void OpenPostgres();
+
+  DbSettings settings_;
+  DbDialect dialect_;
+  std::unique_ptr<soci::session> session_;
+};

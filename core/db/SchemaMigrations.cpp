@@ -1,0 +1,105 @@
+#include "SchemaMigration.h"
+
+namespace {
+
+// Users, their parameters, remembered sign-ins, live sessions, action codes, system
+// parameters, the activity log, and the job, batch, document and note tables that the
+// session and workspace screens read.
+SchemaMigration BaseSchema() {
+  return {1, "users, sessions, parameters, activity, jobs, batches, documents, notes",
+          {
+              "CREATE TABLE qmv_params (property TEXT PRIMARY KEY, value TEXT)",
+
+              "CREATE TABLE qmv_users (id TEXT PRIMARY KEY, name TEXT NOT NULL, email TEXT, fullname TEXT, "
+              "type TEXT NOT NULL, active INTEGER NOT NULL DEFAULT 1, password_hash TEXT, "
+              "created {TIMESTAMP}, updated {TIMESTAMP})",
+              "CREATE UNIQUE INDEX qmv_users_name ON qmv_users (lower(name))",
+              "CREATE INDEX qmv_users_email ON qmv_users (lower(email))",
+
+              "CREATE TABLE qmv_user_params (usr_id TEXT NOT NULL, property TEXT NOT NULL, value TEXT, "
+              "PRIMARY KEY (usr_id, property))",
+              "CREATE INDEX qmv_user_params_property ON qmv_user_params (property, value)",
+
+              "CREATE TABLE qmv_user_activity (id {IDENTITY}, logdate {TIMESTAMP} NOT NULL, id_usr TEXT, "
+              "activity TEXT, Description TEXT, code INTEGER, seconds DOUBLE PRECISION, to_obj_id TEXT, "
+              "to_obj_type TEXT)",
+              "CREATE INDEX qmv_user_activity_user ON qmv_user_activity (id_usr, logdate)",
+              "CREATE INDEX qmv_user_activity_object ON qmv_user_activity (to_obj_type, to_obj_id, logdate)",
+              "CREATE INDEX qmv_user_activity_date ON qmv_user_activity (logdate)",
+              "CREATE VIEW qmv_user_activity_view AS SELECT qmv_user_activity.*, qmv_users.name AS name "
+              "FROM qmv_user_activity LEFT JOIN qmv_users ON qmv_users.id = qmv_user_activity.id_usr",
+
+              // admstat1: status text; admstat2: the one pending message "kind|user|payload".
+              "CREATE TABLE qmv_session_man (sessionid TEXT PRIMARY KEY, userid TEXT, admstat1 TEXT, "
+              "admstat2 TEXT, machineid TEXT, ip TEXT, ldat {TIMESTAMP}, lupt {TIMESTAMP})",
+
+              // Remembered sign-ins, keyed by a digest of the machine identity.
+              "CREATE TABLE qmv_machine_sessions (machine_hash TEXT PRIMARY KEY, usr_id TEXT NOT NULL, ip TEXT, "
+              "computer TEXT, channel TEXT, created {TIMESTAMP}, last_used {TIMESTAMP})",
+
+              // One-time action codes, keyed by a digest of the code.
+              "CREATE TABLE qmv_acc_actions (code_hash TEXT PRIMARY KEY, action TEXT NOT NULL, param TEXT, "
+              "mode TEXT, max_count INTEGER NOT NULL, open_count INTEGER NOT NULL DEFAULT 0, "
+              "spent INTEGER NOT NULL DEFAULT 0, email TEXT, usr_id TEXT, obj_kind TEXT, obj_key TEXT, "
+              "created {TIMESTAMP} NOT NULL, expires {TIMESTAMP} NOT NULL, openings TEXT)",
+              "CREATE INDEX qmv_acc_actions_expires ON qmv_acc_actions (expires)",
+
+              "CREATE TABLE qmv_jobs (id_job TEXT PRIMARY KEY, job_name TEXT NOT NULL, job_description TEXT, "
+              "created {TIMESTAMP})",
+              "CREATE UNIQUE INDEX qmv_jobs_name ON qmv_jobs (job_name)",
+              "CREATE TABLE qmv_job_user_roles (job_id TEXT NOT NULL, usr_id TEXT NOT NULL, role TEXT NOT NULL, "
+              "PRIMARY KEY (job_id, usr_id, role))",
+              "CREATE INDEX qmv_job_user_roles_user ON qmv_job_user_roles (usr_id, role)",
+              "CREATE VIEW qmk_job_users_role_view AS SELECT qmv_job_user_roles.job_id AS job_id, "
+              "qmv_job_user_roles.role AS role, qmv_users.id AS usr_id, qmv_users.name AS name, "
+              "qmv_users.email AS email, qmv_users.type AS type FROM qmv_job_user_roles "
+              "JOIN qmv_users ON qmv_users.id = qmv_job_user_roles.usr_id",
+
+              "CREATE TABLE qmv_batches_status (id_batch TEXT PRIMARY KEY, id_job TEXT NOT NULL, "
+              "batch_name TEXT NOT NULL, status TEXT, entity_id TEXT, id_usr TEXT, id_owner TEXT, imap_owner TEXT, "
+              "batch_documents INTEGER NOT NULL DEFAULT 0, batch_images INTEGER NOT NULL DEFAULT 0, "
+              "batch_errors INTEGER NOT NULL DEFAULT 0, batch_toconfig INTEGER NOT NULL DEFAULT 0, "
+              "date_created {TIMESTAMP}, last_changes {TIMESTAMP}, process_server TEXT, "
+              "process_started {TIMESTAMP}, process_ended {TIMESTAMP})",
+              "CREATE UNIQUE INDEX qmv_batches_status_name ON qmv_batches_status (id_job, batch_name)",
+              "CREATE INDEX qmv_batches_status_status ON qmv_batches_status (status)",
+
+              "CREATE TABLE qmv_doc_status (id_doc TEXT PRIMARY KEY, id_batch TEXT NOT NULL, id_type TEXT, "
+              "doc_status TEXT, val_status INTEGER, val_status_text TEXT, docpos INTEGER, doc_pages INTEGER, "
+              "doc_dirid INTEGER, doc_creator TEXT, doc_creation {TIMESTAMP}, last_editor TEXT, "
+              "last_edit_time {TIMESTAMP}, shared_type_id_version INTEGER, sys_processed_version INTEGER, "
+              "sys_processed_finish {TIMESTAMP}, sys_lang_code1 TEXT, sys_lang_code2 TEXT, sys_lang_code3 TEXT, "
+              "SrcFile TEXT, doc_processed INTEGER)",
+              "CREATE INDEX qmv_doc_status_batch ON qmv_doc_status (id_batch, docpos)",
+              "CREATE INDEX qmv_doc_status_type ON qmv_doc_status (id_type)",
+              "CREATE VIEW qmv_doc_state_counters_byjobs AS SELECT qmv_batches_status.id_job AS id_job, "
+              "qmv_doc_status.doc_status AS doc_status, COUNT(*) AS NumItems FROM qmv_doc_status "
+              "JOIN qmv_batches_status ON qmv_batches_status.id_batch = qmv_doc_status.id_batch "
+              "GROUP BY qmv_batches_status.id_job, qmv_doc_status.doc_status",
+              "CREATE VIEW qmv_doc_state_counters_bybatches AS SELECT qmv_batches_status.id_job AS id_job, "
+              "qmv_batches_status.batch_name AS batch_name, qmv_doc_status.doc_status AS doc_status, "
+              "COUNT(*) AS NumItems, COUNT(*) AS items FROM qmv_doc_status "
+              "JOIN qmv_batches_status ON qmv_batches_status.id_batch = qmv_doc_status.id_batch "
+              "GROUP BY qmv_batches_status.id_job, qmv_batches_status.batch_name, qmv_doc_status.doc_status",
+
+              "CREATE TABLE qmv_process_monitor (id {IDENTITY}, item TEXT, description TEXT, "
+              "operdate {TIMESTAMP} NOT NULL, server TEXT, job_id TEXT, batch_id TEXT)",
+              "CREATE INDEX qmv_process_monitor_batch ON qmv_process_monitor (job_id, batch_id, operdate)",
+
+              "CREATE TABLE qmv_notes_document (noteguid TEXT PRIMARY KEY, parentid TEXT NOT NULL, username TEXT, "
+              "datetime {TIMESTAMP}, note_text TEXT, status TEXT, status_changed_by TEXT, "
+              "status_changed_at {TIMESTAMP})",
+              "CREATE INDEX qmv_notes_document_parent ON qmv_notes_document (parentid, datetime)",
+              "CREATE TABLE qmv_notes_document_type (noteguid TEXT PRIMARY KEY, parentid TEXT NOT NULL, "
+              "username TEXT, datetime {TIMESTAMP}, note_text TEXT, status TEXT, status_changed_by TEXT, "
+              "status_changed_at {TIMESTAMP})",
+              "CREATE INDEX qmv_notes_document_type_parent ON qmv_notes_document_type (parentid, datetime)",
+          }};
+}
+
+}  // namespace
+
+const std::vector<SchemaMigration>& SchemaMigrations() {
+  static const std::vector<SchemaMigration> migrations = {BaseSchema()};
+  return migrations;
+}

@@ -1,0 +1,67 @@
+#include "qmk_db.h"
+
+#include "../CoreLog.h"
+#include "../varn_client.h"
+#include "DbCatalog.h"
+#include "DbConnection.h"
+#include "SchemaUpdater.h"
+#include "qmk_recordset.h"
+
+qmk_db::qmk_db(varn_client& client) : connection_(client.db()) {}
+qmk_db::qmk_db(DbConnection& connection) : connection_(connection) {}
+
+int qmk_db::qmv_sys_get_param(const std::string& name, std::string& value, const std::string& default_value) {
+  value = default_value;
+  return CoreGuard("qmk_db::qmv_sys_get_param", [&] {
+    std::string stored;
+    soci::indicator indicator = soci::i_null;
+    connection_.sql() << "SELECT value FROM qmv_params WHERE property = :p", soci::use(name, "p"),
+        soci::into(stored, indicator);
+    if (!connection_.sql().got_data() || indicator != soci::i_ok) return 0;
+    value = stored;
+    return 1;
+  });
+}
+
+int qmk_db::qmv_sys_set_param(const std::string& name, const std::string& value) {
+  if (name.empty() || name == SchemaUpdater::kVersionParam) return 0;
+  return CoreGuard("qmk_db::qmv_sys_set_param", [&] {
+    connection_.sql() << connection_.dialect().Upsert("qmv_params", {"property"}, {"value"}),
+        soci::use(name, "property"), soci::use(value, "value");
+    return 1;
+  });
+}
+
+std::string qmk_db::rs_get_fieldvalue(qmk_recordset& rs, const std::string& field, const std::string& default_value) {
+  return rs.get_value(field).value_or(default_value);
+}
+
+std::optional<std::tm> qmk_db::rs_get_fieldvalue_date(qmk_recordset& rs, const std::string& field) {
+  return rs.get_val_date(field);
+}
+
+int qmk_db::rs_field_value_exist(const std::string& table, const std::string& field, const std::string& value) {
+  return CoreGuard("qmk_db::rs_field_value_exist", [&] {
+    DbCatalog catalog(connection_);
+    std::string sql = "SELECT 1 FROM " + catalog.CheckedTable(table) + " WHERE " +
+                      catalog.CheckedColumn(table, field) + " = :v" + connection_.dialect().Limit(1);
+    int found = 0;
+    connection_.sql() << sql, soci::use(value, "v"), soci::into(found);
+    return connection_.sql().got_data() ? 1 : 0;
+  });
+}
+
+int qmk_db::rs_get_table_field_value(const std::string& table, const std::string& field, const std::string& key_field,
+                                     const std::string& key, std::string& value) {
+  value.clear();
+  return CoreGuard("qmk_db::rs_get_table_field_value", [&] {
+    DbCatalog catalog(connection_);
+    std::string sql = "SELECT " + catalog.CheckedColumn(table, field) + " FROM " + catalog.CheckedTable(table) +
+                      " WHERE " + catalog.CheckedColumn(table, key_field) + " = :k" + connection_.dialect().Limit(1);
+    qmk_recordset rs(connection_);
+    rs.add_param("k", key);
+    if (!rs.do_select(sql) || rs.is_eof()) return 0;
+    value = rs.get_val_string(rs.field_name(0));
+    return 1;
+  });
+}

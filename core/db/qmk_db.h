@@ -1,0 +1,37 @@
+#pragma once
+// The core's database helper of one operation: system parameters (table qmv_params), field
+// reads of a recordset, and single-value lookups whose table and column names are checked
+// against the schema.
+
+#include <ctime>
+#include <optional>
+#include <string>
+
+class DbConnection;
+class qmk_recordset;
+class varn_client;
+
+class qmk_db {
+ public:
+  // Throws DbError when the client has no connection.
+  explicit qmk_db(varn_client& client);
+  explicit qmk_db(DbConnection& connection);
+
+  // The stored value (result nonzero), else the default (result 0).
+  int qmv_sys_get_param(const std::string& name, std::string& value, const std::string& default_value);
+  // Stores the value; the schema version row belongs to the core and is refused.
+  int qmv_sys_set_param(const std::string& name, const std::string& value);
+
+  // The field of the current record as text; the default for NULL or a missing field.
+  std::string rs_get_fieldvalue(qmk_recordset& rs, const std::string& field, const std::string& default_value);
+  std::optional<std::tm> rs_get_fieldvalue_date(qmk_recordset& rs, const std::string& field);
+
+  // Nonzero when a row of `table` has `value` in `field`.
+  int rs_field_value_exist(const std::string& table, const std::string& field, const std::string& value);
+  // `field` of the first row whose `key_field` equals `key`; nonzero when found.
+  int rs_get_table_field_value(const std::string& table, const std::string& field, const std::string& key_field,
+                               const std::string& key, std::string& value);
+
+ private:
+  DbConnection& connection_;
+};

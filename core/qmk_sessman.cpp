@@ -1,0 +1,81 @@
+#include "qmk_sessman.h"
+
+#include "CoreLog.h"
+#include "db/DbConnection.h"
+#include "db/DbTime.h"
+#include "db/varn_ids.h"
+#include "varn_client.h"
+
+qmk_sessman::qmk_sessman(varn_client& client) : client_(client) {}
+
+int qmk_sessman::create_session(const std::string& sid, const std::string& uid, time_point start, time_point last,
+                                const std::string& machineid, const std::string& ip, const std::string& status) {
+  if (sid.empty()) return 0;
+  return CoreGuard("qmk_sessman::create_session", [&] {
+    DbConnection& db = client_.db();
+    std::string user = varn_canonical_id(uid);
+    std::tm started = ToLocalTm(start), updated = ToLocalTm(last);
+    soci::indicator no_message = soci::i_null;
+    std::string message;
+    db.sql() << db.dialect().Upsert("qmv_session_man", {"sessionid"},
+                                    {"userid", "admstat1", "admstat2", "machineid", "ip", "ldat", "lupt"}),
+        soci::use(sid, "sessionid"), soci::use(user, "userid"), soci::use(status, "admstat1"),
+        soci::use(message, no_message, "admstat2"), soci::use(machineid, "machineid"), soci::use(ip, "ip"),
+        soci::use(started, "ldat"), soci::use(updated, "lupt");
+    return 1;
+  });
+}
+
+int qmk_sessman::update_session(const std::string& sid, const std::string& uid, time_point start, time_point last,
+                                const std::string& status, std::string& message) {
+  message.clear();
+  return CoreGuard("qmk_sessman::update_session", [&] {
+    DbConnection& db = client_.db();
+    std::string user = varn_canonical_id(uid);
+    std::tm started = ToLocalTm(start), updated = ToLocalTm(last);
+    std::string pending;
+    soci::indicator indicator = soci::i_null;
+    // One statement writes the row and reads its message, so no send falls in between.
+    db.sql() << "UPDATE qmv_session_man SET userid = :u, admstat1 = :s, ldat = :l, lupt = :t "
+                "WHERE sessionid = :id RETURNING admstat2",
+        soci::use(user, "u"), soci::use(status, "s"), soci::use(started, "l"), soci::use(updated, "t"),
+        soci::use(sid, "id"), soci::into(pending, indicator);
+    if (!db.sql().got_data()) return 0;
+    if (indicator == soci::i_ok) message = pending;
+    return 1;
+  });
+}
+
+int qmk_sessman::send_stat_to_session(const std::string& sid, const std::string& username, const std::string& kind,
+                                      const std::string& payload) {
+  return CoreGuard("qmk_sessman::send_stat_to_session", [&] {
+    bool clear = username.empty() && kind.empty() && payload.empty();
+    std::string message = clear ? std::string() : kind + "|" + username + "|" + payload;
+    soci::indicator indicator = clear ? soci::i_null : soci::i_ok;
+    soci::statement update = (client_.db().sql().prepare << "UPDATE qmv_session_man SET admstat2 = :m WHERE sessionid = :id",
+                              soci::use(message, indicator, "m"), soci::use(sid, "id"));
+    update.execute(true);
+    return update.get_affected_rows() > 0 ? 1 : 0;
+  });
+}
+
+int qmk_sessman::get_stat_to_session(const std::string& sid, std::string& message) {
+  message.clear();
+  return CoreGuard("qmk_sessman::get_stat_to_session", [&] {
+    DbConnection& db = client_.db();
+    std::string pending;
+    soci::indicator indicator = soci::i_null;
+    db.sql() << "SELECT admstat2 FROM qmv_session_man WHERE sessionid = :id", soci::use(sid, "id"),
+        soci::into(pending, indicator);
+    if (!db.sql().got_data()) return 0;
+    if (indicator == soci::i_ok) message = pending;
+    return 1;
+  });
+}
+
+int qmk_sessman::delete_session(const std::string& sid) {
+  return CoreGuard("qmk_sessman::delete_session", [&] {
+    client_.db().sql() << "DELETE FROM qmv_session_man WHERE sessionid = :id", soci::use(sid, "id");
+    return 1;
+  });
+}

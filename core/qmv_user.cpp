@@ -1,0 +1,228 @@
+#include "qmv_user.h"
+
+#include "CoreLog.h"
+#include "CoreSecrets.h"
+#include "UserAccounts.h"
+#include "db/DbConnection.h"
+#include "db/DbTime.h"
+#include "db/varn_ids.h"
+#include "varn_client.h"
+
+namespace {
+
+constexpr const char* kInvalidLogin = "Invalid user name or password";
+constexpr size_t kMaxNameLength = 255;
+
+bool IsUsableName(const std::string& name) { return !name.empty() && name.size() <= kMaxNameLength; }
+
+}  // namespace
+
+qmv_user::qmv_user(varn_client& client) : client_(client) {}
+
+void qmv_user::Become(const UserAccount& account) {
+  id_ = account.id;
+  name_ = account.name;
+  email_ = account.email;
+  fullname_ = account.fullname;
+  type_ = account.type;
+}
+
+void qmv_user::Clear() { Become(UserAccount{}); }
+
+int qmv_user::qmv_CheckLogin(const std::string& user, const std::string& password, std::string& text) {
+  text = kInvalidLogin;
+  return CoreGuard("qmv_user::qmv_CheckLogin", [&] {
+    auto account = UserAccounts::FindByName(client_.db(), user);
+    if (!account || !account->active || account->password_hash.empty()) {
+      CoreSecrets::VerifyAgainstDummy(password);
+      return 0;
+    }
+    if (!CoreSecrets::VerifyPassword(account->password_hash, password)) return 0;
+    Become(*account);
+    text.clear();
+    return 1;
+  });
+}
+
+int qmv_user::qmv_CheckSession(const std::string& machineid) {
+  if (machineid.empty()) return 0;
+  return CoreGuard("qmv_user::qmv_CheckSession", [&] {
+    DbConnection& db = client_.db();
+    std::string uid;
+    std::string hash = CoreSecrets::Sha256Hex(machineid);
+    db.sql() << "SELECT usr_id FROM qmv_machine_sessions WHERE machine_hash = :h", soci::use(hash, "h"),
+        soci::into(uid);
+    if (!db.sql().got_data()) return 0;
+    auto account = UserAccounts::FindById(db, uid);
+    if (!account || !account->active) return 0;
+    std::tm now = NowLocalTm();
+    db.sql() << "UPDATE qmv_machine_sessions SET last_used = :t WHERE machine_hash = :h", soci::use(now, "t"),
+        soci::use(hash, "h");
+    Become(*account);
+    return 1;
+  });
+}
+
+int qmv_user::qmv_SaveSession(const std::string& machineid, const std::string& uid, const std::string& ip,
+                              const std::string& computer, const std::string& channel) {
+  if (machineid.empty() || uid.empty()) return 0;
+  return CoreGuard("qmv_user::qmv_SaveSession", [&] {
+    DbConnection& db = client_.db();
+    std::string hash = CoreSecrets::Sha256Hex(machineid);
+    std::string user = varn_canonical_id(uid);
+    std::tm now = NowLocalTm();
+    db.sql() << db.dialect().Upsert("qmv_machine_sessions", {"machine_hash"},
+                                    {"usr_id", "ip", "computer", "channel", "created", "last_used"}),
+        soci::use(hash, "machine_hash"), soci::use(user, "usr_id"), soci::use(ip, "ip"),
+        soci::use(computer, "computer"), soci::use(channel, "channel"), soci::use(now, "created"),
+        soci::use(now, "last_used");
+    return 1;
+  });
+}
+
+int qmv_user::qmv_CloseSession(const std::string& machineid) {
+  return CoreGuard("qmv_user::qmv_CloseSession", [&] {
+    std::string hash = CoreSecrets::Sha256Hex(machineid);
+    client_.db().sql() << "DELETE FROM qmv_machine_sessions WHERE machine_hash = :h", soci::use(hash, "h");
+    return 1;
+  });
+}
+
+int qmv_user::load_user(const std::string& id, const std::string& name_or_email, const std::string& email) {
+  return CoreGuard("qmv_user::load_user", [&] {
+    DbConnection& db = client_.db();
+    std::optional<UserAccount> account;
+    if (!id.empty())
+      account = UserAccounts::FindById(db, id);
+    else if (!name_or_email.empty())
+      account = UserAccounts::FindByNameOrEmail(db, name_or_email);
+    else if (!email.empty())
+      account = UserAccounts::FindByNameOrEmail(db, email);
+    if (!account) return 0;
+    Become(*account);
+    return 1;
+  });
+}
+
+int qmv_user::check_user_exists(const std::string& name, const std::string& email) {
+  return CoreGuard("qmv_user::check_user_exists",
+                   [&] { return UserAccounts::NameOrEmailTaken(client_.db(), name, email) ? 1 : 0; });
+}
+
+int qmv_user::create_user(const std::string& name, const std::string& email, const std::string& fullname,
+                          const std::string& password, const std::string& type, int active) {
+  if (!IsUsableName(name) || email.size() > kMaxNameLength || password.empty() || !UserAccounts::IsKnownType(type))
+    return 0;
+  return CoreGuard("qmv_user::create_user", [&] {
+    DbConnection& db = client_.db();
+    if (UserAccounts::NameOrEmailTaken(db, name, email)) return 0;
+    auto hash = CoreSecrets::HashPassword(password);
+    if (!hash) return 0;
+    UserAccount account{"", name, email, fullname, type, active != 0, *hash};
+    account.id = UserAccounts::Insert(db, account);
+    Become(account);
+    return 1;
+  });
+}
+
+int qmv_user::activate_user_account(const std::string& uid) {
+  return CoreGuard("qmv_user::activate_user_account", [&] {
+    std::string id = varn_canonical_id(uid);
+    std::tm now = NowLocalTm();
+    soci::statement update = (client_.db().sql().prepare << "UPDATE qmv_users SET active = 1, updated = :t WHERE id = :id",
+                              soci::use(now, "t"), soci::use(id, "id"));
+    update.execute(true);
+    return update.get_affected_rows() == 1 ? 1 : 0;
+  });
+}
+
+int qmv_user::change_user_password(const std::string& uid, const std::string& password) {
+  if (password.empty()) return 0;
+  return CoreGuard("qmv_user::change_user_password", [&] {
+    auto hash = CoreSecrets::HashPassword(password);
+    if (!hash) return 0;
+    std::string id = varn_canonical_id(uid);
+    std::tm now = NowLocalTm();
+    soci::statement update =
+        (client_.db().sql().prepare << "UPDATE qmv_users SET password_hash = :h, updated = :t WHERE id = :id",
+         soci::use(*hash, "h"), soci::use(now, "t"), soci::use(id, "id"));
+    update.execute(true);
+    return update.get_affected_rows() == 1 ? 1 : 0;
+  });
+}
+
+int qmv_user::get_param(const std::string& name, std::string& value, const std::string& default_value) {
+  value = default_value;
+  if (id_.empty()) return 0;
+  return CoreGuard("qmv_user::get_param", [&] {
+    std::string stored;
+    soci::indicator indicator = soci::i_null;
+    DbConnection& db = client_.db();
+    db.sql() << "SELECT value FROM qmv_user_params WHERE usr_id = :u AND property = :p", soci::use(id_, "u"),
+        soci::use(name, "p"), soci::into(stored, indicator);
+    if (!db.sql().got_data() || indicator != soci::i_ok) return 0;
+    value = stored;
+    return 1;
+  });
+}
+
+std::string qmv_user::get_param_value(const std::string& name, const std::string& default_value) {
+  std::string value;
+  get_param(name, value, default_value);
+  return value;
+}
+
+int qmv_user::save_param(const std::string& name, const std::string& value) {
+  if (id_.empty() || name.empty()) return 0;
+  return CoreGuard("qmv_user::save_param", [&] {
+    DbConnection& db = client_.db();
+    db.sql() << db.dialect().Upsert("qmv_user_params", {"usr_id", "property"}, {"value"}), soci::use(id_, "usr_id"),
+        soci::use(name, "property"), soci::use(value, "value");
+    return 1;
+  });
+}
+
+int qmv_user::get_user_job_list(varn_client& client, const qmv_user& user, const std::string& role,
+                                std::vector<std::string>& jobs, std::vector<std::string>& descriptions) {
+  jobs.clear();
+  descriptions.clear();
+  if (!user.IsValid()) return 0;
+  return CoreGuard("qmv_user::get_user_job_list", [&] {
+    std::string all = role.empty() && user.IsAdministrator() ? "1" : "0";
+    soci::rowset<soci::row> rows =
+        (client.db().sql().prepare << "SELECT job_name, id_job, job_description FROM qmv_jobs WHERE :all = '1' OR "
+                                      "id_job IN (SELECT job_id FROM qmv_job_user_roles WHERE usr_id = :u AND "
+                                      "(:r = '' OR role = :r2)) ORDER BY job_name",
+         soci::use(all, "all"), soci::use(user.id(), "u"), soci::use(role, "r"), soci::use(role, "r2"));
+    for (const soci::row& row : rows) {
+      jobs.push_back(row.get<std::string>(0) + "@" + varn_canonical_id(row.get<std::string>(1)));
+      descriptions.push_back(row.get<std::string>(2, std::string()));
+    }
+    return 1;
+  });
+}
+
+std::string qmv_user::get_user_name(varn_client& client, const std::string& uid) {
+  std::string name;
+  CoreGuard("qmv_user::get_user_name", [&] {
+    auto account = UserAccounts::FindById(client.db(), uid);
+    if (account) name = account->name;
+    return account ? 1 : 0;
+  });
+  return name;
+}
+
+int qmv_user::log_user_activity(varn_client& client, const std::string& uid, const std::string& activity,
+                                const std::string& description, int code, const std::string& objid,
+                                const std::string& objtype, double seconds) {
+  return CoreGuard("qmv_user::log_user_activity", [&] {
+    std::string user = varn_canonical_id(uid);
+    std::string object = varn_canonical_id(objid);
+    std::tm now = NowLocalTm();
+    client.db().sql() << "INSERT INTO qmv_user_activity (logdate, id_usr, activity, Description, code, seconds, "
+                         "to_obj_id, to_obj_type) VALUES (:d, :u, :a, :t, :c, :s, :o, :k)",
+        soci::use(now, "d"), soci::use(user, "u"), soci::use(activity, "a"), soci::use(description, "t"),
+        soci::use(code, "c"), soci::use(seconds, "s"), soci::use(object, "o"), soci::use(objtype, "k");
+    return 1;
+  });
+}

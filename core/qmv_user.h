@@ -1,0 +1,78 @@
+#pragma once
+// A user of the system as a session holds it: empty until sign-in or load, then that account
+// with its type and role tests, per-user parameters ("uservar." ones included), remembered
+// machine sessions and the activity log. Calls return nonzero for success.
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+class varn_client;
+struct UserAccount;
+
+class qmv_user {
+ public:
+  explicit qmv_user(varn_client& client);
+
+  int IsValid() const { return id_.empty() ? 0 : 1; }
+  const std::string& id() const { return id_; }
+  const std::string& get_username() const { return name_; }
+  const std::string& get_useremail() const { return email_; }
+  const std::string& get_fullname() const { return fullname_; }
+  // "admin", "editor", "indexer", "operator" or "cloud".
+  const std::string& get_usrtype() const { return type_; }
+  int IsAdministrator() const { return type_ == "admin" ? 1 : 0; }
+  int IsEditor() const { return type_ == "editor" ? 1 : 0; }
+  int IsIndexer() const { return type_ == "indexer" ? 1 : 0; }
+  int IsOperator() const { return type_ == "operator" ? 1 : 0; }
+  int is_cloud() const { return type_ == "cloud" ? 1 : 0; }
+
+  // Checks name and password; on success this object becomes that account. Refuses unknown,
+  // inactive and password-less accounts with the same text and in about the same time.
+  int qmv_CheckLogin(const std::string& user, const std::string& password, std::string& text);
+  // Nonzero when the machine has a remembered sign-in of an active account, which this
+  // object then holds.
+  int qmv_CheckSession(const std::string& machineid);
+  int qmv_SaveSession(const std::string& machineid, const std::string& uid, const std::string& ip,
+                      const std::string& computer, const std::string& channel);
+  int qmv_CloseSession(const std::string& machineid);
+
+  // By id when `id` is given, else by user name or e-mail address (`name_or_email`), else by
+  // e-mail address (`email`). Nonzero when found; this object then holds the account.
+  int load_user(const std::string& id, const std::string& name_or_email, const std::string& email);
+  // Nonzero when the name or the e-mail address belongs to an account.
+  int check_user_exists(const std::string& name, const std::string& email);
+  // `active` 0 makes an account that cannot sign in before activate_user_account.
+  int create_user(const std::string& name, const std::string& email, const std::string& fullname,
+                  const std::string& password, const std::string& type, int active);
+  int activate_user_account(const std::string& uid);
+  int change_user_password(const std::string& uid, const std::string& password);
+
+  // Per-user parameters of this user: the stored text, else the default (result 0).
+  int get_param(const std::string& name, std::string& value, const std::string& default_value);
+  std::string get_param_value(const std::string& name, const std::string& default_value);
+  int save_param(const std::string& name, const std::string& value);
+  int set_param(const std::string& name, const std::string& value) { return save_param(name, value); }
+
+  // Jobs the user works with, in name order: "name@id" (id without braces) and the job's
+  // description. A role limits the list to the jobs where the user has that role;
+  // administrators get every job when no role is given.
+  static int get_user_job_list(varn_client& client, const qmv_user& user, const std::string& role,
+                               std::vector<std::string>& jobs, std::vector<std::string>& descriptions);
+  static std::string get_user_name(varn_client& client, const std::string& uid);
+  // One row of the activity log, dated now.
+  static int log_user_activity(varn_client& client, const std::string& uid, const std::string& activity,
+                               const std::string& description, int code, const std::string& objid,
+                               const std::string& objtype, double seconds);
+
+ private:
+  void Become(const UserAccount& account);
+  void Clear();
+
+  varn_client& client_;
+  std::string id_;
+  std::string name_;
+  std::string email_;
+  std::string fullname_;
+  std::string type_;
+};

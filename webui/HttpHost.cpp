@@ -103,6 +103,22 @@ private:
     if (length && *length > limit) return refuseTooLarge();
     parser_->body_limit(limit);
     if (parser_->is_done()) return onBody({});
+    if (lowerCase(head_.headerValue("expect")) == "100-continue") return sendContinue();
+    readBody();
+  }
+
+  // The client waits for this before it sends the body (curl does so above 1 KiB).
+  void sendContinue() {
+    auto message = std::make_shared<http::response<http::empty_body>>(http::status::continue_, 11);
+    beast::get_lowest_layer(self().stream()).expires_after(shared_->options.writeTimeout);
+    http::async_write(self().stream(), *message,
+                      [me = self().shared_from_this(), message](beast::error_code error, std::size_t) {
+                        if (error) return me->shutdown();
+                        me->readBody();
+                      });
+  }
+
+  void readBody() {
     beast::get_lowest_layer(self().stream()).expires_after(shared_->options.readTimeout);
     http::async_read(self().stream(), buffer_, *parser_,
                      [me = self().shared_from_this()](beast::error_code error, std::size_t) { me->onBody(error); });
@@ -118,10 +134,17 @@ private:
     auto me = self().shared_from_this();
     auto executor = self().stream().get_executor();
     auto answered = std::make_shared<std::atomic<bool>>(false);
-    shared_->handler(std::move(request), [me, executor, answered](HttpResponse response) {
+    HttpHost::Responder respond = [me, executor, answered](HttpResponse response) {
       if (answered->exchange(true)) return;
       net::post(executor, [me, response = std::move(response)]() mutable { me->write(std::move(response)); });
-    });
+    };
+    try {
+      shared_->handler(std::move(request), respond);
+    } catch (const std::exception& error) {
+      // One failed request must not take an I/O thread down with it.
+      std::cerr << "webui: request failed: " << error.what() << "\n";
+      respond(HttpResponse::text(500, "Internal error"));
+    }
   }
 
   void refuseTooLarge() {

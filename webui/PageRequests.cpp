@@ -54,6 +54,12 @@ HttpResponse plainAnswer(int status, const std::string& text) {
   return response;
 }
 
+HttpResponse tooManySessions() {
+  HttpResponse response = plainAnswer(503, "Too many sessions");
+  response.set("Retry-After", "60");
+  return response;
+}
+
 HttpResponse pageGone() {
   HttpResponse response = plainAnswer(410, "This page has expired");
   response.set("HX-Refresh", "true");
@@ -123,17 +129,20 @@ std::string PageRequests::browserCookie(const std::string& key, bool secure) con
 
 void PageRequests::loadPage(const HttpRequest& request, const std::string& entryPath, const ApplicationCreator& creator,
                             const std::string& internalPath, const HttpHost::Responder& respond) {
-  if (registry_.size() >= config_.maxSessions) {
-    HttpResponse busy = plainAnswer(503, "Too many sessions");
-    busy.set("Retry-After", "60");
-    return respond(std::move(busy));
-  }
+  if (registry_.size() >= config_.maxSessions) return respond(tooManySessions());
   auto cookies = WEnvironment::parseCookies(request.headerValue("cookie"));
   auto existing = cookies.find(kBrowserCookie);
   bool knownBrowser = existing != cookies.end() && isTokenText(existing->second);
   std::string browserKey = knownBrowser ? existing->second : randomToken();
 
-  auto session = std::make_shared<Session>(browserKey);
+  std::shared_ptr<Session> session;
+  try {
+    session = std::make_shared<Session>(browserKey);
+  } catch (const std::exception& error) {
+    // Out of threads or memory: refuse this page, keep serving the others.
+    std::cerr << "webui: cannot start a session: " << error.what() << "\n";
+    return respond(tooManySessions());
+  }
   SessionRegistry* registry = &registry_;
   session->onDead([registry](Session& dead) { registry->erase(dead.pageId()); });
   registry_.insert(session, SessionRegistry::Clock::now() + config_.bootstrapTimeout);
@@ -166,6 +175,7 @@ void PageRequests::loadPage(const HttpRequest& request, const std::string& entry
     if (!setBrowser.empty()) response.set("Set-Cookie", setBrowser);
     addCookies(response, app->takeSetCookies());
     respond(std::move(response));
+    afterWork(session);
   });
   if (!posted) respond(plainAnswer(503, "Server is stopping"));
 }

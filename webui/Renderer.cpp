@@ -71,7 +71,7 @@ std::string Renderer::page(WApplication& app, const std::string& pageId, const s
   html += "</head><body>" + pageBody(app);
   // Commands of the first render (focus, selection, calls) run once the glue has loaded.
   nlohmann::json commands = app.takeCommands();
-  html += "<template id=\"webui-init\">" + escapeHtml(commands.dump()) + "</template>";
+  html += "<template id=\"webui-init\">" + escapeHtml(commands.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)) + "</template>";
   html += "</body></html>";
   clearMarks(app);
   return html;

@@ -225,7 +225,7 @@ void WApplication::runWork(const std::function<void()>& fn) {
 void WApplication::flush(bool reset) {
   if (!reset && dirty_.empty() && commands_.empty()) return;
   std::string elements = reset ? Renderer::resetElements(*this) : Renderer::updateElements(*this);
-  outbox_.seal(takeCommands().dump(), elements, reset);
+  outbox_.seal(takeCommands().dump(-1, ' ', false, nlohmann::json::error_handler_t::replace), elements, reset);
 }
 
 }  // namespace webui

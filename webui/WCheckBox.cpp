@@ -17,12 +17,28 @@ void WCheckBox::setCheckState(CheckState state) {
 
 void WCheckBox::setFormData(const std::vector<std::string>& values) {
   if (values.empty()) return;
-  CheckState before = state_;
   const std::string& value = values.front();
   state_ = value == "1" ? CheckState::Checked : (value == "i" && tristate_) ? CheckState::PartiallyChecked : CheckState::Unchecked;
-  if (state_ == before) return;
-  if (state_ == CheckState::Checked) checked_.emit();
-  if (state_ == CheckState::Unchecked) unChecked_.emit();
+}
+
+void WCheckBox::watchChanges() {
+  if (watching_) return;
+  watching_ = true;
+  // The value arrived with the change event, before this slot runs.
+  changed().connect([this] {
+    if (state_ == CheckState::Checked) checked_.emit();
+    if (state_ == CheckState::Unchecked) unChecked_.emit();
+  });
+}
+
+Signal<>& WCheckBox::checked() {
+  watchChanges();
+  return checked_;
+}
+
+Signal<>& WCheckBox::unChecked() {
+  watchChanges();
+  return unChecked_;
 }
 
 void WCheckBox::render(std::string& out) const {

@@ -19,8 +19,9 @@ public:
   void setCheckState(CheckState state);
   CheckState checkState() const { return state_; }
   void setTristate(bool tristate = true) { tristate_ = tristate; }
-  Signal<>& checked() { return checked_; }
-  Signal<>& unChecked() { return unChecked_; }
+  // Connecting either makes the box report its changes.
+  Signal<>& checked();
+  Signal<>& unChecked();
 
   std::string valueText() const override { return isChecked() ? "yes" : "no"; }
   void setValueText(const std::string& text) override { setChecked(text == "yes"); }
@@ -31,9 +32,12 @@ protected:
   std::string themeClasses() const override { return "form-check form-check-inline"; }
 
 private:
+  void watchChanges();
+
   std::string text_;
   CheckState state_ = CheckState::Unchecked;
   bool tristate_ = false;
+  bool watching_ = false;
   Signal<> checked_;
   Signal<> unChecked_;
 };

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <sstream>
 
 namespace webui {
@@ -30,6 +31,14 @@ std::string joinClasses(const std::vector<std::string>& names) {
     joined += name;
   }
   return joined;
+}
+
+// Names the application gives attributes: letters, digits, '-', '_' and ':' only.
+bool isAttributeName(std::string_view name) {
+  if (name.empty()) return false;
+  for (char c : name)
+    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-' && c != '_' && c != ':') return false;
+  return true;
 }
 
 void writeAttribute(std::string& out, std::string_view name, std::string_view value) {
@@ -272,7 +281,8 @@ void WWidget::openTag(std::string& out, std::string_view tag, std::string_view e
   if (!toolTip_.empty()) writeAttribute(out, "title", toolTip_);
   if (!objectName().empty()) writeAttribute(out, "data-name", objectName());
   for (const auto& [name, value] : attributes_)
-    if (name != "style" && !name.starts_with("on") && !name.starts_with("hx-")) writeAttribute(out, name, value);
+    if (isAttributeName(name) && name != "style" && !name.starts_with("on") && !name.starts_with("hx-"))
+      writeAttribute(out, name, value);
   addTagAttributes(out);
   writeTriggers(out);
   out += extra;

@@ -1,5 +1,6 @@
 #include <webui/EventDispatcher.h>
 #include <webui/JSignal.h>
+#include <webui/WCheckBox.h>
 #include <webui/WApplication.h>
 #include <webui/WContainerWidget.h>
 #include <webui/WLineEdit.h>
@@ -42,6 +43,18 @@ TEST_F(EventDispatcherTest, SlotsSeeFreshValuesAndEventDetails) {
   EXPECT_EQ(x_, 42);
   dispatch({{"_s", "js:pick"}, {"_w", app_.root()->id()}, {"_a0", "es"}, {"_a1", "7"}});
   EXPECT_EQ(picked, "es:7");
+}
+
+TEST_F(EventDispatcherTest, ACheckBoxReportsCheckedAndUnchecked) {
+  auto* box = app_.root()->addNew<WCheckBox>("Recordarme");
+  std::string events;
+  box->checked().connect([&] { events += "+"; });
+  box->unChecked().connect([&] { events += "-"; });
+  EXPECT_NE(box->html().find("hx-trigger=\"change\""), std::string::npos);
+  dispatch({{"_s", "change"}, {"_w", box->id()}, {"v." + box->id(), "1"}});
+  EXPECT_TRUE(box->isChecked());
+  dispatch({{"_s", "change"}, {"_w", box->id()}, {"v." + box->id(), "0"}});
+  EXPECT_EQ(events, "+-");
 }
 
 TEST_F(EventDispatcherTest, DropsEventsForWidgetsThatCannotReceiveThem) {

@@ -59,6 +59,17 @@ TEST_F(HttpHostTest, RefusesOversizedBodiesBeforeTheHandler) {
   EXPECT_EQ(handled_, 1);
 }
 
+TEST_F(HttpHostTest, AFailingHandlerAnswers500AndTheHostGoesOn) {
+  HttpHost host(options(), [](HttpRequest request, HttpHost::Responder respond) {
+    if (request.path == "/fail") throw std::runtime_error("broken");
+    respond(HttpResponse::text(200, "fine"));
+  }, [](const HttpRequest&) { return std::uint64_t{0}; });
+  host.start();
+  std::string url = "http://127.0.0.1:" + std::to_string(host.httpPort());
+  EXPECT_EQ(test::get(url + "/fail").status, 500);
+  EXPECT_EQ(test::get(url + "/ok").body, "fine");
+}
+
 TEST_F(HttpHostTest, ServesTlsWithTheCipherList) {
   auto folder = std::filesystem::temp_directory_path() / ("webui_tls_" + std::to_string(::getpid()));
   std::filesystem::create_directories(folder);

@@ -144,6 +144,12 @@ TEST_F(WidgetRenderingTest, BatchesCarryChangedWidgetsOnce) {
   EXPECT_EQ(batch().find("away"), std::string::npos);
 }
 
+TEST_F(WidgetRenderingTest, TextThatIsNotUtf8StillMakesABatch) {
+  app_.setTitle("bad \xff byte");
+  std::string text = batch();
+  EXPECT_NE(text.find("[[&quot;title&quot;,&quot;bad \xEF\xBF\xBD byte&quot;]]"), std::string::npos);
+}
+
 TEST_F(WidgetRenderingTest, LayoutsAndCompositesRenderTheirChildren) {
   auto* box = app_.root()->addNew<WContainerWidget>();
   auto* layout = box->setLayout(std::make_unique<WVBoxLayout>());

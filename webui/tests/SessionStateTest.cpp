@@ -1,6 +1,10 @@
 #include <webui/Outbox.h>
 #include <webui/Session.h>
 #include <webui/SessionRegistry.h>
+#include <webui/Strand.h>
+#include <webui/WApplication.h>
+
+#include <future>
 
 #include <gtest/gtest.h>
 
@@ -62,6 +66,35 @@ TEST(SessionTest, IdentityRotatesAndTheOldTokenIsRefused) {
   EXPECT_FALSE(session.ownedBy("browserkey00000000000000000"));
   EXPECT_TRUE(session.ownedBy(key));
   EXPECT_TRUE(session.tokenMatches(token));
+}
+
+// Records where its construction and finalize ran.
+class ProbeApplication : public WApplication {
+public:
+  ProbeApplication(const WEnvironment& environment, std::promise<bool>& finalized)
+      : WApplication(environment), finalized_(finalized), constructedOnStrand_(Strand::current() != nullptr) {}
+  void finalize() override { finalized_.set_value(constructedOnStrand_ && Strand::current() && instance() == this); }
+
+private:
+  std::promise<bool>& finalized_;
+  bool constructedOnStrand_;
+};
+
+TEST(SessionTest, TheApplicationIsBuiltAndTornDownOnItsStrand) {
+  std::promise<bool> finalized;
+  std::promise<void> dead;
+  auto session = std::make_shared<Session>("key");
+  session->onDead([&](Session&) { dead.set_value(); });
+  ASSERT_TRUE(session->post([&] {
+    session->construct([&] { return std::make_unique<ProbeApplication>(WEnvironment(), finalized); });
+  }));
+  session->expire();
+  EXPECT_TRUE(finalized.get_future().get());
+  dead.get_future().wait();
+  EXPECT_EQ(session->state(), Session::State::Dead);
+  EXPECT_EQ(session->application(), nullptr);
+  EXPECT_FALSE(session->post([] {}));
+  EXPECT_EQ(WApplication::instance(), nullptr);
 }
 
 }  // namespace

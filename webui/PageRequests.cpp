@@ -96,14 +96,14 @@ void PageRequests::addEntryPoint(const std::string& path, ApplicationCreator cre
 }
 
 bool PageRequests::handle(const std::string& relativePath, HttpRequest& request, const HttpHost::Responder& respond) {
-  if (relativePath == "_ev") {
-    if (request.method != "POST") return respond(plainAnswer(405, "Method not allowed")), true;
-    handleEvent(request, respond);
-    return true;
-  }
-  if (relativePath == "_bye") {
-    if (request.method != "POST") return respond(plainAnswer(405, "Method not allowed")), true;
-    handleGoodbye(request, respond);
+  bool isEvent = relativePath == "_ev";
+  if (isEvent || relativePath == "_bye") {
+    if (request.method != "POST")
+      respond(plainAnswer(405, "Method not allowed"));
+    else if (isEvent)
+      handleEvent(request, respond);
+    else
+      handleGoodbye(request, respond);
     return true;
   }
   if (request.method != "GET") return false;

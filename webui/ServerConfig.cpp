@@ -12,13 +12,17 @@
 namespace webui {
 namespace {
 
-int parsePort(const std::string& name, const std::string& value) {
-  int port = 0;
-  auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), port);
-  if (error != std::errc() || end != value.data() + value.size() || port < 0 || port > 65535)
+int parseWhole(const std::string& name, const std::string& value, int maximum) {
+  int number = 0;
+  auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), number);
+  if (error != std::errc() || end != value.data() + value.size() || number < 0 || number > maximum)
     throw WException("Invalid value for " + name + ": \"" + value + "\"");
-  return port;
+  return number;
 }
+
+int parsePort(const std::string& name, const std::string& value) { return parseWhole(name, value, 65535); }
+
+constexpr int kMaxThreads = 1024;
 
 double parseNumber(const std::string& name, const std::string& value) {
   char* end = nullptr;
@@ -65,7 +69,7 @@ const std::vector<Option>& options() {
       {"--docroot", [](ServerConfig& c, const auto&, const auto& v) { c.docroot = v.substr(0, v.find(';')); }},
       {"--deploy-path", [](ServerConfig& c, const auto&, const auto& v) { c.deployPath = v; }},
       {"--config", [](ServerConfig& c, const auto&, const auto& v) { c.configFile = v; }},
-      {"--threads", [](ServerConfig& c, const auto& n, const auto& v) { c.threads = parsePort(n, v); }},
+      {"--threads", [](ServerConfig& c, const auto& n, const auto& v) { c.threads = parseWhole(n, v, kMaxThreads); }},
       {"--parent-port", [](ServerConfig& c, const auto& n, const auto& v) { c.parentPort = parsePort(n, v); }},
   };
   return table;
@@ -123,7 +127,7 @@ void ServerConfig::loadConfigFile(const std::string& path) {
   if (has("max-request-size")) maxRequestSize = parseKilobytes("max-request-size", text("max-request-size"));
   if (has("max-formdata-size")) maxFormDataSize = parseKilobytes("max-formdata-size", text("max-formdata-size"));
   if (has("max-sessions")) maxSessions = static_cast<std::size_t>(parseNumber("max-sessions", text("max-sessions")));
-  if (has("num-threads")) threads = parsePort("num-threads", text("num-threads"));
+  if (has("num-threads")) threads = parseWhole("num-threads", text("num-threads"), kMaxThreads);
   if (pugi::xml_node proxies = root.child("trusted-proxies")) {
     trustedProxies.clear();
     for (pugi::xml_node proxy : proxies.children("proxy")) trustedProxies.push_back(canonicalAddress(proxy.text().get()));

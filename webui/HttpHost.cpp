@@ -225,8 +225,8 @@ private:
 class HttpHost::Impl {
 public:
   Impl(Options options, Handler handler, BodyLimit bodyLimit)
-      : shared_(std::make_shared<Shared>(Shared{std::move(options), std::move(handler), std::move(bodyLimit)})),
-        tls_(net::ssl::context::tls_server) {}
+      : tls_(net::ssl::context::tls_server),
+        shared_(std::make_shared<Shared>(Shared{std::move(options), std::move(handler), std::move(bodyLimit)})) {}
 
   void start() {
     const Options& options = shared_->options;
@@ -270,6 +270,9 @@ public:
     });
   }
 
+  // The I/O context goes last: acceptors and pending handlers refer to it.
+  net::io_context io_;
+  net::ssl::context tls_;
   std::atomic<bool> running_{false};
   std::unique_ptr<tcp::acceptor> plain_;
   std::unique_ptr<tcp::acceptor> secure_;
@@ -321,8 +324,6 @@ private:
   }
 
   std::shared_ptr<const Shared> shared_;
-  net::io_context io_;
-  net::ssl::context tls_;
   std::optional<net::executor_work_guard<net::io_context::executor_type>> work_;
   std::vector<std::thread> threads_;
 };

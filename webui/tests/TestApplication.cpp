@@ -48,6 +48,8 @@ TestApplication::TestApplication(const WEnvironment& environment) : WApplication
   buildCounter();
   buildStaleTarget();
   buildEcho();
+  buildKeysAndMouse();
+  buildScripted();
   auto* fail = named(root()->addNew<WPushButton>("fail"), "fail");
   fail->clicked().connect([] { throw std::runtime_error("the handler failed"); });
 }
@@ -134,5 +136,39 @@ void TestApplication::buildEcho() {
   auto* echo = named(row->addNew<WText>("", TextFormat::Plain), "echo");
   field->textInput().connect([field, echo] { echo->setText(field->text()); });
 }
+
+void TestApplication::buildKeysAndMouse() {
+  auto* field = named(root()->addNew<WLineEdit>(), "keys");
+  auto* report = named(root()->addNew<WText>("", TextFormat::Plain), "key-report");
+  field->keyWentDown().connect([report](const WKeyEvent& event) {
+    report->setText("key: " + std::to_string(static_cast<int>(event.key())));
+  });
+  field->focussed().connect([report] { report->setText("focussed"); });
+  field->blurred().connect([report] { report->setText("blurred"); });
+  auto* pad = named(root()->addNew<WContainerWidget>(), "pad");
+  pad->resize(200, 100);
+  auto* where = named(root()->addNew<WText>("", TextFormat::Plain), "mouse-report");
+  pad->clicked().connect([where](const WMouseEvent& event) {
+    where->setText(std::to_string(event.widget().x) + "," + std::to_string(event.widget().y));
+  });
+}
+
+void TestApplication::buildScripted() {
+  require(kTestScriptPath);
+  auto* target = named(root()->addNew<WText>("", TextFormat::Plain), "scripted");
+  marked_ = std::make_unique<JSignal<std::string, int>>(target, "marked");
+  marked_->connect([target](const std::string& text, int number) {
+    target->setText("marked " + text + " " + std::to_string(number));
+  });
+  auto* call = named(root()->addNew<WPushButton>("call script"), "call-script");
+  call->clicked().connect([this, target] { callJavaScriptFunction("testMark", {target->id(), "<hello>"}); });
+}
+
+const char* const kTestScriptPath = "/test/script.js";
+const char* const kTestScript =
+    "webui.define('testMark', (id, text) => {\n"
+    "  if (document.getElementById(id)) document.body.dataset.mark = text;\n"
+    "  webui.emit(id, 'marked', text, 42);\n"
+    "});\n";
 
 }  // namespace webui

@@ -1,8 +1,10 @@
 #pragma once
 // The small application that the protocol and browser tests drive: a sign-in form built
 // from a template, internal-path links, a cookie, a counter, a removable button, a field
-// whose sibling echoes every keystroke, and a handler that throws.
+// whose sibling echoes every keystroke, key, focus and mouse reports, a call into a static
+// script that answers through a scripted signal, and a handler that throws.
 
+#include <webui/JSignal.h>
 #include <webui/WApplication.h>
 
 #include <memory>
@@ -26,6 +28,8 @@ private:
   void buildCounter();
   void buildStaleTarget();
   void buildEcho();
+  void buildKeysAndMouse();
+  void buildScripted();
   void signIn();
 
   WLineEdit* user_ = nullptr;
@@ -33,6 +37,11 @@ private:
   WText* info_ = nullptr;
   int count_ = 0;
   int victimClicks_ = 0;
+  std::unique_ptr<JSignal<std::string, int>> marked_;
 };
+
+// The path of the script that buildScripted() loads; the test server serves it.
+extern const char* const kTestScriptPath;
+extern const char* const kTestScript;
 
 }  // namespace webui

@@ -34,6 +34,14 @@ test('a click reports where it hit the widget', async () => {
   await page.close();
 });
 
+test('choosing in a combo box reports the index and the text', async () => {
+  const page = await context.browser.newPage();
+  await page.goto(context.server.url);
+  await widget(page, 'languages').selectOption({ label: 'Portuguese-br' });
+  await shows(page, 'chosen', 'activated 2 Portuguese-br');
+  await page.close();
+});
+
 test('a named script function is called with data and answers through a scripted signal', async () => {
   const page = await context.browser.newPage();
   const errors = [];

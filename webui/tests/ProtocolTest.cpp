@@ -187,6 +187,18 @@ TEST_F(ProtocolTest, AThrowingHandlerIsShownInItsPageAndTheSessionGoesOn) {
   EXPECT_NE(event(page, "_s=click&_w=" + page.widget("count-button"), 1).body.find("count: 1"), std::string::npos);
 }
 
+TEST_F(ProtocolTest, QuitSendsItsLastBatchAndEndsThePage) {
+  Page page = load();
+  TestResponse last = event(page, "_s=click&_w=" + page.widget("quit"));
+  EXPECT_NE(last.body.find("[&quot;quit&quot;,&quot;bye&quot;]"), std::string::npos);
+  TestResponse after = event(page, "_s=sync", 1);
+  for (int i = 0; i < 100 && after.status != 410; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    after = event(page, "_s=sync", 1);
+  }
+  EXPECT_EQ(after.status, 410);
+}
+
 TEST_F(ProtocolTest, PostRunsOnTheSessionOrTheFallbackWhenItIsGone) {
   Page page = load();
   std::atomic<bool> ran{false};

@@ -3,6 +3,7 @@
 #include <webui/WAnchor.h>
 #include <webui/WBreak.h>
 #include <webui/WCheckBox.h>
+#include <webui/WComboBox.h>
 #include <webui/WContainerWidget.h>
 #include <webui/WLengthValidator.h>
 #include <webui/WLineEdit.h>
@@ -50,6 +51,8 @@ TestApplication::TestApplication(const WEnvironment& environment) : WApplication
   buildEcho();
   buildKeysAndMouse();
   buildScripted();
+  auto* quitButton = named(root()->addNew<WPushButton>("quit"), "quit");
+  quitButton->clicked().connect([this] { quit("bye"); });
   auto* fail = named(root()->addNew<WPushButton>("fail"), "fail");
   fail->clicked().connect([] { throw std::runtime_error("the handler failed"); });
 }
@@ -104,6 +107,8 @@ void TestApplication::buildCookie() {
   named(root()->addNew<WText>("cookie: " + (cookie ? *cookie : std::string("none")), TextFormat::Plain), "cookie");
   auto* set = named(root()->addNew<WPushButton>("set cookie"), "set-cookie");
   set->clicked().connect([this] { setCookie("test_cookie", "hello world", 3600); });
+  auto* remove = named(root()->addNew<WPushButton>("remove cookie"), "remove-cookie");
+  remove->clicked().connect([this] { removeCookie("test_cookie"); });
 }
 
 void TestApplication::buildCounter() {
@@ -159,6 +164,12 @@ void TestApplication::buildScripted() {
   marked_ = std::make_unique<JSignal<std::string, int>>(target, "marked");
   marked_->connect([target](const std::string& text, int number) {
     target->setText("marked " + text + " " + std::to_string(number));
+  });
+  auto* languages = named(root()->addNew<WComboBox>(), "languages");
+  for (const char* name : {"Spanish", "English", "Portuguese-br"}) languages->addItem(name);
+  auto* chosen = named(root()->addNew<WText>("", TextFormat::Plain), "chosen");
+  languages->activated().connect([languages, chosen](int index) {
+    chosen->setText("activated " + std::to_string(index) + " " + languages->currentText());
   });
   auto* call = named(root()->addNew<WPushButton>("call script"), "call-script");
   call->clicked().connect([this, target] { callJavaScriptFunction("testMark", {target->id(), "<hello>"}); });

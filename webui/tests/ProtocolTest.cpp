@@ -236,6 +236,14 @@ TEST_F(ProtocolTest, StopFromOneOfItsOwnThreadsDoesNotWaitForItself) {
   EXPECT_EQ(WServer::waitForShutdown(), 0);  // a stopped server ends the wait
 }
 
+TEST_F(ProtocolTest, StartsOnceAndReportsAPortInUse) {
+  EXPECT_FALSE(server_->start());
+  WServer second("webui_tests", {"--http-address=127.0.0.1", "--http-port=" + std::to_string(server_->httpPort())});
+  EXPECT_THROW(second.start(), WServer::Exception);
+  EXPECT_FALSE(second.isRunning());
+  EXPECT_THROW(WServer("webui_tests", {"--http-port=none"}), WServer::Exception);
+}
+
 TEST_F(ProtocolTest, ARedirectAtConstructionAnswers302AndEndsThePage) {
   TestResponse response = test::get(url_ + "?goto=https://capture.example:443");
   EXPECT_EQ(response.status, 302);

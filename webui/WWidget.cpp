@@ -196,6 +196,11 @@ void WWidget::resize(const WLength& width, const WLength& height) {
   repaint();
 }
 
+WCssDecorationStyle& WWidget::decorationStyle() {
+  if (!decoration_) decoration_ = std::make_unique<WCssDecorationStyle>([this] { repaint(); });
+  return *decoration_;
+}
+
 void WWidget::setHidden(bool hidden) {
   if (hidden_ == hidden) return;
   hidden_ = hidden;
@@ -263,6 +268,7 @@ std::string WWidget::styleText() const {
   std::string style;
   if (!width_.isAuto()) style += "width:" + width_.cssText() + ";";
   if (!height_.isAuto()) style += "height:" + height_.cssText() + ";";
+  if (decoration_) style += decoration_->cssText();
   if (hidden_) style += "display:none;";
   return style;
 }

@@ -8,6 +8,7 @@
 // that work item (the application's graveyard), so a slot may delete its own button.
 
 #include "EventSignal.h"
+#include "WCssDecorationStyle.h"
 #include "WLength.h"
 #include "WObject.h"
 
@@ -50,6 +51,7 @@ public:
   void resize(const WLength& width, const WLength& height);
   WLength width() const { return width_; }
   WLength height() const { return height_; }
+  WCssDecorationStyle& decorationStyle();
 
   virtual void setHidden(bool hidden);
   bool isHidden() const { return hidden_; }
@@ -128,6 +130,7 @@ private:
   std::string toolTip_;
   WLength width_;
   WLength height_;
+  std::unique_ptr<WCssDecorationStyle> decoration_;
   bool hidden_ = false;
   bool disabled_ = false;
   bool inline_ = false;

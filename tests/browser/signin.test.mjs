@@ -18,6 +18,7 @@ test('template binds labels to fields and the validator refuses an empty name', 
   await page.waitForFunction(() => document.querySelector('[data-name="info"]').textContent === 'Insertar nombre usuario');
   assert.match(await widget(page, 'user').getAttribute('class'), /is-invalid/);
   assert.equal(await widget(page, 'user').getAttribute('title'), 'This field cannot be empty');
+  assert.equal(await widget(page, 'info').evaluate((element) => getComputedStyle(element).color), 'rgb(255, 0, 0)');
   assert.equal(await page.locator('.welcome').count(), 0);
   await page.close();
 });
@@ -29,6 +30,7 @@ test('a valid name signs in by Enter, and events still work under the new token'
   await widget(page, 'user').fill('<b>ana</b>');
   await widget(page, 'user').press('Enter');
   await page.waitForSelector('.welcome');
+  await page.waitForFunction(() => document.querySelector('[data-name="template-enters"]').textContent === 'template enters: 1');
   // Plain text: the name is shown as typed, never as markup.
   assert.equal(await widget(page, 'info').textContent(), 'Bienvenido <b>ana</b>');
   assert.equal(await widget(page, 'info').locator('b').count(), 0);

@@ -63,6 +63,20 @@
     if (source.metaKey) parameters._meta = '1';
   }
 
+  // Every widget event is sent from #webui-sync, which is never replaced: htmx drops a
+  // queued request whose element left the page (and then stalls the queue behind it), and
+  // a reply often re-renders the very element of the next event. The event's details
+  // are taken now; the form values when the request actually goes.
+  document.addEventListener('htmx:confirm', (event) => {
+    const elt = event.detail.elt;
+    if (!elt.hasAttribute || !elt.hasAttribute('data-ev') || elt.id === 'webui-sync') return;
+    event.preventDefault();
+    const trigger = event.detail.triggeringEvent;
+    const parameters = { _w: elt.id, _s: trigger ? trigger.type : 'click' };
+    addEventDetails(parameters, trigger);
+    sendSpecial(parameters);
+  });
+
   document.addEventListener('htmx:configRequest', (event) => {
     const detail = event.detail;
     if (!isOurRequest(detail)) return;
@@ -75,14 +89,8 @@
     detail.headers['X-Webui-Ack'] = String(state.last);
     const parameters = detail.parameters;
     const trigger = detail.triggeringEvent;
-    const special = trigger && trigger.detail && trigger.detail.webui;
-    if (special) {
-      for (const [name, value] of Object.entries(special)) parameters[name] = value;
-    } else {
-      parameters._w = detail.elt.id;
-      parameters._s = trigger ? trigger.type : 'click';
-      addEventDetails(parameters, trigger);
-    }
+    const special = (trigger && trigger.detail && trigger.detail.webui) || { _s: 'sync' };
+    for (const [name, value] of Object.entries(special)) parameters[name] = value;
     // Every event carries the current value of every form field, as Wt does.
     for (const field of document.querySelectorAll('[data-wv]')) parameters['v.' + field.dataset.wv] = valueOf(field);
   });
@@ -231,13 +239,15 @@
   }
 
   // Key filters would need eval in hx-trigger, so keys become custom events on elements
-  // that ask for them (data-keys).
+  // that ask for them (data-keys): the target and each such ancestor, as keys bubble.
   function dispatchKey(event, names) {
-    const element = event.target.closest && event.target.closest('[data-keys]');
-    if (!element) return;
-    const wanted = element.dataset.keys.split(' ');
-    for (const name of names)
-      if (wanted.includes(name)) element.dispatchEvent(new CustomEvent('webui:' + name, { detail: { keyEvent: event } }));
+    let element = event.target.closest && event.target.closest('[data-keys]');
+    while (element) {
+      const wanted = element.dataset.keys.split(' ');
+      for (const name of names)
+        if (wanted.includes(name)) element.dispatchEvent(new CustomEvent('webui:' + name, { detail: { keyEvent: event } }));
+      element = element.parentElement && element.parentElement.closest('[data-keys]');
+    }
   }
   document.addEventListener('keydown', (event) => {
     const names = ['keydown'];

@@ -74,6 +74,11 @@ void TestApplication::buildSignIn() {
   submit->setDefault(true);
   info_ = named(form->bindNew<WText>("info", "Introduzca su usuario y contraseña"), "info");
   submit->clicked().connect(this, &TestApplication::signIn);
+  // Enter in a field also reaches the template around it, as keys bubble.
+  auto* enters = named(root()->addNew<WText>("template enters: 0", TextFormat::Plain), "template-enters");
+  form->enterPressed().connect([enters, count = 0]() mutable {
+    enters->setText("template enters: " + std::to_string(++count));
+  });
   user_->enterPressed().connect(this, &TestApplication::signIn);
   password_->enterPressed().connect(this, &TestApplication::signIn);
 }
@@ -81,14 +86,14 @@ void TestApplication::buildSignIn() {
 void TestApplication::signIn() {
   if (user_->validate() != ValidationState::Valid) {
     info_->setText("Insertar nombre usuario");
-    info_->setStyleClass("text-danger");
+    info_->decorationStyle().setForegroundColor(WColor(StandardColor::Red));
     return;
   }
   auto* form = static_cast<WTemplate*>(user_->parent());
   form->setCondition("signed-in", true);
   info_->setTextFormat(TextFormat::Plain);
   info_->setText("Bienvenido " + user_->text());
-  info_->setStyleClass("");
+  info_->decorationStyle().setForegroundColor(WColor());
   changeSessionId();
 }
 

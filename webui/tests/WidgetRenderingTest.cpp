@@ -83,6 +83,13 @@ TEST_F(WidgetRenderingTest, WidgetsRenderEscapedElements) {
        "<button id=\"ID\" class=\"btn btn-primary\" style=\"width:120px;\" type=\"button\" disabled>Entrar</button>"},
       {"internal-path anchor", [] { return std::make_unique<WAnchor>(WLink(LinkType::InternalPath, "/a b"), "to"); },
        "<a id=\"ID\" href=\"/a b\" data-path=\"/a b\">to</a>"},
+      {"decoration", [] {
+         auto anchor = std::make_unique<WAnchor>(WLink(), "Restablecer");
+         anchor->decorationStyle().setCursor(Cursor::PointingHand);
+         anchor->decorationStyle().setForegroundColor(WColor(StandardColor::Red));
+         return anchor;
+       },
+       "<a id=\"ID\" style=\"cursor:pointer;color:#ff0000;\">Restablecer</a>"},
       {"image, hidden, with tool tip and attributes", [] {
          auto image = std::make_unique<WImage>(WLink("icons/\"x\".png"), "alt");
          image->hide();

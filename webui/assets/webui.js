@@ -39,16 +39,15 @@
     return element.value;
   }
 
-  function addEventDetails(parameters, event) {
+  // Coordinates are the page's and the widget's own (not those of a child under the mouse).
+  function addEventDetails(parameters, event, widgetElement) {
     if (!event) return;
     if (typeof event.pageX === 'number') {
-      const box = event.target && event.target.getBoundingClientRect ? event.target.getBoundingClientRect() : null;
+      const box = widgetElement.getBoundingClientRect();
       parameters._x = String(Math.round(event.pageX));
       parameters._y = String(Math.round(event.pageY));
-      if (box) {
-        parameters._wx = String(Math.round(event.clientX - box.left));
-        parameters._wy = String(Math.round(event.clientY - box.top));
-      }
+      parameters._wx = String(Math.round(event.clientX - box.left));
+      parameters._wy = String(Math.round(event.clientY - box.top));
       parameters._b = String(event.button || 0);
     }
     const keys = event.detail && event.detail.keyEvent;
@@ -73,7 +72,7 @@
     event.preventDefault();
     const trigger = event.detail.triggeringEvent;
     const parameters = { _w: elt.id, _s: trigger ? trigger.type : 'click' };
-    addEventDetails(parameters, trigger);
+    addEventDetails(parameters, trigger, elt);
     sendSpecial(parameters);
   });
 

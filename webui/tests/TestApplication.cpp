@@ -157,6 +157,7 @@ void TestApplication::buildKeysAndMouse() {
   field->blurred().connect([report] { report->setText("blurred"); });
   auto* pad = named(root()->addNew<WContainerWidget>(), "pad");
   pad->resize(200, 100);
+  pad->addNew<WText>("a child under the mouse", TextFormat::Plain);
   auto* where = named(root()->addNew<WText>("", TextFormat::Plain), "mouse-report");
   pad->clicked().connect([where](const WMouseEvent& event) {
     where->setText(std::to_string(event.widget().x) + "," + std::to_string(event.widget().y));

@@ -83,6 +83,16 @@ protected:
     return send({"POST", url_ + "_ev", headers(page, ack), body});
   }
 
+  // The teardown is queued behind work already on the strand: ask until it is done.
+  long statusOnceGone(const Page& page) {
+    long status = 0;
+    for (int i = 0; i < 100 && status != 410; ++i) {
+      status = send({"POST", url_ + "_ev", headers(page, 0), "_s=keepAlive"}).status;
+      if (status != 410) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return status;
+  }
+
   std::filesystem::path config_ =
       std::filesystem::temp_directory_path() / ("webui_protocol_" + std::to_string(::getpid()) + ".xml");
   std::unique_ptr<WServer> server_;
@@ -191,12 +201,16 @@ TEST_F(ProtocolTest, QuitSendsItsLastBatchAndEndsThePage) {
   Page page = load();
   TestResponse last = event(page, "_s=click&_w=" + page.widget("quit"));
   EXPECT_NE(last.body.find("[&quot;quit&quot;,&quot;bye&quot;]"), std::string::npos);
-  TestResponse after = event(page, "_s=sync", 1);
-  for (int i = 0; i < 100 && after.status != 410; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    after = event(page, "_s=sync", 1);
-  }
-  EXPECT_EQ(after.status, 410);
+  EXPECT_EQ(statusOnceGone(page), 410);
+}
+
+TEST_F(ProtocolTest, TheGoodbyeBeaconEndsOnlyThePageItProves) {
+  Page page = load();
+  std::vector<std::string> cookie{"Cookie: " + page.cookie, "Content-Type: text/plain;charset=UTF-8"};
+  EXPECT_EQ(send({"POST", url_ + "_bye", cookie, "page=" + page.id + "&token=aaaaaaaaaaaaaaaaaaaaaaaaaa"}).status, 403);
+  EXPECT_EQ(event(page, "_s=sync").status, 200);
+  EXPECT_EQ(send({"POST", url_ + "_bye", cookie, "page=" + page.id + "&token=" + page.token}).status, 204);
+  EXPECT_EQ(statusOnceGone(page), 410);
 }
 
 TEST_F(ProtocolTest, PostRunsOnTheSessionOrTheFallbackWhenItIsGone) {

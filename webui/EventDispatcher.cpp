@@ -1,0 +1,56 @@
+#include "EventDispatcher.h"
+
+#include "WApplication.h"
+#include "WEvent.h"
+#include "WWidget.h"
+
+#include <map>
+
+namespace webui {
+namespace {
+
+void applyFormValues(WApplication& app, const ParameterList& parameters) {
+  std::map<std::string, std::vector<std::string>> values;
+  for (const auto& [name, value] : parameters)
+    if (name.starts_with("v.")) values[name.substr(2)].push_back(value);
+  for (const auto& [id, widgetValues] : values) {
+    WWidget* widget = app.findWidget(id);
+    if (widget && widget->isExposed()) widget->setFormData(widgetValues);
+  }
+}
+
+void emitWidgetSignal(WApplication& app, const EventData& data, const std::string& signalName) {
+  const std::string* id = data.find("_w");
+  WWidget* widget = id ? app.findWidget(*id) : nullptr;
+  if (!widget || !widget->isExposed()) return;  // stale or hidden: dropped
+  EventSignalBase* signal = widget->findSignal(signalName);
+  if (!signal || !signal->isConnected()) return;
+  signal->processEvent(data);
+}
+
+}  // namespace
+
+bool EventDispatcher::isSpecialSignal(const std::string& signal) {
+  return signal == "path" || signal == "sync" || signal == "keepAlive" || signal == "resync";
+}
+
+bool EventDispatcher::process(WApplication& app, const ParameterList& parameters, std::uint64_t ack) {
+  bool reset = !app.outbox().acknowledge(ack);
+  EventData data(parameters);
+  const std::string* signal = data.find("_s");
+  app.runWork([&] {
+    applyFormValues(app, parameters);
+    if (!signal) return;
+    if (*signal == "path") {
+      const std::string* path = data.find("_path");
+      if (path) app.changeInternalPath(*path);
+    } else if (*signal == "resync") {
+      reset = true;
+    } else if (!isSpecialSignal(*signal)) {
+      emitWidgetSignal(app, data, *signal);
+    }
+  });
+  return reset;
+}
+
+}  // namespace webui

@@ -1,0 +1,36 @@
+#pragma once
+// A request as a resource sees it, as Wt's Http::Request.
+
+#include "../HttpMessage.h"
+#include "../UrlEncoding.h"
+
+#include <string>
+
+namespace webui::Http {
+
+class Request {
+public:
+  explicit Request(const HttpRequest& request, std::string clientAddress)
+      : request_(request), clientAddress_(std::move(clientAddress)),
+        parameters_(parseUrlEncoded(request.query).value_or(ParameterList())) {}
+
+  const std::string& method() const { return request_.method; }
+  const std::string& path() const { return request_.path; }
+  const std::string& queryString() const { return request_.query; }
+  std::string headerValue(const std::string& lowerCaseName) const { return request_.headerValue(lowerCaseName); }
+  const std::string* getParameter(const std::string& name) const {
+    for (const auto& [key, value] : parameters_)
+      if (key == name) return &value;
+    return nullptr;
+  }
+  const std::string& body() const { return request_.body; }
+  const std::string& clientAddress() const { return clientAddress_; }
+  std::string urlScheme() const { return request_.secure ? "https" : "http"; }
+
+private:
+  const HttpRequest& request_;
+  std::string clientAddress_;
+  ParameterList parameters_;
+};
+
+}  // namespace webui::Http

@@ -1,0 +1,346 @@
+#include "HttpHost.h"
+
+#include "UrlEncoding.h"
+
+#include <boost/asio.hpp>
+#include <boost/asio/ssl.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+#include <boost/beast/ssl.hpp>
+#include <openssl/ssl.h>
+
+#include <algorithm>
+#include <atomic>
+#include <iostream>
+#include <optional>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+namespace webui {
+
+namespace net = boost::asio;
+namespace beast = boost::beast;
+namespace http = beast::http;
+using tcp = net::ip::tcp;
+
+namespace {
+
+constexpr std::size_t kHeaderLimit = 16 * 1024;
+constexpr int kBacklog = std::max(1024, SOMAXCONN);
+thread_local bool tlsOnIoThread = false;
+
+const char* kContentSecurityPolicy =
+    "script-src 'self'; object-src 'none'; frame-ancestors 'self'; style-src 'self' 'unsafe-inline'";
+
+std::string lowerCase(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
+HttpRequest headOf(const http::request<http::string_body>& message, const std::string& peer, bool secure) {
+  HttpRequest request;
+  request.method = std::string(message.method_string());
+  request.target = std::string(message.target());
+  std::size_t question = request.target.find('?');
+  request.path = percentDecode(request.target.substr(0, question), false).value_or(std::string());
+  if (question != std::string::npos) request.query = request.target.substr(question + 1);
+  for (const auto& field : message) request.headers.emplace_back(lowerCase(std::string(field.name_string())), std::string(field.value()));
+  request.peerAddress = peer;
+  request.secure = secure;
+  return request;
+}
+
+void addSecurityHeaders(http::response<http::string_body>& message) {
+  if (message.find("Content-Security-Policy") == message.end())
+    message.set("Content-Security-Policy", kContentSecurityPolicy);
+  message.set("X-Content-Type-Options", "nosniff");
+  message.set("Referrer-Policy", "same-origin");
+}
+
+std::string peerOf(const tcp::socket& socket) {
+  boost::system::error_code error;
+  auto endpoint = socket.remote_endpoint(error);
+  if (error) return std::string();
+  auto address = endpoint.address();
+  if (address.is_v6() && address.to_v6().is_v4_mapped())
+    return net::ip::make_address_v4(net::ip::v4_mapped, address.to_v6()).to_string();
+  return address.to_string();
+}
+
+struct Shared {
+  HttpHost::Options options;
+  HttpHost::Handler handler;
+  HttpHost::BodyLimit bodyLimit;
+};
+
+// One keep-alive connection; Derived gives stream() and shutdown() for plain or TLS.
+template <class Derived>
+class Connection {
+public:
+  Connection(std::shared_ptr<const Shared> shared, std::string peer, bool secure)
+      : shared_(std::move(shared)), peer_(std::move(peer)), secure_(secure) {}
+
+protected:
+  Derived& self() { return static_cast<Derived&>(*this); }
+
+  void readRequest() {
+    parser_.emplace();
+    parser_->header_limit(kHeaderLimit);
+    beast::get_lowest_layer(self().stream()).expires_after(shared_->options.keepAliveTimeout);
+    http::async_read_header(self().stream(), buffer_, *parser_,
+                            [me = self().shared_from_this()](beast::error_code error, std::size_t) {
+                              me->onHeader(error);
+                            });
+  }
+
+private:
+  void onHeader(beast::error_code error) {
+    if (error) return self().shutdown();
+    head_ = headOf(parser_->get(), peer_, secure_);
+    std::uint64_t limit = shared_->bodyLimit(head_);
+    auto length = parser_->content_length();
+    if (length && *length > limit) return refuseTooLarge();
+    parser_->body_limit(limit);
+    if (parser_->is_done()) return onBody({});
+    if (lowerCase(head_.headerValue("expect")) == "100-continue") return sendContinue();
+    readBody();
+  }
+
+  // The client waits for this before it sends the body (curl does so above 1 KiB).
+  void sendContinue() {
+    auto message = std::make_shared<http::response<http::empty_body>>(http::status::continue_, 11);
+    beast::get_lowest_layer(self().stream()).expires_after(shared_->options.writeTimeout);
+    http::async_write(self().stream(), *message,
+                      [me = self().shared_from_this(), message](beast::error_code error, std::size_t) {
+                        if (error) return me->shutdown();
+                        me->readBody();
+                      });
+  }
+
+  void readBody() {
+    beast::get_lowest_layer(self().stream()).expires_after(shared_->options.readTimeout);
+    http::async_read(self().stream(), buffer_, *parser_,
+                     [me = self().shared_from_this()](beast::error_code error, std::size_t) { me->onBody(error); });
+  }
+
+  void onBody(beast::error_code error) {
+    if (error == http::error::body_limit) return refuseTooLarge();
+    if (error) return self().shutdown();
+    beast::get_lowest_layer(self().stream()).expires_never();
+    keepAlive_ = parser_->get().keep_alive();
+    HttpRequest request = std::move(head_);
+    request.body = std::move(parser_->get().body());
+    auto me = self().shared_from_this();
+    auto executor = self().stream().get_executor();
+    auto answered = std::make_shared<std::atomic<bool>>(false);
+    HttpHost::Responder respond = [me, executor, answered](HttpResponse response) {
+      if (answered->exchange(true)) return;
+      net::post(executor, [me, response = std::move(response)]() mutable { me->write(std::move(response)); });
+    };
+    try {
+      shared_->handler(std::move(request), respond);
+    } catch (const std::exception& error) {
+      // One failed request must not take an I/O thread down with it.
+      std::cerr << "webui: request failed: " << error.what() << "\n";
+      respond(HttpResponse::text(500, "Internal error"));
+    }
+  }
+
+  void refuseTooLarge() {
+    // The rest of the body is never read, so the connection cannot be reused.
+    keepAlive_ = false;
+    HttpResponse response = HttpResponse::text(413, "Request too large");
+    response.closeConnection = true;
+    write(std::move(response));
+  }
+
+  void write(HttpResponse response) {
+    auto message = std::make_shared<http::response<http::string_body>>();
+    message->version(11);
+    message->result(static_cast<unsigned>(response.status));
+    for (auto& [name, value] : response.headers) message->insert(name, value);
+    addSecurityHeaders(*message);
+    message->body() = std::move(response.body);
+    message->keep_alive(keepAlive_ && !response.closeConnection);
+    message->prepare_payload();
+    beast::get_lowest_layer(self().stream()).expires_after(shared_->options.writeTimeout);
+    http::async_write(self().stream(), *message,
+                      [me = self().shared_from_this(), message](beast::error_code error, std::size_t) {
+                        if (error || !message->keep_alive()) return me->shutdown();
+                        me->readRequest();
+                      });
+  }
+
+  std::shared_ptr<const Shared> shared_;
+  std::string peer_;
+  bool secure_;
+  beast::flat_buffer buffer_;
+  std::optional<http::request_parser<http::string_body>> parser_;
+  HttpRequest head_;
+  bool keepAlive_ = true;
+};
+
+class PlainConnection : public Connection<PlainConnection>, public std::enable_shared_from_this<PlainConnection> {
+public:
+  PlainConnection(tcp::socket socket, std::shared_ptr<const Shared> shared)
+      : Connection(std::move(shared), peerOf(socket), false), stream_(std::move(socket)) {}
+  void run() { readRequest(); }
+  beast::tcp_stream& stream() { return stream_; }
+  void shutdown() {
+    beast::error_code ignored;
+    stream_.socket().shutdown(tcp::socket::shutdown_send, ignored);
+  }
+
+private:
+  beast::tcp_stream stream_;
+};
+
+class TlsConnection : public Connection<TlsConnection>, public std::enable_shared_from_this<TlsConnection> {
+public:
+  TlsConnection(tcp::socket socket, net::ssl::context& context, std::shared_ptr<const Shared> shared,
+                std::chrono::milliseconds handshakeTimeout)
+      : Connection(std::move(shared), peerOf(socket), true), stream_(std::move(socket), context),
+        handshakeTimeout_(handshakeTimeout) {}
+  void run() {
+    beast::get_lowest_layer(stream_).expires_after(handshakeTimeout_);
+    stream_.async_handshake(net::ssl::stream_base::server, [me = shared_from_this()](beast::error_code error) {
+      if (error) return;
+      me->readRequest();
+    });
+  }
+  beast::ssl_stream<beast::tcp_stream>& stream() { return stream_; }
+  void shutdown() {
+    beast::get_lowest_layer(stream_).expires_after(std::chrono::seconds(5));
+    stream_.async_shutdown([me = shared_from_this()](beast::error_code) {});
+  }
+
+private:
+  beast::ssl_stream<beast::tcp_stream> stream_;
+  std::chrono::milliseconds handshakeTimeout_;
+};
+
+}  // namespace
+
+class HttpHost::Impl {
+public:
+  Impl(Options options, Handler handler, BodyLimit bodyLimit)
+      : tls_(net::ssl::context::tls_server),
+        shared_(std::make_shared<Shared>(Shared{std::move(options), std::move(handler), std::move(bodyLimit)})) {}
+
+  void start() {
+    const Options& options = shared_->options;
+    if (options.httpsPort >= 0) configureTls();
+    if (options.httpPort >= 0) plain_ = listen(options.httpAddress, options.httpPort);
+    if (options.httpsPort >= 0) secure_ = listen(options.httpsAddress, options.httpsPort);
+    if (plain_) accept(*plain_, false);
+    if (secure_) accept(*secure_, true);
+    work_.emplace(net::make_work_guard(io_));
+    running_ = true;
+    for (int i = 0; i < std::max(1, options.threads); ++i)
+      threads_.emplace_back([this] {
+        tlsOnIoThread = true;
+        io_.run();
+      });
+  }
+
+  void stop() {
+    if (!running_.exchange(false)) return;
+    work_.reset();
+    io_.stop();
+    for (auto& thread : threads_) thread.join();
+    threads_.clear();
+    // Closed only now: the acceptors belong to the I/O threads while these run.
+    boost::system::error_code ignored;
+    if (plain_) plain_->close(ignored);
+    if (secure_) secure_->close(ignored);
+  }
+
+  int boundPort(const std::unique_ptr<tcp::acceptor>& acceptor) const {
+    if (!acceptor) return -1;
+    boost::system::error_code error;
+    auto endpoint = acceptor->local_endpoint(error);
+    return error ? -1 : endpoint.port();
+  }
+
+  void runAfter(std::chrono::milliseconds delay, std::function<void()> fn) {
+    auto timer = std::make_shared<net::steady_timer>(io_, delay);
+    timer->async_wait([timer, fn = std::move(fn)](boost::system::error_code error) {
+      if (!error) fn();
+    });
+  }
+
+  // The I/O context goes last: acceptors and pending handlers refer to it.
+  net::io_context io_;
+  net::ssl::context tls_;
+  std::atomic<bool> running_{false};
+  std::unique_ptr<tcp::acceptor> plain_;
+  std::unique_ptr<tcp::acceptor> secure_;
+
+private:
+  void configureTls() {
+    const Options& options = shared_->options;
+    tls_.set_options(net::ssl::context::default_workarounds | net::ssl::context::no_sslv2 |
+                     net::ssl::context::no_sslv3 | net::ssl::context::no_tlsv1 | net::ssl::context::no_tlsv1_1 |
+                     net::ssl::context::single_dh_use);
+    SSL_CTX_set_min_proto_version(tls_.native_handle(), TLS1_2_VERSION);
+    if (!options.cipherList.empty() && SSL_CTX_set_cipher_list(tls_.native_handle(), options.cipherList.c_str()) != 1)
+      throw std::runtime_error("Invalid TLS cipher list: " + options.cipherList);
+    try {
+      tls_.use_certificate_chain_file(options.certificateFile);
+      tls_.use_private_key_file(options.privateKeyFile, net::ssl::context::pem);
+    } catch (const std::exception& error) {
+      throw std::runtime_error("Cannot load the TLS certificate or key: " + std::string(error.what()));
+    }
+  }
+
+  std::unique_ptr<tcp::acceptor> listen(const std::string& address, int port) {
+    boost::system::error_code error;
+    auto ip = net::ip::make_address(address, error);
+    if (error) throw std::runtime_error("Invalid listen address: " + address);
+    tcp::endpoint endpoint(ip, static_cast<unsigned short>(port));
+    auto acceptor = std::make_unique<tcp::acceptor>(net::make_strand(io_));
+    acceptor->open(endpoint.protocol());
+    acceptor->set_option(net::socket_base::reuse_address(true));
+    acceptor->bind(endpoint, error);
+    if (error) throw std::runtime_error("Cannot bind " + address + ":" + std::to_string(port) + ": " + error.message());
+    acceptor->listen(kBacklog);
+    return acceptor;
+  }
+
+  void accept(tcp::acceptor& acceptor, bool secure) {
+    acceptor.async_accept(net::make_strand(io_), [this, &acceptor, secure](boost::system::error_code error,
+                                                                           tcp::socket socket) {
+      if (error == net::error::operation_aborted || !acceptor.is_open()) return;
+      if (!error) {
+        socket.set_option(tcp::no_delay(true), error);
+        if (secure)
+          std::make_shared<TlsConnection>(std::move(socket), tls_, shared_, shared_->options.readTimeout)->run();
+        else
+          std::make_shared<PlainConnection>(std::move(socket), shared_)->run();
+      }
+      accept(acceptor, secure);
+    });
+  }
+
+  std::shared_ptr<const Shared> shared_;
+  std::optional<net::executor_work_guard<net::io_context::executor_type>> work_;
+  std::vector<std::thread> threads_;
+};
+
+HttpHost::HttpHost(Options options, Handler handler, BodyLimit bodyLimit)
+    : impl_(std::make_unique<Impl>(std::move(options), std::move(handler), std::move(bodyLimit))) {}
+
+HttpHost::~HttpHost() { stop(); }
+
+void HttpHost::start() { impl_->start(); }
+void HttpHost::stop() { impl_->stop(); }
+bool HttpHost::isRunning() const { return impl_->running_; }
+bool HttpHost::onIoThread() const { return tlsOnIoThread; }
+int HttpHost::httpPort() const { return impl_->boundPort(impl_->plain_); }
+int HttpHost::httpsPort() const { return impl_->boundPort(impl_->secure_); }
+void HttpHost::runAfter(std::chrono::milliseconds delay, std::function<void()> fn) {
+  impl_->runAfter(delay, std::move(fn));
+}
+
+}  // namespace webui

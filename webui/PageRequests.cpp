@@ -1,0 +1,286 @@
+#include "PageRequests.h"
+
+#include "EventDispatcher.h"
+#include "RandomToken.h"
+#include "Reaper.h"
+#include "Renderer.h"
+#include "Session.h"
+#include "WApplication.h"
+#include "WEnvironment.h"
+
+#include <charconv>
+#include <iostream>
+#include <mutex>
+
+namespace webui {
+namespace {
+
+// The answer of one request, given once: by the strand, or by the busy timer first.
+class PendingReply {
+public:
+  explicit PendingReply(HttpHost::Responder respond) : respond_(std::move(respond)) {}
+  void answer(HttpResponse response) {
+    HttpHost::Responder respond;
+    {
+      std::lock_guard lock(mutex_);
+      respond = std::move(respond_);
+      respond_ = nullptr;
+    }
+    if (respond) respond(std::move(response));
+  }
+
+private:
+  std::mutex mutex_;
+  HttpHost::Responder respond_;
+};
+
+HttpResponse noStore(int status) {
+  HttpResponse response;
+  response.status = status;
+  response.set("Cache-Control", "no-store");
+  return response;
+}
+
+HttpResponse htmlAnswer(std::string body) {
+  HttpResponse response = noStore(200);
+  response.set("Content-Type", "text/html; charset=utf-8");
+  response.body = std::move(body);
+  return response;
+}
+
+HttpResponse plainAnswer(int status, const std::string& text) {
+  HttpResponse response = HttpResponse::text(status, text);
+  response.set("Cache-Control", "no-store");
+  return response;
+}
+
+HttpResponse tooManySessions() {
+  HttpResponse response = plainAnswer(503, "Too many sessions");
+  response.set("Retry-After", "60");
+  return response;
+}
+
+HttpResponse pageGone() {
+  HttpResponse response = plainAnswer(410, "This page has expired");
+  response.set("HX-Refresh", "true");
+  return response;
+}
+
+std::optional<std::uint64_t> parseAck(const std::string* text) {
+  if (!text || text->empty()) return std::nullopt;
+  std::uint64_t value = 0;
+  auto [end, error] = std::from_chars(text->data(), text->data() + text->size(), value);
+  if (error != std::errc() || end != text->data() + text->size()) return std::nullopt;
+  return value;
+}
+
+const std::string* findParameter(const ParameterList& parameters, std::string_view name) {
+  for (const auto& [key, value] : parameters)
+    if (key == name) return &value;
+  return nullptr;
+}
+
+void addCookies(HttpResponse& response, const std::vector<std::string>& cookies) {
+  for (const auto& cookie : cookies) response.set("Set-Cookie", cookie);
+}
+
+}  // namespace
+
+PageRequests::PageRequests(const ServerConfig& config, SessionRegistry& registry, Reaper& reaper, HttpHost& host)
+    : config_(config), registry_(registry), reaper_(reaper), host_(host) {}
+
+void PageRequests::addEntryPoint(const std::string& path, ApplicationCreator creator) {
+  std::string relative = path;
+  while (!relative.empty() && relative.front() == '/') relative.erase(relative.begin());
+  entryPoints_[relative] = std::move(creator);
+}
+
+bool PageRequests::handle(const std::string& relativePath, HttpRequest& request, const HttpHost::Responder& respond) {
+  bool isEvent = relativePath == "_ev";
+  if (isEvent || relativePath == "_bye") {
+    if (request.method != "POST")
+      respond(plainAnswer(405, "Method not allowed"));
+    else if (isEvent)
+      handleEvent(request, respond);
+    else
+      handleGoodbye(request, respond);
+    return true;
+  }
+  if (request.method != "GET") return false;
+  // The longest entry path that is a whole-segment prefix of the request path.
+  for (auto it = entryPoints_.rbegin(); it != entryPoints_.rend(); ++it) {
+    const std::string& entry = it->first;
+    bool matches = entry.empty() || relativePath == entry || relativePath.starts_with(entry + "/");
+    if (!matches) continue;
+    std::string internalPath = relativePath.substr(entry.size());
+    if (internalPath.empty() || internalPath.front() != '/') internalPath.insert(internalPath.begin(), '/');
+    if (auto query = parseUrlEncoded(request.query); query)
+      if (const std::string* path = findParameter(*query, "_")) internalPath = *path;
+    loadPage(request, entry, it->second, internalPath, respond);
+    return true;
+  }
+  return false;
+}
+
+std::string PageRequests::browserCookie(const std::string& key, bool secure) const {
+  return std::string(kBrowserCookie) + "=" + key + "; Path=" + config_.deployPrefix() + "; HttpOnly; SameSite=Lax" +
+         (secure ? "; Secure" : "");
+}
+
+void PageRequests::loadPage(const HttpRequest& request, const std::string& entryPath, const ApplicationCreator& creator,
+                            const std::string& internalPath, const HttpHost::Responder& respond) {
+  if (registry_.size() >= config_.maxSessions) return respond(tooManySessions());
+  auto cookies = WEnvironment::parseCookies(request.headerValue("cookie"));
+  auto existing = cookies.find(kBrowserCookie);
+  bool knownBrowser = existing != cookies.end() && isTokenText(existing->second);
+  std::string browserKey = knownBrowser ? existing->second : randomToken();
+
+  std::shared_ptr<Session> session;
+  try {
+    session = std::make_shared<Session>(browserKey);
+  } catch (const std::exception& error) {
+    // Out of threads or memory: refuse this page, keep serving the others.
+    std::cerr << "webui: cannot start a session: " << error.what() << "\n";
+    return respond(tooManySessions());
+  }
+  SessionRegistry* registry = &registry_;
+  session->onDead([registry](Session& dead) { registry->erase(dead.pageId()); });
+  registry_.insert(session, SessionRegistry::Clock::now() + config_.bootstrapTimeout);
+  reaper_.wake();
+
+  std::string deployPath = config_.deployPrefix() + entryPath;
+  WEnvironment environment(request, config_, deployPath, internalPath);
+  std::string setBrowser = knownBrowser ? std::string() : browserCookie(browserKey, environment.urlScheme() == "https");
+  bool posted = session->post([session, environment, creator, setBrowser, respond] {
+    try {
+      session->construct([&] { return creator(environment); });
+    } catch (const std::exception& error) {
+      std::cerr << "webui: the application could not be created: " << error.what() << "\n";
+      session->expire();
+      return respond(plainAnswer(500, "Internal error"));
+    }
+    WApplication* app = session->application();
+    if (!app) {
+      session->expire();
+      return respond(plainAnswer(500, "Internal error"));
+    }
+    HttpResponse response;
+    if (!app->redirectUrl().empty()) {
+      response = noStore(302);
+      response.set("Location", app->redirectUrl());
+      session->expire();
+    } else {
+      response = htmlAnswer(Renderer::page(*app, session->pageId(), session->token()));
+    }
+    if (!setBrowser.empty()) response.set("Set-Cookie", setBrowser);
+    addCookies(response, app->takeSetCookies());
+    respond(std::move(response));
+    afterWork(session);
+  });
+  if (!posted) respond(plainAnswer(503, "Server is stopping"));
+}
+
+bool PageRequests::sameOrigin(const HttpRequest& request) const {
+  const std::string* origin = request.header("origin");
+  if (!origin) {
+    const std::string* site = request.header("sec-fetch-site");
+    return !site || *site == "same-origin";
+  }
+  bool proxied = config_.isTrustedProxy(request.peerAddress);
+  std::string scheme = proxied ? request.headerValue("x-forwarded-proto") : std::string();
+  if (scheme.empty()) scheme = request.secure ? "https" : "http";
+  std::string host = proxied ? request.headerValue("x-forwarded-host") : std::string();
+  if (host.empty()) host = request.headerValue("host");
+  return *origin == scheme + "://" + host;
+}
+
+std::shared_ptr<Session> PageRequests::authorise(const HttpRequest& request, const std::string& pageId,
+                                                 const std::string& token, bool checkOrigin,
+                                                 const HttpHost::Responder& respond) {
+  if (!isTokenText(pageId)) {
+    respond(plainAnswer(400, "Bad request"));
+    return nullptr;
+  }
+  std::shared_ptr<Session> session = registry_.find(pageId);
+  if (!session || session->state() == Session::State::Dying || session->state() == Session::State::Dead) {
+    respond(pageGone());
+    return nullptr;
+  }
+  auto cookies = WEnvironment::parseCookies(request.headerValue("cookie"));
+  auto key = cookies.find(kBrowserCookie);
+  bool allowed = key != cookies.end() && session->ownedBy(key->second) && session->tokenMatches(token) &&
+                 (!checkOrigin || sameOrigin(request));
+  if (!allowed) {
+    std::cerr << "webui: secure: refused a request for page " << pageId << " from " << request.peerAddress << "\n";
+    respond(plainAnswer(403, "Forbidden"));
+    return nullptr;
+  }
+  return session;
+}
+
+void PageRequests::handleEvent(const HttpRequest& request, const HttpHost::Responder& respond) {
+  auto session = authorise(request, request.headerValue("x-webui-page"), request.headerValue("x-webui-token"), true, respond);
+  if (!session) return;
+  std::optional<std::uint64_t> ack = parseAck(request.header("x-webui-ack"));
+  std::optional<ParameterList> parameters;
+  if (request.headerValue("content-type").starts_with("application/x-www-form-urlencoded"))
+    parameters = parseUrlEncoded(request.body);
+  const std::string* signal = parameters ? findParameter(*parameters, "_s") : nullptr;
+  bool wellFormed = ack && signal && (EventDispatcher::isSpecialSignal(*signal) || findParameter(*parameters, "_w"));
+  if (!wellFormed) return respond(plainAnswer(400, "Bad request"));
+
+  session->confirm();
+  registry_.touch(session->pageId(), SessionRegistry::Clock::now() + config_.sessionTimeout);
+  auto reply = std::make_shared<PendingReply>(respond);
+  bool posted = session->post([session, reply, ack = *ack, parameters = std::move(*parameters)] {
+    WApplication* app = session->application();
+    if (!app) return reply->answer(pageGone());
+    bool reset = EventDispatcher::process(*app, parameters, ack);
+    app->flush(reset);
+    HttpResponse response = htmlAnswer(app->outbox().after(ack));
+    addCookies(response, app->takeSetCookies());
+    reply->answer(std::move(response));
+    afterWork(session);
+  });
+  if (!posted) return reply->answer(pageGone());
+  // A handler that does not finish in time: the glue shows it is busy and asks again.
+  host_.runAfter(config_.eventWait, [reply] {
+    HttpResponse busy = noStore(204);
+    busy.set("X-Webui-Busy", "1");
+    reply->answer(std::move(busy));
+  });
+}
+
+void PageRequests::handleGoodbye(const HttpRequest& request, const HttpHost::Responder& respond) {
+  // A beacon cannot set headers: page and token come in the body.
+  ParameterList parameters = parseUrlEncoded(request.body).value_or(ParameterList());
+  const std::string* page = findParameter(parameters, "page");
+  const std::string* token = findParameter(parameters, "token");
+  auto session = authorise(request, page ? *page : std::string(), token ? *token : std::string(), true, respond);
+  if (!session) return;
+  session->expire();
+  respond(noStore(204));
+}
+
+void PageRequests::afterWork(const std::shared_ptr<Session>& session) {
+  WApplication* app = session->application();
+  if (app && app->hasQuit()) session->expire();
+}
+
+void PageRequests::post(const std::string& pageId, std::function<void()> work, std::function<void()> fallback) {
+  std::shared_ptr<Session> session = registry_.find(pageId);
+  auto run = [session, work, fallback] {
+    WApplication* app = session->application();
+    if (!app) {
+      if (fallback) fallback();
+      return;
+    }
+    app->runWork(work);
+    app->flush();
+    afterWork(session);
+  };
+  if (session && session->post(run)) return;
+  if (fallback) fallback();
+}
+
+}  // namespace webui

@@ -1,0 +1,53 @@
+#pragma once
+// The session routes below the deploy path: a page load creates a session and its
+// application; an event runs on the page's strand and answers with update batches; a
+// goodbye beacon quits the page. Identity and CSRF checks happen here, before any work
+// is queued: browser key cookie, page token header, same origin.
+
+#include "HttpHost.h"
+#include "ServerConfig.h"
+#include "SessionRegistry.h"
+
+#include <functional>
+#include <map>
+#include <memory>
+
+namespace webui {
+
+class Reaper;
+class WApplication;
+class WEnvironment;
+
+class PageRequests {
+public:
+  using ApplicationCreator = std::function<std::unique_ptr<WApplication>(const WEnvironment&)>;
+  static constexpr const char* kBrowserCookie = "webui_b";
+
+  PageRequests(const ServerConfig& config, SessionRegistry& registry, Reaper& reaper, HttpHost& host);
+
+  void addEntryPoint(const std::string& path, ApplicationCreator creator);
+  // relativePath: the path below the deploy prefix. False when no route matches.
+  bool handle(const std::string& relativePath, HttpRequest& request, const HttpHost::Responder& respond);
+  // Runs work on a page's strand as one unit of session work; the fallback when it is gone.
+  void post(const std::string& pageId, std::function<void()> work, std::function<void()> fallback);
+
+private:
+  void loadPage(const HttpRequest& request, const std::string& entryPath, const ApplicationCreator& creator,
+                const std::string& internalPath, const HttpHost::Responder& respond);
+  void handleEvent(const HttpRequest& request, const HttpHost::Responder& respond);
+  void handleGoodbye(const HttpRequest& request, const HttpHost::Responder& respond);
+  // The page's session when the request may act on it; otherwise the answer is given.
+  std::shared_ptr<Session> authorise(const HttpRequest& request, const std::string& pageId, const std::string& token,
+                                     bool checkOrigin, const HttpHost::Responder& respond);
+  bool sameOrigin(const HttpRequest& request) const;
+  std::string browserCookie(const std::string& key, bool secure) const;
+  static void afterWork(const std::shared_ptr<Session>& session);
+
+  const ServerConfig& config_;
+  SessionRegistry& registry_;
+  Reaper& reaper_;
+  HttpHost& host_;
+  std::map<std::string, ApplicationCreator> entryPoints_;  // relative path -> factory
+};
+
+}  // namespace webui

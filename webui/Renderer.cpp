@@ -1,0 +1,122 @@
+#include "Renderer.h"
+
+#include "HtmlEscape.h"
+#include "WApplication.h"
+#include "WContainerWidget.h"
+
+#include <algorithm>
+#include <unordered_set>
+
+namespace webui {
+namespace {
+
+int depthOf(const WWidget* widget) {
+  int depth = 0;
+  for (const WWidget* w = widget->parent(); w; w = w->parent()) ++depth;
+  return depth;
+}
+
+bool hasAncestorIn(const WWidget* widget, const std::unordered_set<const WWidget*>& sent) {
+  for (const WWidget* w = widget->parent(); w; w = w->parent())
+    if (sent.count(w)) return true;
+  return false;
+}
+
+// Marks the outer tag of an element as an out-of-band swap of the element with its id.
+void appendOutOfBand(std::string& out, const std::string& html) {
+  std::size_t nameEnd = html.find_first_of(" >");
+  out += html.substr(0, nameEnd);
+  out += " hx-swap-oob=\"true\"";
+  out += html.substr(nameEnd);
+}
+
+std::string attribute(std::string_view name, const std::string& value) {
+  return " " + std::string(name) + "=\"" + escapeHtml(value) + "\"";
+}
+
+std::string pageBody(WApplication& app) {
+  std::string prefix = app.deployPrefix();
+  std::string body = "<div id=\"webui-page\">";
+  body += "<div id=\"webui-root\">" + app.root()->html() + "</div>";
+  body += "<div id=\"webui-dialogs\"></div><div id=\"webui-timers\"></div>";
+  body += "<div id=\"webui-sync\" hidden" + attribute("hx-post", prefix + "_ev") +
+          " hx-trigger=\"webui:sync\" hx-swap=\"none\" hx-sync=\"#webui-page:queue all\" data-ev=\"1\"></div>";
+  body += "</div><div id=\"webui-error\" class=\"alert alert-danger\" role=\"alert\" hidden></div>";
+  return body;
+}
+
+}  // namespace
+
+std::string Renderer::page(WApplication& app, const std::string& pageId, const std::string& token) {
+  std::string prefix = app.deployPrefix();
+  std::string html = "<!DOCTYPE html><html><head><meta charset=\"utf-8\">";
+  html += "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">";
+  html += "<title>" + escapeHtml(app.title()) + "</title>";
+  for (const auto& [type, name, content] : app.metaHeaders()) {
+    const char* key = type == MetaHeaderType::HttpHeader ? "http-equiv" : type == MetaHeaderType::Property ? "property" : "name";
+    html += "<meta" + attribute(key, name) + attribute("content", content) + ">";
+  }
+  html += "<meta name=\"webui-page\"" + attribute("content", pageId) + ">";
+  html += "<meta name=\"webui-token\"" + attribute("content", token) + ">";
+  html += "<meta name=\"webui-base\"" + attribute("content", prefix) + ">";
+  html += "<meta name=\"webui-entry\"" + attribute("content", app.bookmarkUrl("/")) + ">";
+  html += "<meta name=\"htmx-config\" content='{\"allowEval\":false,\"allowScriptTags\":false,"
+          "\"selfRequestsOnly\":true,\"historyEnabled\":false,\"includeIndicatorStyles\":false}'>";
+  html += "<link rel=\"stylesheet\"" + attribute("href", prefix + "static/bootstrap.min.css") + ">";
+  for (const auto& [url, media] : app.styleSheets())
+    html += "<link rel=\"stylesheet\"" + attribute("href", url) + attribute("media", media) + ">";
+  html += "<script" + attribute("src", prefix + "static/htmx.min.js") + "></script>";
+  html += "<script" + attribute("src", prefix + "static/webui.js") + "></script>";
+  for (const auto& url : app.scripts()) html += "<script" + attribute("src", url) + "></script>";
+  html += "</head><body>" + pageBody(app);
+  // Commands of the first render (focus, selection, calls) run once the glue has loaded.
+  nlohmann::json commands = app.takeCommands();
+  html += "<template id=\"webui-init\">" + escapeHtml(commands.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)) + "</template>";
+  html += "</body></html>";
+  clearMarks(app);
+  return html;
+}
+
+std::string Renderer::updateElements(WApplication& app) {
+  std::vector<WWidget*> dirty(app.dirty_.begin(), app.dirty_.end());
+  std::sort(dirty.begin(), dirty.end(), [](const WWidget* a, const WWidget* b) {
+    int da = depthOf(a), db = depthOf(b);
+    return da != db ? da < db : a->id() < b->id();
+  });
+  std::unordered_set<const WWidget*> sent;
+  std::string out;
+  for (WWidget* widget : dirty) {
+    if (sent.count(widget) || !widget->isAttached() || hasAncestorIn(widget, sent)) continue;
+    if (widget->dirtySelf_) {
+      appendOutOfBand(out, widget->html());
+      sent.insert(widget);
+      continue;
+    }
+    if (widget->appended_.empty()) continue;
+    out += "<template><div hx-swap-oob=\"beforeend:#" + widget->id() + "\">";
+    for (WWidget* child : widget->appended_) {
+      child->render(out);
+      sent.insert(child);
+    }
+    out += "</div></template>";
+  }
+  clearMarks(app);
+  return out;
+}
+
+std::string Renderer::resetElements(WApplication& app) {
+  std::string out = "<div id=\"webui-root\" hx-swap-oob=\"true\">" + app.root()->html() + "</div>";
+  clearMarks(app);
+  return out;
+}
+
+void Renderer::clearMarks(WApplication& app) {
+  for (WWidget* widget : app.dirty_) {
+    widget->dirtySelf_ = false;
+    widget->inDirtySet_ = false;
+    widget->appended_.clear();
+  }
+  app.dirty_.clear();
+}
+
+}  // namespace webui

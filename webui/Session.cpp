@@ -1,0 +1,87 @@
+#include "Session.h"
+
+#include "RandomToken.h"
+#include "WApplication.h"
+
+namespace webui {
+namespace {
+
+thread_local Session* tlsConstructing = nullptr;
+
+}  // namespace
+
+Session::Session(std::string browserKey)
+    : pageId_(randomToken()), token_(randomToken()), browserKey_(std::move(browserKey)) {}
+
+Session::~Session() = default;
+
+std::string Session::token() const {
+  std::lock_guard lock(identityMutex_);
+  return token_;
+}
+
+bool Session::ownedBy(std::string_view browserKey) const {
+  std::lock_guard lock(identityMutex_);
+  return equalInConstantTime(browserKey_, browserKey);
+}
+
+bool Session::tokenMatches(std::string_view token) const {
+  std::lock_guard lock(identityMutex_);
+  return equalInConstantTime(token_, token);
+}
+
+std::pair<std::string, std::string> Session::rotateIdentity() {
+  std::lock_guard lock(identityMutex_);
+  browserKey_ = randomToken();
+  token_ = randomToken();
+  return {browserKey_, token_};
+}
+
+bool Session::confirm() {
+  State expected = State::Unconfirmed;
+  if (state_.compare_exchange_strong(expected, State::Live)) return true;
+  return expected == State::Live;
+}
+
+bool Session::post(std::function<void()> work) {
+  State state = state_;
+  if (state == State::Dying || state == State::Dead) return false;
+  return strand_.post(std::move(work));
+}
+
+void Session::construct(const std::function<std::unique_ptr<WApplication>()>& factory) {
+  Session* previous = tlsConstructing;
+  tlsConstructing = this;
+  try {
+    application_ = factory();
+  } catch (...) {
+    tlsConstructing = previous;
+    throw;
+  }
+  tlsConstructing = previous;
+}
+
+Session* Session::underConstruction() { return tlsConstructing; }
+
+void Session::expire() {
+  State state = state_.exchange(State::Dying);
+  if (state == State::Dying || state == State::Dead) {
+    state_ = state;
+    return;
+  }
+  std::shared_ptr<Session> self = shared_from_this();
+  if (!strand_.post([self] { self->teardown(); })) state_ = State::Dead;
+}
+
+void Session::teardown() {
+  if (application_) {
+    WApplication* app = application_.get();
+    app->runWork([app] { app->finalize(); });
+    application_.reset();
+  }
+  state_ = State::Dead;
+  strand_.close();
+  if (onDead_) onDead_(*this);
+}
+
+}  // namespace webui

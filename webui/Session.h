@@ -1,0 +1,63 @@
+#pragma once
+// One open page: its public page id, its secret page token, the browser key that owns
+// it, its state, its strand and its application. Everything of the application runs on
+// the strand; the identity fields are read by HTTP threads under a short lock.
+
+#include "Strand.h"
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <utility>
+
+namespace webui {
+
+class WApplication;
+
+class Session : public std::enable_shared_from_this<Session> {
+public:
+  enum class State { Unconfirmed, Live, Dying, Dead };
+
+  explicit Session(std::string browserKey);
+  ~Session();
+
+  const std::string& pageId() const { return pageId_; }
+  std::string token() const;
+  bool ownedBy(std::string_view browserKey) const;
+  bool tokenMatches(std::string_view token) const;
+  // New browser key and page token; the old ones are refused from now on.
+  std::pair<std::string, std::string> rotateIdentity();
+
+  State state() const { return state_; }
+  // The first event makes an unconfirmed page live; false when it is already going.
+  bool confirm();
+
+  // Queues work on the strand; false when the session is going or gone.
+  bool post(std::function<void()> work);
+  // Builds the application on the strand's thread (call from strand work only).
+  void construct(const std::function<std::unique_ptr<WApplication>()>& factory);
+  WApplication* application() const { return application_.get(); }
+  // Tears the application down on the strand (once), then calls the dead handler.
+  void expire();
+  void onDead(std::function<void(Session&)> handler) { onDead_ = std::move(handler); }
+
+  // The session whose application is being constructed on this thread.
+  static Session* underConstruction();
+
+private:
+  void teardown();
+
+  const std::string pageId_;
+  mutable std::mutex identityMutex_;
+  std::string token_;
+  std::string browserKey_;
+  std::atomic<State> state_{State::Unconfirmed};
+  std::unique_ptr<WApplication> application_;
+  std::function<void(Session&)> onDead_;
+  Strand strand_;  // last member: its thread stops before the rest goes
+};
+
+}  // namespace webui

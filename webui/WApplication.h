@@ -1,0 +1,130 @@
+#pragma once
+// One browser page's application, as Wt's WApplication: the widget tree under root(),
+// title, meta headers and style sheets, internal paths, cookies, redirect and quit.
+// All of it lives on the page's session strand; instance() is the application of the
+// calling thread and null on every thread that runs no session.
+
+#include "Outbox.h"
+#include "Signal.h"
+#include "WEnvironment.h"
+#include "WLink.h"
+#include "WObject.h"
+
+#include <nlohmann/json.hpp>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+namespace webui {
+
+class Session;
+class WContainerWidget;
+class WLocalizedStrings;
+class WWidget;
+
+enum class MetaHeaderType { Meta, Property, HttpHeader };
+
+class WApplication : public WObject {
+public:
+  explicit WApplication(const WEnvironment& environment);
+  ~WApplication() override;
+
+  static WApplication* instance();
+  const WEnvironment& environment() const { return environment_; }
+  WContainerWidget* root() const { return root_.get(); }
+
+  void setTitle(const std::string& title);
+  const std::string& title() const { return title_; }
+  void addMetaHeader(const std::string& name, const std::string& content, const std::string& lang = {});
+  void addMetaHeader(MetaHeaderType type, const std::string& name, const std::string& content,
+                     const std::string& lang = {});
+  void useStyleSheet(const WLink& link, const std::string& media = "all");
+  // Loads one of our own static scripts (same origin only, as the page's policy demands).
+  void require(const std::string& url);
+  // Calls a named function of our static scripts with data; no script text is ever sent.
+  void callJavaScriptFunction(const std::string& name, const nlohmann::json& arguments = nlohmann::json::array());
+
+  void setInternalPath(const std::string& path, bool emitChange = false);
+  const std::string& internalPath() const { return internalPath_; }
+  Signal<std::string>& internalPathChanged() { return internalPathChanged_; }
+  std::string bookmarkUrl(const std::string& internalPath) const;
+
+  void setCookie(const std::string& name, const std::string& value, int maxAge, const std::string& domain = {},
+                 const std::string& path = {}, bool secure = false);
+  void removeCookie(const std::string& name, const std::string& domain = {}, const std::string& path = {});
+  void redirect(const std::string& url);
+  const std::string& redirectUrl() const { return redirectUrl_; }
+  void quit(const std::string& restartMessage = {});
+  bool hasQuit() const { return quit_; }
+  // New browser key and page token (at sign-in, against session fixation).
+  void changeSessionId();
+  // The page id, for WServer::post.
+  std::string sessionId() const;
+
+  void setLocalizedStrings(std::shared_ptr<WLocalizedStrings> strings) { localizedStrings_ = std::move(strings); }
+  const std::shared_ptr<WLocalizedStrings>& localizedStrings() const { return localizedStrings_; }
+
+  // Runs before the widget tree is destroyed, on the strand.
+  virtual void finalize() {}
+
+  // Kit side: the glue command channel and the path of the kit's routes and assets.
+  void addCommand(nlohmann::json command);
+  std::string deployPrefix() const;
+  WWidget* findWidget(const std::string& id) const;
+  // Runs fn as one unit of session work: instance() set, deletions deferred to its end,
+  // and an exception shown in the page instead of ending the session.
+  void runWork(const std::function<void()>& fn);
+  // The update batch of the changes so far (nothing when there are none), kept in the outbox.
+  void flush(bool reset = false);
+  Outbox& outbox() { return outbox_; }
+  std::vector<std::string> takeSetCookies();
+  // Accepts an internal path from the browser (back, forward, a link): emits the change.
+  void changeInternalPath(const std::string& path);
+  void reportError(const std::string& message);
+  const std::vector<std::pair<std::string, std::string>>& styleSheets() const { return styleSheets_; }
+  const std::vector<std::string>& scripts() const { return scripts_; }
+  const std::vector<std::tuple<MetaHeaderType, std::string, std::string>>& metaHeaders() const { return metaHeaders_; }
+  nlohmann::json takeCommands();
+
+private:
+  friend class WWidget;
+  friend class Renderer;
+
+  std::string allocateId();
+  void registerWidget(WWidget* widget);
+  void unregisterWidget(WWidget* widget);
+  void markDirty(WWidget* widget);
+  bool deferDeletion(WWidget* widget);
+  void emptyGraveyard();
+  std::string cookieHeader(const std::string& name, const std::string& value, int maxAge, const std::string& domain,
+                           const std::string& path, bool secure) const;
+
+  WEnvironment environment_;
+  Session* session_;
+  unsigned long nextId_ = 0;
+  std::unordered_map<std::string, WWidget*> widgets_;
+  std::unordered_set<WWidget*> dirty_;
+  std::vector<WWidget*> graveyard_;
+  int workDepth_ = 0;
+  bool tearingDown_ = false;
+  std::unique_ptr<WContainerWidget> root_;
+
+  std::string title_;
+  std::vector<std::tuple<MetaHeaderType, std::string, std::string>> metaHeaders_;
+  std::vector<std::pair<std::string, std::string>> styleSheets_;
+  std::vector<std::string> scripts_;
+  std::string internalPath_;
+  Signal<std::string> internalPathChanged_;
+  std::vector<std::string> setCookies_;
+  std::string redirectUrl_;
+  bool quit_ = false;
+  std::shared_ptr<WLocalizedStrings> localizedStrings_;
+  nlohmann::json commands_ = nlohmann::json::array();
+  Outbox outbox_;
+};
+
+}  // namespace webui

@@ -1,0 +1,32 @@
+#pragma once
+// A row or column of widgets with CSS flex, as Wt's WBoxLayout: the stretch factor becomes
+// flex-grow and the spacing the gap.
+
+#include "WLayout.h"
+
+namespace webui {
+
+enum class LayoutDirection { LeftToRight, TopToBottom };
+
+class WBoxLayout : public WLayout {
+public:
+  explicit WBoxLayout(LayoutDirection direction) : direction_(direction) {}
+
+  template <class W>
+  W* addWidget(std::unique_ptr<W> widget, int stretch = 0) {
+    W* raw = widget.get();
+    place(std::move(widget), Item{nullptr, stretch});
+    return raw;
+  }
+  void addStretch(int stretch = 0) { place(nullptr, Item{nullptr, stretch > 0 ? stretch : 1}); }
+
+  std::string containerStyle() const override;
+
+protected:
+  std::string itemStyle(const Item& item) const override;
+
+private:
+  LayoutDirection direction_;
+};
+
+}  // namespace webui

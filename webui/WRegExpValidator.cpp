@@ -1,0 +1,20 @@
+#include "WRegExpValidator.h"
+
+namespace webui {
+
+WRegExpValidator::WRegExpValidator(const std::string& pattern) { setRegExp(pattern); }
+
+void WRegExpValidator::setRegExp(const std::string& pattern) {
+  pattern_ = pattern;
+  regex_ = std::regex(pattern, std::regex::ECMAScript);  // throws std::regex_error on a bad pattern
+}
+
+WValidator::Result WRegExpValidator::validate(const std::string& input) const {
+  Result result;
+  if (decideEmpty(input, result)) return result;
+  if (!pattern_.empty() && !std::regex_match(input, regex_))
+    return {ValidationState::Invalid, noMatchText_.empty() ? "Invalid input" : noMatchText_};
+  return {ValidationState::Valid};
+}
+
+}  // namespace webui

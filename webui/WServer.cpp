@@ -1,0 +1,263 @@
+#include "WServer.h"
+
+#include "HttpHost.h"
+#include "PageRequests.h"
+#include "Reaper.h"
+#include "Session.h"
+#include "SessionRegistry.h"
+#include "StaticFiles.h"
+#include "WEnvironment.h"
+#include "WResource.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <csignal>
+#include <iostream>
+#include <map>
+#include <mutex>
+#include <thread>
+
+namespace webui {
+namespace {
+
+std::atomic<WServer*> gInstance{nullptr};
+volatile std::sig_atomic_t gSignal = 0;
+std::mutex gShutdownMutex;
+std::condition_variable gShutdown;
+bool gStopped = false;
+
+extern "C" void onShutdownSignal(int signal) { gSignal = signal; }
+
+constexpr std::chrono::seconds kTeardownWait{5};
+
+HttpHost::Options hostOptions(const ServerConfig& config) {
+  HttpHost::Options options;
+  options.httpAddress = config.httpAddress;
+  options.httpPort = config.httpPort;
+  options.httpsAddress = config.httpsAddress.empty() ? config.httpAddress : config.httpsAddress;
+  options.httpsPort = config.httpsPort;
+  options.certificateFile = config.sslCertificate;
+  options.privateKeyFile = config.sslPrivateKey;
+  options.cipherList = config.sslCipherList;
+  int cores = static_cast<int>(std::thread::hardware_concurrency());
+  options.threads = config.threads > 0 ? config.threads : std::max(1, cores);
+  return options;
+}
+
+}  // namespace
+
+class WServer::Impl {
+public:
+  explicit Impl(ServerConfig config)
+      : config_(std::move(config)), files_(config_.docroot),
+        host_(hostOptions(config_), [this](HttpRequest request, HttpHost::Responder respond) {
+                handle(std::move(request), std::move(respond));
+              },
+              [this](const HttpRequest& head) { return bodyLimit(head); }),
+        reaper_(registry_, [](const std::shared_ptr<Session>& session) { session->expire(); }),
+        pages_(config_, registry_, reaper_, host_) {
+    for (const auto& option : config_.unrecognised) std::cerr << "webui: option not used: " << option << "\n";
+  }
+
+  ~Impl() {
+    stop();
+    if (stopper_.joinable()) stopper_.join();
+  }
+
+  bool start() {
+    std::lock_guard lock(stateMutex_);
+    if (running_) return false;
+    try {
+      host_.start();
+    } catch (const std::exception& error) {
+      host_.stop();
+      throw Exception(error.what());
+    }
+    running_ = true;
+    stopping_ = false;
+    std::lock_guard shutdownLock(gShutdownMutex);
+    gStopped = false;
+    return true;
+  }
+
+  void stop() {
+    bool ownThread = host_.onIoThread() || Strand::current() != nullptr;
+    if (!ownThread) return stopNow();
+    std::lock_guard lock(stateMutex_);
+    if (!running_ || stopping_) return;
+    stopping_ = true;
+    if (stopper_.joinable()) stopper_.detach();
+    stopper_ = std::thread([this] { stopNow(); });
+  }
+
+  bool isRunning() const {
+    std::lock_guard lock(stateMutex_);
+    return running_;
+  }
+
+  std::uint64_t bodyLimit(const HttpRequest& head) const {
+    std::string prefix = config_.deployPrefix();
+    if (head.path == prefix + "_ev" || head.path == prefix + "_bye") return config_.maxFormDataSize;
+    return config_.maxRequestSize;
+  }
+
+  void handle(HttpRequest request, HttpHost::Responder respond) {
+    if (stopping_) return respond(HttpResponse::text(503, "Server is stopping"));
+    if (auto resource = findResource(request.path)) return serveResource(*resource, request, respond);
+    std::string prefix = config_.deployPrefix();
+    std::string path = request.path + (request.path.size() + 1 == prefix.size() ? "/" : "");
+    if (!path.starts_with(prefix)) return respond(HttpResponse::text(404, "Not found"));
+    std::string relative = path.substr(prefix.size());
+    if (request.method == "GET") {
+      if (auto file = files_.resolve(relative)) return respond(files_.serve(*file, request));
+    }
+    if (!pages_.handle(relative, request, respond)) respond(HttpResponse::text(404, "Not found"));
+  }
+
+  std::shared_ptr<WResource> findResource(const std::string& path) const {
+    std::lock_guard lock(resourceMutex_);
+    auto it = resources_.find(path);
+    return it == resources_.end() ? nullptr : it->second;
+  }
+
+  void serveResource(WResource& resource, const HttpRequest& request, const HttpHost::Responder& respond) {
+    WEnvironment environment(request, config_, config_.deployPrefix(), "/");
+    Http::Request wrapped(request, environment.clientAddress());
+    Http::Response response;
+    try {
+      resource.handleRequest(wrapped, response);
+    } catch (const std::exception& error) {
+      std::cerr << "webui: resource " << request.path << " failed: " << error.what() << "\n";
+      return respond(HttpResponse::text(500, "Internal error"));
+    }
+    HttpResponse answer = response.toHttpResponse();
+    if (!resource.suggestedFileName().empty())
+      answer.set("Content-Disposition", "attachment; filename=\"" + resource.suggestedFileName() + "\"");
+    respond(std::move(answer));
+  }
+
+  void addResource(std::shared_ptr<WResource> resource, const std::string& path) {
+    std::lock_guard lock(resourceMutex_);
+    resources_[path.empty() || path.front() != '/' ? "/" + path : path] = std::move(resource);
+  }
+
+  // Declared so that the host outlives the sessions: a strand finishing late still
+  // hands its answer to a live (if stopped) I/O context.
+  ServerConfig config_;
+  StaticFiles files_;
+  HttpHost host_;
+  SessionRegistry registry_;
+  Reaper reaper_;
+  PageRequests pages_;
+
+private:
+  // Sessions first (their teardown may still answer requests), then the listener.
+  void stopNow() {
+    {
+      std::lock_guard lock(stateMutex_);
+      if (!running_) return;
+      stopping_ = true;
+    }
+    for (const auto& session : registry_.all()) session->expire();
+    auto until = std::chrono::steady_clock::now() + kTeardownWait;
+    while (registry_.size() > 0 && std::chrono::steady_clock::now() < until)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    host_.stop();
+    {
+      std::lock_guard lock(stateMutex_);
+      running_ = false;
+    }
+    {
+      std::lock_guard lock(gShutdownMutex);
+      gStopped = true;
+    }
+    gShutdown.notify_all();
+  }
+
+  mutable std::mutex stateMutex_;
+  bool running_ = false;
+  std::atomic<bool> stopping_{false};
+  std::thread stopper_;
+  mutable std::mutex resourceMutex_;
+  std::map<std::string, std::shared_ptr<WResource>> resources_;
+};
+
+namespace {
+
+std::vector<std::string> argumentsOf(int argc, char* argv[]) {
+  std::vector<std::string> arguments;
+  for (int i = 1; i < argc; ++i) arguments.emplace_back(argv[i]);
+  return arguments;
+}
+
+ServerConfig parse(const std::vector<std::string>& arguments, const std::string& configFile) {
+  try {
+    return ServerConfig::fromArguments(arguments, configFile);
+  } catch (const WException& error) {
+    throw WServer::Exception(error.what());
+  }
+}
+
+}  // namespace
+
+WServer::WServer(int argc, char* argv[], const std::string& wtConfigurationFile)
+    : WServer(argc > 0 ? argv[0] : "", argumentsOf(argc, argv), wtConfigurationFile) {}
+
+WServer::WServer(const std::string& applicationPath, const std::vector<std::string>& arguments,
+                 const std::string& wtConfigurationFile)
+    : applicationPath_(applicationPath), impl_(std::make_unique<Impl>(parse(arguments, wtConfigurationFile))) {
+  gInstance = this;
+}
+
+WServer::~WServer() {
+  impl_.reset();
+  WServer* self = this;
+  gInstance.compare_exchange_strong(self, nullptr);
+}
+
+WServer* WServer::instance() { return gInstance; }
+
+void WServer::addEntryPoint(EntryPointType, ApplicationCreator callback, const std::string& path, const std::string&) {
+  impl_->pages_.addEntryPoint(path, std::move(callback));
+}
+
+void WServer::addResource(WResource* resource, const std::string& path) {
+  impl_->addResource(std::shared_ptr<WResource>(resource, [](WResource*) {}), path);
+}
+
+void WServer::addResource(const std::shared_ptr<WResource>& resource, const std::string& path) {
+  impl_->addResource(resource, path);
+}
+
+bool WServer::start() { return impl_->start(); }
+void WServer::stop() { impl_->stop(); }
+bool WServer::isRunning() const { return impl_->isRunning(); }
+
+int WServer::waitForShutdown() {
+  struct sigaction action {};
+  action.sa_handler = onShutdownSignal;
+  sigemptyset(&action.sa_mask);
+  const int signals[] = {SIGINT, SIGTERM, SIGQUIT};
+  struct sigaction previous[3];
+  gSignal = 0;
+  for (int i = 0; i < 3; ++i) sigaction(signals[i], &action, &previous[i]);
+  {
+    // The handler only sets a flag, so the wait looks at it every 50 ms.
+    std::unique_lock lock(gShutdownMutex);
+    while (gSignal == 0 && !gStopped) gShutdown.wait_for(lock, std::chrono::milliseconds(50));
+  }
+  for (int i = 0; i < 3; ++i) sigaction(signals[i], &previous[i], nullptr);
+  return gSignal;
+}
+
+void WServer::post(const std::string& sessionId, const std::function<void()>& function,
+                   const std::function<void()>& fallBackFunction) {
+  impl_->pages_.post(sessionId, function, fallBackFunction);
+}
+
+int WServer::httpPort() const { return impl_->host_.httpPort(); }
+int WServer::httpsPort() const { return impl_->host_.httpsPort(); }
+const ServerConfig& WServer::configuration() const { return impl_->config_; }
+std::string WServer::docRoot() const { return impl_->files_.docroot().string(); }
+
+}  // namespace webui

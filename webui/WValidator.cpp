@@ -1,0 +1,17 @@
+#include "WValidator.h"
+
+namespace webui {
+
+bool WValidator::decideEmpty(const std::string& input, Result& result) const {
+  if (!input.empty()) return false;
+  result = mandatory_ ? Result(ValidationState::InvalidEmpty, invalidBlankText()) : Result(ValidationState::Valid);
+  return true;
+}
+
+WValidator::Result WValidator::validate(const std::string& input) const {
+  Result result;
+  decideEmpty(input, result);
+  return result;
+}
+
+}  // namespace webui

@@ -1,0 +1,299 @@
+// The kit's browser glue: adds the page token, the acknowledgement and the form values to
+// every event request htmx sends, applies the numbered update batches strictly in order,
+// runs the closed set of glue commands, and reports internal-path changes. No eval.
+(function () {
+  'use strict';
+
+  const meta = (name) => {
+    const element = document.querySelector('meta[name="' + name + '"]');
+    return element ? element.content : '';
+  };
+
+  const state = {
+    page: meta('webui-page'),
+    token: meta('webui-token'),
+    base: meta('webui-base') || '/',    // the kit's routes
+    entry: meta('webui-entry') || '/',  // the application's path; internal paths follow it
+    last: 0,             // sequence of the last applied batch
+    parked: new Map(),   // batches that arrived before their predecessor
+    gapTimer: null,
+    dead: false,
+  };
+  const functions = {};
+  const GAP_WAIT_MS = 1500;
+  const BUSY_RETRY_MS = 500;
+
+  function isOurRequest(detail) {
+    return detail.elt && detail.elt.hasAttribute && detail.elt.hasAttribute('data-ev');
+  }
+
+  // Sends an event that belongs to no widget (path, sync, resync, scripted signals).
+  function sendSpecial(parameters) {
+    const sync = document.getElementById('webui-sync');
+    if (!sync || state.dead) return;
+    htmx.trigger(sync, 'webui:sync', { webui: parameters });
+  }
+
+  function valueOf(element) {
+    if (element.type === 'checkbox') return element.indeterminate ? 'i' : (element.checked ? '1' : '0');
+    return element.value;
+  }
+
+  // Coordinates are the page's and the widget's own (not those of a child under the mouse).
+  function addEventDetails(parameters, event, widgetElement) {
+    if (!event) return;
+    if (typeof event.pageX === 'number') {
+      const box = widgetElement.getBoundingClientRect();
+      parameters._x = String(Math.round(event.pageX));
+      parameters._y = String(Math.round(event.pageY));
+      parameters._wx = String(Math.round(event.clientX - box.left));
+      parameters._wy = String(Math.round(event.clientY - box.top));
+      parameters._b = String(event.button || 0);
+    }
+    const keys = event.detail && event.detail.keyEvent;
+    const source = keys || event;
+    if (typeof source.keyCode === 'number') {
+      parameters._k = String(source.keyCode);
+      parameters._c = String(source.charCode || 0);
+    }
+    if (source.shiftKey) parameters._shift = '1';
+    if (source.ctrlKey) parameters._ctrl = '1';
+    if (source.altKey) parameters._alt = '1';
+    if (source.metaKey) parameters._meta = '1';
+  }
+
+  // Every widget event is sent from #webui-sync, which is never replaced: htmx drops a
+  // queued request whose element left the page (and then stalls the queue behind it), and
+  // a reply often re-renders the very element of the next event. The event's details
+  // are taken now; the form values when the request actually goes.
+  document.addEventListener('htmx:confirm', (event) => {
+    const elt = event.detail.elt;
+    if (!elt.hasAttribute || !elt.hasAttribute('data-ev') || elt.id === 'webui-sync') return;
+    event.preventDefault();
+    const trigger = event.detail.triggeringEvent;
+    const parameters = { _w: elt.id, _s: trigger ? trigger.type : 'click' };
+    addEventDetails(parameters, trigger, elt);
+    sendSpecial(parameters);
+  });
+
+  document.addEventListener('htmx:configRequest', (event) => {
+    const detail = event.detail;
+    if (!isOurRequest(detail)) return;
+    if (state.dead) {
+      event.preventDefault();
+      return;
+    }
+    detail.headers['X-Webui-Page'] = state.page;
+    detail.headers['X-Webui-Token'] = state.token;
+    detail.headers['X-Webui-Ack'] = String(state.last);
+    const parameters = detail.parameters;
+    const trigger = detail.triggeringEvent;
+    const special = (trigger && trigger.detail && trigger.detail.webui) || { _s: 'sync' };
+    for (const [name, value] of Object.entries(special)) parameters[name] = value;
+    // Every event carries the current value of every form field, as Wt does.
+    for (const field of document.querySelectorAll('[data-wv]')) parameters['v.' + field.dataset.wv] = valueOf(field);
+  });
+
+  document.addEventListener('htmx:beforeSwap', (event) => {
+    const detail = event.detail;
+    if (!isOurRequest(detail)) return;
+    detail.shouldSwap = false;
+    detail.isError = false;
+    const status = detail.xhr.status;
+    if (status === 200) return receive(detail.serverResponse);
+    if (status === 204 && detail.xhr.getResponseHeader('X-Webui-Busy')) {
+      document.body.classList.add('webui-busy');
+      setTimeout(() => sendSpecial({ _s: 'sync' }), BUSY_RETRY_MS);
+      return;
+    }
+    if (status === 403) return stop('This page is no longer valid. Please reload it.');
+    if (status === 400) console.warn('webui: request refused as malformed');
+  });
+
+  // Splits a reply into its batches: each starts with its <template id="webui-batch">.
+  function receive(text) {
+    document.body.classList.remove('webui-busy');
+    const holder = document.createElement('template');
+    holder.innerHTML = text;
+    let batch = null;
+    const batches = [];
+    for (const node of Array.from(holder.content.childNodes)) {
+      if (node.nodeType === 1 && node.tagName === 'TEMPLATE' && node.id === 'webui-batch') {
+        batch = {
+          seq: Number(node.dataset.seq),
+          reset: node.hasAttribute('data-reset'),
+          commands: JSON.parse(node.content.textContent || '[]'),
+          html: '',
+        };
+        batches.push(batch);
+      } else if (batch && node.nodeType === 1) {
+        batch.html += node.outerHTML;
+      }
+    }
+    batches.forEach(offer);
+  }
+
+  // The order rule: apply only the next batch; drop replays; park what comes early.
+  function offer(batch) {
+    if (batch.reset || batch.seq === state.last + 1) {
+      apply(batch);
+      drainParked();
+    } else if (batch.seq > state.last + 1) {
+      state.parked.set(batch.seq, batch);
+      if (!state.gapTimer) state.gapTimer = setTimeout(askResync, GAP_WAIT_MS);
+    }
+  }
+
+  function drainParked() {
+    for (const seq of Array.from(state.parked.keys())) if (seq <= state.last) state.parked.delete(seq);
+    while (state.parked.has(state.last + 1)) {
+      const next = state.parked.get(state.last + 1);
+      state.parked.delete(state.last + 1);
+      apply(next);
+    }
+    if (state.parked.size === 0 && state.gapTimer) {
+      clearTimeout(state.gapTimer);
+      state.gapTimer = null;
+    }
+  }
+
+  function askResync() {
+    state.gapTimer = null;
+    if (state.parked.size > 0) sendSpecial({ _s: 'resync' });
+  }
+
+  function apply(batch) {
+    if (batch.html) htmx.swap(document.body, batch.html, { swapStyle: 'none' });
+    state.last = batch.seq;
+    for (const command of batch.commands) run(command);
+  }
+
+  function stop(message) {
+    state.dead = true;
+    if (message) showError(message);
+  }
+
+  function showError(message) {
+    const box = document.getElementById('webui-error');
+    if (!box) return;
+    box.textContent = message;
+    box.hidden = false;
+  }
+
+  function focusable(element) {
+    if (element.matches('input,select,textarea,button,a[href]')) return element;
+    return element.querySelector('input,select,textarea,button,a[href]') || element;
+  }
+
+  const commands = {
+    focus(id) {
+      const element = document.getElementById(id);
+      if (element) focusable(element).focus();
+    },
+    select(id, start, end) {
+      const element = document.getElementById(id);
+      if (element && element.setSelectionRange) element.setSelectionRange(start, end);
+    },
+    push(url) { history.pushState({ webui: true }, '', url); },
+    replace(url) { history.replaceState({ webui: true }, '', url); },
+    title(text) { document.title = text; },
+    open(url, target) {
+      if (!target || target === '_self') window.location.assign(url);
+      else window.open(url, target, 'noopener');
+    },
+    reload() { window.location.reload(); },
+    token(token) {
+      state.token = token;
+      const tag = document.querySelector('meta[name="webui-token"]');
+      if (tag) tag.content = token;
+    },
+    quit(message) { stop(message); },
+    error(message) { showError(message); },
+    css(url, media) {
+      if (document.querySelector('link[rel="stylesheet"][href="' + CSS.escape(url) + '"]')) return;
+      const link = document.createElement('link');
+      link.rel = 'stylesheet';
+      link.href = url;
+      link.media = media || 'all';
+      document.head.appendChild(link);
+    },
+    require(url) {
+      if (document.querySelector('script[src="' + CSS.escape(url) + '"]')) return;
+      const script = document.createElement('script');
+      script.src = url;
+      document.head.appendChild(script);
+    },
+    call(name, args) {
+      const fn = functions[name];
+      if (fn) fn.apply(null, Array.isArray(args) ? args : [args]);
+      else console.warn('webui: no script function ' + name);
+    },
+    sync() { sendSpecial({ _s: 'sync' }); },
+  };
+
+  function run(command) {
+    const [name, ...args] = command;
+    const handler = commands[name];
+    if (handler) handler.apply(null, args);
+  }
+
+  // Key filters would need eval in hx-trigger, so keys become custom events on elements
+  // that ask for them (data-keys): the target and each such ancestor, as keys bubble.
+  function dispatchKey(event, names) {
+    let element = event.target.closest && event.target.closest('[data-keys]');
+    while (element) {
+      const wanted = element.dataset.keys.split(' ');
+      for (const name of names)
+        if (wanted.includes(name)) element.dispatchEvent(new CustomEvent('webui:' + name, { detail: { keyEvent: event } }));
+      element = element.parentElement && element.parentElement.closest('[data-keys]');
+    }
+  }
+  document.addEventListener('keydown', (event) => {
+    const names = ['keydown'];
+    if (event.key === 'Enter') names.push('enter');
+    if (event.key === 'Escape') names.push('escape');
+    dispatchKey(event, names);
+  });
+  document.addEventListener('keyup', (event) => dispatchKey(event, ['keyup']));
+  document.addEventListener('keypress', (event) => dispatchKey(event, ['keypress']));
+
+  // Forms in templates never submit; the server handles everything through events.
+  document.addEventListener('submit', (event) => event.preventDefault());
+
+  function internalPathOfLocation() {
+    const query = new URLSearchParams(window.location.search).get('_');
+    if (query) return query;
+    const path = window.location.pathname;
+    return path.startsWith(state.entry) ? '/' + path.substring(state.entry.length) : path;
+  }
+
+  document.addEventListener('click', (event) => {
+    const anchor = event.target.closest && event.target.closest('a[data-path]');
+    if (!anchor || event.button !== 0 || event.ctrlKey || event.metaKey || event.shiftKey || event.altKey) return;
+    event.preventDefault();
+    history.pushState({ webui: true }, '', anchor.href);
+    sendSpecial({ _s: 'path', _path: anchor.dataset.path });
+  });
+  window.addEventListener('popstate', () => sendSpecial({ _s: 'path', _path: internalPathOfLocation() }));
+
+  window.addEventListener('pagehide', () => {
+    if (state.dead || !navigator.sendBeacon) return;
+    navigator.sendBeacon(state.base + '_bye', new URLSearchParams({ page: state.page, token: state.token }));
+  });
+
+  // The public face for our own static scripts: named functions and scripted signals.
+  window.webui = {
+    define(name, fn) { functions[name] = fn; },
+    emit(element, signal, ...args) {
+      const parameters = { _w: typeof element === 'string' ? element : element.id, _s: 'js:' + signal };
+      args.forEach((value, index) => { parameters['_a' + index] = String(value); });
+      sendSpecial(parameters);
+    },
+  };
+
+  document.addEventListener('DOMContentLoaded', () => {
+    const init = document.getElementById('webui-init');
+    if (!init) return;
+    for (const command of JSON.parse(init.content.textContent || '[]')) run(command);
+  });
+})();

@@ -1,0 +1,96 @@
+#include <webui/HttpHost.h>
+
+#include "TestHttpClient.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <filesystem>
+#include <unistd.h>
+
+namespace webui {
+namespace {
+
+using test::send;
+
+// A host that echoes the body size and records whether a handler ran.
+class HttpHostTest : public ::testing::Test {
+protected:
+  HttpHost::Options options() {
+    HttpHost::Options options;
+    options.httpAddress = "127.0.0.1";
+    options.httpPort = 0;
+    options.threads = 2;
+    return options;
+  }
+  std::unique_ptr<HttpHost> startHost(HttpHost::Options options) {
+    auto host = std::make_unique<HttpHost>(
+        options,
+        [this](HttpRequest request, HttpHost::Responder respond) {
+          ++handled_;
+          respond(HttpResponse::text(200, request.method + " " + request.path + " " + std::to_string(request.body.size())));
+        },
+        [](const HttpRequest&) { return std::uint64_t{1000}; });
+    host->start();
+    return host;
+  }
+  std::atomic<int> handled_{0};
+};
+
+TEST_F(HttpHostTest, AnswersWithSecurityHeaders) {
+  auto host = startHost(options());
+  auto response = test::get("http://127.0.0.1:" + std::to_string(host->httpPort()) + "/a%20b?x=1");
+  EXPECT_EQ(response.status, 200);
+  EXPECT_EQ(response.body, "GET /a b 0");
+  EXPECT_EQ(response.header("x-content-type-options"), "nosniff");
+  EXPECT_EQ(response.header("referrer-policy"), "same-origin");
+  EXPECT_EQ(response.header("content-security-policy"),
+            "script-src 'self'; object-src 'none'; frame-ancestors 'self'; style-src 'self' 'unsafe-inline'");
+}
+
+TEST_F(HttpHostTest, RefusesOversizedBodiesBeforeTheHandler) {
+  auto host = startHost(options());
+  std::string url = "http://127.0.0.1:" + std::to_string(host->httpPort()) + "/up";
+  EXPECT_EQ(send({"POST", url, {}, std::string(1000, 'x')}).body, "POST /up 1000");
+  EXPECT_EQ(send({"POST", url, {}, std::string(1001, 'x')}).status, 413);
+  // Chunked: no length in the head, so the parser's own limit stops the read.
+  EXPECT_EQ(send({"POST", url, {"Transfer-Encoding: chunked"}, std::string(5000, 'x')}).status, 413);
+  EXPECT_EQ(handled_, 1);
+}
+
+TEST_F(HttpHostTest, AFailingHandlerAnswers500AndTheHostGoesOn) {
+  HttpHost host(options(), [](HttpRequest request, HttpHost::Responder respond) {
+    if (request.path == "/fail") throw std::runtime_error("broken");
+    respond(HttpResponse::text(200, "fine"));
+  }, [](const HttpRequest&) { return std::uint64_t{0}; });
+  host.start();
+  std::string url = "http://127.0.0.1:" + std::to_string(host.httpPort());
+  EXPECT_EQ(test::get(url + "/fail").status, 500);
+  EXPECT_EQ(test::get(url + "/ok").body, "fine");
+}
+
+TEST_F(HttpHostTest, ServesTlsWithTheCipherList) {
+  auto folder = std::filesystem::temp_directory_path() / ("webui_tls_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(folder);
+  std::string command = "openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=localhost -keyout " +
+                        (folder / "key.pem").string() + " -out " + (folder / "cert.pem").string() + " 2>/dev/null";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  auto tlsOptions = options();
+  tlsOptions.httpPort = -1;
+  tlsOptions.httpsAddress = "127.0.0.1";
+  tlsOptions.httpsPort = 0;
+  tlsOptions.certificateFile = (folder / "cert.pem").string();
+  tlsOptions.privateKeyFile = (folder / "key.pem").string();
+  tlsOptions.cipherList = "TLSv1.2+HIGH:!SSLv2";
+  auto host = startHost(tlsOptions);
+  EXPECT_EQ(test::get("https://127.0.0.1:" + std::to_string(host->httpsPort()) + "/s").body, "GET /s 0");
+
+  tlsOptions.cipherList = "NO-SUCH-CIPHER";
+  HttpHost broken(tlsOptions, [](HttpRequest, HttpHost::Responder) {}, [](const HttpRequest&) { return 0; });
+  EXPECT_THROW(broken.start(), std::runtime_error);
+  std::filesystem::remove_all(folder);
+}
+
+}  // namespace
+}  // namespace webui

@@ -1,0 +1,296 @@
+#include "TestApplication.h"
+#include "TestHttpClient.h"
+
+#include <webui/WResource.h>
+#include <webui/WServer.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <thread>
+#include <unistd.h>
+
+namespace webui {
+namespace {
+
+using test::send;
+using test::TestRequest;
+using test::TestResponse;
+
+// One loaded page of the test application, as the glue would hold it.
+struct Page {
+  std::string cookie;  // "webui_b=..."
+  std::string id;
+  std::string token;
+  std::string html;
+  std::string widget(const std::string& name) const {
+    std::smatch match;
+    std::regex pattern("id=\"([a-z0-9]+)\"[^>]*data-name=\"" + name + "\"");
+    return std::regex_search(html, match, pattern) ? match[1].str() : std::string();
+  }
+};
+
+std::string meta(const std::string& html, const std::string& name) {
+  std::smatch match;
+  std::regex pattern("<meta name=\"" + name + "\" content=\"([^\"]*)\">");
+  return std::regex_search(html, match, pattern) ? match[1].str() : std::string();
+}
+
+// The test application on a free port, with short time-outs and a small event limit.
+class ProtocolTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    std::ofstream(config_) << "<webui><session-timeout>30</session-timeout><bootstrap-timeout>0.4</bootstrap-timeout>"
+                              "<max-formdata-size>4</max-formdata-size><num-threads>2</num-threads></webui>";
+    const char* docroot = std::getenv("WEBUI_DOCROOT");
+    std::vector<std::string> arguments{"--http-address=127.0.0.1", "--http-port=0",
+                                       "--docroot=" + std::string(docroot ? docroot : ""), "--config=" + config_.string(),
+                                       "--deploy-path=" + deployPath()};
+    server_ = std::make_unique<WServer>("webui_tests", arguments);
+    server_->addEntryPoint(EntryPointType::Application, &TestApplication::create);
+    ASSERT_TRUE(server_->start());
+    root_ = "http://127.0.0.1:" + std::to_string(server_->httpPort());
+    url_ = root_ + (deployPath() == "/" ? "/" : deployPath() + "/");
+  }
+  virtual std::string deployPath() const { return "/"; }
+  void TearDown() override {
+    server_.reset();
+    std::filesystem::remove(config_);
+  }
+
+  Page load() {
+    TestResponse response = test::get(url_);
+    Page page;
+    std::string setCookie = response.header("set-cookie");
+    page.cookie = setCookie.substr(0, setCookie.find(';'));
+    page.html = response.body;
+    page.id = meta(page.html, "webui-page");
+    page.token = meta(page.html, "webui-token");
+    return page;
+  }
+
+  std::vector<std::string> headers(const Page& page, int ack = 0) {
+    return {"Cookie: " + page.cookie, "X-Webui-Page: " + page.id, "X-Webui-Token: " + page.token,
+            "X-Webui-Ack: " + std::to_string(ack), "Content-Type: application/x-www-form-urlencoded"};
+  }
+
+  TestResponse event(const Page& page, const std::string& body, int ack = 0) {
+    return send({"POST", url_ + "_ev", headers(page, ack), body});
+  }
+
+  // The teardown is queued behind work already on the strand: ask until it is done.
+  long statusOnceGone(const Page& page) {
+    long status = 0;
+    for (int i = 0; i < 100 && status != 410; ++i) {
+      status = send({"POST", url_ + "_ev", headers(page, 0), "_s=keepAlive"}).status;
+      if (status != 410) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return status;
+  }
+
+  std::filesystem::path config_ =
+      std::filesystem::temp_directory_path() / ("webui_protocol_" + std::to_string(::getpid()) + ".xml");
+  std::unique_ptr<WServer> server_;
+  std::string root_;
+  std::string url_;
+};
+
+TEST_F(ProtocolTest, RefusesEventsThatAreNotThePagesOwn) {
+  Page page = load();
+  ASSERT_FALSE(page.id.empty());
+  std::string click = "_s=click&_w=" + page.widget("count-button");
+  auto without = [](std::vector<std::string> list, const std::string& prefix) {
+    std::erase_if(list, [&](const std::string& header) { return header.starts_with(prefix); });
+    return list;
+  };
+  auto with = [](std::vector<std::string> list, const std::string& header) {
+    list.push_back(header);
+    return list;
+  };
+  std::string otherPage = "aaaaaaaaaaaaaaaaaaaaaaaaaa";
+  struct Case {
+    const char* name;
+    std::vector<std::string> headers;
+    std::string body;
+    long status;
+  };
+  const std::vector<Case> cases{
+      {"no cookie", without(headers(page), "Cookie"), click, 403},
+      {"another browser's cookie", with(without(headers(page), "Cookie"), "Cookie: webui_b=" + otherPage), click, 403},
+      {"no token", without(headers(page), "X-Webui-Token"), click, 403},
+      {"wrong token", with(without(headers(page), "X-Webui-Token"), "X-Webui-Token: " + otherPage), click, 403},
+      {"cross origin", with(headers(page), "Origin: http://evil.example"), click, 403},
+      {"cross site fetch", with(headers(page), "Sec-Fetch-Site: cross-site"), click, 403},
+      {"unknown page", with(without(headers(page), "X-Webui-Page"), "X-Webui-Page: " + otherPage), click, 410},
+      {"malformed page id", with(without(headers(page), "X-Webui-Page"), "X-Webui-Page: ../x"), click, 400},
+      {"no signal", headers(page), "_w=" + page.widget("count-button"), 400},
+      {"no widget", headers(page), "_s=click", 400},
+      {"ack not a number", with(without(headers(page), "X-Webui-Ack"), "X-Webui-Ack: x1"), click, 400},
+      {"bad escape", headers(page), click + "&v.w1=%zz", 400},
+      {"not a form body", with(without(headers(page), "Content-Type"), "Content-Type: text/plain"), click, 400},
+      {"unknown widget", headers(page), "_s=click&_w=wzzzz", 200},
+      {"unconnected signal", headers(page), "_s=dblclick&_w=" + page.widget("count-button"), 200},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestResponse response = send({"POST", url_ + "_ev", c.headers, c.body});
+    EXPECT_EQ(response.status, c.status);
+    if (c.status == 410) {
+      EXPECT_EQ(response.header("hx-refresh"), "true");
+    }
+  }
+  // None of them counted: the page's own click is the first.
+  TestResponse response = event(page, click);
+  EXPECT_EQ(response.status, 200);
+  EXPECT_NE(response.body.find("count: 1"), std::string::npos);
+  EXPECT_EQ(response.header("cache-control"), "no-store");
+}
+
+TEST_F(ProtocolTest, AppliesFormValuesBeforeTheSlotAndResendsUnacknowledgedBatches) {
+  Page page = load();
+  TestResponse first = event(page, "_s=click&_w=" + page.widget("count-button"));
+  EXPECT_NE(first.body.find("data-seq=\"1\""), std::string::npos);
+  // The reply to batch 1 was lost (ack still 0): it comes again before batch 2.
+  std::string user = page.widget("user");
+  TestResponse second = event(page, "_s=click&_w=" + page.widget("submit") + "&v." + user + "=ana", 0);
+  std::size_t one = second.body.find("data-seq=\"1\"");
+  std::size_t two = second.body.find("data-seq=\"2\"");
+  ASSERT_NE(one, std::string::npos);
+  ASSERT_NE(two, std::string::npos);
+  EXPECT_LT(one, two);
+  EXPECT_GT(second.body.find("Bienvenido ana"), two);
+  // Sign-in rotated the browser key and the page token: the old pair is refused.
+  EXPECT_NE(second.header("set-cookie").find("webui_b="), std::string::npos);
+  EXPECT_EQ(event(page, "_s=sync", 2).status, 403);
+}
+
+TEST_F(ProtocolTest, RefusesOversizedEventBodiesBeforeReadingThem) {
+  Page page = load();
+  std::string big = "_s=sync&v.w1=" + std::string(5000, 'x');
+  EXPECT_EQ(event(page, big).status, 413);
+  EXPECT_EQ(event(page, "_s=sync").status, 200);
+}
+
+TEST_F(ProtocolTest, AnUnconfirmedPageExpiresAtTheBootstrapTimeout) {
+  Page page = load();
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  TestResponse response = event(page, "_s=sync");
+  EXPECT_EQ(response.status, 410);
+  EXPECT_EQ(response.header("hx-refresh"), "true");
+
+  Page live = load();
+  EXPECT_EQ(event(live, "_s=sync").status, 200);  // confirmed: the session timeout applies now
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  EXPECT_EQ(event(live, "_s=sync").status, 200);
+}
+
+TEST_F(ProtocolTest, AThrowingHandlerIsShownInItsPageAndTheSessionGoesOn) {
+  Page page = load();
+  TestResponse failed = event(page, "_s=click&_w=" + page.widget("fail"));
+  EXPECT_EQ(failed.status, 200);
+  EXPECT_NE(failed.body.find("[&quot;error&quot;,&quot;the handler failed&quot;]"), std::string::npos);
+  EXPECT_NE(event(page, "_s=click&_w=" + page.widget("count-button"), 1).body.find("count: 1"), std::string::npos);
+}
+
+TEST_F(ProtocolTest, QuitSendsItsLastBatchAndEndsThePage) {
+  Page page = load();
+  TestResponse last = event(page, "_s=click&_w=" + page.widget("quit"));
+  EXPECT_NE(last.body.find("[&quot;quit&quot;,&quot;bye&quot;]"), std::string::npos);
+  EXPECT_EQ(statusOnceGone(page), 410);
+}
+
+TEST_F(ProtocolTest, TheGoodbyeBeaconEndsOnlyThePageItProves) {
+  Page page = load();
+  std::vector<std::string> cookie{"Cookie: " + page.cookie, "Content-Type: text/plain;charset=UTF-8"};
+  EXPECT_EQ(send({"POST", url_ + "_bye", cookie, "page=" + page.id + "&token=aaaaaaaaaaaaaaaaaaaaaaaaaa"}).status, 403);
+  EXPECT_EQ(event(page, "_s=sync").status, 200);
+  EXPECT_EQ(send({"POST", url_ + "_bye", cookie, "page=" + page.id + "&token=" + page.token}).status, 204);
+  EXPECT_EQ(statusOnceGone(page), 410);
+}
+
+TEST_F(ProtocolTest, PostRunsOnTheSessionOrTheFallbackWhenItIsGone) {
+  Page page = load();
+  std::atomic<bool> ran{false};
+  std::atomic<bool> hadApplication{false};
+  server_->post(page.id, [&] {
+    hadApplication = WApplication::instance() != nullptr;
+    WApplication::instance()->setTitle("posted");
+    ran = true;
+  });
+  for (int i = 0; i < 200 && !ran; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  EXPECT_TRUE(hadApplication);
+  EXPECT_NE(event(page, "_s=sync").body.find("[&quot;title&quot;,&quot;posted&quot;]"), std::string::npos);
+
+  bool fellBack = false;
+  server_->post("aaaaaaaaaaaaaaaaaaaaaaaaaa", [] { FAIL() << "ran for a missing session"; }, [&] { fellBack = true; });
+  EXPECT_TRUE(fellBack);
+  EXPECT_EQ(WApplication::instance(), nullptr);
+}
+
+class StopResource : public WResource {
+public:
+  void handleRequest(const Http::Request&, Http::Response& response) override {
+    WServer::instance()->stop();
+    response.out() << "stopping";
+  }
+};
+
+TEST_F(ProtocolTest, StopFromOneOfItsOwnThreadsDoesNotWaitForItself) {
+  StopResource resource;
+  server_->addResource(&resource, "/closeserver");
+  Page page = load();
+  test::get(url_ + "closeserver");
+  for (int i = 0; i < 500 && server_->isRunning(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_FALSE(server_->isRunning());
+  EXPECT_EQ(WServer::waitForShutdown(), 0);  // a stopped server ends the wait
+}
+
+TEST_F(ProtocolTest, StartsOnceAndReportsAPortInUse) {
+  EXPECT_FALSE(server_->start());
+  WServer second("webui_tests", {"--http-address=127.0.0.1", "--http-port=" + std::to_string(server_->httpPort())});
+  EXPECT_THROW(second.start(), WServer::Exception);
+  EXPECT_FALSE(second.isRunning());
+  EXPECT_THROW(WServer("webui_tests", {"--http-port=none"}), WServer::Exception);
+}
+
+TEST_F(ProtocolTest, ARedirectAtConstructionAnswers302AndEndsThePage) {
+  TestResponse response = test::get(url_ + "?goto=https://capture.example:443");
+  EXPECT_EQ(response.status, 302);
+  EXPECT_EQ(response.header("location"), "https://capture.example:443");
+}
+
+TEST_F(ProtocolTest, ServesDocrootFilesAndNoPathOutsideIt) {
+  if (!std::getenv("WEBUI_DOCROOT")) GTEST_SKIP() << "WEBUI_DOCROOT not set";
+  TestResponse glue = test::get(url_ + "static/webui.js");
+  EXPECT_EQ(glue.status, 200);
+  EXPECT_EQ(glue.header("content-type"), "text/javascript; charset=utf-8");
+  EXPECT_EQ(test::get(url_ + "static/webui.js", {"If-None-Match: " + glue.header("etag")}).status, 304);
+  TestResponse escape = test::get(url_ + "static/../../CMakeCache.txt");
+  EXPECT_EQ(escape.body.find("CMAKE"), std::string::npos);
+}
+
+class DeployPathTest : public ProtocolTest {
+protected:
+  std::string deployPath() const override { return "/app"; }
+};
+
+TEST_F(DeployPathTest, PagesEventsAndAssetsLiveUnderTheDeployPath) {
+  Page page = load();
+  EXPECT_NE(page.html.find("hx-post=\"/app/_ev\""), std::string::npos);
+  EXPECT_NE(page.html.find("<script src=\"/app/static/webui.js\">"), std::string::npos);
+  EXPECT_NE(page.html.find("href=\"/app/a\" data-path=\"/a\""), std::string::npos);
+  EXPECT_NE(page.cookie.find("webui_b="), std::string::npos);
+  EXPECT_NE(event(page, "_s=click&_w=" + page.widget("count-button")).body.find("count: 1"), std::string::npos);
+  if (std::getenv("WEBUI_DOCROOT")) {
+    EXPECT_EQ(test::get(url_ + "static/webui.js").status, 200);
+  }
+  EXPECT_EQ(test::get(root_ + "/").status, 404);
+}
+
+}  // namespace
+}  // namespace webui

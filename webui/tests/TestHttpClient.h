@@ -1,0 +1,29 @@
+#pragma once
+// A small libcurl client for the tests: one request, the status, headers and body back.
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace webui::test {
+
+struct TestResponse {
+  long status = 0;
+  std::vector<std::pair<std::string, std::string>> headers;  // names in lower case
+  std::string body;
+  std::string header(const std::string& lowerCaseName) const;
+};
+
+struct TestRequest {
+  std::string method = "GET";
+  std::string url;
+  std::vector<std::string> headers;  // "Name: value"
+  std::string body;
+};
+
+TestResponse send(const TestRequest& request);
+inline TestResponse get(const std::string& url, std::vector<std::string> headers = {}) {
+  return send({"GET", url, std::move(headers), {}});
+}
+
+}  // namespace webui::test

@@ -1,0 +1,39 @@
+// Starts the test application with the given Wt-like options and prints the bound port,
+// for the browser tests; ends on SIGTERM or SIGINT.
+
+#include "TestApplication.h"
+
+#include <webui/WResource.h>
+#include <webui/WServer.h>
+
+#include <iostream>
+
+namespace {
+
+// Serves the test application's static script.
+class TestScript : public webui::WResource {
+public:
+  void handleRequest(const webui::Http::Request&, webui::Http::Response& response) override {
+    response.setMimeType("text/javascript; charset=utf-8");
+    response.out() << webui::kTestScript;
+  }
+};
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+  try {
+    webui::WServer server(argc, argv);
+    TestScript script;
+    server.addResource(&script, webui::kTestScriptPath);
+    server.addEntryPoint(webui::EntryPointType::Application, &webui::TestApplication::create);
+    if (!server.start()) return 1;
+    std::cout << "listening on " << server.httpPort() << std::endl;
+    webui::WServer::waitForShutdown();
+    server.stop();
+  } catch (const std::exception& error) {
+    std::cerr << "webui_test_server: " << error.what() << "\n";
+    return 1;
+  }
+  return 0;
+}

@@ -1,0 +1,202 @@
+#include <webui/WAnchor.h>
+#include <webui/WApplication.h>
+#include <webui/WCheckBox.h>
+#include <webui/WComboBox.h>
+#include <webui/WContainerWidget.h>
+#include <webui/WGridLayout.h>
+#include <webui/WImage.h>
+#include <webui/WLabel.h>
+#include <webui/WLineEdit.h>
+#include <webui/WPanel.h>
+#include <webui/WPushButton.h>
+#include <webui/WText.h>
+#include <webui/WTextArea.h>
+#include <webui/WToolBar.h>
+#include <webui/WVBoxLayout.h>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace webui {
+namespace {
+
+// An application on the test thread, so widgets get ids and changes are tracked.
+class WidgetRenderingTest : public ::testing::Test {
+protected:
+  WidgetRenderingTest() : app_(environment()) {}
+  static WEnvironment environment() { return WEnvironment(); }
+  std::string batch() {
+    app_.flush();
+    std::string text = app_.outbox().after(app_.outbox().lastSequence() - 1);
+    app_.outbox().acknowledge(app_.outbox().lastSequence());
+    return text;
+  }
+  WApplication app_;
+};
+
+TEST_F(WidgetRenderingTest, WidgetsRenderEscapedElements) {
+  struct Case {
+    const char* name;
+    std::function<std::unique_ptr<WWidget>()> make;
+    std::string html;
+  };
+  const Case cases[] = {
+      {"plain text", [] { return std::make_unique<WText>("<i>a & b</i>", TextFormat::Plain); },
+       "<span id=\"ID\">&lt;i&gt;a &amp; b&lt;/i&gt;</span>"},
+      {"rich text", [] { return std::make_unique<WText>("<i onclick=\"x()\">a</i><script>x()</script>"); },
+       "<span id=\"ID\"><i>a</i></span>"},
+      {"line edit", [] {
+         auto edit = std::make_unique<WLineEdit>("say \"hi\"");
+         edit->setEchoMode(EchoMode::Password);
+         edit->setPlaceholderText("<clave>");
+         edit->setAutoComplete(false);
+         return edit;
+       },
+       "<input id=\"ID\" class=\"form-control\" type=\"password\" value=\"say &quot;hi&quot;\" autocomplete=\"off\" "
+       "data-wv=\"ID\" placeholder=\"&lt;clave&gt;\">"},
+      {"text area", [] { return std::make_unique<WTextArea>("</textarea><b>"); },
+       "<textarea id=\"ID\" class=\"form-control\" cols=\"20\" rows=\"5\" data-wv=\"ID\">&lt;/textarea&gt;&lt;b&gt;</textarea>"},
+      {"combo box", [] {
+         auto combo = std::make_unique<WComboBox>();
+         combo->addItem("Spanish");
+         combo->addItem("<English>");
+         combo->setCurrentIndex(1);
+         return combo;
+       },
+       "<select id=\"ID\" class=\"form-select\" data-wv=\"ID\"><option value=\"0\">Spanish</option>"
+       "<option value=\"1\" selected>&lt;English&gt;</option></select>"},
+      {"check box", [] {
+         auto box = std::make_unique<WCheckBox>("Recordarme");
+         box->setChecked();
+         return box;
+       },
+       "<span id=\"ID\" class=\"form-check form-check-inline\"><input type=\"checkbox\" class=\"form-check-input\" "
+       "id=\"IDi\" data-wv=\"ID\" checked><label class=\"form-check-label\" for=\"IDi\">Recordarme</label></span>"},
+      {"default button, disabled, sized", [] {
+         auto button = std::make_unique<WPushButton>("Entrar");
+         button->setDefault(true);
+         button->setWidth(120);
+         button->disable();
+         return button;
+       },
+       "<button id=\"ID\" class=\"btn btn-primary\" style=\"width:120px;\" type=\"button\" disabled>Entrar</button>"},
+      {"internal-path anchor", [] { return std::make_unique<WAnchor>(WLink(LinkType::InternalPath, "/a b"), "to"); },
+       "<a id=\"ID\" href=\"/a b\" data-path=\"/a b\">to</a>"},
+      {"decoration", [] {
+         auto anchor = std::make_unique<WAnchor>(WLink(), "Restablecer");
+         anchor->decorationStyle().setCursor(Cursor::PointingHand);
+         anchor->decorationStyle().setForegroundColor(WColor(StandardColor::Red));
+         return anchor;
+       },
+       "<a id=\"ID\" style=\"cursor:pointer;color:#ff0000;\">Restablecer</a>"},
+      {"image, hidden, with tool tip and attributes", [] {
+         auto image = std::make_unique<WImage>(WLink("icons/\"x\".png"), "alt");
+         image->hide();
+         image->setToolTip("tip");
+         image->setAttributeValue("data-x", "1");
+         image->setAttributeValue("onload", "evil()");
+         return image;
+       },
+       "<img id=\"ID\" style=\"display:none;\" title=\"tip\" data-x=\"1\" src=\"icons/&quot;x&quot;.png\" alt=\"alt\">"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto widget = c.make();
+    std::string expected = c.html;
+    for (std::size_t at; (at = expected.find("ID")) != std::string::npos;) expected.replace(at, 2, widget->id());
+    EXPECT_EQ(widget->html(), expected);
+  }
+}
+
+TEST_F(WidgetRenderingTest, ConnectedSignalsRenderTheirTriggers) {
+  auto* edit = app_.root()->addNew<WLineEdit>();
+  edit->enterPressed().connect([] {});
+  edit->textInput().connect([] {});
+  std::string html = edit->html();
+  EXPECT_NE(html.find("hx-post=\"/_ev\""), std::string::npos);
+  EXPECT_NE(html.find("hx-trigger=\"webui:enter, input\""), std::string::npos);
+  EXPECT_NE(html.find("hx-sync=\"#webui-page:queue all\""), std::string::npos);
+  EXPECT_NE(html.find("data-keys=\"enter\""), std::string::npos);
+  auto* label = app_.root()->addNew<WLabel>("Usuario:");
+  label->setBuddy(edit);
+  EXPECT_NE(label->html().find("for=\"" + edit->id() + "\""), std::string::npos);
+}
+
+TEST_F(WidgetRenderingTest, BatchesCarryChangedWidgetsOnce) {
+  auto* box = app_.root()->addNew<WContainerWidget>();
+  auto* text = box->addNew<WText>("one");
+  batch();
+
+  text->setText("two");
+  std::string changed = batch();
+  EXPECT_NE(changed.find("<span hx-swap-oob=\"true\" id=\"" + text->id() + "\">two</span>"), std::string::npos);
+
+  auto* added = box->addNew<WText>("new");
+  added->setStyleClass("fresh");
+  std::string appended = batch();
+  EXPECT_NE(appended.find("hx-swap-oob=\"beforeend:#" + box->id() + "\""), std::string::npos);
+  EXPECT_EQ(appended.find("hx-swap-oob=\"true\" id=\"" + added->id()), std::string::npos);  // not sent twice
+  EXPECT_NE(appended.find("id=\"" + added->id() + "\" class=\"fresh\""), std::string::npos);
+
+  box->setStyleClass("outer");
+  text->setText("three");
+  std::string both = batch();
+  EXPECT_NE(both.find("<div hx-swap-oob=\"true\" id=\"" + box->id() + "\" class=\"outer\">"), std::string::npos);
+  EXPECT_EQ(both.find("hx-swap-oob=\"true\" id=\"" + text->id()), std::string::npos);
+  EXPECT_NE(both.find(">three</span>"), std::string::npos);
+
+  auto detached = std::make_unique<WText>("away");
+  detached->setText("still away");
+  EXPECT_EQ(batch().find("away"), std::string::npos);
+}
+
+TEST_F(WidgetRenderingTest, TextThatIsNotUtf8StillMakesABatch) {
+  app_.setTitle("bad \xff byte");
+  std::string text = batch();
+  EXPECT_NE(text.find("[[&quot;title&quot;,&quot;bad \xEF\xBF\xBD byte&quot;]]"), std::string::npos);
+}
+
+TEST_F(WidgetRenderingTest, LayoutsAndCompositesRenderTheirChildren) {
+  auto* box = app_.root()->addNew<WContainerWidget>();
+  auto* layout = box->setLayout(std::make_unique<WVBoxLayout>());
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(std::make_unique<WText>("top"));
+  layout->addWidget(std::make_unique<WText>("fill"), 1);
+  std::string html = box->html();
+  EXPECT_NE(html.find("display:flex;flex-direction:column;padding:0px 0px 0px 0px;gap:6px;"), std::string::npos);
+  EXPECT_NE(html.find("<div style=\"flex:1 1 0;min-width:0;min-height:0;\"><span"), std::string::npos);
+  EXPECT_EQ(box->count(), 2);
+
+  auto* grid = app_.root()->addNew<WContainerWidget>()->setLayout(std::make_unique<WGridLayout>());
+  grid->addWidget(std::make_unique<WText>("cell"), 1, 2);
+  auto* panel = app_.root()->addNew<WPanel>();
+  panel->setTitle("<strong>Bienvenido</strong><script>x</script>");
+  panel->setCentralWidget(std::make_unique<WText>("body"));
+  EXPECT_NE(panel->html().find("<div class=\"card-header\"><strong>Bienvenido</strong></div>"), std::string::npos);
+  auto* bar = app_.root()->addNew<WToolBar>();
+  bar->addWidget(std::make_unique<WComboBox>(), AlignmentFlag::Right);
+  EXPECT_NE(bar->html().find("btn-group ms-auto"), std::string::npos);
+}
+
+TEST_F(WidgetRenderingTest, AWidgetDeletedInsideWorkLivesUntilTheWorkEnds) {
+  bool destroyed = false;
+  struct Probe : WText {
+    explicit Probe(bool& flag) : flag_(flag) {}
+    ~Probe() override { flag_ = true; }
+    bool& flag_;
+  };
+  auto* probe = app_.root()->addWidget(std::make_unique<Probe>(destroyed));
+  std::string id = probe->id();
+  probe->clicked().connect([&] {
+    probe->removeFromParent();  // dropped at once: deletion is deferred
+    EXPECT_FALSE(destroyed);
+    probe->setText("still usable");
+  });
+  app_.runWork([&] { probe->clicked().emit(); });
+  EXPECT_TRUE(destroyed);
+  EXPECT_EQ(app_.findWidget(id), nullptr);
+}
+
+}  // namespace
+}  // namespace webui

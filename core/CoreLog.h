@@ -2,6 +2,8 @@
 // Error lines of the core: one trace line (level 3) naming the operation. CoreGuard turns an
 // exception of a core call into the 0 result callers expect.
 
+#include <soci/soci-backend.h>
+
 #include <exception>
 #include <string>
 
@@ -11,6 +13,10 @@ template <typename Body>
 int CoreGuard(const char* where, Body&& body) {
   try {
     return body();
+  } catch (const soci::soci_error& e) {
+    // what() would add the bound values: secrets and whole texts must not reach the log.
+    LogCoreError(where, e.get_error_message());
+    return 0;
   } catch (const std::exception& e) {
     LogCoreError(where, e.what());
     return 0;

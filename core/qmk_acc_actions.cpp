@@ -93,10 +93,12 @@ int qmk_acc_actions::update_acc_counter(const std::string& code, const std::stri
 int qmk_acc_actions::set_acc_completed(const std::string& code) {
   return CoreGuard("qmk_acc_actions::set_acc_completed", [&] {
     std::string hash = CoreSecrets::Sha256Hex(code);
+    std::tm now = NowLocalTm();
     soci::statement update =
-        (client_.db().sql().prepare << "UPDATE qmv_acc_actions SET spent = 1 WHERE code_hash = :h AND mode = 'single'",
-         soci::use(hash, "h"));
-    Changed(update);
-    return 1;
+        (client_.db().sql().prepare << "UPDATE qmv_acc_actions SET spent = CASE WHEN mode = 'single' THEN 1 ELSE 0 END "
+                                       "WHERE code_hash = :h AND spent = 0 AND expires > :now",
+         soci::use(hash, "h"), soci::use(now, "now"));
+    // Completing a spent, expired or unknown code fails, so a single code completes once.
+    return Changed(update) == 1 ? 1 : 0;
   });
 }

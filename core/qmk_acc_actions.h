@@ -25,7 +25,8 @@ class qmk_acc_actions {
   int load_acc(const std::string& code);
   // Adds the text ("OPEN:IP[…]:DATE[…]\r\n") to the record's log of openings.
   int update_acc_counter(const std::string& code, const std::string& text);
-  // The action of the code is done: a "single" code is spent from now on.
+  // The action of the code is done: a "single" code is spent from now on. 0 for an unknown,
+  // expired or already spent code, so the caller can refuse a second completion.
   int set_acc_completed(const std::string& code);
 
   // The loaded record.

@@ -1,6 +1,7 @@
 #include "DbConnection.h"
 
 #include "DbError.h"
+#include "SqliteFunctions.h"
 
 #include <soci/postgresql/soci-postgresql.h>
 #include <soci/sqlite3/soci-sqlite3.h>
@@ -43,6 +44,8 @@ void DbConnection::OpenSqlite() {
   SwitchToWal();
   *session_ << "PRAGMA synchronous = NORMAL";
   *session_ << "PRAGMA foreign_keys = ON";
+  auto* backend = static_cast<soci::sqlite3_session_backend*>(session_->get_backend());
+  RegisterSqliteFunctions(backend->conn_);
 }
 
 // The switch to WAL is persistent and needs a moment of exclusive access: programs that open a

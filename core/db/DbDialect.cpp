@@ -99,6 +99,10 @@ std::string DbDialect::Now() const {
 }
 
 std::string DbDialect::AddInterval(const std::string& expr, Unit unit, const std::string& amount) const {
+  if (IsSqlite() && (unit == Unit::Month || unit == Unit::Year)) {
+    std::string months = "CAST(" + amount + " AS INTEGER)" + (unit == Unit::Year ? " * 12" : "");
+    return "varn_add_months(" + expr + ", " + months + ")";
+  }
   if (IsSqlite()) {
     std::string count = "CAST(" + amount + " AS INTEGER)" + (unit == Unit::Week ? " * 7" : "");
     return "datetime(" + expr + ", (" + count + ") || '" + SqliteUnitName(unit) + "')";

@@ -2,6 +2,8 @@
 
 #include <common/VarnFolders.h>
 
+#include <libpq-fe.h>
+
 #include <cstdlib>
 
 namespace {
@@ -15,17 +17,47 @@ bool LooksLikePostgres(const std::string& text) {
          text.find("dbname=") != std::string::npos || text.find("host=") != std::string::npos;
 }
 
-// The password of a URI or key=value string must not reach a log line.
-std::string WithoutPassword(const std::string& connection) {
-  std::string text = connection;
-  if (auto scheme = text.find("://"); scheme != std::string::npos) {
-    auto at = text.find('@', scheme);
-    auto colon = text.find(':', scheme + 3);
-    if (at != std::string::npos && colon != std::string::npos && colon < at)
-      text.replace(colon + 1, at - colon - 1, "***");
+// libpq's quoting of a key=value value: blanks, quotes and backslashes need it.
+std::string QuoteConninfoValue(const std::string& value) {
+  if (!value.empty() && value.find_first_of(" '\\") == std::string::npos) return value;
+  std::string out = "'";
+  for (char c : value) {
+    if (c == '\'' || c == '\\') out += '\\';
+    out += c;
   }
+  return out + "'";
+}
+
+// A key=value text rebuilt from libpq's own reading of it, the password masked; so every way
+// of writing it ("password = x", quoted values) is caught.
+std::string KeywordsWithoutPassword(const std::string& connection) {
+  char* error = nullptr;
+  PQconninfoOption* options = PQconninfoParse(connection.c_str(), &error);
+  if (error) PQfreemem(error);
+  if (!options) return "(unreadable connection text)";
+  std::string out;
+  for (const PQconninfoOption* option = options; option->keyword; ++option) {
+    if (!option->val || !*option->val) continue;
+    std::string keyword = option->keyword;
+    if (!out.empty()) out += ' ';
+    out += keyword + "=" + (keyword == "password" ? std::string("***") : QuoteConninfoValue(option->val));
+  }
+  PQconninfoFree(options);
+  return out;
+}
+
+// The password of a URI (user:password@ or a password= parameter) or of a key=value text
+// must not reach a log line.
+std::string WithoutPassword(const std::string& connection) {
+  auto scheme = connection.find("://");
+  if (scheme == std::string::npos) return KeywordsWithoutPassword(connection);
+  std::string text = connection;
+  auto at = text.find('@', scheme);
+  auto colon = text.find(':', scheme + 3);
+  if (at != std::string::npos && colon != std::string::npos && colon < at)
+    text.replace(colon + 1, at - colon - 1, "***");
   if (auto key = text.find("password="); key != std::string::npos) {
-    auto end = text.find(' ', key);
+    auto end = text.find('&', key);
     text.replace(key + 9, (end == std::string::npos ? text.size() : end) - key - 9, "***");
   }
   return text;

@@ -93,6 +93,8 @@ TEST_P(ActionCodeTest, ASingleCodeIsSpentWhenItsActionCompletes) {
   qmk_acc_actions actions(*client_);
   ASSERT_TRUE(actions.set_acc_completed(code));
   EXPECT_FALSE(Open(code));
+  EXPECT_FALSE(actions.set_acc_completed(code));  // completes once
+  EXPECT_FALSE(actions.set_acc_completed("not-a-code"));
 
   std::string other = Create(25, "multi");
   ASSERT_TRUE(actions.set_acc_completed(other));

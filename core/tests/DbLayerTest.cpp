@@ -139,6 +139,12 @@ TEST_P(DbLayerTest, DatePartsAndArithmeticAgreeOnBothEngines) {
       {d.AddInterval(":d", U::Week, "2"), "2026-01-01 10:20:30", "2026-01-15 10:20:30"},
       {d.AddInterval(":d", U::Month, "-1"), "2026-03-15 00:00:00", "2026-02-15 00:00:00"},
       {d.AddInterval(":d", U::Year, "1"), "2026-03-15 00:00:00", "2027-03-15 00:00:00"},
+      // Month ends clamp to the target month's last day, as in T-SQL.
+      {d.AddInterval(":d", U::Month, "1"), "2026-01-31 10:20:30", "2026-02-28 10:20:30"},
+      {d.AddInterval(":d", U::Month, "1"), "2024-01-31 23:59:59", "2024-02-29 23:59:59"},
+      {d.AddInterval(":d", U::Month, "-13"), "2026-03-31 00:00:00", "2025-02-28 00:00:00"},
+      {d.AddInterval(":d", U::Year, "1"), "2024-02-29 08:00:00", "2025-02-28 08:00:00"},
+      {d.AddInterval(":d", U::Month, "12"), "2026-12-31 00:00:00", "2027-12-31 00:00:00"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.expression + " on " + c.date);
@@ -292,7 +298,20 @@ TEST(DbSettingsText, ChoosesTheEngineFromTheText) {
   EXPECT_EQ(DbSettingsFromText("postgresql://u@h/d").engine, DbEngine::PostgreSQL);
   EXPECT_EQ(DbSettingsFromText("host=h dbname=d").engine, DbEngine::PostgreSQL);
   EXPECT_EQ(DbSettingsFromText("/var/lib/varn/varn.db").engine, DbEngine::SQLite);
-  EXPECT_EQ(DbSettingsFromText("host=h password=secret dbname=d").Describe(), "PostgreSQL host=h password=*** dbname=d");
+  struct Case {
+    std::string text;
+    std::string described;
+  };
+  const std::vector<Case> cases = {
+      {"host=h password=secret dbname=d", "PostgreSQL password=*** dbname=d host=h"},
+      {"host=db user=varn password = s3cret dbname=varn", "PostgreSQL user=varn password=*** dbname=varn host=db"},
+      {"host=db password='my s3cret' dbname='my db'", "PostgreSQL password=*** dbname='my db' host=db"},
+      {"postgresql://u:s3cret@h/d?sslmode=require&password=s3cret", "PostgreSQL postgresql://u:***@h/d?sslmode=require&password=***"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(DbSettingsFromText(c.text).Describe(), c.described);
+  }
 }
 
 #endif

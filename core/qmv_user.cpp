@@ -50,6 +50,9 @@ int qmv_user::qmv_CheckSession(const std::string& machineid) {
     DbConnection& db = client_.db();
     std::string uid;
     std::string hash = CoreSecrets::Sha256Hex(machineid);
+    // The machine id is a bearer credential: it signs in no longer than its cookie lives.
+    std::tm oldest = ToLocalTm(std::chrono::system_clock::now() - session_lifetime_);
+    db.sql() << "DELETE FROM qmv_machine_sessions WHERE created < :o", soci::use(oldest, "o");
     db.sql() << "SELECT usr_id FROM qmv_machine_sessions WHERE machine_hash = :h", soci::use(hash, "h"),
         soci::into(uid);
     if (!db.sql().got_data()) return 0;

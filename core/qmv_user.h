@@ -36,6 +36,9 @@ class qmv_user {
   int qmv_SaveSession(const std::string& machineid, const std::string& uid, const std::string& ip,
                       const std::string& computer, const std::string& channel);
   int qmv_CloseSession(const std::string& machineid);
+  // How long a remembered sign-in lasts from its creation: the machine-id cookie's life.
+  static constexpr std::chrono::seconds kSessionLifetime{300000};
+  void set_session_lifetime(std::chrono::seconds lifetime) { session_lifetime_ = lifetime; }
 
   // By id when `id` is given, else by user name or e-mail address (`name_or_email`), else by
   // e-mail address (`email`). Nonzero when found; this object then holds the account.
@@ -75,4 +78,5 @@ class qmv_user {
   std::string email_;
   std::string fullname_;
   std::string type_;
+  std::chrono::seconds session_lifetime_ = kSessionLifetime;
 };

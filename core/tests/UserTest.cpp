@@ -202,6 +202,18 @@ TEST_P(UserTest, RememberedMachineSessionsSignInUntilClosed) {
   EXPECT_FALSE(after.qmv_CheckSession(machine));
 }
 
+TEST_P(UserTest, RememberedMachineSessionsExpireWithTheirCookie) {
+  auto user = Create("expiring", "expiring-pass");
+  qmv_user signer(*client_);
+  const std::string machine = "00112233445566778899aabbccddeeff";
+  ASSERT_TRUE(signer.qmv_SaveSession(machine, user->id(), "10.0.0.1", "SERVER1", "WEB"));
+  qmv_user later(*client_);
+  later.set_session_lifetime(std::chrono::seconds(-1));
+  EXPECT_FALSE(later.qmv_CheckSession(machine));
+  qmv_user again(*client_);
+  EXPECT_FALSE(again.qmv_CheckSession(machine));  // the expired row is gone
+}
+
 TEST_P(UserTest, ParametersBelongToTheirUserAndKeepTheirText) {
   auto first = Create("params1", "params-pass");
   auto second = Create("params2", "params-pass");

@@ -25,6 +25,7 @@ void qmv_user::Become(const UserAccount& account) {
   email_ = account.email;
   fullname_ = account.fullname;
   type_ = account.type;
+  active_ = account.active;
 }
 
 void qmv_user::Clear() { Become(UserAccount{}); }

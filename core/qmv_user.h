@@ -26,6 +26,9 @@ class qmv_user {
   int IsIndexer() const { return type_ == "indexer" ? 1 : 0; }
   int IsOperator() const { return type_ == "operator" ? 1 : 0; }
   int is_cloud() const { return type_ == "cloud" ? 1 : 0; }
+  // Nonzero for an account that may sign in (activated, not disabled). load_user also loads
+  // inactive accounts, so callers that sign a user in through it test this first.
+  int is_active() const { return active_ ? 1 : 0; }
 
   // Checks name and password; on success this object becomes that account. Refuses unknown,
   // inactive and password-less accounts with the same text and in about the same time.
@@ -78,5 +81,6 @@ class qmv_user {
   std::string email_;
   std::string fullname_;
   std::string type_;
+  bool active_ = false;
   std::chrono::seconds session_lifetime_ = kSessionLifetime;
 };

@@ -166,10 +166,15 @@ TEST_P(UserTest, LoadUserFindsAccountsByIdNameOrEmail) {
 TEST_P(UserTest, CloudAccountsSignInOnlyAfterActivation) {
   auto cloud = Create("cloudy", "cloud-pass", "cloud", 0);
   EXPECT_EQ(SignIn("cloudy", "cloud-pass"), 0);
+  qmv_user loaded(*client_);
+  ASSERT_TRUE(loaded.load_user(cloud->id(), "", ""));
+  EXPECT_FALSE(loaded.is_active());  // loaded, but not one to sign in
   qmv_user admin(*client_);
   EXPECT_FALSE(admin.activate_user_account("00000000-0000-4000-8000-000000000000"));
   EXPECT_TRUE(admin.activate_user_account("{" + cloud->id() + "}"));
   EXPECT_EQ(SignIn("cloudy", "cloud-pass"), 1);
+  ASSERT_TRUE(loaded.load_user(cloud->id(), "", ""));
+  EXPECT_TRUE(loaded.is_active());
 }
 
 TEST_P(UserTest, ChangingThePasswordRetiresTheOldOne) {

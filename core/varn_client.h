@@ -84,6 +84,28 @@ class varn_client {
   int RunScriptingContext(ScriptBatch* batch, CScripter* host, const std::string& source, ScriptDocument* document,
                           int flag, const std::string& label = std::string());
 
+  // Dates of the data-entry fields: the pattern typed dates are read and shown by
+  // ("dd/MM/yyyy" by default; "system" is the locale's) and the years accepted
+  // (1900..2099 by default).
+  const std::string& getDateFormat() const { return date_format_; }
+  void setDateFormat(const std::string& pattern) { date_format_ = pattern; }
+  int GetDateMinYear() const { return date_min_year_; }
+  int GetDateMaxYear() const { return date_max_year_; }
+  void SetDateYears(int min_year, int max_year) {
+    date_min_year_ = min_year;
+    date_max_year_ = max_year;
+  }
+
+  // The folder of the static web files (style sheets, icons) whose links get versions;
+  // by default "docroot" beside the program.
+  const std::string& GetInstallationFolder() const { return installation_folder_; }
+  void SetInstallationFolder(const std::string& folder) { installation_folder_ = folder; }
+
+  // The path with each "%key%" of a station folder key ("%program_data_dir%",
+  // "%station_config_dir%", "%station_work_dir%", "%station_log_dir%") replaced by the
+  // folder; other "%" texts stay as they are. The flag is kept for callers.
+  std::string CheckPathVars(const std::string& path, int flag) const;
+
   // Host callbacks, called on the thread that runs the core operation. The defaults suit a
   // program without a screen: texts go to the trace, nobody answers questions.
   virtual std::string vnx_get_variable_value(const std::string& name, long flags, IVarn_outmod* module,
@@ -140,6 +162,10 @@ class varn_client {
   std::string program_name_ = "varn";
   std::string ui_language_ = "spanish";
   std::shared_ptr<const TranslationTable> translations_;
+  std::string date_format_ = "dd/MM/yyyy";
+  int date_min_year_ = 1900;
+  int date_max_year_ = 2099;
+  std::string installation_folder_;
   short selection_rows_ = 0;
   short thumbnails_size_ = 100;
   bool progress_canceled_ = false;

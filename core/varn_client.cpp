@@ -33,6 +33,10 @@ int varn_client::ConnectQMVDatabase(const DbSettings& settings) {
   }
 }
 
+int varn_client::ConnectQMVDatabase() {
+  return ConnectQMVDatabase(DbSettingsFromEnvironment(station_config_.database));
+}
+
 void varn_client::set_PROGRAM_NAME(const std::string& name) {
   program_name_ = name;
   TraceLog::Instance().SetProgram(name);
@@ -110,11 +114,10 @@ int varn_client::LoadConfigFile(const std::string& customdir, int /*flag*/) {
     if (setup_options_.data_folder.empty()) setup_options_.data_folder = station_config_.folders.data;
     ApplyStationFolders();
   }
-  DbSettings database = DbSettingsFromEnvironment(station_config_.database);
   log.syslog(__FILE__, __LINE__, CNFLogAv::kInformation,
              "station configuration " + (station_config_.file_path.empty() ? "(defaults)" : station_config_.file_path) +
-                 ", database " + database.Describe());
-  if (!ConnectQMVDatabase(database)) log.syslog(__FILE__, __LINE__, CNFLogAv::kError, last_error_);
+                 ", database " + DbSettingsFromEnvironment(station_config_.database).Describe());
+  if (!ConnectQMVDatabase()) log.syslog(__FILE__, __LINE__, CNFLogAv::kError, last_error_);
   return 1;
 }
 

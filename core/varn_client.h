@@ -31,6 +31,8 @@ class varn_client {
 
   // Opens the system database; nonzero on success, else the reason is in last_error().
   int ConnectQMVDatabase(const DbSettings& settings);
+  // The same with the station's database (VARN_DB overrides it); a new connection each call.
+  int ConnectQMVDatabase();
   int IsQMVConnected() const;
   // Nonzero when the database fits this program: an empty or older schema is brought up to
   // date (and an empty database gets its first administrator); a newer one is refused with
@@ -54,6 +56,8 @@ class varn_client {
   // Also names the log of lines written outside a client.
   void set_PROGRAM_NAME(const std::string& name);
   const std::string& get_PROGRAM_NAME() const { return program_name_; }
+  // The servers' name for set_PROGRAM_NAME: the program file names the log file.
+  void set_LOG_FILE(const std::string& name) { set_PROGRAM_NAME(name); }
 
   // Reads the station configuration from `customdir` (empty: the data folder) and connects to
   // its database (VARN_DB overrides it). Zero for a missing or malformed file, with the

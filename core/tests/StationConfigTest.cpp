@@ -136,6 +136,21 @@ TEST_F(StationConfigTest, WithoutAFileTheDataFolderDefaultsHold) {
   EXPECT_EQ(client.station_config().folders.jobs, folder_.Path() + "/data/jobs");
   EXPECT_EQ(client.station_config().mail.host, "");
   EXPECT_EQ(client.IsQMVConnected(), 1) << client.last_error();
+
+  // The servers connect again at each pass, to the same database.
+  ASSERT_EQ(client.ConnectQMVDatabase(), 1) << client.last_error();
+  EXPECT_EQ(client.IsQMVConnected(), 1);
+  EXPECT_TRUE(std::filesystem::exists(folder_.Path() + "/data/varn.db"));
+}
+
+TEST_F(StationConfigTest, ReconnectingToAnUnreachableDatabaseReportsIt) {
+  WriteConfig(R"(<database engine="postgresql" connection="postgresql://varn@127.0.0.1:1/station"/>)");
+  varn_client client;
+  ASSERT_EQ(client.LoadConfigFile(Custom(), 0), 1) << client.config_error();
+  EXPECT_EQ(client.IsQMVConnected(), 0);
+  EXPECT_EQ(client.ConnectQMVDatabase(), 0);
+  EXPECT_EQ(client.IsQMVConnected(), 0);
+  EXPECT_NE(client.last_error().find("127.0.0.1"), std::string::npos) << client.last_error();
 }
 
 TEST_F(StationConfigTest, MissingOrMalformedEntriesGiveAClearError) {

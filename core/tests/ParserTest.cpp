@@ -52,6 +52,7 @@ TEST(Parser, RefusesBadInputWithItsReason) {
       {"()", "unexpected \")\""},
       {"2 3", "unexpected \"3\" at position 3"},
       {"12 EUR", "unexpected \"E\""},
+      {"12,5€+1", "unexpected \"€\" at position 5"},
       {"2^3", "unexpected \"^\""},
       {"1e5", "unexpected \"e\""},
       {"abs(1)", "unexpected \"a\""},

@@ -27,6 +27,7 @@ TEST(MailAddress, AcceptsOnlyWellFormedAddresses) {
       {"ana.lopez+capture@mail.example.co.uk", 1},
       {"o'brien_2@sub-domain.example.com", 1},
       {"A.B@EXAMPLE.ES", 1},
+      {"info@xn--espaa-rta.xn--p1ai", 1},
       {std::string(64, 'a') + "@example.org", 1},
       {"", 0},
       {"ana", 0},

@@ -44,9 +44,11 @@ bool IsDomain(const std::string& domain) {
   if (labels.size() < 2) return false;
   for (const std::string& label : labels)
     if (!IsLabel(label)) return false;
-  for (char c : labels.back())
+  const std::string& top = labels.back();
+  if (top.rfind("xn--", 0) == 0) return true;  // an internationalised name, in ASCII form
+  for (char c : top)
     if (!std::isalpha(static_cast<unsigned char>(c))) return false;
-  return labels.back().size() >= 2;
+  return top.size() >= 2;
 }
 
 }  // namespace

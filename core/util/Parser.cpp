@@ -110,7 +110,12 @@ class ExpressionReader {
     return value;
   }
 
-  std::string Unexpected() const { return "unexpected \"" + std::string(1, text_[pos_]) + "\""; }
+  // Names the character at the position, all bytes of a UTF-8 sequence included.
+  std::string Unexpected() const {
+    size_t end = pos_ + 1;
+    while (end < text_.size() && (static_cast<unsigned char>(text_[end]) & 0xC0) == 0x80) ++end;
+    return "unexpected \"" + text_.substr(pos_, end - pos_) + "\"";
+  }
 
   [[noreturn]] void Fail(const std::string& what) const { Fail(what, pos_); }
   [[noreturn]] void Fail(const std::string& what, size_t at) const {

@@ -3,7 +3,7 @@
 #include <charconv>
 #include <cctype>
 #include <cmath>
-#include <cstdlib>
+#include <system_error>
 
 namespace {
 
@@ -84,7 +84,10 @@ class ExpressionReader {
     if (digits.empty()) Fail(pos_ == text_.size() ? "a number is missing at the end" : Unexpected());
     if (digits == ".") Fail("a decimal separator without digits", start);
     SkipBlanks();
-    return Checked(std::strtod(digits.c_str(), nullptr));
+    double value = 0;
+    auto result = std::from_chars(digits.data(), digits.data() + digits.size(), value);  // not the locale's
+    if (result.ec == std::errc::result_out_of_range) Fail("the result is out of range", start);
+    return value;
   }
 
   bool Accept(char c) {

@@ -13,3 +13,5 @@ void CNFLogAv::syslog(const std::string& source, int line, int level, const std:
   std::time_t now = std::time(nullptr);
   TraceLog::Instance().Write(module_, now, TraceLog::FormatLine(now, level, method_, source, line, text));
 }
+
+std::string CNFLogAv::time_now_s() { return TraceLog::FormatTime(std::time(nullptr)); }

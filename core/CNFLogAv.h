@@ -17,6 +17,9 @@ class CNFLogAv {
   // One line: source file, line, level (7 information, 3 error) and text.
   void syslog(const std::string& source, int line, int level, const std::string& text, int flag = 0);
 
+  // The current local time as trace lines show it ("21/12/2026 11:20:05").
+  static std::string time_now_s();
+
   const std::string& module() const { return module_; }
   const std::string& method() const { return method_; }
 

@@ -32,13 +32,17 @@ bool AppendToFile(const std::string& path, const std::string& data) {
 
 }  // namespace
 
-std::string TraceLog::FormatLine(std::time_t when, int level, const std::string& method, const std::string& source,
-                                 int line, const std::string& text) {
+std::string TraceLog::FormatTime(std::time_t when) {
   std::tm local{};
   localtime_r(&when, &local);
   char stamp[32];
   std::strftime(stamp, sizeof stamp, "%d/%m/%Y %H:%M:%S", &local);
-  std::string result = std::string(stamp) + "   -" + std::to_string(level) + " " + method;
+  return stamp;
+}
+
+std::string TraceLog::FormatLine(std::time_t when, int level, const std::string& method, const std::string& source,
+                                 int line, const std::string& text) {
+  std::string result = FormatTime(when) + "   -" + std::to_string(level) + " " + method;
   if (!source.empty()) result += " " + GetFileNamePart(source) + ":" + std::to_string(line);
   result += " ";
   // One event, one line: breaks inside the text cannot forge further lines.

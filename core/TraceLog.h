@@ -21,6 +21,8 @@ class TraceLog {
 
   // "dd/mm/yyyy hh:mm:ss   -<level> <method> <file>:<line> <text>"; the source is reduced to
   // its file name and left out when empty; line breaks in the text become blanks.
+  // "21/12/2026 11:20:05": the local time as trace lines show it.
+  static std::string FormatTime(std::time_t when);
   static std::string FormatLine(std::time_t when, int level, const std::string& method, const std::string& source,
                                 int line, const std::string& text);
 

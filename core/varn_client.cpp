@@ -8,14 +8,16 @@
 #include "db/DbConnection.h"
 #include "db/DbError.h"
 
+#include <common/FileUtils.h>
 #include <common/TextUtils.h>
 
 #include <syslog.h>
 
+#include <algorithm>
 #include <iostream>
 #include <mutex>
 
-varn_client::varn_client() = default;
+varn_client::varn_client() : installation_folder_(GetModuleFolder(nullptr) + "docroot") {}
 varn_client::~varn_client() = default;
 
 int varn_client::ConnectQMVDatabase(const DbSettings& settings) {
@@ -31,9 +33,31 @@ int varn_client::ConnectQMVDatabase(const DbSettings& settings) {
   }
 }
 
+int varn_client::ConnectQMVDatabase() {
+  return ConnectQMVDatabase(DbSettingsFromEnvironment(station_config_.database));
+}
+
 void varn_client::set_PROGRAM_NAME(const std::string& name) {
   program_name_ = name;
   TraceLog::Instance().SetProgram(name);
+}
+
+std::string varn_client::CheckPathVars(const std::string& path, int /*flag*/) const {
+  static const std::vector<std::string> kFolderKeys = {"program_data_dir", "station_config_dir", "station_work_dir",
+                                                       "station_log_dir"};
+  std::string out;
+  size_t pos = 0;
+  for (size_t open = path.find('%'); open != std::string::npos; open = path.find('%', pos)) {
+    size_t close = path.find('%', open + 1);
+    if (close == std::string::npos) break;
+    std::string key = path.substr(open + 1, close - open - 1);
+    bool folderKey = std::find(kFolderKeys.begin(), kFolderKeys.end(), key) != kFolderKeys.end();
+    std::string value = folderKey ? GetConfigValue(key) : std::string();
+    out += path.substr(pos, open - pos);
+    out += value.empty() ? std::string("%") : value;
+    pos = value.empty() ? open + 1 : close + 1;
+  }
+  return out + path.substr(pos);
 }
 
 int varn_client::IsQMVConnected() const { return connection_ ? 1 : 0; }
@@ -90,11 +114,10 @@ int varn_client::LoadConfigFile(const std::string& customdir, int /*flag*/) {
     if (setup_options_.data_folder.empty()) setup_options_.data_folder = station_config_.folders.data;
     ApplyStationFolders();
   }
-  DbSettings database = DbSettingsFromEnvironment(station_config_.database);
   log.syslog(__FILE__, __LINE__, CNFLogAv::kInformation,
              "station configuration " + (station_config_.file_path.empty() ? "(defaults)" : station_config_.file_path) +
-                 ", database " + database.Describe());
-  if (!ConnectQMVDatabase(database)) log.syslog(__FILE__, __LINE__, CNFLogAv::kError, last_error_);
+                 ", database " + DbSettingsFromEnvironment(station_config_.database).Describe());
+  if (!ConnectQMVDatabase()) log.syslog(__FILE__, __LINE__, CNFLogAv::kError, last_error_);
   return 1;
 }
 

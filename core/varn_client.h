@@ -31,6 +31,8 @@ class varn_client {
 
   // Opens the system database; nonzero on success, else the reason is in last_error().
   int ConnectQMVDatabase(const DbSettings& settings);
+  // The same with the station's database (VARN_DB overrides it); a new connection each call.
+  int ConnectQMVDatabase();
   int IsQMVConnected() const;
   // Nonzero when the database fits this program: an empty or older schema is brought up to
   // date (and an empty database gets its first administrator); a newer one is refused with
@@ -54,6 +56,8 @@ class varn_client {
   // Also names the log of lines written outside a client.
   void set_PROGRAM_NAME(const std::string& name);
   const std::string& get_PROGRAM_NAME() const { return program_name_; }
+  // The servers' name for set_PROGRAM_NAME: the program file names the log file.
+  void set_LOG_FILE(const std::string& name) { set_PROGRAM_NAME(name); }
 
   // Reads the station configuration from `customdir` (empty: the data folder) and connects to
   // its database (VARN_DB overrides it). Zero for a missing or malformed file, with the
@@ -83,6 +87,28 @@ class varn_client {
   // and reported through AddStatusText, and its reason stays in the script host.
   int RunScriptingContext(ScriptBatch* batch, CScripter* host, const std::string& source, ScriptDocument* document,
                           int flag, const std::string& label = std::string());
+
+  // Dates of the data-entry fields: the pattern typed dates are read and shown by
+  // ("dd/MM/yyyy" by default; "system" is the locale's) and the years accepted
+  // (1900..2099 by default).
+  const std::string& getDateFormat() const { return date_format_; }
+  void setDateFormat(const std::string& pattern) { date_format_ = pattern; }
+  int GetDateMinYear() const { return date_min_year_; }
+  int GetDateMaxYear() const { return date_max_year_; }
+  void SetDateYears(int min_year, int max_year) {
+    date_min_year_ = min_year;
+    date_max_year_ = max_year;
+  }
+
+  // The folder of the static web files (style sheets, icons) whose links get versions;
+  // by default "docroot" beside the program.
+  const std::string& GetInstallationFolder() const { return installation_folder_; }
+  void SetInstallationFolder(const std::string& folder) { installation_folder_ = folder; }
+
+  // The path with each "%key%" of a station folder key ("%program_data_dir%",
+  // "%station_config_dir%", "%station_work_dir%", "%station_log_dir%") replaced by the
+  // folder; other "%" texts stay as they are. The flag is kept for callers.
+  std::string CheckPathVars(const std::string& path, int flag) const;
 
   // Host callbacks, called on the thread that runs the core operation. The defaults suit a
   // program without a screen: texts go to the trace, nobody answers questions.
@@ -140,6 +166,10 @@ class varn_client {
   std::string program_name_ = "varn";
   std::string ui_language_ = "spanish";
   std::shared_ptr<const TranslationTable> translations_;
+  std::string date_format_ = "dd/MM/yyyy";
+  int date_min_year_ = 1900;
+  int date_max_year_ = 2099;
+  std::string installation_folder_;
   short selection_rows_ = 0;
   short thumbnails_size_ = 100;
   bool progress_canceled_ = false;

@@ -58,6 +58,8 @@ cv::Mat LoadPageImage(const std::string& path, int frame) {
   return frame == 0 ? cv::imread(path, cv::IMREAD_COLOR) : cv::Mat();
 }
 
+cv::Mat LoadFromStream(const std::string& path) { return LoadPageImage(path, 0); }
+
 void SavePageImage(const cv::Mat& image, const std::string& path) {
   std::string extension = path.substr(path.rfind('.') == std::string::npos ? path.size() : path.rfind('.'));
   std::vector<uchar> bytes;

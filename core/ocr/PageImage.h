@@ -10,6 +10,9 @@
 int PageImageFrameCount(const std::string& path);
 // One frame as an 8-bit BGR or grey image; empty when it cannot be read.
 cv::Mat LoadPageImage(const std::string& path, int frame = 0);
+// The image a viewer paints: the first frame, read whole so the file stays free; empty
+// when it cannot be read.
+cv::Mat LoadFromStream(const std::string& path);
 // Encodes by the file's extension and writes through WriteFileAtomically; throws on failure.
 void SavePageImage(const cv::Mat& image, const std::string& path);
 bool IsTiffFile(const std::string& path);

@@ -100,6 +100,34 @@ TEST_F(StationConfigTest, FullFileIsReadAndConnects) {
   }
 }
 
+TEST_F(StationConfigTest, PathVariablesNameTheStationFolders) {
+  WriteConfig(R"(
+    <database engine="sqlite" path="station.db"/>
+    <folders data="/srv/varn" jobs="/srv/varn/jobs" temp="/tmp/varn" log="/var/log/varn"/>)");
+  varn_client client;
+  ASSERT_EQ(client.LoadConfigFile(Custom(), 0), 1) << client.config_error();
+  struct Case {
+    std::string path;
+    std::string resolved;
+  } cases[] = {
+      {"/srv/other/batches", "/srv/other/batches"},
+      {"%station_config_dir%/Invoices", "/srv/varn/jobs/Invoices"},
+      {"%program_data_dir%/batches/%station_work_dir%", "/srv/varn/batches//tmp/varn"},
+      {"%station_log_dir%", "/var/log/varn"},
+      {"%STATION_CONFIG_DIR%/x", "%STATION_CONFIG_DIR%/x"},
+      {"%station_admin_smtp_Server%/x", "%station_admin_smtp_Server%/x"},
+      {"%qmv_sqlinstance%", "%qmv_sqlinstance%"},
+      {"/data/100%/%station_log_dir%", "/data/100%//var/log/varn"},
+      {"/data/%station_log_dir", "/data/%station_log_dir"},
+      {"%%", "%%"},
+      {"", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    EXPECT_EQ(client.CheckPathVars(c.path, 0), c.resolved);
+  }
+}
+
 TEST_F(StationConfigTest, WithoutAFileTheDataFolderDefaultsHold) {
   varn_client client;
   ASSERT_EQ(client.LoadConfigFile("", 0), 1) << client.config_error();
@@ -108,6 +136,21 @@ TEST_F(StationConfigTest, WithoutAFileTheDataFolderDefaultsHold) {
   EXPECT_EQ(client.station_config().folders.jobs, folder_.Path() + "/data/jobs");
   EXPECT_EQ(client.station_config().mail.host, "");
   EXPECT_EQ(client.IsQMVConnected(), 1) << client.last_error();
+
+  // The servers connect again at each pass, to the same database.
+  ASSERT_EQ(client.ConnectQMVDatabase(), 1) << client.last_error();
+  EXPECT_EQ(client.IsQMVConnected(), 1);
+  EXPECT_TRUE(std::filesystem::exists(folder_.Path() + "/data/varn.db"));
+}
+
+TEST_F(StationConfigTest, ReconnectingToAnUnreachableDatabaseReportsIt) {
+  WriteConfig(R"(<database engine="postgresql" connection="postgresql://varn@127.0.0.1:1/station"/>)");
+  varn_client client;
+  ASSERT_EQ(client.LoadConfigFile(Custom(), 0), 1) << client.config_error();
+  EXPECT_EQ(client.IsQMVConnected(), 0);
+  EXPECT_EQ(client.ConnectQMVDatabase(), 0);
+  EXPECT_EQ(client.IsQMVConnected(), 0);
+  EXPECT_NE(client.last_error().find("127.0.0.1"), std::string::npos) << client.last_error();
 }
 
 TEST_F(StationConfigTest, MissingOrMalformedEntriesGiveAClearError) {

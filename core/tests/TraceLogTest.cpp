@@ -73,6 +73,14 @@ TEST(TraceLineFormat, CarriesTimeLevelMethodSourceAndText) {
   }
 }
 
+TEST(TraceLineFormat, TimeNowIsTheTraceLinesTime) {
+  std::time_t before = std::time(nullptr);
+  std::string now = CNFLogAv::time_now_s();
+  std::time_t after = std::time(nullptr);
+  EXPECT_TRUE(now == TraceLog::FormatTime(before) || now == TraceLog::FormatTime(after)) << now;
+  EXPECT_EQ(TraceLog::FormatTime(LocalTime(2026, 12, 31, 23, 59, 58)), "31/12/2026 23:59:58");
+}
+
 TEST_F(TraceLogTest, SyslogLinesGoToTheProgramsLogFile) {
   {
     CNFLogAv log("varn_qmv.exe", "qmk_app::qmk_app");

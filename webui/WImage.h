@@ -18,7 +18,10 @@ public:
   void render(std::string& out) const override;
 
 private:
+  void followResource();
+
   WLink link_;
+  boost::signals2::scoped_connection resourceChanged_;
   std::string alternateText_;
 };
 

@@ -6,19 +6,13 @@ namespace webui {
 
 WImage::WImage(const WLink& link, const std::string& alternateText) : link_(link), alternateText_(alternateText) {
   setInline(true);
-  followResource();
+  watch_.watch(link_, [this] { repaint(); });
 }
 
 void WImage::setImageLink(const WLink& link) {
   link_ = link;
-  followResource();
+  watch_.watch(link_, [this] { repaint(); });
   repaint();
-}
-
-// A changed resource has a new URL: show it.
-void WImage::followResource() {
-  resourceChanged_.disconnect();
-  if (link_.resource()) resourceChanged_ = link_.resource()->dataChanged().connect([this] { repaint(); });
 }
 
 void WImage::setAlternateText(const std::string& text) {

@@ -2,6 +2,7 @@
 // An image, as Wt's WImage.
 
 #include "WInteractWidget.h"
+#include "LinkWatch.h"
 #include "WLink.h"
 
 namespace webui {
@@ -18,10 +19,8 @@ public:
   void render(std::string& out) const override;
 
 private:
-  void followResource();
-
   WLink link_;
-  boost::signals2::scoped_connection resourceChanged_;
+  LinkWatch watch_;
   std::string alternateText_;
 };
 

@@ -386,11 +386,16 @@ public:
     return error ? -1 : endpoint.port();
   }
 
-  void runAfter(std::chrono::milliseconds delay, std::function<void()> fn) {
-    auto timer = std::make_shared<net::steady_timer>(io_, delay);
+  std::function<void()> runAfter(std::chrono::milliseconds delay, std::function<void()> fn) {
+    // On a strand of its own, so that a cancel from another thread does not race the wait.
+    auto timer = std::make_shared<net::steady_timer>(net::make_strand(io_), delay);
     timer->async_wait([timer, fn = std::move(fn)](boost::system::error_code error) {
       if (!error) fn();
     });
+    std::weak_ptr<net::steady_timer> weak = timer;
+    return [weak] {
+      if (auto live = weak.lock()) net::post(live->get_executor(), [live] { live->cancel(); });
+    };
   }
 
   // The I/O context goes last: acceptors and pending handlers refer to it.
@@ -462,8 +467,8 @@ bool HttpHost::isRunning() const { return impl_->running_; }
 bool HttpHost::onIoThread() const { return tlsOnIoThread; }
 int HttpHost::httpPort() const { return impl_->boundPort(impl_->plain_); }
 int HttpHost::httpsPort() const { return impl_->boundPort(impl_->secure_); }
-void HttpHost::runAfter(std::chrono::milliseconds delay, std::function<void()> fn) {
-  impl_->runAfter(delay, std::move(fn));
+std::function<void()> HttpHost::runAfter(std::chrono::milliseconds delay, std::function<void()> fn) {
+  return impl_->runAfter(delay, std::move(fn));
 }
 
 }  // namespace webui

@@ -23,17 +23,26 @@ public:
   explicit PendingReply(HttpHost::Responder respond) : respond_(std::move(respond)) {}
   void answer(HttpResponse response) {
     HttpHost::Responder respond;
+    std::function<void()> cancel;
     {
       std::lock_guard lock(mutex_);
-      respond = std::move(respond_);
-      respond_ = nullptr;
+      respond = std::exchange(respond_, nullptr);
+      cancel = std::exchange(cancelBusy_, nullptr);
     }
+    // The busy timer holds the connection: let it go as soon as the answer is given.
+    if (cancel) cancel();
     if (respond) respond(std::move(response));
+  }
+  void setBusyTimer(std::function<void()> cancel) {
+    std::lock_guard lock(mutex_);
+    if (respond_) cancelBusy_ = std::move(cancel);
+    else if (cancel) cancel();
   }
 
 private:
   std::mutex mutex_;
   HttpHost::Responder respond_;
+  std::function<void()> cancelBusy_;
 };
 
 HttpResponse noStore(int status) {
@@ -258,11 +267,12 @@ void PageRequests::handleEvent(const HttpRequest& request, const HttpHost::Respo
   });
   if (!posted) return reply->answer(pageGone());
   // A handler that does not finish in time: the glue shows it is busy and asks again.
-  host_.runAfter(config_.eventWait, [reply] {
+  std::weak_ptr<PendingReply> waiting = reply;
+  reply->setBusyTimer(host_.runAfter(config_.eventWait, [waiting] {
     HttpResponse busy = noStore(204);
     busy.set("X-Webui-Busy", "1");
-    reply->answer(std::move(busy));
-  });
+    if (auto pending = waiting.lock()) pending->answer(std::move(busy));
+  }));
 }
 
 void PageRequests::handleGoodbye(const HttpRequest& request, const HttpHost::Responder& respond) {

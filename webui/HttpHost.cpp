@@ -256,8 +256,9 @@ private:
     message->result(static_cast<unsigned>(response.status));
     for (auto& [name, value] : response.headers) message->insert(name, value);
     addSecurityHeaders(*message);
-    bool streamed = static_cast<bool>(response.streamOpened);
-    message->keep_alive(!streamed && keepAlive_ && !response.closeConnection);
+    // Without a length the body can only end with the connection.
+    bool endsWithClose = response.streamOpened || message->find(http::field::content_length) == message->end();
+    message->keep_alive(!endsWithClose && keepAlive_ && !response.closeConnection);
     auto serializer = std::make_shared<http::response_serializer<http::empty_body>>(*message);
     beast::get_lowest_layer(self().stream()).expires_after(shared_->options.writeTimeout);
     http::async_write_header(self().stream(), *serializer,

@@ -308,6 +308,8 @@ void PageRequests::openPush(const HttpRequest& request, const HttpHost::Responde
   const std::string* page = findParameter(query, "p");
   auto session = ownedSession(request, page ? *page : std::string(), true, respond);
   if (!session) return;
+  // 204 tells the browser's EventSource to stop reconnecting.
+  if (!session->pushWanted()) return respond(noStore(204));
   std::optional<std::uint64_t> lastEventId = parseAck(request.header("last-event-id"));
   HttpResponse response = noStore(200);
   response.set("Content-Type", "text/event-stream");

@@ -55,6 +55,9 @@ public:
   // Runs the work queued now, stopping when the session starts to end.
   void runQueued();
   const std::shared_ptr<ResourceRegistry>& resources() const { return resources_; }
+  // Whether the application has updates enabled, for the push route on HTTP threads.
+  void setPushWanted(bool wanted) { pushWanted_ = wanted; }
+  bool pushWanted() const { return pushWanted_; }
 
   // The session whose application is being constructed on this thread.
   static Session* underConstruction();
@@ -70,6 +73,7 @@ private:
   std::unique_ptr<WApplication> application_;
   std::function<void(Session&)> onDead_;
   std::shared_ptr<ResourceRegistry> resources_;
+  std::atomic<bool> pushWanted_{false};
   Strand strand_;  // last member: its thread stops before the rest goes
 };
 

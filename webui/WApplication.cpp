@@ -236,6 +236,7 @@ void WApplication::enableUpdates(bool enabled) {
   updatesEnabled_ = std::max(0, updatesEnabled_ + (enabled ? 1 : -1));
   if (before == 0 && updatesEnabled_ > 0) addCommand({"push-on"});
   if (before > 0 && updatesEnabled_ == 0) addCommand({"push-off"});
+  if (session_) session_->setPushWanted(updatesEnabled_ > 0);
 }
 
 void WApplication::setPendingReply(std::function<void()> send) {

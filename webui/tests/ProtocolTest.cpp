@@ -267,10 +267,8 @@ TEST_F(ProtocolTest, ThePushStreamOpensOnlyWithUpdatesEnabledAndReplaysAfterLast
   Page page = load();
   ASSERT_EQ(event(page, "_s=sync").status, 200);  // a live page, past the bootstrap time-out
   int port = server_->httpPort();
-  // Updates off: the stream ends at once, with nothing in it.
-  std::string closed = readPush(port, page, "", "");
-  EXPECT_NE(closed.find("text/event-stream"), std::string::npos);
-  EXPECT_EQ(closed.find("id: "), std::string::npos);
+  // Updates off: no stream, and an answer that stops the browser from asking again.
+  EXPECT_EQ(readPush(port, page, "", "204").substr(0, 12), "HTTP/1.1 204");
   EXPECT_EQ(readPush(port, Page{"webui_b=someoneelse", page.id, "", ""}, "", "403").substr(0, 12), "HTTP/1.1 403");
 
   TestResponse reply = event(page, "_s=click&_w=" + page.widget("push-later"));

@@ -1,5 +1,6 @@
 #include "EventDispatcher.h"
 
+#include "TimerWidget.h"
 #include "WApplication.h"
 #include "WEvent.h"
 #include "WWidget.h"
@@ -22,7 +23,9 @@ void applyFormValues(WApplication& app, const ParameterList& parameters) {
 void emitWidgetSignal(WApplication& app, const EventData& data, const std::string& signalName) {
   const std::string* id = data.find("_w");
   WWidget* widget = id ? app.findWidget(*id) : nullptr;
-  if (!widget || !widget->isExposed()) return;  // stale or hidden: dropped
+  if (!widget || !widget->isExposed()) return;  // stale, hidden or under a modal dialog: dropped
+  if (signalName == "timeout")
+    if (auto* timer = dynamic_cast<TimerWidget*>(widget)) return timer->tick(data);
   EventSignalBase* signal = widget->findSignal(signalName);
   if (!signal || !signal->isConnected()) return;
   signal->processEvent(data);

@@ -11,6 +11,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <deque>
+#include <mutex>
 #include <iostream>
 #include <optional>
 #include <stdexcept>
@@ -51,7 +53,8 @@ HttpRequest headOf(const http::request<http::string_body>& message, const std::s
   return request;
 }
 
-void addSecurityHeaders(http::response<http::string_body>& message) {
+template <class Message>
+void addSecurityHeaders(Message& message) {
   if (message.find("Content-Security-Policy") == message.end())
     message.set("Content-Security-Policy", kContentSecurityPolicy);
   message.set("X-Content-Type-Options", "nosniff");
@@ -67,6 +70,79 @@ std::string peerOf(const tcp::socket& socket) {
     return net::ip::make_address_v4(net::ip::v4_mapped, address.to_v6()).to_string();
   return address.to_string();
 }
+
+// The body of a streamed answer on one connection: writes go out one after the other on
+// the connection's executor; a failed write or close() ends the connection.
+template <class Conn>
+class StreamWriter : public BodyWriter, public std::enable_shared_from_this<StreamWriter<Conn>> {
+public:
+  StreamWriter(std::shared_ptr<Conn> connection, std::chrono::milliseconds writeTimeout)
+      : connection_(std::move(connection)), writeTimeout_(writeTimeout) {}
+
+  bool write(std::string bytes) override {
+    std::lock_guard lock(mutex_);
+    if (!open_ || closing_) return false;
+    queue_.push_back(std::move(bytes));
+    kick();
+    return true;
+  }
+  void close() override {
+    std::lock_guard lock(mutex_);
+    if (!open_ || closing_) return;
+    closing_ = true;
+    kick();
+  }
+  bool isOpen() const override {
+    std::lock_guard lock(mutex_);
+    return open_ && !closing_;
+  }
+
+private:
+  // Starts the write loop unless it runs (mutex held).
+  void kick() {
+    if (writing_) return;
+    writing_ = true;
+    net::post(connection_->stream().get_executor(), [me = this->shared_from_this()] { me->next(); });
+  }
+  void next() {
+    std::string* front = nullptr;
+    {
+      std::lock_guard lock(mutex_);
+      if (queue_.empty()) {
+        writing_ = false;
+        if (closing_) end();
+        return;
+      }
+      front = &queue_.front();
+    }
+    beast::get_lowest_layer(connection_->stream()).expires_after(writeTimeout_);
+    net::async_write(connection_->stream(), net::buffer(*front),
+                     [me = this->shared_from_this()](beast::error_code error, std::size_t) {
+                       beast::get_lowest_layer(me->connection_->stream()).expires_never();
+                       {
+                         std::lock_guard lock(me->mutex_);
+                         me->queue_.pop_front();
+                         if (error) {
+                           me->queue_.clear();
+                           me->closing_ = true;
+                         }
+                       }
+                       me->next();
+                     });
+  }
+  void end() {
+    open_ = false;
+    connection_->shutdown();
+  }
+
+  std::shared_ptr<Conn> connection_;
+  std::chrono::milliseconds writeTimeout_;
+  mutable std::mutex mutex_;
+  std::deque<std::string> queue_;
+  bool writing_ = false;
+  bool closing_ = false;
+  bool open_ = true;
+};
 
 struct Shared {
   HttpHost::Options options;
@@ -156,6 +232,7 @@ private:
   }
 
   void write(HttpResponse response) {
+    if (response.streamOpened || response.bodySource) return writeHead(std::move(response));
     auto message = std::make_shared<http::response<http::string_body>>();
     message->version(11);
     message->result(static_cast<unsigned>(response.status));
@@ -170,6 +247,53 @@ private:
                         if (error || !message->keep_alive()) return me->shutdown();
                         me->readRequest();
                       });
+  }
+
+  // The head alone, then the body from the source or through a writer.
+  void writeHead(HttpResponse response) {
+    auto message = std::make_shared<http::response<http::empty_body>>();
+    message->version(11);
+    message->result(static_cast<unsigned>(response.status));
+    for (auto& [name, value] : response.headers) message->insert(name, value);
+    addSecurityHeaders(*message);
+    // Without a length the body can only end with the connection.
+    bool endsWithClose = response.streamOpened || message->find(http::field::content_length) == message->end();
+    message->keep_alive(!endsWithClose && keepAlive_ && !response.closeConnection);
+    auto serializer = std::make_shared<http::response_serializer<http::empty_body>>(*message);
+    beast::get_lowest_layer(self().stream()).expires_after(shared_->options.writeTimeout);
+    http::async_write_header(self().stream(), *serializer,
+                             [me = self().shared_from_this(), message, serializer, response = std::move(response)](
+                                 beast::error_code error, std::size_t) mutable {
+                               beast::get_lowest_layer(me->stream()).expires_never();
+                               if (error) return me->shutdown();
+                               if (response.streamOpened)
+                                 return response.streamOpened(std::make_shared<StreamWriter<Derived>>(
+                                     me, me->shared_->options.writeTimeout));
+                               me->writeSourced(std::move(response.bodySource), message->keep_alive());
+                             });
+  }
+
+  void writeSourced(HttpResponse::BodySource source, bool keepAlive) {
+    auto chunk = std::make_shared<std::string>();
+    bool more = false;
+    try {
+      more = source(*chunk);
+    } catch (const std::exception& error) {
+      std::cerr << "webui: a streamed body failed: " << error.what() << "\n";
+      return self().shutdown();
+    }
+    if (!more) {
+      if (!keepAlive) return self().shutdown();
+      return readRequest();
+    }
+    beast::get_lowest_layer(self().stream()).expires_after(shared_->options.writeTimeout);
+    net::async_write(self().stream(), net::buffer(*chunk),
+                     [me = self().shared_from_this(), chunk, source = std::move(source), keepAlive](
+                         beast::error_code error, std::size_t) mutable {
+                       beast::get_lowest_layer(me->stream()).expires_never();
+                       if (error) return me->shutdown();
+                       me->writeSourced(std::move(source), keepAlive);
+                     });
   }
 
   std::shared_ptr<const Shared> shared_;
@@ -263,11 +387,16 @@ public:
     return error ? -1 : endpoint.port();
   }
 
-  void runAfter(std::chrono::milliseconds delay, std::function<void()> fn) {
-    auto timer = std::make_shared<net::steady_timer>(io_, delay);
+  std::function<void()> runAfter(std::chrono::milliseconds delay, std::function<void()> fn) {
+    // On a strand of its own, so that a cancel from another thread does not race the wait.
+    auto timer = std::make_shared<net::steady_timer>(net::make_strand(io_), delay);
     timer->async_wait([timer, fn = std::move(fn)](boost::system::error_code error) {
       if (!error) fn();
     });
+    std::weak_ptr<net::steady_timer> weak = timer;
+    return [weak] {
+      if (auto live = weak.lock()) net::post(live->get_executor(), [live] { live->cancel(); });
+    };
   }
 
   // The I/O context goes last: acceptors and pending handlers refer to it.
@@ -339,8 +468,8 @@ bool HttpHost::isRunning() const { return impl_->running_; }
 bool HttpHost::onIoThread() const { return tlsOnIoThread; }
 int HttpHost::httpPort() const { return impl_->boundPort(impl_->plain_); }
 int HttpHost::httpsPort() const { return impl_->boundPort(impl_->secure_); }
-void HttpHost::runAfter(std::chrono::milliseconds delay, std::function<void()> fn) {
-  impl_->runAfter(delay, std::move(fn));
+std::function<void()> HttpHost::runAfter(std::chrono::milliseconds delay, std::function<void()> fn) {
+  return impl_->runAfter(delay, std::move(fn));
 }
 
 }  // namespace webui

@@ -49,8 +49,8 @@ public:
   bool onIoThread() const;
   int httpPort() const;   // the bound port, useful with port 0
   int httpsPort() const;
-  // Runs fn on an I/O thread after delay.
-  void runAfter(std::chrono::milliseconds delay, std::function<void()> fn);
+  // Runs fn on an I/O thread after delay; the function returned cancels it (from any thread).
+  std::function<void()> runAfter(std::chrono::milliseconds delay, std::function<void()> fn);
 
 private:
   class Impl;

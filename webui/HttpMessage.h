@@ -2,6 +2,8 @@
 // Plain request and response values passed between the HTTP host and the server; they
 // carry no trace of the HTTP library, so everything above the host stays independent of it.
 
+#include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -32,11 +34,30 @@ struct HttpRequest {
   }
 };
 
+// The open body of a streamed answer (Server-Sent Events): bytes go out in order, from
+// any thread, until it is closed or the peer goes away.
+class BodyWriter {
+public:
+  virtual ~BodyWriter() = default;
+  // Queues bytes; false once the connection is gone.
+  virtual bool write(std::string bytes) = 0;
+  virtual void close() = 0;
+  virtual bool isOpen() const = 0;
+};
+
 struct HttpResponse {
+  // Fills chunk with the next part of the body; false at the end. Called on an I/O thread,
+  // one call per finished write, so a long file never sits in memory whole.
+  using BodySource = std::function<bool(std::string& chunk)>;
+  // Receives the writer once the head is out; the connection closes with the writer.
+  using StreamOpened = std::function<void(std::shared_ptr<BodyWriter>)>;
+
   int status = 200;
   HeaderList headers;
   std::string body;
   bool closeConnection = false;
+  BodySource bodySource;  // instead of body; Content-Length comes from headers when known
+  StreamOpened streamOpened;
 
   void set(std::string name, std::string value) { headers.emplace_back(std::move(name), std::move(value)); }
   const std::string* header(std::string_view name) const {

@@ -32,6 +32,19 @@ std::uint64_t Outbox::seal(const std::string& commandsJson, const std::string& e
   return sequence;
 }
 
+std::vector<std::pair<std::uint64_t, std::string>> Outbox::batchesAfter(std::uint64_t ack) const {
+  std::vector<std::pair<std::uint64_t, std::string>> batches;
+  for (const auto& batch : kept_)
+    if (batch.sequence > ack) batches.emplace_back(batch.sequence, batch.text);
+  return batches;
+}
+
+bool Outbox::covers(std::uint64_t ack) const {
+  if (ack > last_) return false;
+  std::uint64_t oldestKept = kept_.empty() ? last_ + 1 : kept_.front().sequence;
+  return ack + 1 >= oldestKept;
+}
+
 std::string Outbox::after(std::uint64_t ack) const {
   std::string reply;
   for (const auto& batch : kept_)

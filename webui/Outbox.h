@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <deque>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace webui {
 
@@ -21,6 +23,10 @@ public:
   // Every kept batch after ack, in order: the reply to a request that acknowledged ack.
   std::string after(std::uint64_t ack) const;
   std::uint64_t lastSequence() const { return last_; }
+  // The kept batches after ack, one by one (for the push stream).
+  std::vector<std::pair<std::uint64_t, std::string>> batchesAfter(std::uint64_t ack) const;
+  // True when every batch after ack is still kept.
+  bool covers(std::uint64_t ack) const;
 
 private:
   struct Batch {

@@ -3,10 +3,12 @@
 #include "EventDispatcher.h"
 #include "RandomToken.h"
 #include "Reaper.h"
+#include "ResourceRegistry.h"
 #include "Renderer.h"
 #include "Session.h"
 #include "WApplication.h"
 #include "WEnvironment.h"
+#include "WResource.h"
 
 #include <charconv>
 #include <iostream>
@@ -21,17 +23,26 @@ public:
   explicit PendingReply(HttpHost::Responder respond) : respond_(std::move(respond)) {}
   void answer(HttpResponse response) {
     HttpHost::Responder respond;
+    std::function<void()> cancel;
     {
       std::lock_guard lock(mutex_);
-      respond = std::move(respond_);
-      respond_ = nullptr;
+      respond = std::exchange(respond_, nullptr);
+      cancel = std::exchange(cancelBusy_, nullptr);
     }
+    // The busy timer holds the connection: let it go as soon as the answer is given.
+    if (cancel) cancel();
     if (respond) respond(std::move(response));
+  }
+  void setBusyTimer(std::function<void()> cancel) {
+    std::lock_guard lock(mutex_);
+    if (respond_) cancelBusy_ = std::move(cancel);
+    else if (cancel) cancel();
   }
 
 private:
   std::mutex mutex_;
   HttpHost::Responder respond_;
+  std::function<void()> cancelBusy_;
 };
 
 HttpResponse noStore(int status) {
@@ -107,6 +118,14 @@ bool PageRequests::handle(const std::string& relativePath, HttpRequest& request,
     return true;
   }
   if (request.method != "GET") return false;
+  if (relativePath == "_push") {
+    openPush(request, respond);
+    return true;
+  }
+  if (relativePath.starts_with("_res/")) {
+    serveResource(relativePath, request, respond);
+    return true;
+  }
   // The longest entry path that is a whole-segment prefix of the request path.
   for (auto it = entryPoints_.rbegin(); it != entryPoints_.rend(); ++it) {
     const std::string& entry = it->first;
@@ -235,20 +254,25 @@ void PageRequests::handleEvent(const HttpRequest& request, const HttpHost::Respo
   bool posted = session->post([session, reply, ack = *ack, parameters = std::move(*parameters)] {
     WApplication* app = session->application();
     if (!app) return reply->answer(pageGone());
+    // Answered at the end of this work, or earlier by exec() and processEvents().
+    app->setPendingReply([app, reply, ack] {
+      HttpResponse response = htmlAnswer(app->outbox().after(ack));
+      addCookies(response, app->takeSetCookies());
+      reply->answer(std::move(response));
+    });
     bool reset = EventDispatcher::process(*app, parameters, ack);
-    app->flush(reset);
-    HttpResponse response = htmlAnswer(app->outbox().after(ack));
-    addCookies(response, app->takeSetCookies());
-    reply->answer(std::move(response));
+    if (reset) app->flush(true);
+    app->finishWork();
     afterWork(session);
   });
   if (!posted) return reply->answer(pageGone());
   // A handler that does not finish in time: the glue shows it is busy and asks again.
-  host_.runAfter(config_.eventWait, [reply] {
+  std::weak_ptr<PendingReply> waiting = reply;
+  reply->setBusyTimer(host_.runAfter(config_.eventWait, [waiting] {
     HttpResponse busy = noStore(204);
     busy.set("X-Webui-Busy", "1");
-    reply->answer(std::move(busy));
-  });
+    if (auto pending = waiting.lock()) pending->answer(std::move(busy));
+  }));
 }
 
 void PageRequests::handleGoodbye(const HttpRequest& request, const HttpHost::Responder& respond) {
@@ -260,6 +284,78 @@ void PageRequests::handleGoodbye(const HttpRequest& request, const HttpHost::Res
   if (!session) return;
   session->expire();
   respond(noStore(204));
+}
+
+std::shared_ptr<Session> PageRequests::ownedSession(const HttpRequest& request, const std::string& pageId,
+                                                    bool checkOrigin, const HttpHost::Responder& respond) {
+  std::shared_ptr<Session> session = isTokenText(pageId) ? registry_.find(pageId) : nullptr;
+  if (!session || session->isEnding()) {
+    respond(plainAnswer(404, "Not found"));
+    return nullptr;
+  }
+  auto cookies = WEnvironment::parseCookies(request.headerValue("cookie"));
+  auto key = cookies.find(kBrowserCookie);
+  if (key == cookies.end() || !session->ownedBy(key->second) || (checkOrigin && !sameOrigin(request))) {
+    std::cerr << "webui: secure: refused a request for page " << pageId << " from " << request.peerAddress << "\n";
+    respond(plainAnswer(403, "Forbidden"));
+    return nullptr;
+  }
+  return session;
+}
+
+void PageRequests::openPush(const HttpRequest& request, const HttpHost::Responder& respond) {
+  ParameterList query = parseUrlEncoded(request.query).value_or(ParameterList());
+  const std::string* page = findParameter(query, "p");
+  auto session = ownedSession(request, page ? *page : std::string(), true, respond);
+  if (!session) return;
+  // 204 tells the browser's EventSource to stop reconnecting.
+  if (!session->pushWanted()) return respond(noStore(204));
+  std::optional<std::uint64_t> lastEventId = parseAck(request.header("last-event-id"));
+  HttpResponse response = noStore(200);
+  response.set("Content-Type", "text/event-stream");
+  response.set("X-Accel-Buffering", "no");
+  response.streamOpened = [this, session, lastEventId](std::shared_ptr<BodyWriter> writer) {
+    writer->write(": open\n\n");
+    keepPushAlive(writer, session->pageId());
+    bool posted = session->post([session, writer, lastEventId] {
+      WApplication* app = session->application();
+      if (!app) return writer->close();
+      app->runWork([&] { app->attachPush(writer, lastEventId); });
+    });
+    if (!posted) writer->close();
+  };
+  respond(std::move(response));
+}
+
+// A comment every 20 s keeps proxies from closing the stream, finds dead peers and keeps the page alive.
+void PageRequests::keepPushAlive(std::weak_ptr<BodyWriter> writer, const std::string& pageId) {
+  host_.runAfter(kPushKeepAlive, [this, writer, pageId] {
+    auto open = writer.lock();
+    if (!open || !open->isOpen() || !open->write(": ka\n\n")) return;
+    registry_.touch(pageId, SessionRegistry::Clock::now() + config_.sessionTimeout);
+    keepPushAlive(writer, pageId);
+  });
+}
+
+void PageRequests::serveResource(const std::string& relativePath, const HttpRequest& request,
+                                 const HttpHost::Responder& respond) {
+  // _res/<page>/<key>/<version>/<name>
+  std::vector<std::string> parts;
+  std::size_t start = 0;
+  while (parts.size() < 4) {
+    std::size_t slash = relativePath.find('/', start);
+    if (slash == std::string::npos) break;
+    parts.push_back(relativePath.substr(start, slash - start));
+    start = slash + 1;
+  }
+  if (parts.size() < 4) return respond(plainAnswer(404, "Not found"));
+  auto session = ownedSession(request, parts[1], false, respond);
+  if (!session) return;
+  ResourceRegistry::Use use = session->resources()->use(parts[2]);
+  WResource* resource = use.get();
+  if (!resource || (resource->invalidAfterChanged() && parts[3] != std::to_string(resource->version())))
+    return respond(plainAnswer(404, "Not found"));
+  respond(resource->serve(request, WEnvironment(request, config_, config_.deployPrefix(), "/").clientAddress()));
 }
 
 void PageRequests::afterWork(const std::shared_ptr<Session>& session) {
@@ -276,7 +372,7 @@ void PageRequests::post(const std::string& pageId, std::function<void()> work, s
       return;
     }
     app->runWork(work);
-    app->flush();
+    app->finishWork();
     afterWork(session);
   };
   if (session && session->post(run)) return;

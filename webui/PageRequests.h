@@ -22,6 +22,7 @@ class PageRequests {
 public:
   using ApplicationCreator = std::function<std::unique_ptr<WApplication>(const WEnvironment&)>;
   static constexpr const char* kBrowserCookie = "webui_b";
+  static constexpr std::chrono::seconds kPushKeepAlive{20};
 
   PageRequests(const ServerConfig& config, SessionRegistry& registry, Reaper& reaper, HttpHost& host);
 
@@ -36,6 +37,14 @@ private:
                 const std::string& internalPath, const HttpHost::Responder& respond);
   void handleEvent(const HttpRequest& request, const HttpHost::Responder& respond);
   void handleGoodbye(const HttpRequest& request, const HttpHost::Responder& respond);
+  // The page's Server-Sent Events stream (GET _push?p=<page>): cookie and origin prove the browser.
+  void openPush(const HttpRequest& request, const HttpHost::Responder& respond);
+  void keepPushAlive(std::weak_ptr<BodyWriter> writer, const std::string& pageId);
+  // A private resource (GET _res/<page>/<key>/<version>/<name>), only for the page's browser.
+  void serveResource(const std::string& relativePath, const HttpRequest& request, const HttpHost::Responder& respond);
+  // The page's session when the request carries the browser key that owns it; else the answer is given.
+  std::shared_ptr<Session> ownedSession(const HttpRequest& request, const std::string& pageId, bool checkOrigin,
+                                        const HttpHost::Responder& respond);
   // The page's session when the request may act on it; otherwise the answer is given.
   std::shared_ptr<Session> authorise(const HttpRequest& request, const std::string& pageId, const std::string& token,
                                      bool checkOrigin, const HttpHost::Responder& respond);

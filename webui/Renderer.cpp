@@ -3,6 +3,7 @@
 #include "HtmlEscape.h"
 #include "WApplication.h"
 #include "WContainerWidget.h"
+#include "WDialog.h"
 
 #include <algorithm>
 #include <unordered_set>
@@ -34,11 +35,18 @@ std::string attribute(std::string_view name, const std::string& value) {
   return " " + std::string(name) + "=\"" + escapeHtml(value) + "\"";
 }
 
+std::string dialogsHtml(const WApplication& app) {
+  std::string out;
+  for (const WDialog* dialog : app.dialogs()) dialog->render(out);
+  return out;
+}
+
 std::string pageBody(WApplication& app) {
   std::string prefix = app.deployPrefix();
   std::string body = "<div id=\"webui-page\">";
   body += "<div id=\"webui-root\">" + app.root()->html() + "</div>";
-  body += "<div id=\"webui-dialogs\"></div><div id=\"webui-timers\"></div>";
+  body += "<div id=\"webui-dialogs\">" + dialogsHtml(app) + "</div>";
+  body += "<div id=\"webui-timers\">" + app.timerRoot()->html() + "</div>";
   body += "<div id=\"webui-sync\" hidden" + attribute("hx-post", prefix + "_ev") +
           " hx-trigger=\"webui:sync\" hx-swap=\"none\" hx-sync=\"#webui-page:queue all\" data-ev=\"1\"></div>";
   body += "</div><div id=\"webui-error\" class=\"alert alert-danger\" role=\"alert\" hidden></div>";
@@ -63,6 +71,7 @@ std::string Renderer::page(WApplication& app, const std::string& pageId, const s
   html += "<meta name=\"htmx-config\" content='{\"allowEval\":false,\"allowScriptTags\":false,"
           "\"selfRequestsOnly\":true,\"historyEnabled\":false,\"includeIndicatorStyles\":false}'>";
   html += "<link rel=\"stylesheet\"" + attribute("href", prefix + "static/bootstrap.min.css") + ">";
+  html += "<link rel=\"stylesheet\"" + attribute("href", prefix + "static/webui.css") + ">";
   for (const auto& [url, media] : app.styleSheets())
     html += "<link rel=\"stylesheet\"" + attribute("href", url) + attribute("media", media) + ">";
   html += "<script" + attribute("src", prefix + "static/htmx.min.js") + "></script>";
@@ -85,6 +94,11 @@ std::string Renderer::updateElements(WApplication& app) {
   });
   std::unordered_set<const WWidget*> sent;
   std::string out;
+  for (const std::string& id : app.goneDialogs_) out += "<div id=\"" + id + "\" hx-swap-oob=\"delete\"></div>";
+  for (const WDialog* dialog : app.newDialogs_) {
+    out += "<template><div hx-swap-oob=\"beforeend:#webui-dialogs\">" + dialog->html() + "</div></template>";
+    sent.insert(dialog);
+  }
   for (WWidget* widget : dirty) {
     if (sent.count(widget) || !widget->isAttached() || hasAncestorIn(widget, sent)) continue;
     if (widget->dirtySelf_) {
@@ -106,6 +120,8 @@ std::string Renderer::updateElements(WApplication& app) {
 
 std::string Renderer::resetElements(WApplication& app) {
   std::string out = "<div id=\"webui-root\" hx-swap-oob=\"true\">" + app.root()->html() + "</div>";
+  out += "<div id=\"webui-dialogs\" hx-swap-oob=\"true\">" + dialogsHtml(app) + "</div>";
+  out += "<div id=\"webui-timers\" hx-swap-oob=\"true\">" + app.timerRoot()->html() + "</div>";
   clearMarks(app);
   return out;
 }
@@ -117,6 +133,8 @@ void Renderer::clearMarks(WApplication& app) {
     widget->appended_.clear();
   }
   app.dirty_.clear();
+  app.newDialogs_.clear();
+  app.goneDialogs_.clear();
 }
 
 }  // namespace webui

@@ -1,6 +1,7 @@
 #include "Session.h"
 
 #include "RandomToken.h"
+#include "ResourceRegistry.h"
 #include "WApplication.h"
 
 namespace webui {
@@ -11,7 +12,17 @@ thread_local Session* tlsConstructing = nullptr;
 }  // namespace
 
 Session::Session(std::string browserKey)
-    : pageId_(randomToken()), token_(randomToken()), browserKey_(std::move(browserKey)) {}
+    : pageId_(randomToken()), token_(randomToken()), browserKey_(std::move(browserKey)),
+      resources_(std::make_shared<ResourceRegistry>()) {}
+
+bool Session::runNested(const std::function<bool()>& done) {
+  strand_.runUntil([&] { return isEnding() || done(); });
+  return !isEnding() && done();
+}
+
+void Session::runQueued() {
+  strand_.runQueued([this] { return isEnding(); });
+}
 
 Session::~Session() = default;
 

@@ -15,6 +15,7 @@
 
 namespace webui {
 
+class ResourceRegistry;
 class WApplication;
 
 class Session : public std::enable_shared_from_this<Session> {
@@ -44,6 +45,20 @@ public:
   void expire();
   void onDead(std::function<void(Session&)> handler) { onDead_ = std::move(handler); }
 
+  bool isEnding() const {
+    State state = state_;
+    return state == State::Dying || state == State::Dead;
+  }
+  Strand* strand() { return &strand_; }
+  // A nested loop on the strand: true when done() came, false when the session ends first.
+  bool runNested(const std::function<bool()>& done);
+  // Runs the work queued now, stopping when the session starts to end.
+  void runQueued();
+  const std::shared_ptr<ResourceRegistry>& resources() const { return resources_; }
+  // Whether the application has updates enabled, for the push route on HTTP threads.
+  void setPushWanted(bool wanted) { pushWanted_ = wanted; }
+  bool pushWanted() const { return pushWanted_; }
+
   // The session whose application is being constructed on this thread.
   static Session* underConstruction();
 
@@ -57,6 +72,8 @@ private:
   std::atomic<State> state_{State::Unconfirmed};
   std::unique_ptr<WApplication> application_;
   std::function<void(Session&)> onDead_;
+  std::shared_ptr<ResourceRegistry> resources_;
+  std::atomic<bool> pushWanted_{false};
   Strand strand_;  // last member: its thread stops before the rest goes
 };
 

@@ -43,11 +43,7 @@ Strand::Strand() : state_(std::make_shared<State>()) {
         work = std::move(state->queue.front());
         state->queue.pop_front();
       }
-      try {
-        work();
-      } catch (const std::exception& error) {
-        std::cerr << "webui: uncaught error on a session strand: " << error.what() << "\n";
-      }
+      runItem(work);
     }
     tlsCurrent = nullptr;
   });
@@ -83,6 +79,48 @@ void Strand::close() {
     state_->closed = true;
   }
   state_->wake.notify_one();
+}
+
+void Strand::runItem(const std::function<void()>& work) {
+  try {
+    work();
+  } catch (const std::exception& error) {
+    std::cerr << "webui: uncaught error on a session strand: " << error.what() << "\n";
+  }
+}
+
+bool Strand::runUntil(const std::function<bool()>& done) {
+  for (;;) {
+    if (done()) return true;
+    std::function<void()> work;
+    {
+      std::unique_lock lock(state_->mutex);
+      state_->wake.wait(lock, [&] { return state_->closed || !state_->queue.empty() || done(); });
+      if (done()) return true;
+      if (state_->queue.empty()) return false;
+      work = std::move(state_->queue.front());
+      state_->queue.pop_front();
+    }
+    runItem(work);
+  }
+}
+
+void Strand::runQueued(const std::function<bool()>& stop) {
+  std::size_t count = 0;
+  {
+    std::lock_guard lock(state_->mutex);
+    count = state_->queue.size();
+  }
+  for (std::size_t i = 0; i < count && !stop(); ++i) {
+    std::function<void()> work;
+    {
+      std::lock_guard lock(state_->mutex);
+      if (state_->queue.empty()) return;
+      work = std::move(state_->queue.front());
+      state_->queue.pop_front();
+    }
+    runItem(work);
+  }
 }
 
 bool Strand::isCurrent() const { return tlsCurrent == this; }

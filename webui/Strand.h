@@ -23,11 +23,18 @@ public:
   // No more work is accepted; the thread ends after the work already queued.
   void close();
   bool isCurrent() const;
+  // A nested loop on the strand's own thread: runs queued work until done() holds (true)
+  // or the strand closes (false). done() is checked before each item.
+  bool runUntil(const std::function<bool()>& done);
+  // Runs the work queued at this moment without waiting (on the strand's own thread),
+  // stopping early when stop() holds.
+  void runQueued(const std::function<bool()>& stop);
   // The strand the calling thread runs, or null.
   static Strand* current();
 
 private:
   struct State;
+  static void runItem(const std::function<void()>& work);
   std::shared_ptr<State> state_;
 };
 

@@ -8,10 +8,12 @@ namespace webui {
 
 WAnchor::WAnchor(const WLink& link, const std::string& text, TextFormat format) : link_(link), text_(text), format_(format) {
   setInline(true);
+  watch_.watch(link_, [this] { repaint(); });
 }
 
 void WAnchor::setLink(const WLink& link) {
   link_ = link;
+  watch_.watch(link_, [this] { repaint(); });
   repaint();
 }
 

@@ -3,6 +3,7 @@
 // the glue turns a plain left click into an internal-path change without a page load.
 
 #include "WContainerWidget.h"
+#include "LinkWatch.h"
 #include "WLink.h"
 
 namespace webui {
@@ -22,6 +23,7 @@ public:
 
 private:
   WLink link_;
+  LinkWatch watch_;
   std::string text_;
   TextFormat format_ = TextFormat::XHTML;
   std::string target_;

@@ -1,8 +1,11 @@
 #include "WApplication.h"
 
+#include "HttpMessage.h"
 #include "Renderer.h"
 #include "Session.h"
 #include "WContainerWidget.h"
+#include "WDialog.h"
+#include "WException.h"
 
 #include <iostream>
 
@@ -42,14 +45,20 @@ WApplication::WApplication(const WEnvironment& environment)
   tlsInstance = this;
   root_ = std::make_unique<WContainerWidget>();
   root_->isRoot_ = true;
+  timerRoot_ = std::make_unique<WContainerWidget>();
+  timerRoot_->isRoot_ = true;
 }
 
 WApplication::~WApplication() {
   WApplication* previous = tlsInstance;
   tlsInstance = this;
+  // A request still waiting gets what there is; the stream ends with the page.
+  if (pendingReply_) std::exchange(pendingReply_, nullptr)();
+  if (push_) push_->close();
   tearingDown_ = true;
   emptyGraveyard();
   root_.reset();
+  timerRoot_.reset();
   tlsInstance = previous == this ? nullptr : previous;
 }
 
@@ -222,8 +231,123 @@ void WApplication::runWork(const std::function<void()>& fn) {
   tlsInstance = previous;
 }
 
+void WApplication::enableUpdates(bool enabled) {
+  int before = updatesEnabled_;
+  updatesEnabled_ = std::max(0, updatesEnabled_ + (enabled ? 1 : -1));
+  if (before == 0 && updatesEnabled_ > 0) addCommand({"push-on"});
+  if (before > 0 && updatesEnabled_ == 0) addCommand({"push-off"});
+  if (session_) session_->setPushWanted(updatesEnabled_ > 0);
+}
+
+void WApplication::setPendingReply(std::function<void()> send) {
+  if (pendingReply_) deliver();
+  pendingReply_ = std::move(send);
+}
+
+void WApplication::deliver() {
+  flush();
+  if (pendingReply_) {
+    std::exchange(pendingReply_, nullptr)();
+    deliveredUpTo_ = outbox_.lastSequence();
+  } else {
+    sendOnStream();
+  }
+  if (push_ && updatesEnabled_ == 0) {
+    push_->close();
+    push_.reset();
+  }
+}
+
+// Server-Sent Events: one message per batch, its sequence as the event id.
+void WApplication::sendOnStream() {
+  if (!push_ || !push_->isOpen()) return;
+  std::string text;
+  for (const auto& [sequence, batch] : outbox_.batchesAfter(deliveredUpTo_)) {
+    text += "id: " + std::to_string(sequence) + "\n";
+    std::size_t start = 0;
+    while (start <= batch.size()) {
+      std::size_t end = batch.find('\n', start);
+      if (end == std::string::npos) end = batch.size();
+      text += "data: " + batch.substr(start, end - start) + "\n";
+      start = end + 1;
+    }
+    text += "\n";
+  }
+  if (text.empty()) return;
+  if (push_->write(std::move(text))) deliveredUpTo_ = outbox_.lastSequence();
+}
+
+void WApplication::attachPush(std::shared_ptr<BodyWriter> writer, std::optional<std::uint64_t> lastEventId) {
+  if (updatesEnabled_ == 0) return writer->close();
+  if (push_) push_->close();
+  push_ = std::move(writer);
+  std::uint64_t from = lastEventId.value_or(deliveredUpTo_);
+  if (!outbox_.covers(from)) flush(true);
+  deliveredUpTo_ = std::min(from, outbox_.lastSequence());
+  deliver();
+}
+
+void WApplication::finishWork() {
+  bool closesLoop = !loops_.empty() && (!loops_.back().done || loops_.back().done());
+  if (!closesLoop) deliver();
+}
+
+void WApplication::checkNesting() const {
+  if (!session_ || !Strand::current() || Strand::current() != session_->strand())
+    throw WException("exec() and processEvents() must run on the session's own thread");
+  if (loops_.size() >= kMaxNesting)
+    throw WException("Too many nested event loops: at most " + std::to_string(kMaxNesting) +
+                     " exec() or processEvents() may wait at once");
+}
+
+bool WApplication::waitFor(const std::function<bool()>& done) {
+  checkNesting();
+  if (tearingDown_ || session_->isEnding()) return false;
+  deliver();
+  loops_.push_back({done});
+  bool finished = session_->runNested(done);
+  loops_.pop_back();
+  return finished;
+}
+
+void WApplication::processEvents() {
+  if (!session_ || Strand::current() != session_->strand() || session_->isEnding()) return;
+  checkNesting();
+  loops_.push_back({nullptr});
+  session_->runQueued();
+  loops_.pop_back();
+  // The answer asks the glue for a sync request at once, so later progress has a reply to go with.
+  if (pendingReply_) addCommand({"sync"});
+  deliver();
+}
+
+void WApplication::addDialog(WDialog* dialog) {
+  static_cast<WWidget*>(dialog)->isRoot_ = true;
+  dialogs_.push_back(dialog);
+  newDialogs_.push_back(dialog);
+}
+
+void WApplication::removeDialog(WDialog* dialog) {
+  setModal(dialog, false);
+  std::erase(dialogs_, dialog);
+  if (std::erase(newDialogs_, dialog) == 0) goneDialogs_.push_back(dialog->id());
+}
+
+void WApplication::setModal(const WWidget* dialog, bool modal) {
+  std::erase(modalStack_, dialog);
+  if (modal) modalStack_.push_back(dialog);
+}
+
+bool WApplication::isWithinModal(const WWidget* widget) const {
+  if (modalStack_.empty()) return true;
+  const WWidget* top = modalStack_.back();
+  for (const WWidget* w = widget; w; w = w->parent())
+    if (w == top || w == timerRoot_.get()) return true;
+  return false;
+}
+
 void WApplication::flush(bool reset) {
-  if (!reset && dirty_.empty() && commands_.empty()) return;
+  if (!reset && dirty_.empty() && commands_.empty() && newDialogs_.empty() && goneDialogs_.empty()) return;
   std::string elements = reset ? Renderer::resetElements(*this) : Renderer::updateElements(*this);
   outbox_.seal(takeCommands().dump(-1, ' ', false, nlohmann::json::error_handler_t::replace), elements, reset);
 }

@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include <functional>
+#include <optional>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -21,8 +22,10 @@
 
 namespace webui {
 
+class BodyWriter;
 class Session;
 class WContainerWidget;
+class WDialog;
 class WLocalizedStrings;
 class WWidget;
 
@@ -71,6 +74,17 @@ public:
   // Runs before the widget tree is destroyed, on the strand.
   virtual void finalize() {}
 
+  // Server push: a counter; while above zero the page keeps its push stream open.
+  void enableUpdates(bool enabled = true);
+  bool updatesEnabled() const { return updatesEnabled_ > 0; }
+  // A hint kept for Wt's callers: every unit of session work ends with its updates sent.
+  void triggerUpdate() {}
+  // Sends the changes so far to the browser and runs the work already queued (a Cancel
+  // click, a timer tick), then returns; for long handlers that show progress.
+  void processEvents();
+
+  static constexpr std::size_t kMaxNesting = 8;
+
   // Kit side: the glue command channel and the path of the kit's routes and assets.
   void addCommand(nlohmann::json command);
   std::string deployPrefix() const;
@@ -89,8 +103,29 @@ public:
   const std::vector<std::string>& scripts() const { return scripts_; }
   const std::vector<std::tuple<MetaHeaderType, std::string, std::string>>& metaHeaders() const { return metaHeaders_; }
   nlohmann::json takeCommands();
+  Session* session() const { return session_; }
+  WContainerWidget* timerRoot() const { return timerRoot_.get(); }
+  const std::vector<WDialog*>& dialogs() const { return dialogs_; }
+
+  // The answer of the event request being handled; sent by deliver(). An earlier one
+  // still waiting is answered first.
+  void setPendingReply(std::function<void()> send);
+  // Flushes, then answers the waiting request, or writes to the push stream.
+  void deliver();
+  // Ends a unit of work: delivers, unless the work closed the loop it ran in (the code
+  // after exec() continues and its changes go with this reply).
+  void finishWork();
+  // A nested loop on the strand until done() holds; false when the session ends first.
+  // Throws past the nesting cap and off the session's thread.
+  bool waitFor(const std::function<bool()>& done);
+  // Attaches the page's push stream; batches after lastEventId (or not yet delivered) go
+  // out at once, or a reset when they are no longer kept.
+  void attachPush(std::shared_ptr<BodyWriter> writer, std::optional<std::uint64_t> lastEventId);
+  // False for widgets outside the topmost modal dialog (timers excepted).
+  bool isWithinModal(const WWidget* widget) const;
 
 private:
+  friend class WDialog;
   friend class WWidget;
   friend class Renderer;
 
@@ -100,6 +135,11 @@ private:
   void markDirty(WWidget* widget);
   bool deferDeletion(WWidget* widget);
   void emptyGraveyard();
+  void addDialog(WDialog* dialog);
+  void removeDialog(WDialog* dialog);
+  void setModal(const WWidget* dialog, bool modal);
+  void sendOnStream();
+  void checkNesting() const;
   std::string cookieHeader(const std::string& name, const std::string& value, int maxAge, const std::string& domain,
                            const std::string& path, bool secure) const;
 
@@ -112,6 +152,20 @@ private:
   int workDepth_ = 0;
   bool tearingDown_ = false;
   std::unique_ptr<WContainerWidget> root_;
+  std::unique_ptr<WContainerWidget> timerRoot_;
+  std::vector<WDialog*> dialogs_;       // in page order
+  std::vector<WDialog*> newDialogs_;    // not in the page yet
+  std::vector<std::string> goneDialogs_;  // ids to delete from the page
+  std::vector<const WWidget*> modalStack_;
+
+  struct Loop {
+    std::function<bool()> done;  // null: processEvents()
+  };
+  std::vector<Loop> loops_;
+  std::function<void()> pendingReply_;
+  int updatesEnabled_ = 0;
+  std::shared_ptr<BodyWriter> push_;
+  std::uint64_t deliveredUpTo_ = 0;
 
   std::string title_;
   std::vector<std::tuple<MetaHeaderType, std::string, std::string>> metaHeaders_;

@@ -6,10 +6,12 @@ namespace webui {
 
 WImage::WImage(const WLink& link, const std::string& alternateText) : link_(link), alternateText_(alternateText) {
   setInline(true);
+  watch_.watch(link_, [this] { repaint(); });
 }
 
 void WImage::setImageLink(const WLink& link) {
   link_ = link;
+  watch_.watch(link_, [this] { repaint(); });
   repaint();
 }
 

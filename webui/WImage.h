@@ -2,6 +2,7 @@
 // An image, as Wt's WImage.
 
 #include "WInteractWidget.h"
+#include "LinkWatch.h"
 #include "WLink.h"
 
 namespace webui {
@@ -19,6 +20,7 @@ public:
 
 private:
   WLink link_;
+  LinkWatch watch_;
   std::string alternateText_;
 };
 

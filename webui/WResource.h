@@ -1,22 +1,65 @@
 #pragma once
-// Something served at a URL, as Wt's WResource. handleRequest runs on an HTTP thread,
-// never on a session's strand, so it must be thread-safe. Global resources are added to
-// the server at a path.
+// Something served at a URL, as Wt's WResource. A resource made in a session is private:
+// its URL holds the page and a random key and is served only to that page's browser; a
+// resource added to the server at a path is global. setChanged() bumps the version in
+// the URL, so caches fetch it again. handleRequest runs on an HTTP thread, never on the
+// session's strand, so it must be thread-safe; a subclass' destructor calls
+// beingDeleted() first, which waits for the requests still running.
 
 #include "Http/Request.h"
 #include "Http/Response.h"
+#include "Signal.h"
 #include "WObject.h"
+
+#include <atomic>
+#include <memory>
+#include <mutex>
 
 namespace webui {
 
+class ResourceRegistry;
+
+enum class ContentDisposition { None, Attachment, Inline };
+
 class WResource : public WObject {
 public:
+  WResource();
+  ~WResource() override;
+
   virtual void handleRequest(const Http::Request& request, Http::Response& response) = 0;
-  void suggestFileName(const std::string& name) { fileName_ = name; }
-  const std::string& suggestedFileName() const { return fileName_; }
+
+  // The private URL with the current version, or the global path.
+  std::string url() const;
+  void setChanged();
+  Signal<>& dataChanged() { return dataChanged_; }
+  unsigned version() const { return version_; }
+  // Old versions are refused (404) once the resource changed.
+  void setInvalidAfterChanged(bool enabled) { invalidAfterChanged_ = enabled; }
+  bool invalidAfterChanged() const { return invalidAfterChanged_; }
+  void suggestFileName(const std::string& name, ContentDisposition disposition = ContentDisposition::Attachment);
+  std::string suggestedFileName() const;
+
+  // Kit side: runs the request with the headers the resource asks for.
+  HttpResponse serve(const HttpRequest& request, const std::string& clientAddress);
+  void setGlobalPath(const std::string& path);
+  // The Content-Disposition value for a file name: quoted ASCII form and UTF-8 form.
+  static std::string dispositionHeader(const std::string& name, ContentDisposition disposition);
+
+protected:
+  // Unregisters and waits for running requests; call it first in a subclass' destructor.
+  void beingDeleted();
 
 private:
+  std::weak_ptr<ResourceRegistry> registry_;
+  std::string key_;
+  std::string urlBase_;  // "P/_res/<page>/<key>/"
+  std::string globalPath_;
+  std::atomic<unsigned> version_{0};
+  std::atomic<bool> invalidAfterChanged_{false};
+  mutable std::mutex nameMutex_;
   std::string fileName_;
+  ContentDisposition disposition_ = ContentDisposition::None;
+  Signal<> dataChanged_;
 };
 
 }  // namespace webui

@@ -122,23 +122,14 @@ public:
 
   void serveResource(WResource& resource, const HttpRequest& request, const HttpHost::Responder& respond) {
     WEnvironment environment(request, config_, config_.deployPrefix(), "/");
-    Http::Request wrapped(request, environment.clientAddress());
-    Http::Response response;
-    try {
-      resource.handleRequest(wrapped, response);
-    } catch (const std::exception& error) {
-      std::cerr << "webui: resource " << request.path << " failed: " << error.what() << "\n";
-      return respond(HttpResponse::text(500, "Internal error"));
-    }
-    HttpResponse answer = response.toHttpResponse();
-    if (!resource.suggestedFileName().empty())
-      answer.set("Content-Disposition", "attachment; filename=\"" + resource.suggestedFileName() + "\"");
-    respond(std::move(answer));
+    respond(resource.serve(request, environment.clientAddress()));
   }
 
   void addResource(std::shared_ptr<WResource> resource, const std::string& path) {
+    std::string absolute = path.empty() || path.front() != '/' ? "/" + path : path;
+    resource->setGlobalPath(absolute);
     std::lock_guard lock(resourceMutex_);
-    resources_[path.empty() || path.front() != '/' ? "/" + path : path] = std::move(resource);
+    resources_[absolute] = std::move(resource);
   }
 
   // Declared so that the host outlives the sessions: a strand finishing late still

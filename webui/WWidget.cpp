@@ -246,7 +246,9 @@ bool WWidget::isAttached() const {
   return w->isRoot_;
 }
 
-bool WWidget::isExposed() const { return isAttached() && isVisible() && isEnabled(); }
+bool WWidget::isExposed() const {
+  return isAttached() && isVisible() && isEnabled() && (!app_ || app_->isWithinModal(this));
+}
 
 std::string WWidget::html() const {
   std::string out;

@@ -16,6 +16,8 @@ public:
   void setMimeType(const std::string& type) { mimeType_ = type; }
   void addHeader(const std::string& name, const std::string& value) { headers_.emplace_back(name, value); }
   std::ostream& out() { return body_; }
+  // The body from a source read piece by piece on the I/O thread, instead of out().
+  void setBodySource(HttpResponse::BodySource source) { source_ = std::move(source); }
 
   HttpResponse toHttpResponse() const {
     HttpResponse response;
@@ -23,6 +25,7 @@ public:
     response.set("Content-Type", mimeType_);
     for (const auto& header : headers_) response.headers.push_back(header);
     response.body = body_.str();
+    response.bodySource = source_;
     return response;
   }
 
@@ -31,6 +34,7 @@ private:
   std::string mimeType_ = "text/html; charset=utf-8";
   HeaderList headers_;
   std::ostringstream body_;
+  HttpResponse::BodySource source_;
 };
 
 }  // namespace webui::Http

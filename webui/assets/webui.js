@@ -18,6 +18,8 @@
     parked: new Map(),   // batches that arrived before their predecessor
     gapTimer: null,
     dead: false,
+    source: null,        // the push stream while updates are enabled
+    timers: new Map(),   // timer element id -> { gen, handle, repeat }
   };
   const functions = {};
   const GAP_WAIT_MS = 1500;
@@ -165,11 +167,65 @@
   function apply(batch) {
     if (batch.html) htmx.swap(document.body, batch.html, { swapStyle: 'none' });
     state.last = batch.seq;
+    armTimers();
     for (const command of batch.commands) run(command);
+  }
+
+  // Timers are hidden elements with data-timer (ms), data-gen and data-repeat. A tick goes
+  // out as an ordinary event with its generation, carrying every form value; the server
+  // drops ticks of an older generation.
+  function clearTimer(timer) {
+    if (timer.repeat) clearInterval(timer.handle);
+    else clearTimeout(timer.handle);
+  }
+
+  function armTimers() {
+    const seen = new Set();
+    for (const element of document.querySelectorAll('#webui-timers [data-timer]')) {
+      const id = element.id;
+      const gen = element.dataset.gen;
+      seen.add(id);
+      const existing = state.timers.get(id);
+      if (existing && existing.gen === gen) continue;
+      if (existing) clearTimer(existing);
+      const repeat = element.dataset.repeat === '1';
+      const fire = () => {
+        const now = document.getElementById(id);
+        if (!now || now.dataset.gen !== gen) return;
+        sendSpecial({ _w: id, _s: 'timeout', _g: gen });
+      };
+      const delay = Math.max(0, Number(element.dataset.timer) || 0);
+      const handle = repeat ? setInterval(fire, delay) : setTimeout(fire, delay);
+      state.timers.set(id, { gen, handle, repeat });
+    }
+    for (const [id, timer] of state.timers) {
+      if (seen.has(id)) continue;
+      clearTimer(timer);
+      state.timers.delete(id);
+    }
+  }
+
+  // Server push: an EventSource only while the application has updates enabled. Each
+  // message is one batch with its sequence as id; the browser sends Last-Event-ID when it
+  // reconnects and the server replays what came after it.
+  function openPush() {
+    if (state.source || state.dead) return;
+    const source = new EventSource(state.base + '_push?p=' + encodeURIComponent(state.page));
+    source.onmessage = (event) => receive(event.data);
+    state.source = source;
+  }
+
+  function closePush() {
+    if (!state.source) return;
+    state.source.close();
+    state.source = null;
   }
 
   function stop(message) {
     state.dead = true;
+    closePush();
+    for (const timer of state.timers.values()) clearTimer(timer);
+    state.timers.clear();
     if (message) showError(message);
   }
 
@@ -229,6 +285,8 @@
       else console.warn('webui: no script function ' + name);
     },
     sync() { sendSpecial({ _s: 'sync' }); },
+    'push-on'() { openPush(); },
+    'push-off'() { closePush(); },
   };
 
   function run(command) {
@@ -294,6 +352,7 @@
   document.addEventListener('DOMContentLoaded', () => {
     const init = document.getElementById('webui-init');
     if (!init) return;
+    armTimers();
     for (const command of JSON.parse(init.content.textContent || '[]')) run(command);
   });
 })();

@@ -4,6 +4,7 @@
 #include <webui/WResource.h>
 #include <webui/WServer.h>
 
+#include <boost/asio.hpp>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -239,6 +240,51 @@ public:
     response.out() << "stopping";
   }
 };
+
+// Opens the push stream and reads it until want appears, the server closes it or 3 s pass.
+std::string readPush(int port, const Page& page, const std::string& lastEventId, const std::string& want) {
+  namespace net = boost::asio;
+  net::io_context io;
+  net::ip::tcp::socket socket(io);
+  socket.connect({net::ip::make_address("127.0.0.1"), static_cast<unsigned short>(port)});
+  timeval wait{0, 200'000};
+  setsockopt(socket.native_handle(), SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+  std::string request = "GET /_push?p=" + page.id + " HTTP/1.1\r\nHost: 127.0.0.1\r\nCookie: " + page.cookie + "\r\n" +
+                        (lastEventId.empty() ? "" : "Last-Event-ID: " + lastEventId + "\r\n") + "\r\n";
+  net::write(socket, net::buffer(request));
+  std::string text;
+  auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+  while (std::chrono::steady_clock::now() < until && (want.empty() || text.find(want) == std::string::npos)) {
+    char buffer[4096];
+    ssize_t got = ::recv(socket.native_handle(), buffer, sizeof buffer, 0);
+    if (got == 0) break;
+    if (got > 0) text.append(buffer, static_cast<std::size_t>(got));
+  }
+  return text;
+}
+
+TEST_F(ProtocolTest, ThePushStreamOpensOnlyWithUpdatesEnabledAndReplaysAfterLastEventId) {
+  Page page = load();
+  ASSERT_EQ(event(page, "_s=sync").status, 200);  // a live page, past the bootstrap time-out
+  int port = server_->httpPort();
+  // Updates off: no stream, and an answer that stops the browser from asking again.
+  EXPECT_EQ(readPush(port, page, "", "204").substr(0, 12), "HTTP/1.1 204");
+  EXPECT_EQ(readPush(port, Page{"webui_b=someoneelse", page.id, "", ""}, "", "403").substr(0, 12), "HTTP/1.1 403");
+
+  TestResponse reply = event(page, "_s=click&_w=" + page.widget("push-later"));
+  ASSERT_EQ(reply.status, 200);
+  EXPECT_NE(reply.body.find("push-on"), std::string::npos);
+  // Batch 1 went with the reply; batch 2 comes from another thread while no stream is open.
+  std::string stream = readPush(port, page, "", "from another thread");
+  EXPECT_NE(stream.find("id: 2\ndata: "), std::string::npos);
+  EXPECT_EQ(stream.find("id: 1\n"), std::string::npos);
+  // A reconnect after a lost message gets what came after its last id again.
+  std::string replay = readPush(port, page, "1", "from another thread");
+  EXPECT_NE(replay.find("id: 2\n"), std::string::npos);
+  EXPECT_EQ(replay.find("id: 1\n"), std::string::npos);
+  std::string fromStart = readPush(port, page, "0", "id: 2");
+  EXPECT_NE(fromStart.find("id: 1\n"), std::string::npos);
+}
 
 TEST_F(ProtocolTest, StopFromOneOfItsOwnThreadsDoesNotWaitForItself) {
   StopResource resource;

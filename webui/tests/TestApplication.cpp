@@ -6,11 +6,18 @@
 #include <webui/WComboBox.h>
 #include <webui/WContainerWidget.h>
 #include <webui/WLengthValidator.h>
+#include <webui/WDialog.h>
+#include <webui/WImage.h>
 #include <webui/WLineEdit.h>
+#include <webui/WMemoryResource.h>
+#include <webui/WMessageBox.h>
 #include <webui/WPushButton.h>
+#include <webui/WServer.h>
 #include <webui/WTemplate.h>
 #include <webui/WText.h>
+#include <webui/WTimer.h>
 
+#include <chrono>
 #include <stdexcept>
 
 namespace webui {
@@ -29,6 +36,25 @@ template <class W>
 W* named(W* widget, const std::string& name) {
   widget->setObjectName(name);
   return widget;
+}
+
+// A 1x1 red and a 2x2 blue PNG.
+const std::vector<unsigned char> kRedPixel = {
+    137, 80, 78, 71, 13, 10, 26, 10, 0, 0, 0, 13, 73, 72, 68, 82, 0, 0, 0, 1, 0, 0, 0, 1, 8, 2, 0, 0, 0, 144, 119, 83,
+    222, 0, 0, 0, 12, 73, 68, 65, 84, 120, 156, 99, 248, 207, 192, 0, 0, 3, 1, 1, 0, 201, 254, 146, 239, 0, 0, 0, 0,
+    73, 69, 78, 68, 174, 66, 96, 130};
+const std::vector<unsigned char> kBlueSquare = {
+    137, 80, 78, 71, 13, 10, 26, 10, 0, 0, 0, 13, 73, 72, 68, 82, 0, 0, 0, 2, 0, 0, 0, 2, 8, 2, 0, 0, 0, 253, 212, 154,
+    115, 0, 0, 0, 15, 73, 68, 65, 84, 120, 156, 99, 96, 96, 248, 15, 70, 96, 10, 0, 23, 246, 3, 253, 126, 235, 55, 243,
+    0, 0, 0, 0, 73, 69, 78, 68, 174, 66, 96, 130};
+
+const char* answerText(StandardButton button) {
+  switch (button) {
+    case StandardButton::Yes: return "yes";
+    case StandardButton::No: return "no";
+    case StandardButton::Ok: return "ok";
+    default: return "none";
+  }
 }
 
 }  // namespace
@@ -51,6 +77,11 @@ TestApplication::TestApplication(const WEnvironment& environment) : WApplication
   buildEcho();
   buildKeysAndMouse();
   buildScripted();
+  buildDialogs();
+  buildTimer();
+  buildPush();
+  buildLongRun();
+  buildImage();
   auto* quitButton = named(root()->addNew<WPushButton>("quit"), "quit");
   quitButton->clicked().connect([this] { quit("bye"); });
   auto* fail = named(root()->addNew<WPushButton>("fail"), "fail");
@@ -179,6 +210,118 @@ void TestApplication::buildScripted() {
   });
   auto* call = named(root()->addNew<WPushButton>("call script"), "call-script");
   call->clicked().connect([this, target] { callJavaScriptFunction("testMark", {target->id(), "<hello>"}); });
+}
+
+TestApplication::~TestApplication() {
+  for (auto& pusher : pushers_) pusher.join();
+}
+
+void TestApplication::buildDialogs() {
+  // Shown without blocking; the answer comes through finished().
+  auto* dialogReport = named(root()->addNew<WText>("dialog: none", TextFormat::Plain), "dialog-report");
+  auto* open = named(root()->addNew<WPushButton>("open dialog"), "open-dialog");
+  open->clicked().connect([dialogReport] {
+    auto* dialog = new WDialog("Un diálogo");
+    dialog->setObjectName("dialog");
+    dialog->contents()->addNew<WText>("Diga algo", TextFormat::Plain);
+    named(dialog->footer()->addNew<WPushButton>("Aceptar"), "dialog-ok")->clicked().connect([dialog] { dialog->accept(); });
+    named(dialog->footer()->addNew<WPushButton>("Cancelar"), "dialog-cancel")->clicked().connect([dialog] {
+      dialog->reject();
+    });
+    dialog->finished().connect([dialog, dialogReport](DialogCode code) {
+      dialogReport->setText(code == DialogCode::Accepted ? "dialog: accepted" : "dialog: rejected");
+      delete dialog;
+    });
+    dialog->show();
+  });
+
+  // The handler blocks in the message box and uses its answer.
+  auto* answer = named(root()->addNew<WText>("answer: none", TextFormat::Plain), "answer");
+  auto* ask = named(root()->addNew<WPushButton>("ask"), "ask");
+  ask->clicked().connect([answer] {
+    answer->setText("answer: waiting");
+    StandardButton button = WMessageBox::show("Pregunta", "<p>¿Continuar?</p>", StandardButton::Yes | StandardButton::No);
+    answer->setText(std::string("answer: ") + answerText(button));
+  });
+
+  // exec() inside a handler that runs inside another exec(); both continue in turn.
+  auto* nestedReport = named(root()->addNew<WText>("nested: none", TextFormat::Plain), "nested-report");
+  auto* nested = named(root()->addNew<WPushButton>("nested"), "nested");
+  nested->clicked().connect([nestedReport] {
+    WDialog outer("Exterior");
+    outer.setObjectName("outer");
+    auto* inner = outer.contents()->addNew<WText>("inner: none", TextFormat::Plain);
+    inner->setObjectName("inner-report");
+    named(outer.contents()->addNew<WPushButton>("inner"), "open-inner")->clicked().connect([inner] {
+      StandardButton button = WMessageBox::show("Interior", "<p>¿Seguro?</p>", StandardButton::Ok);
+      inner->setText(std::string("inner: ") + answerText(button));
+    });
+    named(outer.footer()->addNew<WPushButton>("Aceptar"), "outer-ok")->clicked().connect([&outer] { outer.accept(); });
+    DialogCode code = outer.exec();
+    nestedReport->setText(std::string("nested: ") + (code == DialogCode::Accepted ? "accepted" : "rejected") +
+                          " after " + inner->text());
+  });
+}
+
+void TestApplication::buildTimer() {
+  auto* input = named(root()->addNew<WLineEdit>(), "timer-input");
+  auto* report = named(root()->addNew<WText>("ticks: 0", TextFormat::Plain), "timer-report");
+  timer_ = std::make_unique<WTimer>();
+  timer_->setInterval(std::chrono::milliseconds(200));
+  timer_->timeout().connect([this, input, report] {
+    report->setText("ticks: " + std::to_string(++ticks_) + " " + input->text());
+  });
+  named(root()->addNew<WPushButton>("start timer"), "timer-start")->clicked().connect([this] { timer_->start(); });
+  named(root()->addNew<WPushButton>("stop timer"), "timer-stop")->clicked().connect([this] { timer_->stop(); });
+}
+
+void TestApplication::buildPush() {
+  auto* pushed = named(root()->addNew<WText>("pushed: none", TextFormat::Plain), "pushed");
+  auto* start = named(root()->addNew<WPushButton>("push later"), "push-later");
+  start->clicked().connect([this, pushed] {
+    enableUpdates(true);
+    pushed->setText("pushed: waiting");
+    WServer* server = WServer::instance();
+    std::string page = sessionId();
+    pushers_.emplace_back([server, page, pushed] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(700));
+      server->post(page, [pushed] {
+        pushed->setText("pushed: from another thread");
+        WApplication::instance()->triggerUpdate();
+      });
+    });
+  });
+}
+
+void TestApplication::buildLongRun() {
+  auto* report = named(root()->addNew<WText>("progress: none", TextFormat::Plain), "progress-report");
+  auto* run = named(root()->addNew<WPushButton>("long run"), "long-run");
+  run->clicked().connect([this, report] {
+    WDialog progress("Procesando");
+    progress.setObjectName("progress");
+    auto* step = named(progress.contents()->addNew<WText>("step 0", TextFormat::Plain), "progress-step");
+    bool cancelled = false;
+    named(progress.footer()->addNew<WPushButton>("Cancelar"), "progress-cancel")->clicked().connect([&cancelled] {
+      cancelled = true;
+    });
+    progress.show();
+    int i = 1;
+    for (; i <= 200 && !cancelled; ++i) {
+      step->setText("step " + std::to_string(i));
+      processEvents();
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    report->setText(cancelled ? "progress: cancelled at " + std::to_string(i - 1) : "progress: finished");
+  });
+}
+
+void TestApplication::buildImage() {
+  image_ = std::make_shared<WMemoryResource>("image/png", kRedPixel);
+  image_->suggestFileName("pixel.png", ContentDisposition::Inline);
+  named(root()->addNew<WImage>(WLink(image_), "pixel"), "image");
+  named(root()->addNew<WPushButton>("change image"), "image-change")->clicked().connect([this] {
+    image_->setData(kBlueSquare);
+  });
 }
 
 const char* const kTestScriptPath = "/test/script.js";

@@ -1,5 +1,6 @@
 #include "ScriptSandbox.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -8,6 +9,8 @@ namespace {
 
 // The hook runs every this many instructions; the budget is counted in these steps.
 constexpr int kHookInterval = 1000;
+// Every call, also of a C function from C (a metamethod inside a library loop), costs this.
+constexpr uint64_t kCallCost = 1;
 
 // Lua's pattern matcher runs in C, where the count hook never fires, and backtracks
 // exponentially in the number of repetitions. A pattern whose worst case on the text exceeds
@@ -62,6 +65,14 @@ double WorstCaseSteps(size_t text_size, const char* pattern, size_t pattern_size
   return (pattern_size > 0 && pattern[0] == '^' ? 1 : n + 1) * ways;
 }
 
+// Calls upvalue 1, the library's own function, with the arguments as given.
+int CallOriginal(lua_State* state) {
+  lua_pushvalue(state, lua_upvalueindex(1));
+  lua_insert(state, 1);
+  lua_call(state, lua_gettop(state) - 1, LUA_MULTRET);
+  return lua_gettop(state);
+}
+
 // string.find/match/gmatch/gsub: upvalue 1 is the original, upvalue 2 whether its fourth
 // argument asks for a plain search.
 int CheckedPatternCall(lua_State* state) {
@@ -73,10 +84,128 @@ int CheckedPatternCall(lua_State* state) {
     if (WorstCaseSteps(text_size, pattern, pattern_size) > kPatternBudget)
       return luaL_error(state, "pattern too complex for a text of %d characters", static_cast<int>(text_size));
   }
-  lua_pushvalue(state, lua_upvalueindex(1));
-  lua_insert(state, 1);
-  lua_call(state, lua_gettop(state) - 1, LUA_MULTRET);
-  return lua_gettop(state);
+  return CallOriginal(state);
+}
+
+// Library functions that loop in C for as many steps as their arguments ask, unseen by the
+// count hook. Each cost below is that work in instructions, from arguments the library
+// would accept; arguments it refuses cost nothing and get the library's own error.
+constexpr double kRepeatsPerInstruction = 8;
+constexpr double kBytesPerInstruction = 64;
+constexpr double kCollectedBytesPerInstruction = 16;
+
+// Argument `index` as an integer into `value` (`fallback` when absent); false when it is not
+// one.
+bool IntegerArgument(lua_State* state, int index, lua_Integer fallback, lua_Integer& value) {
+  if (lua_isnoneornil(state, index)) {
+    value = fallback;
+    return true;
+  }
+  int is_integer = 0;
+  value = lua_tointegerx(state, index, &is_integer);
+  return is_integer != 0;
+}
+
+double Span(lua_Integer first, lua_Integer last) {
+  return last >= first ? static_cast<double>(last) - static_cast<double>(first) + 1 : 0;
+}
+
+// The length the table library sees: a table's border, or what its __len answers.
+double Length(lua_State* state, int index) {
+  if (luaL_getmetafield(state, index, "__len") == LUA_TNIL)
+    return lua_istable(state, index) ? static_cast<double>(lua_rawlen(state, index)) : 0;
+  lua_pop(state, 1);
+  lua_len(state, index);
+  int is_integer = 0;
+  lua_Integer length = lua_tointegerx(state, -1, &is_integer);
+  lua_pop(state, 1);
+  return is_integer ? static_cast<double>(length) : 0;
+}
+
+double TextSize(lua_State* state, int index) {
+  return lua_type(state, index) == LUA_TSTRING ? static_cast<double>(lua_rawlen(state, index)) : 0;
+}
+
+// string.rep(s, n, sep)
+double RepeatCost(lua_State* state) {
+  lua_Integer count = 0;
+  if (!IntegerArgument(state, 2, 0, count) || count <= 0) return 0;
+  double bytes = static_cast<double>(count) * (TextSize(state, 1) + TextSize(state, 3));
+  return static_cast<double>(count) / kRepeatsPerInstruction + bytes / kBytesPerInstruction;
+}
+
+// table.concat(t, sep, i, j)
+double ConcatCost(lua_State* state) {
+  lua_Integer first = 1, last = 0;
+  if (!IntegerArgument(state, 3, 1, first)) return 0;
+  if (lua_isnoneornil(state, 4)) return std::max(0.0, Length(state, 1) - static_cast<double>(first) + 1);
+  return IntegerArgument(state, 4, 0, last) ? Span(first, last) : 0;
+}
+
+// table.insert(t, pos, v) moves the elements from pos up.
+double InsertCost(lua_State* state) {
+  lua_Integer position = 0;
+  if (lua_gettop(state) != 3 || !IntegerArgument(state, 2, 0, position)) return 0;
+  return std::max(0.0, Length(state, 1) + 1 - static_cast<double>(position));
+}
+
+// table.remove(t, pos) moves the elements above pos down.
+double RemoveCost(lua_State* state) {
+  double size = Length(state, 1);
+  lua_Integer position = 0;
+  if (!IntegerArgument(state, 2, 1, position)) return 0;
+  return lua_isnoneornil(state, 2) ? 0 : std::max(0.0, size - static_cast<double>(position));
+}
+
+// table.move(a1, f, e, t, a2)
+double MoveCost(lua_State* state) {
+  lua_Integer first = 0, last = 0;
+  return IntegerArgument(state, 2, 0, first) && IntegerArgument(state, 3, 0, last) ? Span(first, last) : 0;
+}
+
+// collectgarbage(): a full collection goes over the whole heap.
+double CollectCost(lua_State* state) {
+  int type = lua_type(state, 1);
+  if (type != LUA_TSTRING && type > LUA_TNIL) return 0;
+  const char* option = type == LUA_TSTRING ? lua_tostring(state, 1) : "collect";
+  bool full = std::strcmp(option, "collect") == 0 || std::strcmp(option, "step") == 0;
+  return full ? static_cast<double>(ScriptSandbox::UsedBytes(state)) / kCollectedBytesPerInstruction : 0;
+}
+
+template <double (*Cost)(lua_State*)>
+int CostedCall(lua_State* state) {
+  ScriptSandbox::Charge(state, Cost(state));
+  return CallOriginal(state);
+}
+
+struct CostedFunction {
+  const char* library;  // nullptr for a base function
+  const char* name;
+  lua_CFunction wrapper;
+};
+
+const CostedFunction kCostedFunctions[] = {
+    {LUA_STRLIBNAME, "rep", &CostedCall<RepeatCost>},    {LUA_TABLIBNAME, "concat", &CostedCall<ConcatCost>},
+    {LUA_TABLIBNAME, "insert", &CostedCall<InsertCost>}, {LUA_TABLIBNAME, "remove", &CostedCall<RemoveCost>},
+    {LUA_TABLIBNAME, "move", &CostedCall<MoveCost>},     {nullptr, "collectgarbage", &CostedCall<CollectCost>},
+};
+
+// Replaces field `name` of the table on top with `wrapper`, the original as its upvalue.
+void WrapField(lua_State* state, const char* name, lua_CFunction wrapper) {
+  lua_getfield(state, -1, name);
+  lua_pushcclosure(state, wrapper, 1);
+  lua_setfield(state, -2, name);
+}
+
+void WrapCostedFunctions(lua_State* state) {
+  for (const CostedFunction& function : kCostedFunctions) {
+    if (function.library)
+      lua_getglobal(state, function.library);
+    else
+      lua_pushglobaltable(state);
+    WrapField(state, function.name, function.wrapper);
+    lua_pop(state, 1);
+  }
 }
 
 }  // namespace
@@ -84,9 +213,8 @@ int CheckedPatternCall(lua_State* state) {
 ScriptSandbox::ScriptSandbox(ScriptLimits limits) : limits_(limits) {
   state_ = lua_newstate(&ScriptSandbox::Allocate, this);
   if (!state_) throw std::bad_alloc();
-  OpenLibraries();
-  lua_sethook(state_, &ScriptSandbox::CountHook, LUA_MASKCOUNT, kHookInterval);
-  // The libraries are opened outside protected mode, so the cap starts with the script.
+  lua_sethook(state_, &ScriptSandbox::CountHook, LUA_MASKCOUNT | LUA_MASKCALL, kHookInterval);
+  // Everything after the bare state runs in protected mode, so the cap covers it.
   capped_ = true;
 }
 
@@ -116,13 +244,31 @@ void* ScriptSandbox::Allocate(void* self, void* block, size_t old_size, size_t n
   return moved;
 }
 
-void ScriptSandbox::CountHook(lua_State* state, lua_Debug* /*debug*/) {
+void ScriptSandbox::CountHook(lua_State* state, lua_Debug* debug) {
   ScriptSandbox& box = From(state);
-  box.executed_ += kHookInterval;
+  box.executed_ += debug->event == LUA_HOOKCOUNT ? kHookInterval : kCallCost;
   if (box.executed_ > box.limits_.instructions && box.stop_ == Stop::None) box.stop_ = Stop::Instructions;
-  if (box.stop_ == Stop::None) return;
-  // Raised again at every hook once stopped, so no handler can keep the script going. The
-  // message lives in the object: the error leaves this frame without running destructors.
+  // Raised again at every hook once stopped, so no handler can keep the script going.
+  if (box.stop_ != Stop::None) RaiseStop(state);
+}
+
+void ScriptSandbox::Charge(lua_State* state, double instructions) {
+  ScriptSandbox& box = From(state);
+  double remaining = static_cast<double>(box.limits_.instructions - std::min(box.executed_, box.limits_.instructions));
+  if (instructions <= remaining) {
+    box.executed_ += static_cast<uint64_t>(instructions);
+    return;
+  }
+  box.executed_ = box.limits_.instructions + 1;
+  if (box.stop_ == Stop::None) box.stop_ = Stop::Instructions;
+  RaiseStop(state);
+}
+
+size_t ScriptSandbox::UsedBytes(lua_State* state) { return From(state).used_bytes_; }
+
+// The message lives in the object: the error leaves this frame without running destructors.
+void ScriptSandbox::RaiseStop(lua_State* state) {
+  ScriptSandbox& box = From(state);
   box.stop_message_ = box.StopMessage();
   lua_pushstring(state, box.stop_message_.c_str());
   lua_error(state);
@@ -207,19 +353,41 @@ void ScriptSandbox::OpenLibraries() {
     lua_setfield(state_, -2, name);
   }
   lua_pop(state_, 1);
+  WrapCostedFunctions(state_);
   lua_pushcfunction(state_, &ScriptSandbox::ProtectedCall);
   lua_setglobal(state_, "pcall");
   lua_pushcfunction(state_, &ScriptSandbox::ProtectedCallWithHandler);
   lua_setglobal(state_, "xpcall");
-  lua_getglobal(state_, "setmetatable");
-  lua_pushcclosure(state_, &ScriptSandbox::SetMetatable, 1);
-  lua_setglobal(state_, "setmetatable");
+  lua_pushglobaltable(state_);
+  WrapField(state_, "setmetatable", &ScriptSandbox::SetMetatable);
+  lua_pop(state_, 1);
+}
+
+// The install function comes as a light userdata, the state is bare.
+int ScriptSandbox::PrepareProtected(lua_State* state) {
+  auto& install = *static_cast<const std::function<void(lua_State*)>*>(lua_touserdata(state, 1));
+  From(state).OpenLibraries();
+  if (install) install(state);
+  return 0;
+}
+
+bool ScriptSandbox::Prepare(const std::function<void(lua_State*)>& install, std::string& error) {
+  prepared_ = true;
+  lua_pushcfunction(state_, &ScriptSandbox::PrepareProtected);
+  lua_pushlightuserdata(state_, const_cast<std::function<void(lua_State*)>*>(&install));
+  return lua_pcall(state_, 1, 0, 0) == LUA_OK && stop_ == Stop::None ? true : Failed(error);
 }
 
 bool ScriptSandbox::Run(const std::string& source, const std::string& chunk_name, std::string& error) {
+  if (!prepared_ && !Prepare({}, error)) return false;
   int status = luaL_loadbufferx(state_, source.data(), source.size(), ("=" + chunk_name).c_str(), "t");
   if (status == LUA_OK) status = lua_pcall(state_, 0, 0, 0);
   if (status == LUA_OK && stop_ == Stop::None) return true;
+  return Failed(error);
+}
+
+// The reason of a failed call, from the limits or the error object on top; always false.
+bool ScriptSandbox::Failed(std::string& error) {
   if (stop_ != Stop::None) {
     error = StopMessage();
   } else {

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 struct ScriptLimits {
@@ -22,9 +23,17 @@ class ScriptSandbox {
   ScriptSandbox& operator=(const ScriptSandbox&) = delete;
 
   lua_State* state() { return state_; }
+  // Opens the libraries and runs `install` (the host's objects) in protected mode under the
+  // limits; true on success, else the reason in `error`.
+  bool Prepare(const std::function<void(lua_State*)>& install, std::string& error);
   // Runs text source (precompiled chunks are refused); true on success, else the reason in
-  // `error`.
+  // `error`. Prepares the state first when Prepare was not called.
   bool Run(const std::string& source, const std::string& chunk_name, std::string& error);
+
+  // Charges work done in C to the instruction budget; stops the script when it runs out.
+  static void Charge(lua_State* state, double instructions);
+  // The bytes the state holds now.
+  static size_t UsedBytes(lua_State* state);
 
  private:
   enum class Stop { None, Instructions, Memory };
@@ -36,7 +45,10 @@ class ScriptSandbox {
   static int ProtectedCallWithHandler(lua_State* state);
   static int SetMetatable(lua_State* state);
   static int RethrowWhenStopped(lua_State* state, int status);
+  static int PrepareProtected(lua_State* state);
+  static void RaiseStop(lua_State* state);
   void OpenLibraries();
+  bool Failed(std::string& error);
   std::string StopMessage() const;
 
   ScriptLimits limits_;
@@ -44,6 +56,7 @@ class ScriptSandbox {
   uint64_t executed_ = 0;
   Stop stop_ = Stop::None;
   bool capped_ = false;
+  bool prepared_ = false;
   std::string stop_message_;
   lua_State* state_ = nullptr;
 };

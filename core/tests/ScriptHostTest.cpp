@@ -5,6 +5,8 @@
 
 #include <tests/support/TempFolder.h>
 
+#include <malloc.h>
+
 #include <cstdio>
 #include <map>
 #include <vector>
@@ -250,6 +252,97 @@ TEST_F(ScriptHostTest, LimitsAndTheSandboxStopScripts) {
     EXPECT_EQ(scripter_.last_error(), c.error);
     ASSERT_FALSE(host_.calls.empty());
     EXPECT_EQ(host_.calls.back(), "status Script error (OnLoadDocument): " + c.error + " 0/0");
+  }
+}
+
+// Library functions that would loop in C far past the budget are charged for that work and
+// stop the script; the others refuse huge requests themselves.
+TEST_F(ScriptHostTest, LibraryLoopsInCEndWithinTheLimit) {
+  const std::string instructions = "Script stopped: it ran more than 1000000 instructions";
+  const std::string huge_len = "setmetatable({}, {__len = function() return 1e15 end})";
+  struct Case {
+    std::string source;
+    std::string error;
+  } cases[] = {
+      {"string.rep('', 1e14)", instructions},
+      {"string.rep('x', 1e12, ',')", instructions},
+      {"('ab'):rep(1e14)", instructions},
+      {"pcall(string.rep, '', 1e14) error('caught')", instructions},
+      {"table.move({}, 1, 1e14, 2, {})", instructions},
+      {"table.insert(" + huge_len + ", 1, 0)", instructions},
+      {"table.remove(" + huge_len + ", 1)", instructions},
+      {"table.concat(setmetatable({}, {__index = table.concat}), '', 1, 1e14)", instructions},
+      {"table.concat(setmetatable({}, {__len = function() return 1e14 end, __index = table.concat}))", instructions},
+      {"table.sort(setmetatable({}, {__len = function() return 2^31 - 2 end, __index = rawlen}))", instructions},
+      {"table.sort(setmetatable({}, {__len = function() return 2^31 - 2 end, __index = rawlen}), "
+       "function(a, b) return a < b end)",
+       instructions},
+      {"while true do collectgarbage() end", instructions},
+      {"table.unpack({}, 1, 1e14)", "OnLoadDocument:1: too many results to unpack"},
+      {"table.unpack({}, 1, 1e7)", "OnLoadDocument:1: too many results to unpack"},
+      {"string.format('%100d', 1)", "OnLoadDocument:1: invalid conversion specification: '%100d'"},
+      {"utf8.codepoint(string.rep('a', 2e6), 1, -1)", "OnLoadDocument:1: stack overflow (string slice too long)"},
+      {"local t = {} for i = 1, 3000 do t = setmetatable({}, {__index = t}) end tostring(t.x)",
+       "OnLoadDocument:1: '__index' chain too long; possible loop"},
+      {"local t t = setmetatable({}, {__tostring = function() return tostring(t) end}) tostring(t)",
+       "C stack overflow"},
+      {"print(setmetatable({}, {__tostring = function() while true do end end}))", instructions},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.source);
+    EXPECT_EQ(Run(c.source), 0);
+    EXPECT_EQ(scripter_.last_error().substr(0, c.error.size()), c.error);
+  }
+}
+
+// Ordinary uses of the charged functions stay well within the budget.
+TEST_F(ScriptHostTest, ChargedFunctionsWorkAsBefore) {
+  const char* script = R"lua(
+    local t = {}
+    for i = 1, 100 do table.insert(t, i) end
+    table.insert(t, 1, 0)
+    table.remove(t, 1)
+    table.remove(t)
+    table.move(t, 1, 10, 2)
+    local dashes = ("-"):rep(3, "+")
+    collectgarbage()
+    fields.Tabla = table.concat(t, ",", 1, 5) .. "|" .. #t .. "|" .. dashes .. "|" .. select("#", table.unpack(t))
+  )lua";
+  ASSERT_EQ(Run(script), 1) << scripter_.last_error();
+  EXPECT_EQ(batch_.documents[0].fields["Tabla"], "1,1,2,3,4|99|-+-+-|99");
+}
+
+// Failed argument checks and errors inside print leave no C++ object behind: the process's
+// heap is the same after many of them.
+TEST_F(ScriptHostTest, FailingHostCallsLeakNothing) {
+  scripter_.SetLimits({100'000'000, 16 * 1024 * 1024});
+  const char* script = R"lua(
+    local long = string.rep("x", 64)
+    local failing = setmetatable({}, {__tostring = function() error(long) end})
+    for i = 1, 20000 do
+      assert(not pcall(host.MsgBox, long, {}))
+      assert(not pcall(host.MsgBox, long, long, "no"))
+      assert(not pcall(host.set_progress_info, long, long, "no"))
+      assert(not pcall(document.set_field, document, long, {}))
+      assert(not pcall(function() fields[long] = {} end))
+      assert(not pcall(print, long, failing))
+    end
+  )lua";
+  ASSERT_EQ(Run(script), 1) << scripter_.last_error();  // warms up the trace and the host
+  size_t before = mallinfo2().uordblks;
+  ASSERT_EQ(Run(script), 1) << scripter_.last_error();
+  size_t after = mallinfo2().uordblks;
+  EXPECT_LT(after, before + 256 * 1024) << "heap grew by " << after - before << " bytes";
+}
+
+// A cap too small for the host's own objects gives an error, not an abort.
+TEST_F(ScriptHostTest, ATinyMemoryCapIsAnError) {
+  for (size_t cap : {1000, 4000, 10000}) {
+    SCOPED_TRACE(cap);
+    scripter_.SetLimits({1'000'000, cap});
+    EXPECT_EQ(Run("return 1"), 0);
+    EXPECT_EQ(scripter_.last_error(),
+              "Script stopped: it needed more than " + std::to_string(cap) + " bytes of memory");
   }
 }
 

@@ -1,8 +1,11 @@
 #include "ScriptSandbox.h"
 
 #include <algorithm>
+#include <climits>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <new>
 
 namespace {
@@ -11,6 +14,16 @@ namespace {
 constexpr int kHookInterval = 1000;
 // Every call, also of a C function from C (a metamethod inside a library loop), costs this.
 constexpr uint64_t kCallCost = 1;
+// Some single instructions work long in C: an access along a long __index chain, a string
+// function or a concatenation on a large text. The budget therefore also counts the thread's
+// CPU time, at this many nanoseconds an instruction (several times a plain instruction's).
+constexpr uint64_t kNanosecondsPerInstruction = 25;
+
+uint64_t ThreadCpuNanoseconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<uint64_t>(now.tv_sec) * 1'000'000'000u + static_cast<uint64_t>(now.tv_nsec);
+}
 
 // Lua's pattern matcher runs in C, where the count hook never fires, and backtracks
 // exponentially in the number of repetitions. A pattern whose worst case on the text exceeds
@@ -90,8 +103,7 @@ int CheckedPatternCall(lua_State* state) {
 // Library functions that loop in C for as many steps as their arguments ask, unseen by the
 // count hook. Each cost below is that work in instructions, from arguments the library
 // would accept; arguments it refuses cost nothing and get the library's own error.
-constexpr double kRepeatsPerInstruction = 8;
-constexpr double kBytesPerInstruction = 64;
+constexpr double kBytesPerInstruction = 16;
 constexpr double kCollectedBytesPerInstruction = 16;
 
 // Argument `index` as an integer into `value` (`fallback` when absent); false when it is not
@@ -122,16 +134,10 @@ double Length(lua_State* state, int index) {
   return is_integer ? static_cast<double>(length) : 0;
 }
 
-double TextSize(lua_State* state, int index) {
-  return lua_type(state, index) == LUA_TSTRING ? static_cast<double>(lua_rawlen(state, index)) : 0;
-}
-
-// string.rep(s, n, sep)
-double RepeatCost(lua_State* state) {
-  lua_Integer count = 0;
-  if (!IntegerArgument(state, 2, 0, count) || count <= 0) return 0;
-  double bytes = static_cast<double>(count) * (TextSize(state, 1) + TextSize(state, 3));
-  return static_cast<double>(count) / kRepeatsPerInstruction + bytes / kBytesPerInstruction;
+// table.sort(t, comp): n log n comparisons, with n as the table's length says.
+double SortCost(lua_State* state) {
+  double size = Length(state, 1);
+  return size > 1 ? size * std::log2(size) : 0;
 }
 
 // table.concat(t, sep, i, j)
@@ -172,6 +178,35 @@ double CollectCost(lua_State* state) {
   return full ? static_cast<double>(ScriptSandbox::UsedBytes(state)) / kCollectedBytesPerInstruction : 0;
 }
 
+// string.rep(s, n, sep), filled by doubling: the work is the result's bytes, whatever n is.
+int Repeat(lua_State* state) {
+  size_t size = 0, separator_size = 0;
+  const char* text = luaL_checklstring(state, 1, &size);
+  lua_Integer count = luaL_checkinteger(state, 2);
+  const char* separator = luaL_optlstring(state, 3, "", &separator_size);
+  size_t unit = size + separator_size;
+  if (count <= 0 || unit == 0) {
+    lua_pushliteral(state, "");
+    return 1;
+  }
+  if (unit < size || unit > static_cast<size_t>(INT_MAX) / static_cast<lua_Unsigned>(count))
+    return luaL_error(state, "resulting string too large");
+  size_t total = static_cast<size_t>(count) * unit - separator_size;
+  ScriptSandbox::Charge(state, static_cast<double>(total) / kBytesPerInstruction);
+  luaL_Buffer buffer;
+  char* out = luaL_buffinitsize(state, &buffer, total);
+  std::memcpy(out, text, size);
+  if (count > 1 && separator_size > 0) std::memcpy(out + size, separator, separator_size);
+  // The filled part is a whole number of units, so copying it onward keeps the period.
+  for (size_t filled = count > 1 ? unit : size; filled < total;) {
+    size_t copied = std::min(filled, total - filled);
+    std::memcpy(out + filled, out, copied);
+    filled += copied;
+  }
+  luaL_pushresultsize(&buffer, total);
+  return 1;
+}
+
 template <double (*Cost)(lua_State*)>
 int CostedCall(lua_State* state) {
   ScriptSandbox::Charge(state, Cost(state));
@@ -185,9 +220,9 @@ struct CostedFunction {
 };
 
 const CostedFunction kCostedFunctions[] = {
-    {LUA_STRLIBNAME, "rep", &CostedCall<RepeatCost>},    {LUA_TABLIBNAME, "concat", &CostedCall<ConcatCost>},
-    {LUA_TABLIBNAME, "insert", &CostedCall<InsertCost>}, {LUA_TABLIBNAME, "remove", &CostedCall<RemoveCost>},
-    {LUA_TABLIBNAME, "move", &CostedCall<MoveCost>},     {nullptr, "collectgarbage", &CostedCall<CollectCost>},
+    {LUA_TABLIBNAME, "concat", &CostedCall<ConcatCost>}, {LUA_TABLIBNAME, "insert", &CostedCall<InsertCost>},
+    {LUA_TABLIBNAME, "remove", &CostedCall<RemoveCost>}, {LUA_TABLIBNAME, "move", &CostedCall<MoveCost>},
+    {LUA_TABLIBNAME, "sort", &CostedCall<SortCost>},     {nullptr, "collectgarbage", &CostedCall<CollectCost>},
 };
 
 // Replaces field `name` of the table on top with `wrapper`, the original as its upvalue.
@@ -213,6 +248,7 @@ void WrapCostedFunctions(lua_State* state) {
 ScriptSandbox::ScriptSandbox(ScriptLimits limits) : limits_(limits) {
   state_ = lua_newstate(&ScriptSandbox::Allocate, this);
   if (!state_) throw std::bad_alloc();
+  started_ns_ = ThreadCpuNanoseconds();
   lua_sethook(state_, &ScriptSandbox::CountHook, LUA_MASKCOUNT | LUA_MASKCALL, kHookInterval);
   // Everything after the bare state runs in protected mode, so the cap covers it.
   capped_ = true;
@@ -246,7 +282,12 @@ void* ScriptSandbox::Allocate(void* self, void* block, size_t old_size, size_t n
 
 void ScriptSandbox::CountHook(lua_State* state, lua_Debug* debug) {
   ScriptSandbox& box = From(state);
-  box.executed_ += debug->event == LUA_HOOKCOUNT ? kHookInterval : kCallCost;
+  if (debug->event == LUA_HOOKCOUNT) {
+    box.executed_ += kHookInterval;
+    box.executed_ = std::max(box.executed_, (ThreadCpuNanoseconds() - box.started_ns_) / kNanosecondsPerInstruction);
+  } else {
+    box.executed_ += kCallCost;
+  }
   if (box.executed_ > box.limits_.instructions && box.stop_ == Stop::None) box.stop_ = Stop::Instructions;
   // Raised again at every hook once stopped, so no handler can keep the script going.
   if (box.stop_ != Stop::None) RaiseStop(state);
@@ -352,6 +393,8 @@ void ScriptSandbox::OpenLibraries() {
     lua_pushcclosure(state_, &CheckedPatternCall, 2);
     lua_setfield(state_, -2, name);
   }
+  lua_pushcfunction(state_, &Repeat);
+  lua_setfield(state_, -2, "rep");
   lua_pop(state_, 1);
   WrapCostedFunctions(state_);
   lua_pushcfunction(state_, &ScriptSandbox::ProtectedCall);

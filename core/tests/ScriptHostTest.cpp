@@ -259,15 +259,22 @@ TEST_F(ScriptHostTest, LimitsAndTheSandboxStopScripts) {
 // stop the script; the others refuse huge requests themselves.
 TEST_F(ScriptHostTest, LibraryLoopsInCEndWithinTheLimit) {
   const std::string instructions = "Script stopped: it ran more than 1000000 instructions";
+  const std::string memory = "Script stopped: it needed more than 4194304 bytes of memory";
   const std::string huge_len = "setmetatable({}, {__len = function() return 1e15 end})";
   struct Case {
     std::string source;
     std::string error;
   } cases[] = {
-      {"string.rep('', 1e14)", instructions},
-      {"string.rep('x', 1e12, ',')", instructions},
-      {"('ab'):rep(1e14)", instructions},
-      {"pcall(string.rep, '', 1e14) error('caught')", instructions},
+      {"assert(string.rep('', 1e14) == '' and string.rep('', 1e14, '') == '') error('done')",
+       "OnLoadDocument:1: done"},
+      {"string.rep('x', 1e12, ',')", "OnLoadDocument:1: resulting string too large"},
+      {"string.rep('x', 1e8, ',')", instructions},
+      {"pcall(string.rep, 'ab', 1e8) error('caught')", instructions},
+      {"string.rep('x', 3e6)", memory},
+      {"local t = {} for i = 1, 1999 do t = setmetatable({}, {__index = t}) end while true do local x = t.x end",
+       instructions},
+      {"local s = ('x'):rep(2e5) while true do local u = s:upper() end", instructions},
+      {"local s = ('x'):rep(2e5) while true do local u = s .. 'y' end", instructions},
       {"table.move({}, 1, 1e14, 2, {})", instructions},
       {"table.insert(" + huge_len + ", 1, 0)", instructions},
       {"table.remove(" + huge_len + ", 1)", instructions},
@@ -304,12 +311,12 @@ TEST_F(ScriptHostTest, ChargedFunctionsWorkAsBefore) {
     table.remove(t, 1)
     table.remove(t)
     table.move(t, 1, 10, 2)
-    local dashes = ("-"):rep(3, "+")
+    local dashes = ("-"):rep(3, "+") .. ("ab"):rep(1) .. ("ab"):rep(0, "+") .. ("a"):rep(4, "") .. ("x"):rep(-1)
     collectgarbage()
     fields.Tabla = table.concat(t, ",", 1, 5) .. "|" .. #t .. "|" .. dashes .. "|" .. select("#", table.unpack(t))
   )lua";
   ASSERT_EQ(Run(script), 1) << scripter_.last_error();
-  EXPECT_EQ(batch_.documents[0].fields["Tabla"], "1,1,2,3,4|99|-+-+-|99");
+  EXPECT_EQ(batch_.documents[0].fields["Tabla"], "1,1,2,3,4|99|-+-+-abaaaa|99");
 }
 
 // Failed argument checks and errors inside print leave no C++ object behind: the process's

@@ -70,19 +70,24 @@ int RepetitionCount(const char* pattern, size_t size) {
   return count;
 }
 
-// Starting positions times the ways the repetitions can divide the text among them.
-double WorstCaseSteps(size_t text_size, const char* pattern, size_t pattern_size) {
+// Starting positions times the ways the repetitions can divide the text among them; without
+// repetitions (and in a plain search) each start compares up to the pattern's length.
+double WorstCaseSteps(size_t text_size, const char* pattern, size_t pattern_size, bool plain) {
   double n = static_cast<double>(text_size);
-  double ways = 1;
-  for (int i = 1, count = RepetitionCount(pattern, pattern_size); i <= count; ++i) ways *= (n + i) / i;
-  return (pattern_size > 0 && pattern[0] == '^' ? 1 : n + 1) * ways;
+  int count = plain ? 0 : RepetitionCount(pattern, pattern_size);
+  double ways = count == 0 ? std::min(static_cast<double>(pattern_size), n + 1) : 1;
+  for (int i = 1; i <= count; ++i) ways *= (n + i) / i;
+  bool anchored = !plain && pattern_size > 0 && pattern[0] == '^';
+  return (anchored ? 1 : n + 1) * ways;
 }
 
-// Calls upvalue 1, the library's own function, with the arguments as given.
+// Calls upvalue 1, the library's own function, with the arguments as given; its CPU time
+// counts against the budget.
 int CallOriginal(lua_State* state) {
   lua_pushvalue(state, lua_upvalueindex(1));
   lua_insert(state, 1);
   lua_call(state, lua_gettop(state) - 1, LUA_MULTRET);
+  ScriptSandbox::Charge(state, 0);
   return lua_gettop(state);
 }
 
@@ -90,11 +95,11 @@ int CallOriginal(lua_State* state) {
 // argument asks for a plain search.
 int CheckedPatternCall(lua_State* state) {
   bool plain = lua_toboolean(state, lua_upvalueindex(2)) && lua_toboolean(state, 4);
-  if (!plain && lua_type(state, 1) == LUA_TSTRING && lua_type(state, 2) == LUA_TSTRING) {
+  if (lua_type(state, 1) == LUA_TSTRING && lua_type(state, 2) == LUA_TSTRING) {
     size_t text_size = 0, pattern_size = 0;
     lua_tolstring(state, 1, &text_size);
     const char* pattern = lua_tolstring(state, 2, &pattern_size);
-    if (WorstCaseSteps(text_size, pattern, pattern_size) > kPatternBudget)
+    if (WorstCaseSteps(text_size, pattern, pattern_size, plain) > kPatternBudget)
       return luaL_error(state, "pattern too complex for a text of %d characters", static_cast<int>(text_size));
   }
   return CallOriginal(state);
@@ -284,7 +289,7 @@ void ScriptSandbox::CountHook(lua_State* state, lua_Debug* debug) {
   ScriptSandbox& box = From(state);
   if (debug->event == LUA_HOOKCOUNT) {
     box.executed_ += kHookInterval;
-    box.executed_ = std::max(box.executed_, (ThreadCpuNanoseconds() - box.started_ns_) / kNanosecondsPerInstruction);
+    box.ChargeCpuTime();
   } else {
     box.executed_ += kCallCost;
   }
@@ -295,6 +300,7 @@ void ScriptSandbox::CountHook(lua_State* state, lua_Debug* debug) {
 
 void ScriptSandbox::Charge(lua_State* state, double instructions) {
   ScriptSandbox& box = From(state);
+  box.ChargeCpuTime();
   double remaining = static_cast<double>(box.limits_.instructions - std::min(box.executed_, box.limits_.instructions));
   if (instructions <= remaining) {
     box.executed_ += static_cast<uint64_t>(instructions);
@@ -303,6 +309,10 @@ void ScriptSandbox::Charge(lua_State* state, double instructions) {
   box.executed_ = box.limits_.instructions + 1;
   if (box.stop_ == Stop::None) box.stop_ = Stop::Instructions;
   RaiseStop(state);
+}
+
+void ScriptSandbox::ChargeCpuTime() {
+  executed_ = std::max(executed_, (ThreadCpuNanoseconds() - started_ns_) / kNanosecondsPerInstruction);
 }
 
 size_t ScriptSandbox::UsedBytes(lua_State* state) { return From(state).used_bytes_; }

@@ -47,6 +47,7 @@ class ScriptSandbox {
   static int RethrowWhenStopped(lua_State* state, int status);
   static int PrepareProtected(lua_State* state);
   static void RaiseStop(lua_State* state);
+  void ChargeCpuTime();
   void OpenLibraries();
   bool Failed(std::string& error);
   std::string StopMessage() const;

@@ -326,17 +326,14 @@ void ScriptSandbox::RaiseStop(lua_State* state) {
 }
 
 // pcall and xpcall that let everything through except a stop by the limits.
-int ScriptSandbox::RethrowWhenStopped(lua_State* state, int status) {
-  ScriptSandbox& box = From(state);
-  if (box.stop_ == Stop::None) return 0;
-  if (status == LUA_OK) lua_pushstring(state, box.StopMessage().c_str());
-  return lua_error(state);
+void ScriptSandbox::RethrowWhenStopped(lua_State* state) {
+  if (From(state).stop_ != Stop::None) RaiseStop(state);
 }
 
 int ScriptSandbox::ProtectedCall(lua_State* state) {
   luaL_checkany(state, 1);
   int status = lua_pcall(state, lua_gettop(state) - 1, LUA_MULTRET, 0);
-  RethrowWhenStopped(state, status);
+  RethrowWhenStopped(state);
   lua_pushboolean(state, status == LUA_OK);
   lua_insert(state, 1);
   return lua_gettop(state);
@@ -352,7 +349,7 @@ int ScriptSandbox::ProtectedCallWithHandler(lua_State* state) {
   lua_replace(state, 1);  // handler first, then the function and its arguments
   lua_replace(state, 2);
   int status = lua_pcall(state, arguments, LUA_MULTRET, 0);
-  RethrowWhenStopped(state, status);
+  RethrowWhenStopped(state);
   if (status == LUA_OK) {
     lua_pushboolean(state, 1);
     lua_replace(state, 1);
@@ -360,7 +357,8 @@ int ScriptSandbox::ProtectedCallWithHandler(lua_State* state) {
   }
   lua_pushvalue(state, 1);
   lua_insert(state, -2);
-  RethrowWhenStopped(state, lua_pcall(state, 1, 1, 0));
+  lua_pcall(state, 1, 1, 0);
+  RethrowWhenStopped(state);
   lua_pushboolean(state, 0);
   lua_insert(state, -2);
   return 2;

@@ -44,7 +44,7 @@ class ScriptSandbox {
   static int ProtectedCall(lua_State* state);
   static int ProtectedCallWithHandler(lua_State* state);
   static int SetMetatable(lua_State* state);
-  static int RethrowWhenStopped(lua_State* state, int status);
+  static void RethrowWhenStopped(lua_State* state);
   static int PrepareProtected(lua_State* state);
   static void RaiseStop(lua_State* state);
   void ChargeCpuTime();

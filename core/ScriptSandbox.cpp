@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -248,6 +249,23 @@ void WrapCostedFunctions(lua_State* state) {
   }
 }
 
+// The error object on top as a text. Outside protected mode: a number is formatted here, as
+// converting it in the state could fail at the memory cap.
+std::string ErrorText(lua_State* state) {
+  if (lua_type(state, -1) == LUA_TSTRING) return lua_tostring(state, -1);
+  char number[64];
+  if (lua_isinteger(state, -1)) {
+    std::snprintf(number, sizeof number, LUA_INTEGER_FMT, static_cast<LUAI_UACINT>(lua_tointeger(state, -1)));
+    return number;
+  }
+  if (lua_type(state, -1) == LUA_TNUMBER) {
+    std::snprintf(number, sizeof number, LUA_NUMBER_FMT, static_cast<LUAI_UACNUMBER>(lua_tonumber(state, -1)));
+    std::string text = number;
+    return text.find_first_not_of("-0123456789") == std::string::npos ? text + ".0" : text;  // as Lua writes floats
+  }
+  return "script error (an error object that is not a text)";
+}
+
 }  // namespace
 
 ScriptSandbox::ScriptSandbox(ScriptLimits limits) : limits_(limits) {
@@ -442,8 +460,7 @@ bool ScriptSandbox::Failed(std::string& error) {
   if (stop_ != Stop::None) {
     error = StopMessage();
   } else {
-    const char* message = lua_tostring(state_, -1);
-    error = message ? message : "script error (an error object that is not a text)";
+    error = ErrorText(state_);
   }
   lua_settop(state_, 0);
   return false;

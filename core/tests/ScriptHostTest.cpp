@@ -247,6 +247,11 @@ TEST_F(ScriptHostTest, LimitsAndTheSandboxStopScripts) {
       {"\x1bLua", "attempt to load a binary chunk (mode is 't')"},
       {"if then", "OnLoadDocument:1: unexpected symbol near 'then'"},
       {"error('importe no válido')", "OnLoadDocument:1: importe no válido"},
+      {"error(1.5)", "1.5"},
+      {"error(42)", "42"},
+      {"error(2^53)", "9.007199254741e+15"},
+      {"error(2.0)", "2.0"},
+      {"error({})", "script error (an error object that is not a text)"},
       {"host.MsgBox()", "OnLoadDocument:1: bad argument #1 to 'MsgBox' (string expected, got no value)"},
   };
   for (const auto& c : cases) {

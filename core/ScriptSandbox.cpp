@@ -19,6 +19,8 @@ constexpr uint64_t kCallCost = 1;
 // function or a concatenation on a large text. The budget therefore also counts the thread's
 // CPU time, at this many nanoseconds an instruction (several times a plain instruction's).
 constexpr uint64_t kNanosecondsPerInstruction = 25;
+// Calls from C loops run no instructions; the clock is read every this many calls too.
+constexpr uint64_t kCallsPerClockReading = 256;
 
 uint64_t ThreadCpuNanoseconds() {
   timespec now{};
@@ -310,6 +312,7 @@ void ScriptSandbox::CountHook(lua_State* state, lua_Debug* debug) {
     box.ChargeCpuTime();
   } else {
     box.executed_ += kCallCost;
+    if (++box.calls_ % kCallsPerClockReading == 0) box.ChargeCpuTime();
   }
   if (box.executed_ > box.limits_.instructions && box.stop_ == Stop::None) box.stop_ = Stop::Instructions;
   // Raised again at every hook once stopped, so no handler can keep the script going.

@@ -56,6 +56,7 @@ class ScriptSandbox {
   uint64_t started_ns_ = 0;  // the thread's CPU time when the state was made
   size_t used_bytes_ = 0;
   uint64_t executed_ = 0;
+  uint64_t calls_ = 0;
   Stop stop_ = Stop::None;
   bool capped_ = false;
   bool prepared_ = false;

@@ -1,7 +1,8 @@
 #pragma once
 // A fresh Lua 5.4 state for one script run: the base functions without load/loadfile/dofile,
 // and string, table, math and utf8 only, so a script reaches no file, process or network.
-// An instruction budget and a memory cap end a runaway script with an error it cannot catch.
+// An instruction budget and a memory cap end a runaway script with an error it cannot catch;
+// work that library functions do in C, and the run's CPU time, count against the budget.
 
 #include <lua5.4/lua.hpp>
 
@@ -11,7 +12,7 @@
 #include <string>
 
 struct ScriptLimits {
-  uint64_t instructions = 200'000'000;
+  uint64_t instructions = 200'000'000;  // also at most 25 ns of CPU time each
   size_t memory_bytes = 64 * 1024 * 1024;
 };
 

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <ctime>
 #include <new>
+#include <string_view>
 
 namespace {
 
@@ -74,14 +75,13 @@ int RepetitionCount(const char* pattern, size_t size) {
 }
 
 // Starting positions times the ways the repetitions can divide the text among them; without
-// repetitions (and in a plain search) each start compares up to the pattern's length.
-double WorstCaseSteps(size_t text_size, const char* pattern, size_t pattern_size, bool plain) {
+// repetitions each start compares up to the pattern's length.
+double WorstCaseSteps(size_t text_size, const char* pattern, size_t pattern_size) {
   double n = static_cast<double>(text_size);
-  int count = plain ? 0 : RepetitionCount(pattern, pattern_size);
+  int count = RepetitionCount(pattern, pattern_size);
   double ways = count == 0 ? std::min(static_cast<double>(pattern_size), n + 1) : 1;
   for (int i = 1; i <= count; ++i) ways *= (n + i) / i;
-  bool anchored = !plain && pattern_size > 0 && pattern[0] == '^';
-  return (anchored ? 1 : n + 1) * ways;
+  return (pattern_size > 0 && pattern[0] == '^' ? 1 : n + 1) * ways;
 }
 
 // Calls upvalue 1, the library's own function, with the arguments as given; its CPU time
@@ -94,15 +94,48 @@ int CallOriginal(lua_State* state) {
   return lua_gettop(state);
 }
 
-// string.find/match/gmatch/gsub: upvalue 1 is the original, upvalue 2 whether its fourth
-// argument asks for a plain search.
+constexpr double kBytesPerInstruction = 16;
+
+// A pattern without magic characters, which find treats as a plain search.
+bool WithoutSpecials(lua_State* state, int index) {
+  size_t size = 0;
+  const char* pattern = lua_type(state, index) == LUA_TSTRING ? lua_tolstring(state, index, &size) : nullptr;
+  return pattern && std::string_view(pattern, size).find_first_of("^$*+?.([%-") == std::string_view::npos;
+}
+
+// string.find's plain search with glibc's memmem, linear in the text whatever the pattern.
+int PlainFind(lua_State* state) {
+  size_t text_size = 0, pattern_size = 0;
+  const char* text = luaL_checklstring(state, 1, &text_size);
+  const char* pattern = luaL_checklstring(state, 2, &pattern_size);
+  lua_Integer init = luaL_optinteger(state, 3, 1);
+  auto size = static_cast<lua_Integer>(text_size);
+  size_t start = static_cast<size_t>(init > 0 ? init - 1 : init == 0 || init < -size ? 0 : size + init);
+  if (start > text_size) {
+    lua_pushnil(state);
+    return 1;
+  }
+  ScriptSandbox::Charge(state, static_cast<double>(text_size - start) / kBytesPerInstruction);
+  const void* found = memmem(text + start, text_size - start, pattern, pattern_size);
+  if (!found) {
+    lua_pushnil(state);
+    return 1;
+  }
+  lua_Integer position = static_cast<const char*>(found) - text;
+  lua_pushinteger(state, position + 1);
+  lua_pushinteger(state, position + static_cast<lua_Integer>(pattern_size));
+  return 2;
+}
+
+// string.find/match/gmatch/gsub: upvalue 1 is the original, upvalue 2 whether it is find.
 int CheckedPatternCall(lua_State* state) {
-  bool plain = lua_toboolean(state, lua_upvalueindex(2)) && lua_toboolean(state, 4);
+  bool find = lua_toboolean(state, lua_upvalueindex(2));
+  if (find && (lua_toboolean(state, 4) || WithoutSpecials(state, 2))) return PlainFind(state);
   if (lua_type(state, 1) == LUA_TSTRING && lua_type(state, 2) == LUA_TSTRING) {
     size_t text_size = 0, pattern_size = 0;
     lua_tolstring(state, 1, &text_size);
     const char* pattern = lua_tolstring(state, 2, &pattern_size);
-    if (WorstCaseSteps(text_size, pattern, pattern_size, plain) > kPatternBudget)
+    if (WorstCaseSteps(text_size, pattern, pattern_size) > kPatternBudget)
       return luaL_error(state, "pattern too complex for a text of %d characters", static_cast<int>(text_size));
   }
   return CallOriginal(state);
@@ -111,7 +144,6 @@ int CheckedPatternCall(lua_State* state) {
 // Library functions that loop in C for as many steps as their arguments ask, unseen by the
 // count hook. Each cost below is that work in instructions, from arguments the library
 // would accept; arguments it refuses cost nothing and get the library's own error.
-constexpr double kBytesPerInstruction = 16;
 constexpr double kCollectedBytesPerInstruction = 16;
 
 // Argument `index` as an integer into `value` (`fallback` when absent); false when it is not

@@ -230,8 +230,9 @@ TEST_F(ScriptHostTest, LimitsAndTheSandboxStopScripts) {
        "OnLoadDocument:1: pattern too complex for a text of 5000 characters"},
       {"string.gsub(string.rep('x', 100), '(.-)(.-)(.-)(.-)(.-)(.-)y', '')",
        "OnLoadDocument:1: pattern too complex for a text of 100 characters"},
-      {"string.find(string.rep('a', 1e6), string.rep('a', 2000) .. 'b', 1, true)",
-       "OnLoadDocument:1: pattern too complex for a text of 1000000 characters"},
+      {"local s = string.rep('a', 1e6) assert(not s:find(s:sub(1, 2000) .. 'b', 1, true) and not s:find(s:sub(1, 5e5) .. 'b')) "
+       "error('plain')",
+       "OnLoadDocument:1: plain"},
       {"string.find(string.rep('a', 1e6), string.rep('a', 2000) .. '.')",
        "OnLoadDocument:1: pattern too complex for a text of 1000000 characters"},
       {"io.open('/etc/passwd')", "OnLoadDocument:1: attempt to index a nil value (global 'io')"},
@@ -323,6 +324,9 @@ TEST_F(ScriptHostTest, ChargedFunctionsWorkAsBefore) {
     table.move(t, 1, 10, 2)
     local dashes = ("-"):rep(3, "+") .. ("ab"):rep(1) .. ("ab"):rep(0, "+") .. ("a"):rep(4, "") .. ("x"):rep(-1)
     collectgarbage()
+    local found = {("abcabc"):find("c", -2, true), ("abc"):find("", 4, true), ("abc"):find("b", -10, true),
+                   ("a+b"):find("+", 1, true), ("a.c"):find("."), ("abcbc"):find("bc", 3), ("abc"):find("", 10, true)}
+    assert(table.concat(found, ",") == "6,4,2,2,1,4", table.concat(found, ","))
     fields.Tabla = table.concat(t, ",", 1, 5) .. "|" .. #t .. "|" .. dashes .. "|" .. select("#", table.unpack(t))
   )lua";
   ASSERT_EQ(Run(script), 1) << scripter_.last_error();

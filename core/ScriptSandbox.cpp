@@ -188,19 +188,25 @@ double ConcatCost(lua_State* state) {
   return IntegerArgument(state, 4, 0, last) ? Span(first, last) : 0;
 }
 
+// The elements from `position` to `last` that insert and remove move; a position outside
+// 1..last + 1 costs nothing (the library refuses it).
+double Shifted(lua_Integer position, double last) {
+  double from = static_cast<double>(position);
+  return from >= 1 && from <= last + 1 ? last + 1 - from : 0;
+}
+
 // table.insert(t, pos, v) moves the elements from pos up.
 double InsertCost(lua_State* state) {
   lua_Integer position = 0;
   if (lua_gettop(state) != 3 || !IntegerArgument(state, 2, 0, position)) return 0;
-  return std::max(0.0, Length(state, 1) + 1 - static_cast<double>(position));
+  return Shifted(position, Length(state, 1));
 }
 
 // table.remove(t, pos) moves the elements above pos down.
 double RemoveCost(lua_State* state) {
-  double size = Length(state, 1);
   lua_Integer position = 0;
-  if (!IntegerArgument(state, 2, 1, position)) return 0;
-  return lua_isnoneornil(state, 2) ? 0 : std::max(0.0, size - static_cast<double>(position));
+  if (lua_isnoneornil(state, 2) || !IntegerArgument(state, 2, 0, position)) return 0;
+  return Shifted(position, Length(state, 1));
 }
 
 // table.move(a1, f, e, t, a2)
@@ -270,6 +276,24 @@ void WrapField(lua_State* state, const char* name, lua_CFunction wrapper) {
   lua_getfield(state, -1, name);
   lua_pushcclosure(state, wrapper, 1);
   lua_setfield(state, -2, name);
+}
+
+// A library function called from C (by a wrapper here) is named in its errors from the
+// loaded modules: they keep copies of the libraries with the originals, out of the scripts'
+// reach, so an argument error names "table.insert" rather than "?".
+void KeepOriginalsForNames(lua_State* state, const char* library) {
+  lua_getfield(state, LUA_REGISTRYINDEX, LUA_LOADED_TABLE);
+  lua_newtable(state);
+  lua_getglobal(state, library);
+  lua_pushnil(state);
+  while (lua_next(state, -2)) {
+    lua_pushvalue(state, -2);
+    lua_insert(state, -2);
+    lua_settable(state, -5);
+  }
+  lua_pop(state, 1);
+  lua_setfield(state, -2, library);
+  lua_pop(state, 1);
 }
 
 void WrapCostedFunctions(lua_State* state) {
@@ -448,6 +472,7 @@ void ScriptSandbox::OpenLibraries() {
   lua_getglobal(state_, LUA_STRLIBNAME);
   lua_pushnil(state_);
   lua_setfield(state_, -2, "dump");
+  for (const char* library : {LUA_GNAME, LUA_STRLIBNAME, LUA_TABLIBNAME}) KeepOriginalsForNames(state_, library);
   for (const char* name : {"find", "match", "gmatch", "gsub"}) {
     lua_getfield(state_, -1, name);
     lua_pushboolean(state_, std::strcmp(name, "find") == 0);

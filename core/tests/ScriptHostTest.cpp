@@ -289,6 +289,8 @@ TEST_F(ScriptHostTest, LibraryLoopsInCEndWithinTheLimit) {
       {"table.move({}, 1, 1e14, 2, {})", instructions},
       {"table.insert(" + huge_len + ", 1, 0)", instructions},
       {"table.remove(" + huge_len + ", 1)", instructions},
+      {"table.insert(" + huge_len + ", -1e15, 0)", "bad argument #2 to 'table.insert' (position out of bounds)"},
+      {"table.remove(" + huge_len + ", -1e15)", "bad argument #1 to 'table.remove' (position out of bounds)"},
       {"table.concat(setmetatable({}, {__index = table.concat}), '', 1, 1e14)", instructions},
       {"table.concat(setmetatable({}, {__len = function() return 1e14 end, __index = table.concat}))", instructions},
       {"table.sort(setmetatable({}, {__len = function() return 2^31 - 2 end, __index = rawlen}))", instructions},

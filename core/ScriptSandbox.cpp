@@ -22,6 +22,8 @@ constexpr uint64_t kCallCost = 1;
 constexpr uint64_t kNanosecondsPerInstruction = 25;
 // Calls from C loops run no instructions; the clock is read every this many calls too.
 constexpr uint64_t kCallsPerClockReading = 256;
+// Bytes copied or scanned in C that cost one instruction.
+constexpr double kBytesPerInstruction = 16;
 
 uint64_t ThreadCpuNanoseconds() {
   timespec now{};
@@ -93,8 +95,6 @@ int CallOriginal(lua_State* state) {
   ScriptSandbox::Charge(state, 0);
   return lua_gettop(state);
 }
-
-constexpr double kBytesPerInstruction = 16;
 
 // A pattern without magic characters, which find treats as a plain search.
 bool WithoutSpecials(lua_State* state, int index) {

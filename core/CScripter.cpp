@@ -15,8 +15,8 @@ int CScripter::Run(varn_client& client, ScriptBatch* batch, const std::string& s
     // The bindings outlive the state: finalizers run while the state closes may call them.
     ScriptBindings bindings(client, batch, document);
     ScriptSandbox sandbox(limits_);
-    bindings.Install(sandbox.state(), flag, label);
-    return sandbox.Run(source, chunk, last_error_) ? 1 : 0;
+    auto install = [&](lua_State* state) { bindings.Install(state, flag, label); };
+    return sandbox.Prepare(install, last_error_) && sandbox.Run(source, chunk, last_error_) ? 1 : 0;
   } catch (const std::exception& e) {
     last_error_ = std::string("Script host error: ") + e.what();
     return 0;

@@ -6,8 +6,10 @@
 #include "varn_client.h"
 
 #include <exception>
-#include <stdexcept>
 #include <optional>
+#include <stdexcept>
+#include <string_view>
+#include <utility>
 
 namespace {
 
@@ -15,38 +17,93 @@ const char* const kBindingsKey = "varn.bindings";
 const char* const kDocumentType = "varn.document";
 const char* const kBatchType = "varn.batch";
 
-// Host code throws C++ exceptions, Lua unwinds with longjmp: the body runs with every C++
-// object inside this frame, and the error is raised only after they are gone.
+// A binding reads and checks its Lua arguments first, while no C++ object with a destructor
+// exists (a failed check leaves by longjmp). The host part then runs on those values, with
+// no Lua call, catching C++ exceptions; its outcome is kept in the bindings' HostResult, and
+// only after the host part's objects are gone is it pushed or raised.
+void Fail(HostResult& result, const char* error) noexcept {
+  try {
+    result.error = error;
+  } catch (...) {
+    result.error.clear();
+  }
+}
+
+template <typename Body>
+bool RunHost(ScriptBindings& bindings, Body& body) noexcept {
+  HostResult& result = bindings.result();
+  result.kind = HostResult::Kind::None;
+  result.error.clear();
+  try {
+    body(bindings, result);
+    return true;
+  } catch (const std::exception& e) {
+    Fail(result, e.what());
+  } catch (...) {
+    Fail(result, "unknown host error");
+  }
+  return false;
+}
+
+int PushResult(lua_State* state, const HostResult& result) {
+  switch (result.kind) {
+    case HostResult::Kind::None:
+      return 0;
+    case HostResult::Kind::Nil:
+      lua_pushnil(state);
+      break;
+    case HostResult::Kind::Integer:
+      lua_pushinteger(state, result.integer);
+      break;
+    case HostResult::Kind::Text:
+      lua_pushlstring(state, result.text.data(), result.text.size());
+      break;
+    case HostResult::Kind::Document:
+      PushScriptDocument(state, result.document);
+      break;
+  }
+  return 1;
+}
+
 template <typename Body>
 int Guarded(lua_State* state, Body&& body) {
-  int results = -1;
-  {
-    std::string error;
-    try {
-      results = body();
-    } catch (const std::exception& e) {
-      error = e.what();
-    } catch (...) {
-      error = "unknown host error";
-    }
-    if (results < 0) {
-      luaL_where(state, 1);
-      lua_pushstring(state, ("host: " + error).c_str());
-      lua_concat(state, 2);
-    }
-  }
-  return results < 0 ? lua_error(state) : results;
+  ScriptBindings& bindings = ScriptBindings::From(state);
+  if (RunHost(bindings, body)) return PushResult(state, bindings.result());
+  luaL_where(state, 1);
+  lua_pushfstring(state, "host: %s", bindings.result().error.c_str());
+  lua_concat(state, 2);
+  return lua_error(state);
 }
 
-std::string Text(lua_State* state, int index) {
+void SetInteger(HostResult& result, long value) {
+  result.kind = HostResult::Kind::Integer;
+  result.integer = value;
+}
+
+void SetText(HostResult& result, std::string value) {
+  result.text = std::move(value);
+  result.kind = HostResult::Kind::Text;
+}
+
+void SetOptional(HostResult& result, std::optional<std::string> value) {
+  if (value)
+    SetText(result, std::move(*value));
+  else
+    result.kind = HostResult::Kind::Nil;
+}
+
+// Views into the Lua stack: valid while the argument stays there, which it does for the call.
+std::string_view Text(lua_State* state, int index) {
   size_t size = 0;
   const char* text = luaL_checklstring(state, index, &size);
-  return std::string(text, size);
+  return {text, size};
 }
 
-std::string OptionalText(lua_State* state, int index) {
-  return lua_isnoneornil(state, index) ? std::string() : Text(state, index);
+std::string_view OptionalText(lua_State* state, int index) {
+  return lua_isnoneornil(state, index) ? std::string_view() : Text(state, index);
 }
+
+std::string Str(std::string_view text) { return std::string(text); }
 
 // Flags may be given as booleans or numbers.
 int Flag(lua_State* state, int index) {
@@ -58,171 +115,156 @@ int Integer(lua_State* state, int index) { return static_cast<int>(luaL_optinteg
 
 void PushText(lua_State* state, const std::string& text) { lua_pushlstring(state, text.data(), text.size()); }
 
-int PushOptional(lua_State* state, const std::optional<std::string>& value) {
-  if (value)
-    PushText(state, *value);
-  else
-    lua_pushnil(state);
-  return 1;
-}
-
-varn_client& Client(lua_State* state) { return ScriptBindings::From(state).client(); }
-
-int PushInteger(lua_State* state, long value) {
-  lua_pushinteger(state, value);
-  return 1;
-}
-
 // The host callbacks, one row each, named as the client's operations.
 const luaL_Reg kHostFunctions[] = {
     {"MsgBox",
      [](lua_State* L) {
-       return Guarded(L, [&] {
-         std::string caption = Text(L, 1), text = Text(L, 2);
-         return PushInteger(L, Client(L).MsgBox(caption, text, Integer(L, 3), Integer(L, 4)));
+       auto caption = Text(L, 1), text = Text(L, 2);
+       int type = Integer(L, 3), reserved = Integer(L, 4);
+       return Guarded(L, [&](ScriptBindings& b, HostResult& r) {
+         SetInteger(r, b.client().MsgBox(Str(caption), Str(text), type, reserved));
        });
      }},
     {"MsgBoxTimeout",
      [](lua_State* L) {
-       return Guarded(L, [&] {
-         std::string caption = Text(L, 1), text = Text(L, 2);
-         long type = Integer(L, 3), language = Integer(L, 4);
-         return PushInteger(L, Client(L).MsgBoxTimeout(caption, text, type, language, Integer(L, 5)));
+       auto caption = Text(L, 1), text = Text(L, 2);
+       int type = Integer(L, 3), language = Integer(L, 4), timeout = Integer(L, 5);
+       return Guarded(L, [&](ScriptBindings& b, HostResult& r) {
+         SetInteger(r, b.client().MsgBoxTimeout(Str(caption), Str(text), type, language, timeout));
        });
      }},
     {"AddStatusText",
      [](lua_State* L) {
-       return Guarded(L, [&] {
-         std::string text = Text(L, 1);
-         int position = Integer(L, 2);
-         Client(L).AddStatusText(text, position, Integer(L, 3));
-         return 0;
-       });
+       auto text = Text(L, 1);
+       int position = Integer(L, 2), total = Integer(L, 3);
+       return Guarded(L, [&](ScriptBindings& b, HostResult&) { b.client().AddStatusText(Str(text), position, total); });
      }},
     {"UpdateUserButtonBar",
      [](lua_State* L) {
-       return Guarded(L, [&] {
-         Client(L).UpdateUserButtonBar();
-         return 0;
-       });
+       return Guarded(L, [](ScriptBindings& b, HostResult&) { b.client().UpdateUserButtonBar(); });
      }},
     {"aut_field_enable",
      [](lua_State* L) {
-       return Guarded(L, [&] {
-         std::string name = Text(L, 1);
-         Client(L).aut_field_enable(name, Flag(L, 2));
-         return 0;
-       });
+       auto name = Text(L, 1);
+       int flag = Flag(L, 2);
+       return Guarded(L, [&](ScriptBindings& b, HostResult&) { b.client().aut_field_enable(Str(name), flag); });
      }},
     {"aut_field_setfocus",
      [](lua_State* L) {
-       return Guarded(L, [&] {
-         Client(L).aut_field_setfocus(Text(L, 1));
-         return 0;
-       });
+       auto name = Text(L, 1);
+       return Guarded(L, [&](ScriptBindings& b, HostResult&) { b.client().aut_field_setfocus(Str(name)); });
      }},
     {"aut_field_show",
      [](lua_State* L) {
-       return Guarded(L, [&] {
-         std::string name = Text(L, 1);
-         Client(L).aut_field_show(name, Flag(L, 2));
-         return 0;
-       });
+       auto name = Text(L, 1);
+       int flag = Flag(L, 2);
+       return Guarded(L, [&](ScriptBindings& b, HostResult&) { b.client().aut_field_show(Str(name), flag); });
      }},
     {"dlg_seloption_prepare",
      [](lua_State* L) {
-       return Guarded(L, [&] {
-         std::string title = Text(L, 1);
-         return PushInteger(L, Client(L).dlg_seloption_prepare(title, OptionalText(L, 2)));
+       auto title = Text(L, 1), text = OptionalText(L, 2);
+       return Guarded(L, [&](ScriptBindings& b, HostResult& r) {
+         SetInteger(r, b.client().dlg_seloption_prepare(Str(title), Str(text)));
        });
      }},
     {"dlg_seloption_show",
      [](lua_State* L) {
-       return Guarded(L, [&] {
-         PushText(L, Client(L).dlg_seloption_show());
-         return 1;
-       });
+       return Guarded(L, [](ScriptBindings& b, HostResult& r) { SetText(r, b.client().dlg_seloption_show()); });
      }},
     {"dlg_seloption_add_column",
      [](lua_State* L) {
-       return Guarded(L, [&] {
-         std::string title = Text(L, 1);
-         return PushInteger(L, Client(L).dlg_seloption_add_column(title, OptionalText(L, 2)));
+       auto title = Text(L, 1), format = OptionalText(L, 2);
+       return Guarded(L, [&](ScriptBindings& b, HostResult& r) {
+         SetInteger(r, b.client().dlg_seloption_add_column(Str(title), Str(format)));
        });
      }},
     {"dlg_seloption_add_row",
      [](lua_State* L) {
-       return Guarded(L, [&] { return PushInteger(L, Client(L).dlg_seloption_add_row(Text(L, 1))); });
+       auto value = Text(L, 1);
+       return Guarded(L, [&](ScriptBindings& b, HostResult& r) {
+         SetInteger(r, b.client().dlg_seloption_add_row(Str(value)));
+       });
      }},
     {"dlg_seloption_setrowtext",
      [](lua_State* L) {
-       return Guarded(L, [&] {
-         auto row = static_cast<short>(Integer(L, 1)), column = static_cast<short>(Integer(L, 2));
-         Client(L).dlg_seloption_setrowtext(row, column, Text(L, 3));
-         return 0;
+       auto row = static_cast<short>(Integer(L, 1)), column = static_cast<short>(Integer(L, 2));
+       auto text = Text(L, 3);
+       return Guarded(L, [&](ScriptBindings& b, HostResult&) {
+         b.client().dlg_seloption_setrowtext(row, column, Str(text));
        });
      }},
     {"dlg_seloption_setparam",
      [](lua_State* L) {
-       return Guarded(L, [&] {
-         std::string name = Text(L, 1);
-         Client(L).dlg_seloption_setparam(name, OptionalText(L, 2));
-         return 0;
-       });
+       auto name = Text(L, 1), value = OptionalText(L, 2);
+       return Guarded(L, [&](ScriptBindings& b, HostResult&) { b.client().dlg_seloption_setparam(Str(name), Str(value)); });
      }},
     {"vnx_get_variable_value",
      [](lua_State* L) {
-       return Guarded(L, [&] {
-         std::string name = Text(L, 1);
-         PushText(L, Client(L).vnx_get_variable_value(name, Integer(L, 2), nullptr, nullptr));
-         return 1;
+       auto name = Text(L, 1);
+       int flags = Integer(L, 2);
+       return Guarded(L, [&](ScriptBindings& b, HostResult& r) {
+         SetText(r, b.client().vnx_get_variable_value(Str(name), flags, nullptr, nullptr));
        });
      }},
     {"Viewer_SetThumbnailsSize",
      [](lua_State* L) {
-       return Guarded(L, [&] {
-         Client(L).Viewer_SetThumbnailsSize(static_cast<short>(Integer(L, 1)));
-         return 0;
-       });
+       auto size = static_cast<short>(Integer(L, 1));
+       return Guarded(L, [&](ScriptBindings& b, HostResult&) { b.client().Viewer_SetThumbnailsSize(size); });
      }},
     {"Viewer_GetThumbnailsSize",
-     [](lua_State* L) { return Guarded(L, [&] { return PushInteger(L, Client(L).Viewer_GetThumbnailsSize()); }); }},
+     [](lua_State* L) {
+       return Guarded(L, [](ScriptBindings& b, HostResult& r) { SetInteger(r, b.client().Viewer_GetThumbnailsSize()); });
+     }},
     {"show_progress",
      [](lua_State* L) {
-       return Guarded(L, [&] {
-         int minimum = Integer(L, 1), maximum = Integer(L, 2);
-         return PushInteger(L, Client(L).show_progress(minimum, maximum, Integer(L, 3)));
+       int minimum = Integer(L, 1), maximum = Integer(L, 2), flags = Integer(L, 3);
+       return Guarded(L, [&](ScriptBindings& b, HostResult& r) {
+         SetInteger(r, b.client().show_progress(minimum, maximum, flags));
        });
      }},
     {"set_progress_info",
      [](lua_State* L) {
-       return Guarded(L, [&] {
-         std::string title = Text(L, 1), text = OptionalText(L, 2);
-         int position = Integer(L, 3);
-         return PushInteger(L, Client(L).set_progress_info(title, text, position, Integer(L, 4)));
+       auto title = Text(L, 1), text = OptionalText(L, 2);
+       int position = Integer(L, 3), total = Integer(L, 4);
+       return Guarded(L, [&](ScriptBindings& b, HostResult& r) {
+         SetInteger(r, b.client().set_progress_info(Str(title), Str(text), position, total));
        });
      }},
-    {"hide_progress", [](lua_State* L) { return Guarded(L, [&] { return PushInteger(L, Client(L).hide_progress()); }); }},
+    {"hide_progress",
+     [](lua_State* L) {
+       return Guarded(L, [](ScriptBindings& b, HostResult& r) { SetInteger(r, b.client().hide_progress()); });
+     }},
     {"is_progress_canceled",
-     [](lua_State* L) { return Guarded(L, [&] { return PushInteger(L, Client(L).is_progress_canceled()); }); }},
-    {"is_working", [](lua_State* L) { return Guarded(L, [&] { return PushInteger(L, Client(L).is_working()); }); }},
+     [](lua_State* L) {
+       return Guarded(L, [](ScriptBindings& b, HostResult& r) { SetInteger(r, b.client().is_progress_canceled()); });
+     }},
+    {"is_working",
+     [](lua_State* L) {
+       return Guarded(L, [](ScriptBindings& b, HostResult& r) { SetInteger(r, b.client().is_working()); });
+     }},
     {"set_progress_canceled",
-     [](lua_State* L) { return Guarded(L, [&] { return PushInteger(L, Client(L).set_progress_canceled()); }); }},
+     [](lua_State* L) {
+       return Guarded(L, [](ScriptBindings& b, HostResult& r) { SetInteger(r, b.client().set_progress_canceled()); });
+     }},
     {nullptr, nullptr},
 };
 
-// print(...) writes one trace line of the script's values.
+// print(...) writes one trace line of the script's values. The line is built in Lua first:
+// a __tostring may raise or be stopped by the limits.
 int Print(lua_State* L) {
-  return Guarded(L, [&] {
-    std::string line;
-    for (int i = 1; i <= lua_gettop(L); ++i) {
-      size_t size = 0;
-      const char* text = luaL_tolstring(L, i, &size);
-      line += (i > 1 ? "\t" : "") + std::string(text, size);
-      lua_pop(L, 1);
-    }
-    CNFLogAv(Client(L).get_PROGRAM_NAME(), "script::print").syslog("", 0, CNFLogAv::kInformation, line);
-    return 0;
+  luaL_Buffer buffer;
+  luaL_buffinit(L, &buffer);
+  for (int i = 1, count = lua_gettop(L); i <= count; ++i) {
+    if (i > 1) luaL_addchar(&buffer, '\t');
+    luaL_tolstring(L, i, nullptr);
+    luaL_addvalue(&buffer);
+  }
+  luaL_pushresult(&buffer);
+  size_t size = 0;
+  const char* text = lua_tolstring(L, -1, &size);
+  std::string_view line(text, size);
+  return Guarded(L, [&](ScriptBindings& b, HostResult&) {
+    CNFLogAv(b.client().get_PROGRAM_NAME(), "script::print").syslog("", 0, CNFLogAv::kInformation, Str(line));
   });
 }
 
@@ -233,24 +275,29 @@ ScriptDocument& CheckDocument(lua_State* L) {
 ScriptBatch& CheckBatch(lua_State* L) { return **static_cast<ScriptBatch**>(luaL_checkudata(L, 1, kBatchType)); }
 
 const luaL_Reg kDocumentMethods[] = {
-    {"field", [](lua_State* L) { return Guarded(L, [&] { return PushOptional(L, CheckDocument(L).GetFieldValue(Text(L, 2))); }); }},
+    {"field",
+     [](lua_State* L) {
+       ScriptDocument& document = CheckDocument(L);
+       auto name = Text(L, 2);
+       return Guarded(L, [&](ScriptBindings&, HostResult& r) { SetOptional(r, document.GetFieldValue(Str(name))); });
+     }},
     {"set_field",
      [](lua_State* L) {
-       return Guarded(L, [&] {
-         std::string name = Text(L, 2);
-         CheckDocument(L).SetFieldValue(name, Text(L, 3));
-         return 0;
-       });
+       ScriptDocument& document = CheckDocument(L);
+       auto name = Text(L, 2), value = Text(L, 3);
+       return Guarded(L, [&](ScriptBindings&, HostResult&) { document.SetFieldValue(Str(name), Str(value)); });
      }},
     {"property",
-     [](lua_State* L) { return Guarded(L, [&] { return PushOptional(L, CheckDocument(L).GetProperty(Text(L, 2))); }); }},
+     [](lua_State* L) {
+       ScriptDocument& document = CheckDocument(L);
+       auto name = Text(L, 2);
+       return Guarded(L, [&](ScriptBindings&, HostResult& r) { SetOptional(r, document.GetProperty(Str(name))); });
+     }},
     {"set_property",
      [](lua_State* L) {
-       return Guarded(L, [&] {
-         std::string name = Text(L, 2);
-         CheckDocument(L).SetProperty(name, Text(L, 3));
-         return 0;
-       });
+       ScriptDocument& document = CheckDocument(L);
+       auto name = Text(L, 2), value = Text(L, 3);
+       return Guarded(L, [&](ScriptBindings&, HostResult&) { document.SetProperty(Str(name), Str(value)); });
      }},
     {nullptr, nullptr},
 };
@@ -258,46 +305,46 @@ const luaL_Reg kDocumentMethods[] = {
 const luaL_Reg kBatchMethods[] = {
     {"name",
      [](lua_State* L) {
-       return Guarded(L, [&] {
-         PushText(L, CheckBatch(L).GetName());
-         return 1;
-       });
+       ScriptBatch& batch = CheckBatch(L);
+       return Guarded(L, [&](ScriptBindings&, HostResult& r) { SetText(r, batch.GetName()); });
      }},
     {"job_name",
      [](lua_State* L) {
-       return Guarded(L, [&] {
-         PushText(L, CheckBatch(L).GetJobName());
-         return 1;
-       });
+       ScriptBatch& batch = CheckBatch(L);
+       return Guarded(L, [&](ScriptBindings&, HostResult& r) { SetText(r, batch.GetJobName()); });
      }},
-    {"document_count", [](lua_State* L) { return Guarded(L, [&] { return PushInteger(L, CheckBatch(L).GetDocumentCount()); }); }},
+    {"document_count",
+     [](lua_State* L) {
+       ScriptBatch& batch = CheckBatch(L);
+       return Guarded(L, [&](ScriptBindings&, HostResult& r) { SetInteger(r, batch.GetDocumentCount()); });
+     }},
     {"document",
      [](lua_State* L) {
-       return Guarded(L, [&] {
+       ScriptBatch& batch = CheckBatch(L);
+       lua_Integer number = luaL_checkinteger(L, 2);
+       return Guarded(L, [&](ScriptBindings&, HostResult& r) {
          // Scripts count documents from 1.
-         PushScriptDocument(L, CheckBatch(L).GetDocument(static_cast<int>(luaL_checkinteger(L, 2)) - 1));
-         return 1;
+         r.document = batch.GetDocument(static_cast<int>(number) - 1);
+         r.kind = HostResult::Kind::Document;
        });
      }},
     {nullptr, nullptr},
 };
 
-ScriptDocument& RunDocument(lua_State* L) {
-  ScriptDocument* document = ScriptBindings::From(L).document();
+ScriptDocument& RunDocument(ScriptBindings& bindings) {
+  ScriptDocument* document = bindings.document();
   if (!document) throw std::runtime_error("this script runs without a document");
   return *document;
 }
 
 int FieldsIndex(lua_State* L) {
-  return Guarded(L, [&] { return PushOptional(L, RunDocument(L).GetFieldValue(Text(L, 2))); });
+  auto name = Text(L, 2);
+  return Guarded(L, [&](ScriptBindings& b, HostResult& r) { SetOptional(r, RunDocument(b).GetFieldValue(Str(name))); });
 }
 
 int FieldsNewIndex(lua_State* L) {
-  return Guarded(L, [&] {
-    std::string name = Text(L, 2), value = Text(L, 3);
-    RunDocument(L).SetFieldValue(name, value);
-    return 0;
-  });
+  auto name = Text(L, 2), value = Text(L, 3);
+  return Guarded(L, [&](ScriptBindings& b, HostResult&) { RunDocument(b).SetFieldValue(Str(name), Str(value)); });
 }
 
 void NewType(lua_State* L, const char* name, const luaL_Reg* methods) {

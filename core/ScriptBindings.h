@@ -11,6 +11,17 @@ class ScriptBatch;
 class ScriptDocument;
 class varn_client;
 
+// What a host call gives the script. It lives in the bindings, not in the call's frame, so
+// that pushing it (a Lua memory error may leave by longjmp) skips no C++ destructor.
+struct HostResult {
+  enum class Kind { None, Nil, Integer, Text, Document };
+  Kind kind = Kind::None;
+  long integer = 0;
+  std::string text;
+  ScriptDocument* document = nullptr;
+  std::string error;
+};
+
 class ScriptBindings {
  public:
   ScriptBindings(varn_client& client, ScriptBatch* batch, ScriptDocument* document);
@@ -20,6 +31,7 @@ class ScriptBindings {
   varn_client& client() { return client_; }
   ScriptBatch* batch() { return batch_; }
   ScriptDocument* document() { return document_; }
+  HostResult& result() { return result_; }
 
   static ScriptBindings& From(lua_State* state);
 
@@ -32,6 +44,7 @@ class ScriptBindings {
   varn_client& client_;
   ScriptBatch* batch_;
   ScriptDocument* document_;
+  HostResult result_;
 };
 
 // Pushes a document object (nil for nullptr); used for `document` and batch:document(i).

@@ -5,6 +5,8 @@
 
 #include <tests/support/TempFolder.h>
 
+#include <malloc.h>
+
 #include <cstdio>
 #include <map>
 #include <vector>
@@ -228,6 +230,11 @@ TEST_F(ScriptHostTest, LimitsAndTheSandboxStopScripts) {
        "OnLoadDocument:1: pattern too complex for a text of 5000 characters"},
       {"string.gsub(string.rep('x', 100), '(.-)(.-)(.-)(.-)(.-)(.-)y', '')",
        "OnLoadDocument:1: pattern too complex for a text of 100 characters"},
+      {"local s = string.rep('a', 1e6) assert(not s:find(s:sub(1, 2000) .. 'b', 1, true) and not s:find(s:sub(1, 5e5) .. 'b')) "
+       "error('plain')",
+       "OnLoadDocument:1: plain"},
+      {"string.find(string.rep('a', 1e6), string.rep('a', 2000) .. '.')",
+       "OnLoadDocument:1: pattern too complex for a text of 1000000 characters"},
       {"io.open('/etc/passwd')", "OnLoadDocument:1: attempt to index a nil value (global 'io')"},
       {"os.execute('id')", "OnLoadDocument:1: attempt to index a nil value (global 'os')"},
       {"require('socket')", "OnLoadDocument:1: attempt to call a nil value (global 'require')"},
@@ -241,6 +248,11 @@ TEST_F(ScriptHostTest, LimitsAndTheSandboxStopScripts) {
       {"\x1bLua", "attempt to load a binary chunk (mode is 't')"},
       {"if then", "OnLoadDocument:1: unexpected symbol near 'then'"},
       {"error('importe no válido')", "OnLoadDocument:1: importe no válido"},
+      {"error(1.5)", "1.5"},
+      {"error(42)", "42"},
+      {"error(2^53)", "9.007199254741e+15"},
+      {"error(2.0)", "2.0"},
+      {"error({})", "script error (an error object that is not a text)"},
       {"host.MsgBox()", "OnLoadDocument:1: bad argument #1 to 'MsgBox' (string expected, got no value)"},
   };
   for (const auto& c : cases) {
@@ -250,6 +262,110 @@ TEST_F(ScriptHostTest, LimitsAndTheSandboxStopScripts) {
     EXPECT_EQ(scripter_.last_error(), c.error);
     ASSERT_FALSE(host_.calls.empty());
     EXPECT_EQ(host_.calls.back(), "status Script error (OnLoadDocument): " + c.error + " 0/0");
+  }
+}
+
+// Library functions that would loop in C far past the budget are charged for that work and
+// stop the script; the others refuse huge requests themselves.
+TEST_F(ScriptHostTest, LibraryLoopsInCEndWithinTheLimit) {
+  const std::string instructions = "Script stopped: it ran more than 1000000 instructions";
+  const std::string memory = "Script stopped: it needed more than 4194304 bytes of memory";
+  const std::string huge_len = "setmetatable({}, {__len = function() return 1e15 end})";
+  struct Case {
+    std::string source;
+    std::string error;
+  } cases[] = {
+      {"assert(string.rep('', 1e14) == '' and string.rep('', 1e14, '') == '') error('done')",
+       "OnLoadDocument:1: done"},
+      {"string.rep('x', 1e12, ',')", "OnLoadDocument:1: resulting string too large"},
+      {"string.rep('x', 1e8, ',')", instructions},
+      {"pcall(string.rep, 'ab', 1e8) error('caught')", instructions},
+      {"string.rep('x', 3e6)", memory},
+      {"local t = {} for i = 1, 1999 do t = setmetatable({}, {__index = t}) end while true do local x = t.x end",
+       instructions},
+      {"local s = ('x'):rep(2e5) while true do local u = s:upper() end", instructions},
+      {"local s = ('x'):rep(2e5) while true do local u = s .. 'y' end", instructions},
+      {"local s = ('a'):rep(2e5) while true do s:find(('a'):rep(1000) .. 'b', 1, true) end", instructions},
+      {"table.move({}, 1, 1e14, 2, {})", instructions},
+      {"table.insert(" + huge_len + ", 1, 0)", instructions},
+      {"table.remove(" + huge_len + ", 1)", instructions},
+      {"table.insert(" + huge_len + ", -1e15, 0)", "bad argument #2 to 'table.insert' (position out of bounds)"},
+      {"table.remove(" + huge_len + ", -1e15)", "bad argument #1 to 'table.remove' (position out of bounds)"},
+      {"table.concat(setmetatable({}, {__index = table.concat}), '', 1, 1e14)", instructions},
+      {"table.concat(setmetatable({}, {__len = function() return 1e14 end, __index = table.concat}))", instructions},
+      {"table.sort(setmetatable({}, {__len = function() return 2^31 - 2 end, __index = rawlen}))", instructions},
+      {"table.sort(setmetatable({}, {__len = function() return 2^31 - 2 end, __index = rawlen}), "
+       "function(a, b) return a < b end)",
+       instructions},
+      {"while true do collectgarbage() end", instructions},
+      {"table.unpack({}, 1, 1e14)", "OnLoadDocument:1: too many results to unpack"},
+      {"table.unpack({}, 1, 1e7)", "OnLoadDocument:1: too many results to unpack"},
+      {"string.format('%100d', 1)", "OnLoadDocument:1: invalid conversion specification: '%100d'"},
+      {"utf8.codepoint(string.rep('a', 2e6), 1, -1)", "OnLoadDocument:1: stack overflow (string slice too long)"},
+      {"local t = {} for i = 1, 3000 do t = setmetatable({}, {__index = t}) end tostring(t.x)",
+       "OnLoadDocument:1: '__index' chain too long; possible loop"},
+      {"local t t = setmetatable({}, {__tostring = function() return tostring(t) end}) tostring(t)",
+       "C stack overflow"},
+      {"print(setmetatable({}, {__tostring = function() while true do end end}))", instructions},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.source);
+    EXPECT_EQ(Run(c.source), 0);
+    EXPECT_EQ(scripter_.last_error().substr(0, c.error.size()), c.error);
+  }
+}
+
+// Ordinary uses of the charged functions stay well within the budget.
+TEST_F(ScriptHostTest, ChargedFunctionsWorkAsBefore) {
+  const char* script = R"lua(
+    local t = {}
+    for i = 1, 100 do table.insert(t, i) end
+    table.insert(t, 1, 0)
+    table.remove(t, 1)
+    table.remove(t)
+    table.move(t, 1, 10, 2)
+    local dashes = ("-"):rep(3, "+") .. ("ab"):rep(1) .. ("ab"):rep(0, "+") .. ("a"):rep(4, "") .. ("x"):rep(-1)
+    collectgarbage()
+    local found = {("abcabc"):find("c", -2, true), ("abc"):find("", 4, true), ("abc"):find("b", -10, true),
+                   ("a+b"):find("+", 1, true), ("a.c"):find("."), ("abcbc"):find("bc", 3), ("abc"):find("", 10, true)}
+    assert(table.concat(found, ",") == "6,4,2,2,1,4", table.concat(found, ","))
+    fields.Tabla = table.concat(t, ",", 1, 5) .. "|" .. #t .. "|" .. dashes .. "|" .. select("#", table.unpack(t))
+  )lua";
+  ASSERT_EQ(Run(script), 1) << scripter_.last_error();
+  EXPECT_EQ(batch_.documents[0].fields["Tabla"], "1,1,2,3,4|99|-+-+-abaaaa|99");
+}
+
+// Failed argument checks and errors inside print leave no C++ object behind: the process's
+// heap is the same after many of them.
+TEST_F(ScriptHostTest, FailingHostCallsLeakNothing) {
+  scripter_.SetLimits({100'000'000, 16 * 1024 * 1024});
+  const char* script = R"lua(
+    local long = string.rep("x", 64)
+    local failing = setmetatable({}, {__tostring = function() error(long) end})
+    for i = 1, 20000 do
+      assert(not pcall(host.MsgBox, long, {}))
+      assert(not pcall(host.MsgBox, long, long, "no"))
+      assert(not pcall(host.set_progress_info, long, long, "no"))
+      assert(not pcall(document.set_field, document, long, {}))
+      assert(not pcall(function() fields[long] = {} end))
+      assert(not pcall(print, long, failing))
+    end
+  )lua";
+  ASSERT_EQ(Run(script), 1) << scripter_.last_error();  // warms up the trace and the host
+  size_t before = mallinfo2().uordblks;
+  ASSERT_EQ(Run(script), 1) << scripter_.last_error();
+  size_t after = mallinfo2().uordblks;
+  EXPECT_LT(after, before + 256 * 1024) << "heap grew by " << after - before << " bytes";
+}
+
+// A cap too small for the host's own objects gives an error, not an abort.
+TEST_F(ScriptHostTest, ATinyMemoryCapIsAnError) {
+  for (size_t cap : {1000, 4000, 10000}) {
+    SCOPED_TRACE(cap);
+    scripter_.SetLimits({1'000'000, cap});
+    EXPECT_EQ(Run("return 1"), 0);
+    EXPECT_EQ(scripter_.last_error(),
+              "Script stopped: it needed more than " + std::to_string(cap) + " bytes of memory");
   }
 }
 

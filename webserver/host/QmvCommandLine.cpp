@@ -14,6 +14,13 @@ std::vector<std::string> WithoutProgram(const std::vector<std::string>& argv) {
   return {argv.begin() + 1, argv.end()};
 }
 
+// The run script passes the word without a switch prefix.
+bool HasBareRunAsExe(const std::vector<std::string>& argv) {
+  for (size_t i = 1; i < argv.size(); ++i)
+    if (argv[i] == "runasexe") return true;
+  return false;
+}
+
 void ReadArgument(const std::string& argument, QmvHostState& state) {
   state.arguments.push_back(argument);
   if (argument.starts_with(kParentPortPrefix)) {
@@ -38,7 +45,7 @@ void TraceChildMode(const QmvHostState& state, const QmvCommandLine::Sink& trace
 void QmvCommandLine::Read(const std::vector<std::string>& argv, QmvHostState& state, const Sink& trace,
                           const Sink& print) {
   const CCmdLineParser parser(WithoutProgram(argv));
-  if (parser.HasKey("runasexe")) state.run_as_service = false;
+  if (parser.HasKey("runasexe") || HasBareRunAsExe(argv)) state.run_as_service = false;
   if (const std::string* port = parser.GetValue("port")) state.http_port = DecimalValue(*port);
 
   for (size_t i = 0; i < argv.size(); ++i) {

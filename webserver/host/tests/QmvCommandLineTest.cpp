@@ -27,6 +27,7 @@ TEST(QmvCommandLine, ReadsModePortChildAndCustomDirectory) {
   const std::vector<CommandLineCase> cases = {
       {"program path only", {"/opt/varn/bin/varn_qmv"}, true, 10000, false, "", ""},
       {"runasexe and port", {"varn_qmv", "-runasexe", "-port:8080"}, false, 8080, false, "", ""},
+      {"the bare word", {"varn_qmv", "runasexe"}, false, 10000, false, "", ""},
       {"slash switches", {"varn_qmv", "/runasexe", "/port:8081"}, false, 8081, false, "", ""},
       {"child with customdir",
        {"varn_qmv", "--parent-port=5000", "--customdir:D:\\site"},

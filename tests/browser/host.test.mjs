@@ -45,6 +45,13 @@ async function startProgram(dataFolder) {
   });
   return {
     url: `http://127.0.0.1:${port}/`,
+    // The exit code once the program has ended by itself, or null after the time.
+    async exited(milliseconds) {
+      if (child.exitCode !== null) return child.exitCode;
+      const timeout = new Promise((resolve) => setTimeout(() => resolve([null]), milliseconds));
+      const [code] = await Promise.race([once(child, 'exit'), timeout]);
+      return code;
+    },
     async stop() {
       if (child.exitCode !== null) return 0;
       child.kill('SIGTERM');
@@ -83,5 +90,23 @@ test('varn_qmv serves the placeholder page and its icons', async () => {
     const code = await server.stop();
     rmSync(dataFolder, { recursive: true, force: true });
     assert.equal(code, 0);
+  }
+});
+
+test('"/closeserver" stops varn_qmv only from this machine without a proxy', async () => {
+  const dataFolder = mkdtempSync(path.join(tmpdir(), 'varn-host-'));
+  const server = await startProgram(dataFolder);
+  try {
+    const proxied = await fetch(server.url + 'closeserver', { headers: { 'X-Forwarded-For': '203.0.113.9' } });
+    await proxied.text();
+    const still = await fetch(server.url);
+    assert.equal(still.status, 200);
+    assert.match(await still.text(), /La aplicación web se está preparando\./);
+
+    await fetch(server.url + 'closeserver').then((answer) => answer.text()).catch(() => {});
+    assert.equal(await server.exited(10000), 0);
+  } finally {
+    await server.stop();
+    rmSync(dataFolder, { recursive: true, force: true });
   }
 });

@@ -1,6 +1,7 @@
 #pragma once
 // The browser application until the session object exists: one plain page saying that the
-// web application is being set up, in the host's user-interface language.
+// web application is being set up, in the host's user-interface language. "/closeserver"
+// from this machine (not through a proxy) stops the server instead.
 
 #include <webui/WApplication.h>
 

@@ -50,8 +50,9 @@ class NotifySocket {
   }
 
   // Reads messages until one contains `text`; false when none did within the time.
-  bool WaitFor(const std::string& text, std::vector<std::string>& seen) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  bool WaitFor(const std::string& text, std::vector<std::string>& seen,
+               std::chrono::milliseconds timeout = std::chrono::seconds(20)) {
+    const auto end = std::chrono::steady_clock::now() + timeout;
     while (std::chrono::steady_clock::now() < end) {
       std::optional<std::string> message = Next(std::chrono::milliseconds(200));
       if (!message) continue;
@@ -73,7 +74,7 @@ std::string Joined(const std::vector<std::string>& lines) {
   return text;
 }
 
-pid_t StartService(const TempFolder& folder, const std::string& socket_path) {
+pid_t StartProgram(const TempFolder& folder, const std::string& socket_path, const std::vector<std::string>& extra) {
   std::vector<std::string> environment;
   for (char** each = environ; *each; ++each) environment.emplace_back(*each);
   environment.push_back("NOTIFY_SOCKET=" + socket_path);
@@ -86,6 +87,7 @@ pid_t StartService(const TempFolder& folder, const std::string& socket_path) {
   envp.push_back(nullptr);
 
   std::vector<std::string> arguments = {VARN_QMV_PROGRAM, "-port:0", "--http-address=127.0.0.1"};
+  arguments.insert(arguments.end(), extra.begin(), extra.end());
   std::vector<char*> argv;
   for (std::string& each : arguments) argv.push_back(each.data());
   argv.push_back(nullptr);
@@ -113,7 +115,7 @@ TEST(ServiceMode, ReportsReadyAndStoppingAndStopsOnSigterm) {
   NotifySocket notifications(socket_path);
   ASSERT_TRUE(notifications.bound());
 
-  const pid_t pid = StartService(folder, socket_path);
+  const pid_t pid = StartProgram(folder, socket_path, {});
   ASSERT_GT(pid, 0);
   std::vector<std::string> seen;
   EXPECT_TRUE(notifications.WaitFor("READY=1", seen)) << Joined(seen);
@@ -123,6 +125,19 @@ TEST(ServiceMode, ReportsReadyAndStoppingAndStopsOnSigterm) {
   EXPECT_TRUE(notifications.WaitFor("STOPPING=1", seen)) << Joined(seen);
   EXPECT_TRUE(notifications.WaitFor("STATUS=Stopped", seen)) << Joined(seen);
   EXPECT_EQ(WaitForExit(pid, std::chrono::seconds(20)), 0);
+}
+
+// Arguments that would overflow the server's argument buffers: no server, exit code 1.
+TEST(ServiceMode, RefusesToStartWithTooManyArguments) {
+  TempFolder folder;
+  const std::string socket_path = (folder / "notify.sock").string();
+  NotifySocket notifications(socket_path);
+  const pid_t pid = StartProgram(folder, socket_path, std::vector<std::string>(60, "--x"));
+  ASSERT_GT(pid, 0);
+  EXPECT_EQ(WaitForExit(pid, std::chrono::seconds(20)), 1);
+  std::vector<std::string> seen;
+  // The program has ended: whatever it sent is already queued.
+  EXPECT_FALSE(notifications.WaitFor("STATUS=Listening", seen, std::chrono::milliseconds(300))) << Joined(seen);
 }
 
 }  // namespace

@@ -1,17 +1,5 @@
 #include "HtmlText.h"
 
-std::string _htmlenc(const std::string& text) {
-  std::string out;
-  out.reserve(text.size());
-  for (char c : text) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      case '\'': out += "&#39;"; break;
-      default: out += c;
-    }
-  }
-  return out;
-}
+#include <common/HtmlEscape.h>
+
+std::string _htmlenc(const std::string& text) { return HtmlEscaped(text); }

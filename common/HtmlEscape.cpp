@@ -1,8 +1,6 @@
 #include "HtmlEscape.h"
 
-namespace webui {
-
-void appendEscaped(std::string& out, std::string_view text) {
+void AppendHtmlEscaped(std::string& out, std::string_view text) {
   for (char c : text) {
     switch (c) {
       case '&': out += "&amp;"; break;
@@ -15,11 +13,9 @@ void appendEscaped(std::string& out, std::string_view text) {
   }
 }
 
-std::string escapeHtml(std::string_view text) {
+std::string HtmlEscaped(std::string_view text) {
   std::string out;
   out.reserve(text.size());
-  appendEscaped(out, text);
+  AppendHtmlEscaped(out, text);
   return out;
 }
-
-}  // namespace webui

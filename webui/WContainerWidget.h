@@ -2,6 +2,7 @@
 // A block (or inline) element holding an ordered list of child widgets, as Wt's
 // WContainerWidget; with a layout set, the layout arranges the children.
 
+#include "WGlobal.h"
 #include "WInteractWidget.h"
 
 #include <memory>
@@ -11,10 +12,6 @@ namespace webui {
 class WLayout;
 
 enum class Overflow { Visible, Auto, Hidden, Scroll };
-enum class Orientation { Horizontal = 1, Vertical = 2 };
-inline Orientation operator|(Orientation a, Orientation b) {
-  return static_cast<Orientation>(static_cast<int>(a) | static_cast<int>(b));
-}
 
 class WContainerWidget : public WInteractWidget {
 public:

@@ -55,12 +55,12 @@ public:
 protected:
   void childReleased(WWidget* child) override;
   std::string extraStyle() const override;
+  virtual std::string tagName() const;
 
 private:
   friend class WLayout;
   void addChildWidget(std::unique_ptr<WWidget> widget, std::size_t index);
   void installLayout(std::unique_ptr<WLayout> layout);
-  std::string tagName() const;
 
   std::unique_ptr<WLayout> layout_;
   std::string overflowStyle_;

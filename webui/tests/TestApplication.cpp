@@ -1,5 +1,6 @@
 #include "TestApplication.h"
 
+#include <webui/ItemValue.h>
 #include <webui/WAnchor.h>
 #include <webui/WBreak.h>
 #include <webui/WCheckBox.h>
@@ -13,6 +14,8 @@
 #include <webui/WMessageBox.h>
 #include <webui/WPushButton.h>
 #include <webui/WServer.h>
+#include <webui/WStandardItemModel.h>
+#include <webui/WTableView.h>
 #include <webui/WTemplate.h>
 #include <webui/WText.h>
 #include <webui/WTimer.h>
@@ -67,6 +70,10 @@ TestApplication::TestApplication(const WEnvironment& environment) : WApplication
   setTitle("webui test");
   if (const std::string* target = environment.getParameter("goto")) {
     redirect(*target);
+    return;
+  }
+  if (environment.getParameter("views")) {
+    buildItemViews();
     return;
   }
   buildSignIn();
@@ -330,5 +337,35 @@ const char* const kTestScript =
     "  if (document.getElementById(id)) document.body.dataset.mark = text;\n"
     "  webui.emit(id, 'marked', text, 42);\n"
     "});\n";
+
+// A page of item views: a table of 10,000 rows, "row i" with the number 10000 - i that
+// may be edited; edits are reported below it.
+void TestApplication::buildItemViews() {
+  constexpr int kRows = 10000;
+  auto model = std::make_shared<WStandardItemModel>(0, 2);
+  model->setHeaderData(0, Orientation::Horizontal, std::string("Name"));
+  model->setHeaderData(1, Orientation::Horizontal, std::string("Number"));
+  for (int i = 0; i < kRows; ++i) {
+    WStandardItem::Items row;
+    row.push_back(std::make_unique<WStandardItem>("row " + std::to_string(i)));
+    row.push_back(std::make_unique<WStandardItem>());
+    row[1]->setData(kRows - i, ItemDataRole::Display);
+    row[1]->setEditable(true);
+    model->appendRow(std::move(row));
+  }
+  auto* view = named(root()->addNew<WTableView>(), "table-view");
+  view->setHeight(300);
+  view->setModel(model);
+  view->setSelectionMode(SelectionMode::Single);
+  auto* report = named(root()->addNew<WText>("", TextFormat::Plain), "table-report");
+  model->dataChanged().connect([report](const WModelIndex& index, const WModelIndex&) {
+    report->setText("edited: " + std::to_string(index.row()) + "," + std::to_string(index.column()) + "=" +
+                    asString(index.data()));
+  });
+  view->selectionChanged().connect([report, view] {
+    auto selected = view->selectedIndexes();
+    report->setText("selected: " + (selected.empty() ? std::string("none") : asString(selected[0].data())));
+  });
+}
 
 }  // namespace webui

@@ -43,6 +43,7 @@ private:
   void buildPush();
   void buildLongRun();
   void buildImage();
+  void buildItemViews();
 
   WLineEdit* user_ = nullptr;
   WLineEdit* password_ = nullptr;

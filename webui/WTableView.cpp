@@ -172,22 +172,24 @@ int WTableView::viewportHeight() const {
   return height().isAuto() ? kDefaultHeight : static_cast<int>(height().value());
 }
 
+int WTableView::visibleRows() const { return viewportHeight() / rowHeight_ + 1; }
+
+// The viewport and one screen above and below.
+int WTableView::windowRows() const { return 3 * visibleRows(); }
+
 int WTableView::renderedRowCount() const {
-  const int visible = viewportHeight() / rowHeight_ + 1;
-  return std::max(0, std::min(rowCount(), first_ + 3 * visible) - first_);
+  return std::max(0, std::min(rowCount(), first_ + windowRows()) - first_);
 }
 
 void WTableView::onScroll(const WScrollEvent& event) {
-  const int visible = viewportHeight() / rowHeight_ + 1;
   const int top = std::max(0, event.scrollY() / rowHeight_);
-  const int bottom = std::min(rowCount(), top + visible);
+  const int bottom = std::min(rowCount(), top + visibleRows());
   if (top >= first_ && bottom <= first_ + renderedRowCount()) return;
   moveWindow(top);
 }
 
 void WTableView::moveWindow(int topRow) {
-  const int visible = viewportHeight() / rowHeight_ + 1;
-  first_ = std::max(0, std::min(topRow - visible, rowCount() - 2 * visible));
+  first_ = std::max(0, std::min(topRow - visibleRows(), rowCount() - windowRows()));
   rows_->changed();
 }
 

@@ -73,6 +73,8 @@ private:
   int rowCount() const;
   int columnCount() const;
   int viewportHeight() const;
+  int visibleRows() const;
+  int windowRows() const;
   void followModel();
   void modelChanged(bool layout);
   void onScroll(const WScrollEvent& event);
@@ -100,7 +102,6 @@ private:
   std::set<int> selectedRows_;
   int anchorRow_ = -1;
   int first_ = 0;
-  int windowRows_ = 0;
   int generation_ = 0;  // bumped when rows move; events drawn in another one are dropped
   WWidget* editor_ = nullptr;
   WModelIndex editIndex_;

@@ -16,6 +16,7 @@
 #include <webui/WServer.h>
 #include <webui/WStandardItemModel.h>
 #include <webui/WTableView.h>
+#include <webui/WTreeView.h>
 #include <webui/WTemplate.h>
 #include <webui/WText.h>
 #include <webui/WTimer.h>
@@ -338,6 +339,26 @@ const char* const kTestScript =
     "  webui.emit(id, 'marked', text, 42);\n"
     "});\n";
 
+// A tree whose folder loads its children when first expanded, in place of a placeholder.
+void TestApplication::buildLazyTree() {
+  auto model = std::make_shared<WStandardItemModel>();
+  auto folder = std::make_unique<WStandardItem>("Folder");
+  folder->appendRow(std::make_unique<WStandardItem>("loading"));
+  model->appendRow(std::move(folder));
+  model->appendRow(std::make_unique<WStandardItem>("Leaf"));
+  auto* tree = named(root()->addNew<WTreeView>(), "tree-view");
+  tree->setModel(model);
+  auto* report = named(root()->addNew<WText>("", TextFormat::Plain), "tree-report");
+  tree->expanded().connect([model, report](const WModelIndex& index) {
+    WStandardItem* item = model->itemFromIndex(index);
+    if (item->child(0)->text() != "loading") return;
+    item->removeRow(0);
+    for (int i = 1; i <= 3; ++i) item->appendRow(std::make_unique<WStandardItem>("child " + std::to_string(i)));
+    report->setText(report->text() + "loaded " + item->text() + ";");
+  });
+  tree->selectionChanged().connect([tree, report] { report->setText("selected " + asString(tree->selectedIndex().data())); });
+}
+
 // A page of item views: a table of 10,000 rows, "row i" with the number 10000 - i that
 // may be edited; edits are reported below it.
 void TestApplication::buildItemViews() {
@@ -362,6 +383,7 @@ void TestApplication::buildItemViews() {
     report->setText("edited: " + std::to_string(index.row()) + "," + std::to_string(index.column()) + "=" +
                     asString(index.data()));
   });
+  buildLazyTree();
   view->selectionChanged().connect([report, view] {
     auto selected = view->selectedIndexes();
     report->setText("selected: " + (selected.empty() ? std::string("none") : asString(selected[0].data())));

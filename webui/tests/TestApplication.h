@@ -44,6 +44,7 @@ private:
   void buildLongRun();
   void buildImage();
   void buildItemViews();
+  void buildLazyTree();
 
   WLineEdit* user_ = nullptr;
   WLineEdit* password_ = nullptr;

@@ -10,7 +10,8 @@ namespace webui {
 void WItemDelegate::renderCell(std::string& out, const WModelIndex& index) const {
   std::any check = index.data(ItemDataRole::CheckState);
   if (const CheckState* state = std::any_cast<CheckState>(&check)) {
-    out += "<input type=\"checkbox\" class=\"form-check-input me-1\" disabled";
+    out += "<input type=\"checkbox\" class=\"form-check-input me-1\"";
+    out += index.flags().test(ItemFlag::UserCheckable) ? " data-chk=\"1\"" : " disabled";
     out += *state == CheckState::Checked ? " checked>" : ">";
   }
   std::string icon = asString(index.data(ItemDataRole::Decoration));
@@ -27,6 +28,14 @@ std::unique_ptr<WWidget> WItemDelegate::createEditor(const WModelIndex& index) c
 std::any WItemDelegate::editState(WWidget* editor, const WModelIndex&) const {
   auto* edit = dynamic_cast<WLineEdit*>(editor);
   return edit ? std::any(edit->text()) : std::any();
+}
+
+void WItemDelegate::toggleCheck(WAbstractItemModel* model, const WModelIndex& index) const {
+  if (!model || !index.flags().test(ItemFlag::UserCheckable)) return;
+  std::any check = index.data(ItemDataRole::CheckState);
+  const CheckState* state = std::any_cast<CheckState>(&check);
+  const bool checked = state && *state == CheckState::Checked;
+  model->setData(index, checked ? CheckState::Unchecked : CheckState::Checked, ItemDataRole::CheckState);
 }
 
 void WItemDelegate::setModelData(const std::any& editState, WAbstractItemModel* model, const WModelIndex& index) const {

@@ -1,6 +1,7 @@
 #pragma once
 // Draws and edits the cells of an item view, as Wt's WItemDelegate: a cell shows its
-// check state, icon and text (escaped); an editable cell is edited in a line edit.
+// check state, icon and text (escaped); a user-checkable cell's box toggles its check
+// state; an editable cell is edited in a line edit.
 
 #include "WModelIndex.h"
 
@@ -21,6 +22,8 @@ public:
   virtual void renderCell(std::string& out, const WModelIndex& index) const;
   virtual std::unique_ptr<WWidget> createEditor(const WModelIndex& index) const;
   virtual std::any editState(WWidget* editor, const WModelIndex& index) const;
+  // A click on the check box of a user-checkable cell.
+  virtual void toggleCheck(WAbstractItemModel* model, const WModelIndex& index) const;
   virtual void setModelData(const std::any& editState, WAbstractItemModel* model, const WModelIndex& index) const;
 };
 

@@ -207,6 +207,7 @@ void WTableView::onCellClicked(const ItemMouseEvent& event, bool doubleClick) {
     doubleClicked_.emit(index, event.mouse);
     return;
   }
+  if (event.checkBox) delegate_->toggleCheck(model_.get(), index);
   selectByClick(event.row, event.mouse);
   clicked_.emit(index, event.mouse);
 }

@@ -63,6 +63,7 @@ void WTreeView::onClicked(const ItemMouseEvent& event) {
     setExpanded(index, !isExpanded(index));
     return;
   }
+  if (event.checkBox) delegate_->toggleCheck(model_.get(), index);
   if (index.flags().test(ItemFlag::Selectable)) select(index);
   clicked_.emit(index, event.mouse);
 }

@@ -49,6 +49,7 @@
     if (cell && widgetElement.contains(cell)) parameters._col = cell.dataset.c;
     if (row && widgetElement.contains(row)) parameters._row = row.dataset.r;
     if (widgetElement.dataset.lg) parameters._lg = widgetElement.dataset.lg;
+    if (target.closest('[data-chk]')) parameters._chk = '1';
   }
 
   // Coordinates are the page's and the widget's own (not those of a child under the mouse).

@@ -21,20 +21,67 @@ void WTreeView::setModel(std::shared_ptr<WAbstractItemModel> model) {
   modelConnections_.clear();
   model_ = std::move(model);
   if (model_) {
-    auto changed = [this](auto&&...) { modelChanged(); };
     auto& m = *model_;
-    modelConnections_.emplace_back(m.rowsInserted().connect(changed));
-    modelConnections_.emplace_back(m.rowsRemoved().connect(changed));
-    modelConnections_.emplace_back(m.dataChanged().connect(changed));
-    modelConnections_.emplace_back(m.layoutChanged().connect(changed));
-    modelConnections_.emplace_back(m.modelReset().connect([this] {
-      expanded_.clear();
-      selected_ = WModelIndex();
-      modelChanged();
+    modelConnections_.emplace_back(m.rowsInserted().connect([this](const WModelIndex& parent, int first, int last) {
+      rowsMoved(parent, first, last - first + 1);
     }));
+    modelConnections_.emplace_back(m.rowsAboutToBeRemoved().connect(
+        [this](const WModelIndex& parent, int first, int last) { rowsAboutToBeRemoved(parent, first, last); }));
+    modelConnections_.emplace_back(m.rowsRemoved().connect([this](const WModelIndex& parent, int first, int last) {
+      rowsMoved(parent, last + 1, first - last - 1);
+    }));
+    modelConnections_.emplace_back(m.dataChanged().connect([this](auto&&...) { modelChanged(); }));
+    modelConnections_.emplace_back(m.layoutChanged().connect([this] { forgetState(); }));
+    modelConnections_.emplace_back(m.modelReset().connect([this] { forgetState(); }));
   }
+  forgetState();
+}
+
+bool WTreeView::IndexOrder::operator()(const WModelIndex& a, const WModelIndex& b) const {
+  if (a.internalPointer() != b.internalPointer()) return std::less<void*>()(a.internalPointer(), b.internalPointer());
+  return a.row() != b.row() ? a.row() < b.row() : a.column() < b.column();
+}
+
+// Sorting or a reset moves every node: expansion and selection start again.
+void WTreeView::forgetState() {
   expanded_.clear();
-  selected_ = WModelIndex();
+  if (selected_.isValid()) {
+    selected_ = WModelIndex();
+    selectionChanged_.emit();
+  }
+  modelChanged();
+}
+
+namespace {
+
+bool isUnder(const WModelIndex& index, const WModelIndex& parent, int first, int last) {
+  for (WModelIndex i = index; i.isValid(); i = i.parent())
+    if (i.parent() == parent && i.row() >= first && i.row() <= last) return true;
+  return false;
+}
+
+}  // namespace
+
+// Nodes inside removed rows are forgotten while they can still be asked for their parents.
+void WTreeView::rowsAboutToBeRemoved(const WModelIndex& parent, int first, int last) {
+  std::erase_if(expanded_, [&](const WModelIndex& index) { return isUnder(index, parent, first, last); });
+  if (isUnder(selected_, parent, first, last)) {
+    selected_ = WModelIndex();
+    selectionChanged_.emit();
+  }
+}
+
+WModelIndex WTreeView::moved(const WModelIndex& index, const WModelIndex& parent, int first, int shift) const {
+  if (!index.isValid() || index.row() < first || !(index.parent() == parent)) return index;
+  return model_->index(index.row() + shift, index.column(), parent);
+}
+
+// Siblings after inserted or removed rows move by shift.
+void WTreeView::rowsMoved(const WModelIndex& parent, int first, int shift) {
+  std::set<WModelIndex, IndexOrder> expanded;
+  for (const WModelIndex& index : expanded_) expanded.insert(moved(index, parent, first, shift));
+  expanded_ = std::move(expanded);
+  selected_ = moved(selected_, parent, first, shift);
   modelChanged();
 }
 

@@ -42,7 +42,15 @@ public:
   void render(std::string& out) const override;
 
 private:
+  // Orders indexes without asking the model, so a set lookup never walks parents.
+  struct IndexOrder {
+    bool operator()(const WModelIndex& a, const WModelIndex& b) const;
+  };
   void modelChanged();
+  void forgetState();
+  void rowsAboutToBeRemoved(const WModelIndex& parent, int first, int last);
+  void rowsMoved(const WModelIndex& parent, int first, int shift);
+  WModelIndex moved(const WModelIndex& index, const WModelIndex& parent, int first, int shift) const;
   void onClicked(const ItemMouseEvent& event);
   void drawNodes(const ItemViewPart& part, std::string& out) const;
   void drawChildren(std::string& out, const WModelIndex& parent, int depth) const;
@@ -51,7 +59,7 @@ private:
   std::shared_ptr<WItemDelegate> delegate_;
   std::vector<boost::signals2::scoped_connection> modelConnections_;
   ItemViewPart* nodes_ = nullptr;
-  std::set<WModelIndex> expanded_;
+  std::set<WModelIndex, IndexOrder> expanded_;
   WModelIndex selected_;
   // The nodes of the last drawing, by their data-r number, and its generation.
   mutable std::vector<WModelIndex> drawn_;

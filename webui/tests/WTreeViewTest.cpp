@@ -90,3 +90,29 @@ TEST_F(WTreeViewTest, ClicksSelectAndToggleCheckBoxesAndStaleOnesAreDropped) {
 
 }  // namespace
 }  // namespace webui
+
+namespace webui {
+namespace {
+
+TEST_F(WTreeViewTest, ExpansionAndSelectionFollowInsertedAndRemovedRows) {
+  drawn();
+  click(0, "-2");  // a
+  drawn();
+  click(1, "-2");  // a0
+  drawn();
+  click(2, "0");  // a00 selected
+  model_->insertRow(0, std::make_unique<WStandardItem>("new"));
+  EXPECT_EQ(drawn(), "new a a0 a00 a1 b");
+  EXPECT_EQ(asString(tree_->selectedIndex().data()), "a00");
+  model_->item(1)->removeRow(0);  // a0 with the selection
+  EXPECT_EQ(drawn(), "new a a1 b");
+  EXPECT_FALSE(tree_->selectedIndex().isValid());
+  model_->removeRow(1);  // a
+  EXPECT_EQ(drawn(), "new b");
+  model_->insertRow(1, std::make_unique<WStandardItem>("c"));
+  model_->item(1)->appendRow(std::make_unique<WStandardItem>("c0"));
+  EXPECT_EQ(drawn(), "new c b");  // not taken for the removed, expanded a
+}
+
+}  // namespace
+}  // namespace webui

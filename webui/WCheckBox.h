@@ -2,10 +2,9 @@
 // A check box with its label, as Wt's WCheckBox (two states, or three when tristate).
 
 #include "WFormWidget.h"
+#include "WGlobal.h"
 
 namespace webui {
-
-enum class CheckState { Unchecked, PartiallyChecked, Checked };
 
 class WCheckBox : public WFormWidget {
 public:

@@ -2,6 +2,7 @@
 // A block (or inline) element holding an ordered list of child widgets, as Wt's
 // WContainerWidget; with a layout set, the layout arranges the children.
 
+#include "WGlobal.h"
 #include "WInteractWidget.h"
 
 #include <memory>
@@ -11,10 +12,6 @@ namespace webui {
 class WLayout;
 
 enum class Overflow { Visible, Auto, Hidden, Scroll };
-enum class Orientation { Horizontal = 1, Vertical = 2 };
-inline Orientation operator|(Orientation a, Orientation b) {
-  return static_cast<Orientation>(static_cast<int>(a) | static_cast<int>(b));
-}
 
 class WContainerWidget : public WInteractWidget {
 public:
@@ -58,12 +55,12 @@ public:
 protected:
   void childReleased(WWidget* child) override;
   std::string extraStyle() const override;
+  virtual std::string tagName() const;
 
 private:
   friend class WLayout;
   void addChildWidget(std::unique_ptr<WWidget> widget, std::size_t index);
   void installLayout(std::unique_ptr<WLayout> layout);
-  std::string tagName() const;
 
   std::unique_ptr<WLayout> layout_;
   std::string overflowStyle_;

@@ -41,9 +41,25 @@
     return element.value;
   }
 
+  // An item view's cell under the event: its row, column and the layout generation drawn.
+  function addCellDetails(parameters, target, widgetElement) {
+    if (!target || !target.closest) return;
+    const cell = target.closest('[data-c]');
+    const row = target.closest('[data-r]');
+    if (cell && widgetElement.contains(cell)) parameters._col = cell.dataset.c;
+    if (row && widgetElement.contains(row)) parameters._row = row.dataset.r;
+    if (widgetElement.dataset.lg) parameters._lg = widgetElement.dataset.lg;
+    if (target.closest('[data-chk]')) parameters._chk = '1';
+  }
+
   // Coordinates are the page's and the widget's own (not those of a child under the mouse).
   function addEventDetails(parameters, event, widgetElement) {
     if (!event) return;
+    if (event.type === 'scroll') {
+      parameters._st = String(Math.round(widgetElement.scrollTop));
+      parameters._ch = String(widgetElement.clientHeight);
+    }
+    addCellDetails(parameters, event.target, widgetElement);
     if (typeof event.pageX === 'number') {
       const box = widgetElement.getBoundingClientRect();
       parameters._x = String(Math.round(event.pageX));

@@ -1,5 +1,6 @@
 #include "TestApplication.h"
 
+#include <webui/ItemValue.h>
 #include <webui/WAnchor.h>
 #include <webui/WBreak.h>
 #include <webui/WCheckBox.h>
@@ -13,6 +14,9 @@
 #include <webui/WMessageBox.h>
 #include <webui/WPushButton.h>
 #include <webui/WServer.h>
+#include <webui/WStandardItemModel.h>
+#include <webui/WTableView.h>
+#include <webui/WTreeView.h>
 #include <webui/WTemplate.h>
 #include <webui/WText.h>
 #include <webui/WTimer.h>
@@ -67,6 +71,10 @@ TestApplication::TestApplication(const WEnvironment& environment) : WApplication
   setTitle("webui test");
   if (const std::string* target = environment.getParameter("goto")) {
     redirect(*target);
+    return;
+  }
+  if (environment.getParameter("views")) {
+    buildItemViews();
     return;
   }
   buildSignIn();
@@ -330,5 +338,56 @@ const char* const kTestScript =
     "  if (document.getElementById(id)) document.body.dataset.mark = text;\n"
     "  webui.emit(id, 'marked', text, 42);\n"
     "});\n";
+
+// A tree whose folder loads its children when first expanded, in place of a placeholder.
+void TestApplication::buildLazyTree() {
+  auto model = std::make_shared<WStandardItemModel>();
+  auto folder = std::make_unique<WStandardItem>("Folder");
+  folder->appendRow(std::make_unique<WStandardItem>("loading"));
+  model->appendRow(std::move(folder));
+  model->appendRow(std::make_unique<WStandardItem>("Leaf"));
+  auto* tree = named(root()->addNew<WTreeView>(), "tree-view");
+  tree->setModel(model);
+  auto* report = named(root()->addNew<WText>("", TextFormat::Plain), "tree-report");
+  tree->expanded().connect([model, report](const WModelIndex& index) {
+    WStandardItem* item = model->itemFromIndex(index);
+    if (item->child(0)->text() != "loading") return;
+    item->removeRow(0);
+    for (int i = 1; i <= 3; ++i) item->appendRow(std::make_unique<WStandardItem>("child " + std::to_string(i)));
+    report->setText(report->text() + "loaded " + item->text() + ";");
+  });
+  tree->selectionChanged().connect([tree, report] { report->setText("selected " + asString(tree->selectedIndex().data())); });
+}
+
+// A page of item views: a table of 10,000 rows, "row i" with the number 10000 - i that
+// may be edited; edits are reported below it.
+void TestApplication::buildItemViews() {
+  constexpr int kRows = 10000;
+  auto model = std::make_shared<WStandardItemModel>(0, 2);
+  model->setHeaderData(0, Orientation::Horizontal, std::string("Name"));
+  model->setHeaderData(1, Orientation::Horizontal, std::string("Number"));
+  for (int i = 0; i < kRows; ++i) {
+    WStandardItem::Items row;
+    row.push_back(std::make_unique<WStandardItem>("row " + std::to_string(i)));
+    row.push_back(std::make_unique<WStandardItem>());
+    row[1]->setData(kRows - i, ItemDataRole::Display);
+    row[1]->setEditable(true);
+    model->appendRow(std::move(row));
+  }
+  auto* view = named(root()->addNew<WTableView>(), "table-view");
+  view->setHeight(300);
+  view->setModel(model);
+  view->setSelectionMode(SelectionMode::Single);
+  auto* report = named(root()->addNew<WText>("", TextFormat::Plain), "table-report");
+  model->dataChanged().connect([report](const WModelIndex& index, const WModelIndex&) {
+    report->setText("edited: " + std::to_string(index.row()) + "," + std::to_string(index.column()) + "=" +
+                    asString(index.data()));
+  });
+  buildLazyTree();
+  view->selectionChanged().connect([report, view] {
+    auto selected = view->selectedIndexes();
+    report->setText("selected: " + (selected.empty() ? std::string("none") : asString(selected[0].data())));
+  });
+}
 
 }  // namespace webui

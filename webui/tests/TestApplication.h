@@ -43,6 +43,8 @@ private:
   void buildPush();
   void buildLongRun();
   void buildImage();
+  void buildItemViews();
+  void buildLazyTree();
 
   WLineEdit* user_ = nullptr;
   WLineEdit* password_ = nullptr;

@@ -1,0 +1,37 @@
+#pragma once
+// Enumerations shared by widgets and item models, with Wt's names.
+
+namespace webui {
+
+enum class Orientation { Horizontal = 1, Vertical = 2 };
+inline Orientation operator|(Orientation a, Orientation b) {
+  return static_cast<Orientation>(static_cast<int>(a) | static_cast<int>(b));
+}
+
+enum class CheckState { Unchecked, PartiallyChecked, Checked };
+enum class SortOrder { Ascending, Descending };
+
+// What the user may do with an item.
+enum class ItemFlag {
+  Selectable = 0x1,
+  Editable = 0x2,
+  UserCheckable = 0x4,
+  DragEnabled = 0x8,
+  DropEnabled = 0x10,
+  Tristate = 0x20,
+  XHTMLText = 0x40,
+};
+
+// Roles under which a model keeps an item's data; user roles start at User.
+struct ItemDataRole {
+  static constexpr int Display = 0;
+  static constexpr int Decoration = 1;  // icon URL
+  static constexpr int Edit = 2;
+  static constexpr int StyleClass = 3;
+  static constexpr int CheckState = 4;
+  static constexpr int ToolTip = 5;
+  static constexpr int Link = 6;
+  static constexpr int User = 32;
+};
+
+}  // namespace webui

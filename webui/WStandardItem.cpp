@@ -1,0 +1,272 @@
+#include "WStandardItem.h"
+
+#include "ItemValue.h"
+#include "WStandardItemModel.h"
+
+#include <algorithm>
+
+namespace webui {
+
+WStandardItem::WStandardItem(const std::string& text) { setText(text); }
+
+WStandardItem::WStandardItem(const std::string& iconUri, const std::string& text) {
+  setIcon(iconUri);
+  setText(text);
+}
+
+WStandardItem::WStandardItem(int rows, int columns) {
+  setColumnCount(columns);
+  setRowCount(rows);
+}
+
+std::string WStandardItem::text() const { return asString(data(ItemDataRole::Display)); }
+
+std::string WStandardItem::stringData(int role) const { return asString(data(role)); }
+
+CheckState WStandardItem::checkState() const {
+  std::any value = data(ItemDataRole::CheckState);
+  if (const CheckState* state = std::any_cast<CheckState>(&value)) return *state;
+  if (const bool* checked = std::any_cast<bool>(&value))
+    return *checked ? CheckState::Checked : CheckState::Unchecked;
+  return CheckState::Unchecked;
+}
+
+void WStandardItem::setCheckable(bool checkable) {
+  setFlag(ItemFlag::UserCheckable, checkable);
+  if (checkable && !data_.count(ItemDataRole::CheckState)) setCheckState(CheckState::Unchecked);
+}
+
+void WStandardItem::setFlags(WFlags<ItemFlag> flags) {
+  if (flags == flags_) return;
+  flags_ = flags;
+  emitChanged();
+}
+
+void WStandardItem::setFlag(ItemFlag flag, bool on) {
+  WFlags<ItemFlag> flags = flags_;
+  setFlags(flags.set(flag, on));
+}
+
+void WStandardItem::setData(const std::any& value, int role) {
+  data_[storedRole(role)] = value;
+  emitChanged();
+}
+
+std::any WStandardItem::data(int role) const {
+  auto found = data_.find(storedRole(role));
+  return found == data_.end() ? std::any() : found->second;
+}
+
+void WStandardItem::emitChanged() {
+  if (!model_ || !parent_) return;
+  WModelIndex self = index();
+  model_->dataChanged().emit(self, self);
+  model_->itemChanged().emit(this);
+}
+
+void WStandardItem::setRowCount(int rows) {
+  if (rows > rowCount()) insertRows(rowCount(), rows - rowCount());
+  else if (rows < rowCount()) removeRows(rows, rowCount() - rows);
+}
+
+void WStandardItem::setColumnCount(int columns) {
+  if (columns > columnCount()) insertColumns(columnCount(), columns - columnCount());
+  else if (columns < columnCount()) removeColumns(columns, columnCount() - columns);
+}
+
+void WStandardItem::appendRow(std::unique_ptr<WStandardItem> item) { insertRow(rowCount(), std::move(item)); }
+
+void WStandardItem::insertRow(int row, std::unique_ptr<WStandardItem> item) {
+  Items items;
+  items.push_back(std::move(item));
+  insertRow(row, std::move(items));
+}
+
+void WStandardItem::insertRow(int row, Items items) {
+  std::vector<Row> rows;
+  rows.push_back(std::move(items));
+  insertRowList(row, std::move(rows));
+}
+
+void WStandardItem::insertRows(int row, Items items) {
+  std::vector<Row> rows;
+  for (auto& item : items) {
+    rows.emplace_back();
+    rows.back().push_back(std::move(item));
+  }
+  insertRowList(row, std::move(rows));
+}
+
+void WStandardItem::insertRows(int row, int count) {
+  if (count <= 0) return;
+  insertRowList(row, std::vector<Row>(static_cast<std::size_t>(count)));
+}
+
+void WStandardItem::insertRowList(int row, std::vector<Row> rows) {
+  if (row < 0 || row > rowCount() || rows.empty()) return;
+  std::size_t width = 1;
+  for (const Row& r : rows) width = std::max(width, r.size());
+  if (static_cast<int>(width) > columnCount()) insertColumns(columnCount(), static_cast<int>(width) - columnCount());
+  const int count = static_cast<int>(rows.size());
+  if (model_) model_->beginInsertRows(index(), row, row + count - 1);
+  for (Row& r : rows) r.resize(static_cast<std::size_t>(columnCount_));
+  rows_.insert(rows_.begin() + row, std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
+  for (int r = row; r < row + count; ++r)
+    for (int c = 0; c < columnCount_; ++c)
+      if (rows_[r][c]) adopt(*rows_[r][c], r, c);
+  renumberRows(row + count);
+  if (model_) model_->endInsertRows();
+}
+
+void WStandardItem::insertColumn(int column, Items items) {
+  if (static_cast<int>(items.size()) > rowCount()) insertRows(rowCount(), static_cast<int>(items.size()) - rowCount());
+  insertColumnCells(column, 1, std::move(items));
+}
+
+void WStandardItem::insertColumns(int column, int count) { insertColumnCells(column, count, {}); }
+
+void WStandardItem::insertColumnCells(int column, int count, Items items) {
+  if (column < 0 || column > columnCount() || count <= 0) return;
+  if (model_) model_->beginInsertColumns(index(), column, column + count - 1);
+  for (std::size_t r = 0; r < rows_.size(); ++r) {
+    Row& row = rows_[r];
+    Row cells(static_cast<std::size_t>(count));
+    row.insert(row.begin() + column, std::make_move_iterator(cells.begin()), std::make_move_iterator(cells.end()));
+    if (r < items.size()) row[column] = std::move(items[r]);
+  }
+  columnCount_ += count;
+  renumberColumns(column);
+  if (model_) model_->endInsertColumns();
+}
+
+void WStandardItem::setChild(int row, int column, std::unique_ptr<WStandardItem> item) {
+  if (row < 0 || column < 0) return;
+  if (column >= columnCount()) setColumnCount(column + 1);
+  if (row >= rowCount()) setRowCount(row + 1);
+  if (item) adopt(*item, row, column);
+  rows_[row][column] = std::move(item);
+  if (model_) {
+    WModelIndex cell = model_->index(row, column, index());
+    model_->dataChanged().emit(cell, cell);
+  }
+}
+
+WStandardItem* WStandardItem::child(int row, int column) const {
+  if (row < 0 || row >= rowCount() || column < 0 || column >= columnCount()) return nullptr;
+  return rows_[row][column].get();
+}
+
+std::unique_ptr<WStandardItem> WStandardItem::takeChild(int row, int column) {
+  if (!child(row, column)) return nullptr;
+  std::unique_ptr<WStandardItem> taken = std::move(rows_[row][column]);
+  detach(taken.get());
+  if (model_) {
+    WModelIndex cell = model_->index(row, column, index());
+    model_->dataChanged().emit(cell, cell);
+  }
+  return taken;
+}
+
+WStandardItem::Items WStandardItem::takeRow(int row) {
+  if (row < 0 || row >= rowCount()) return {};
+  if (model_) model_->beginRemoveRows(index(), row, row);
+  Items taken = std::move(rows_[row]);
+  rows_.erase(rows_.begin() + row);
+  renumberRows(row);
+  for (auto& item : taken) detach(item.get());
+  if (model_) model_->endRemoveRows();
+  return taken;
+}
+
+WStandardItem::Items WStandardItem::takeColumn(int column) {
+  if (column < 0 || column >= columnCount()) return {};
+  if (model_) model_->beginRemoveColumns(index(), column, column);
+  Items taken;
+  for (Row& row : rows_) {
+    taken.push_back(std::move(row[column]));
+    row.erase(row.begin() + column);
+    detach(taken.back().get());
+  }
+  --columnCount_;
+  renumberColumns(column);
+  if (model_) model_->endRemoveColumns();
+  return taken;
+}
+
+void WStandardItem::removeRows(int row, int count) {
+  if (row < 0 || count <= 0 || row + count > rowCount()) return;
+  if (model_) model_->beginRemoveRows(index(), row, row + count - 1);
+  rows_.erase(rows_.begin() + row, rows_.begin() + row + count);
+  renumberRows(row);
+  if (model_) model_->endRemoveRows();
+}
+
+void WStandardItem::removeColumns(int column, int count) {
+  if (column < 0 || count <= 0 || column + count > columnCount()) return;
+  if (model_) model_->beginRemoveColumns(index(), column, column + count - 1);
+  for (Row& row : rows_) row.erase(row.begin() + column, row.begin() + column + count);
+  columnCount_ -= count;
+  renumberColumns(column);
+  if (model_) model_->endRemoveColumns();
+}
+
+WModelIndex WStandardItem::index() const {
+  if (!model_ || !parent_) return WModelIndex();
+  return model_->createIndex(row_, column_, parent_);
+}
+
+void WStandardItem::sortChildren(int column, SortOrder order) {
+  const int role = model_ ? model_->sortRole() : ItemDataRole::Display;
+  if (model_) model_->layoutAboutToBeChanged().emit();
+  sortRecursively(column, order, role);
+  if (model_) model_->layoutChanged().emit();
+}
+
+void WStandardItem::sortRecursively(int column, SortOrder order, int role) {
+  if (column < 0 || column >= columnCount()) return;
+  auto key = [column, role](const Row& row) { return row[column] ? row[column]->data(role) : std::any(); };
+  std::stable_sort(rows_.begin(), rows_.end(), [&](const Row& a, const Row& b) {
+    const int c = compareItemValues(key(a), key(b));
+    return order == SortOrder::Ascending ? c < 0 : c > 0;
+  });
+  renumberRows(0);
+  for (Row& row : rows_)
+    for (auto& item : row)
+      if (item) item->sortRecursively(column, order, role);
+}
+
+void WStandardItem::adopt(WStandardItem& child, int row, int column) {
+  child.parent_ = this;
+  child.row_ = row;
+  child.column_ = column;
+  child.setModel(model_);
+}
+
+void WStandardItem::setModel(WStandardItemModel* model) {
+  model_ = model;
+  for (Row& row : rows_)
+    for (auto& item : row)
+      if (item) item->setModel(model);
+}
+
+void WStandardItem::detach(WStandardItem* item) {
+  if (!item) return;
+  item->parent_ = nullptr;
+  item->row_ = -1;
+  item->column_ = -1;
+  item->setModel(nullptr);
+}
+
+void WStandardItem::renumberRows(int from) {
+  for (int r = from; r < rowCount(); ++r)
+    for (auto& item : rows_[r])
+      if (item) item->row_ = r;
+}
+
+void WStandardItem::renumberColumns(int from) {
+  for (Row& row : rows_)
+    for (int c = from; c < columnCount_; ++c)
+      if (row[c]) row[c]->column_ = c;
+}
+
+}  // namespace webui

@@ -1,0 +1,129 @@
+#pragma once
+// One item of a WStandardItemModel, as Wt's WStandardItem: data by role, flags, and a
+// table of child items (rows × columns) for trees. Changes made while the item is in a
+// model are announced through the model's signals.
+
+#include "WFlags.h"
+#include "WGlobal.h"
+#include "WModelIndex.h"
+
+#include <any>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace webui {
+
+class WStandardItemModel;
+
+class WStandardItem {
+public:
+  using Items = std::vector<std::unique_ptr<WStandardItem>>;
+
+  WStandardItem() = default;
+  explicit WStandardItem(const std::string& text);
+  WStandardItem(const std::string& iconUri, const std::string& text);
+  WStandardItem(int rows, int columns = 1);
+  virtual ~WStandardItem() = default;
+  WStandardItem(const WStandardItem&) = delete;
+  WStandardItem& operator=(const WStandardItem&) = delete;
+
+  void setText(const std::string& text) { setData(text, ItemDataRole::Display); }
+  std::string text() const;
+  void setIcon(const std::string& uri) { setData(uri, ItemDataRole::Decoration); }
+  std::string icon() const { return stringData(ItemDataRole::Decoration); }
+  void setStyleClass(const std::string& styleClass) { setData(styleClass, ItemDataRole::StyleClass); }
+  std::string styleClass() const { return stringData(ItemDataRole::StyleClass); }
+  void setToolTip(const std::string& toolTip) { setData(toolTip, ItemDataRole::ToolTip); }
+  std::string toolTip() const { return stringData(ItemDataRole::ToolTip); }
+
+  void setCheckable(bool checkable);
+  bool isCheckable() const { return flags_.test(ItemFlag::UserCheckable); }
+  void setTristate(bool tristate) { setFlag(ItemFlag::Tristate, tristate); }
+  bool isTristate() const { return flags_.test(ItemFlag::Tristate); }
+  void setChecked(bool checked) { setCheckState(checked ? CheckState::Checked : CheckState::Unchecked); }
+  bool isChecked() const { return checkState() == CheckState::Checked; }
+  void setCheckState(CheckState state) { setData(state, ItemDataRole::CheckState); }
+  CheckState checkState() const;
+
+  void setFlags(WFlags<ItemFlag> flags);
+  WFlags<ItemFlag> flags() const { return flags_; }
+  void setSelectable(bool on) { setFlag(ItemFlag::Selectable, on); }
+  bool isSelectable() const { return flags_.test(ItemFlag::Selectable); }
+  void setEditable(bool on) { setFlag(ItemFlag::Editable, on); }
+  bool isEditable() const { return flags_.test(ItemFlag::Editable); }
+  void setDragEnabled(bool on) { setFlag(ItemFlag::DragEnabled, on); }
+  bool isDragEnabled() const { return flags_.test(ItemFlag::DragEnabled); }
+  void setDropEnabled(bool on) { setFlag(ItemFlag::DropEnabled, on); }
+  bool isDropEnabled() const { return flags_.test(ItemFlag::DropEnabled); }
+
+  // The edit role is the display role, as in Wt.
+  virtual void setData(const std::any& value, int role = ItemDataRole::User);
+  virtual std::any data(int role = ItemDataRole::User) const;
+  const std::map<int, std::any>& allData() const { return data_; }
+
+  bool hasChildren() const { return !rows_.empty(); }
+  int rowCount() const { return static_cast<int>(rows_.size()); }
+  int columnCount() const { return columnCount_; }
+  void setRowCount(int rows);
+  void setColumnCount(int columns);
+
+  void appendRow(std::unique_ptr<WStandardItem> item);
+  void appendRow(Items items) { insertRow(rowCount(), std::move(items)); }
+  void insertRow(int row, std::unique_ptr<WStandardItem> item);
+  void insertRow(int row, Items items);
+  // One item per new row, in column 0.
+  void insertRows(int row, Items items);
+  void insertRows(int row, int count);
+  void appendColumn(Items items) { insertColumn(columnCount(), std::move(items)); }
+  void insertColumn(int column, Items items);
+  void insertColumns(int column, int count);
+
+  void setChild(int row, int column, std::unique_ptr<WStandardItem> item);
+  void setChild(int row, std::unique_ptr<WStandardItem> item) { setChild(row, 0, std::move(item)); }
+  WStandardItem* child(int row, int column = 0) const;
+  std::unique_ptr<WStandardItem> takeChild(int row, int column = 0);
+  Items takeRow(int row);
+  Items takeColumn(int column);
+  void removeRows(int row, int count);
+  void removeRow(int row) { removeRows(row, 1); }
+  void removeColumns(int column, int count);
+  void removeColumn(int column) { removeColumns(column, 1); }
+
+  WStandardItemModel* model() const { return model_; }
+  WStandardItem* parent() const { return parent_; }
+  int row() const { return row_; }
+  int column() const { return column_; }
+  WModelIndex index() const;
+
+  // Sorts the children, and theirs, by the given column (stable).
+  virtual void sortChildren(int column, SortOrder order);
+
+private:
+  friend class WStandardItemModel;
+  using Row = std::vector<std::unique_ptr<WStandardItem>>;
+
+  std::string stringData(int role) const;
+  void setFlag(ItemFlag flag, bool on);
+  void emitChanged();
+  void insertRowList(int row, std::vector<Row> rows);
+  void insertColumnCells(int column, int count, Items items);
+  void adopt(WStandardItem& child, int row, int column);
+  void setModel(WStandardItemModel* model);
+  static void detach(WStandardItem* item);
+  void renumberRows(int from);
+  void renumberColumns(int from);
+  void sortRecursively(int column, SortOrder order, int role);
+
+  WStandardItemModel* model_ = nullptr;
+  WStandardItem* parent_ = nullptr;
+  int row_ = -1;
+  int column_ = -1;
+  std::map<int, std::any> data_;
+  WFlags<ItemFlag> flags_ = ItemFlag::Selectable;
+  int columnCount_ = 0;
+  std::vector<Row> rows_;
+};
+
+}  // namespace webui

@@ -1,0 +1,294 @@
+#include "WTableView.h"
+
+#include "HtmlEscape.h"
+#include "ItemValue.h"
+#include "WInteractWidget.h"
+
+#include <algorithm>
+
+namespace webui {
+
+namespace {
+
+constexpr int kDefaultHeight = 400;
+const WLength kDefaultColumnWidth(150);
+
+std::string pixels(int value) { return std::to_string(value) + "px"; }
+
+}  // namespace
+
+WTableView::WTableView() : delegate_(std::make_shared<WItemDelegate>()) {
+  header_ = static_cast<ItemViewPart*>(
+      adopt(std::make_unique<ItemViewPart>([this](const ItemViewPart& part, std::string& out) { drawHeader(part, out); })));
+  rows_ = static_cast<ItemViewPart*>(
+      adopt(std::make_unique<ItemViewPart>([this](const ItemViewPart& part, std::string& out) { drawRows(part, out); })));
+  header_->cellClicked().connect([this](const ItemMouseEvent& event) { onHeaderClicked(event); });
+  rows_->cellClicked().connect([this](const ItemMouseEvent& event) { onCellClicked(event, false); });
+  rows_->cellDoubleClicked().connect([this](const ItemMouseEvent& event) { onCellClicked(event, true); });
+  scrolled().connect([this](const WScrollEvent& event) { onScroll(event); });
+  addStyleClass("webui-table-view");
+}
+
+WTableView::~WTableView() = default;
+
+void WTableView::setModel(std::shared_ptr<WAbstractItemModel> model) {
+  closeEditor(false);
+  modelConnections_.clear();
+  model_ = std::move(model);
+  selectedRows_.clear();
+  first_ = 0;
+  followModel();
+  modelChanged(true);
+}
+
+void WTableView::followModel() {
+  if (!model_) return;
+  auto layout = [this](auto&&...) { modelChanged(true); };
+  auto& m = *model_;
+  modelConnections_.emplace_back(m.rowsInserted().connect(layout));
+  modelConnections_.emplace_back(m.rowsRemoved().connect(layout));
+  modelConnections_.emplace_back(m.columnsInserted().connect(layout));
+  modelConnections_.emplace_back(m.columnsRemoved().connect(layout));
+  modelConnections_.emplace_back(m.layoutChanged().connect(layout));
+  modelConnections_.emplace_back(m.modelReset().connect(layout));
+  modelConnections_.emplace_back(m.headerDataChanged().connect([this](Orientation, int, int) { header_->changed(); }));
+  modelConnections_.emplace_back(m.dataChanged().connect([this](const WModelIndex& topLeft, const WModelIndex& bottomRight) {
+    if (bottomRight.row() >= first_ && topLeft.row() < first_ + renderedRowCount()) rows_->changed();
+  }));
+}
+
+void WTableView::modelChanged(bool layout) {
+  if (layout) {
+    ++generation_;
+    closeEditor(false);
+    if (!selectedRows_.empty()) {
+      selectedRows_.clear();
+      selectionChanged_.emit();
+    }
+  }
+  header_->changed();
+  rows_->changed();
+}
+
+void WTableView::setItemDelegate(std::shared_ptr<WItemDelegate> delegate) {
+  delegate_ = delegate ? std::move(delegate) : std::make_shared<WItemDelegate>();
+  rows_->changed();
+}
+
+void WTableView::setRowHeight(int pixels) {
+  rowHeight_ = std::max(1, pixels);
+  rows_->changed();
+}
+
+void WTableView::setColumnWidth(int column, const WLength& width) {
+  if (column < 0) return;
+  if (column >= static_cast<int>(columnWidths_.size())) columnWidths_.resize(column + 1, kDefaultColumnWidth);
+  columnWidths_[column] = width;
+  header_->changed();
+  rows_->changed();
+}
+
+WLength WTableView::columnWidth(int column) const {
+  return column >= 0 && column < static_cast<int>(columnWidths_.size()) ? columnWidths_[column] : kDefaultColumnWidth;
+}
+
+void WTableView::setColumnHidden(int column, bool hidden) {
+  if (hidden) hiddenColumns_.insert(column);
+  else hiddenColumns_.erase(column);
+  header_->changed();
+  rows_->changed();
+}
+
+bool WTableView::isColumnHidden(int column) const { return hiddenColumns_.count(column) > 0; }
+
+void WTableView::sortByColumn(int column, SortOrder order) {
+  if (!model_ || column < 0 || column >= columnCount()) return;
+  sortColumn_ = column;
+  sortOrder_ = order;
+  model_->sort(column, order);
+  header_->changed();
+}
+
+void WTableView::setSelectionMode(SelectionMode mode) {
+  selectionMode_ = mode;
+  if (mode == SelectionMode::None) clearSelection();
+}
+
+std::vector<WModelIndex> WTableView::selectedIndexes() const {
+  std::vector<WModelIndex> result;
+  if (!model_) return result;
+  for (int row : selectedRows_) result.push_back(model_->index(row, 0));
+  return result;
+}
+
+bool WTableView::isSelected(const WModelIndex& index) const {
+  return index.isValid() && index.model() == model_.get() && selectedRows_.count(index.row()) > 0;
+}
+
+void WTableView::select(const WModelIndex& index) {
+  if (!index.isValid() || index.model() != model_.get() || selectionMode_ == SelectionMode::None) return;
+  if (selectionMode_ == SelectionMode::Single) selectedRows_.clear();
+  selectedRows_.insert(index.row());
+  rows_->changed();
+  selectionChanged_.emit();
+}
+
+void WTableView::clearSelection() {
+  if (selectedRows_.empty()) return;
+  selectedRows_.clear();
+  rows_->changed();
+  selectionChanged_.emit();
+}
+
+void WTableView::edit(const WModelIndex& index) {
+  closeEditor(true);
+  if (!index.isValid() || index.model() != model_.get()) return;
+  std::unique_ptr<WWidget> editor = delegate_->createEditor(index);
+  if (auto* interact = dynamic_cast<WInteractWidget*>(editor.get())) {
+    interact->enterPressed().connect([this] { closeEditor(true); });
+    interact->escapePressed().connect([this] { closeEditor(false); });
+  }
+  editIndex_ = index;
+  editor_ = rows_->setEditor(std::move(editor));
+  editor_->setFocus();
+}
+
+void WTableView::closeEditor(bool save) {
+  if (!editor_) return;
+  std::any state = save ? delegate_->editState(editor_, editIndex_) : std::any();
+  std::unique_ptr<WWidget> editor = rows_->takeEditor();
+  editor_ = nullptr;
+  WModelIndex index = editIndex_;
+  editIndex_ = WModelIndex();
+  rows_->changed();
+  if (save) delegate_->setModelData(state, model_.get(), index);
+}
+
+int WTableView::rowCount() const { return model_ ? model_->rowCount() : 0; }
+
+int WTableView::columnCount() const { return model_ ? model_->columnCount() : 0; }
+
+int WTableView::viewportHeight() const {
+  return height().isAuto() ? kDefaultHeight : static_cast<int>(height().value());
+}
+
+int WTableView::visibleRows() const { return viewportHeight() / rowHeight_ + 1; }
+
+// The viewport and one screen above and below.
+int WTableView::windowRows() const { return 3 * visibleRows(); }
+
+int WTableView::renderedRowCount() const {
+  return std::max(0, std::min(rowCount(), first_ + windowRows()) - first_);
+}
+
+void WTableView::onScroll(const WScrollEvent& event) {
+  const int top = std::max(0, event.scrollY() / rowHeight_);
+  const int bottom = std::min(rowCount(), top + visibleRows());
+  if (top >= first_ && bottom <= first_ + renderedRowCount()) return;
+  moveWindow(top);
+}
+
+void WTableView::moveWindow(int topRow) {
+  first_ = std::max(0, std::min(topRow - visibleRows(), rowCount() - windowRows()));
+  rows_->changed();
+}
+
+bool WTableView::isCurrent(const ItemMouseEvent& event) const {
+  return model_ && event.generation == generation_ && event.row >= 0 && event.row < rowCount() &&
+         event.column >= 0 && event.column < columnCount();
+}
+
+void WTableView::onCellClicked(const ItemMouseEvent& event, bool doubleClick) {
+  if (!isCurrent(event)) return;
+  WModelIndex index = model_->index(event.row, event.column);
+  if (editor_ && !(editIndex_ == index)) closeEditor(true);
+  if (doubleClick) {
+    if (index.flags().test(ItemFlag::Editable) && !editor_) edit(index);
+    doubleClicked_.emit(index, event.mouse);
+    return;
+  }
+  if (event.checkBox) delegate_->toggleCheck(model_.get(), index);
+  selectByClick(event.row, event.mouse);
+  clicked_.emit(index, event.mouse);
+}
+
+void WTableView::selectByClick(int row, const WMouseEvent& mouse) {
+  if (selectionMode_ == SelectionMode::None || !model_->index(row, 0).flags().test(ItemFlag::Selectable)) return;
+  const bool extended = selectionMode_ == SelectionMode::Extended;
+  const int modifiers = mouse.modifiers();
+  if (extended && (modifiers & static_cast<int>(KeyboardModifier::Shift)) && anchorRow_ >= 0) {
+    selectedRows_.clear();
+    for (int r = std::min(anchorRow_, row); r <= std::max(anchorRow_, row); ++r) selectedRows_.insert(r);
+  } else if (extended && (modifiers & static_cast<int>(KeyboardModifier::Control))) {
+    if (!selectedRows_.erase(row)) selectedRows_.insert(row);
+    anchorRow_ = row;
+  } else {
+    selectedRows_ = {row};
+    anchorRow_ = row;
+  }
+  rows_->changed();
+  selectionChanged_.emit();
+}
+
+void WTableView::onHeaderClicked(const ItemMouseEvent& event) {
+  if (!sortingEnabled_ || !model_ || event.column < 0 || event.column >= columnCount()) return;
+  const bool flip = event.column == sortColumn_ && sortOrder_ == SortOrder::Ascending;
+  sortByColumn(event.column, flip ? SortOrder::Descending : SortOrder::Ascending);
+}
+
+std::string WTableView::cellStyle(int column) const {
+  return "width:" + columnWidth(column).cssText() + ";flex:none;overflow:hidden;white-space:nowrap;";
+}
+
+std::string WTableView::extraStyle() const {
+  return "overflow:auto;position:relative;height:" + pixels(viewportHeight()) + ";";
+}
+
+void WTableView::render(std::string& out) const {
+  openTag(out, "div");
+  header_->render(out);
+  rows_->render(out);
+  out += "</div>";
+}
+
+void WTableView::drawHeader(const ItemViewPart& part, std::string& out) const {
+  part.open(out, " class=\"webui-tv-header\" style=\"display:flex;position:sticky;top:0;z-index:1;\"");
+  for (int c = 0; c < columnCount(); ++c) {
+    if (isColumnHidden(c)) continue;
+    out += "<div class=\"webui-tv-hcell\" data-c=\"" + std::to_string(c) + "\" style=\"" + cellStyle(c) + "\">";
+    out += escapeHtml(asString(model_->headerData(c)));
+    if (c == sortColumn_) out += sortOrder_ == SortOrder::Ascending ? " &#9650;" : " &#9660;";
+    out += "</div>";
+  }
+  out += "</div>";
+}
+
+void WTableView::drawRows(const ItemViewPart& part, std::string& out) const {
+  const int count = renderedRowCount();
+  const std::string rowStyle = "display:flex;height:" + pixels(rowHeight_) + ";line-height:" + pixels(rowHeight_) + ";";
+  part.open(out, " class=\"webui-tv-rows\" data-lg=\"" + std::to_string(generation_) + "\"");
+  out += "<div style=\"height:" + pixels(first_ * rowHeight_) + "\"></div>";
+  for (int r = first_; r < first_ + count; ++r) {
+    out += "<div class=\"webui-tv-row";
+    if (selectedRows_.count(r)) out += " table-active";
+    out += "\" data-r=\"" + std::to_string(r) + "\" style=\"" + rowStyle + "\">";
+    for (int c = 0; c < columnCount(); ++c) {
+      if (isColumnHidden(c)) continue;
+      WModelIndex index = model_->index(r, c);
+      std::string styleClass = asString(index.data(ItemDataRole::StyleClass));
+      std::string toolTip = asString(index.data(ItemDataRole::ToolTip));
+      out += "<div class=\"webui-tv-cell" + (styleClass.empty() ? "" : " " + escapeHtml(styleClass)) + "\" data-c=\"" +
+             std::to_string(c) + "\" style=\"" + cellStyle(c) + "\"";
+      if (!toolTip.empty()) out += " title=\"" + escapeHtml(toolTip) + "\"";
+      out += '>';
+      if (editor_ && editIndex_ == index) editor_->render(out);
+      else delegate_->renderCell(out, index);
+      out += "</div>";
+    }
+    out += "</div>";
+  }
+  out += "<div style=\"height:" + pixels((rowCount() - first_ - count) * rowHeight_) + "\"></div>";
+  out += "</div>";
+}
+
+}  // namespace webui

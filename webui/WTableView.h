@@ -1,0 +1,113 @@
+#pragma once
+// A view of a table model, as Wt's WTableView. Rows have a fixed height and only the
+// rows of the viewport plus one screen above and below are drawn; spacers keep the
+// scrollbar's size, and the browser's scroll events move the drawn window. Model
+// changes only mark the rows for drawing, so each reply draws them once.
+
+#include "ItemViewPart.h"
+#include "Signal.h"
+#include "WAbstractItemModel.h"
+#include "WItemDelegate.h"
+#include "WScrollEvent.h"
+#include "WWidget.h"
+
+#include <boost/signals2/connection.hpp>
+
+#include <memory>
+#include <set>
+#include <vector>
+
+namespace webui {
+
+enum class SelectionMode { None, Single, Extended };
+
+class WTableView : public WWidget {
+public:
+  WTableView();
+  ~WTableView() override;
+
+  void setModel(std::shared_ptr<WAbstractItemModel> model);
+  const std::shared_ptr<WAbstractItemModel>& model() const { return model_; }
+  void setItemDelegate(std::shared_ptr<WItemDelegate> delegate);
+  const std::shared_ptr<WItemDelegate>& itemDelegate() const { return delegate_; }
+
+  void setRowHeight(int pixels);
+  int rowHeight() const { return rowHeight_; }
+  void setColumnWidth(int column, const WLength& width);
+  WLength columnWidth(int column) const;
+  void setColumnHidden(int column, bool hidden);
+  bool isColumnHidden(int column) const;
+  void setSortingEnabled(bool enabled) { sortingEnabled_ = enabled; }
+  bool isSortingEnabled() const { return sortingEnabled_; }
+  void sortByColumn(int column, SortOrder order);
+  int sortColumn() const { return sortColumn_; }
+  SortOrder sortOrder() const { return sortOrder_; }
+
+  void setSelectionMode(SelectionMode mode);
+  SelectionMode selectionMode() const { return selectionMode_; }
+  // Selected rows, as indexes of their first column, in row order.
+  std::vector<WModelIndex> selectedIndexes() const;
+  bool isSelected(const WModelIndex& index) const;
+  void select(const WModelIndex& index);
+  void clearSelection();
+
+  void edit(const WModelIndex& index);
+  void closeEditor(bool save = true);
+  bool isEditing() const { return editor_ != nullptr; }
+
+  // The first row the window draws and how many.
+  int firstRenderedRow() const { return first_; }
+  int renderedRowCount() const;
+
+  Signal<WModelIndex, WMouseEvent>& clicked() { return clicked_; }
+  Signal<WModelIndex, WMouseEvent>& doubleClicked() { return doubleClicked_; }
+  Signal<>& selectionChanged() { return selectionChanged_; }
+  EventSignal<WScrollEvent>& scrolled() { return eventSignal<WScrollEvent>("scroll", "scroll delay:100ms"); }
+
+  void render(std::string& out) const override;
+
+protected:
+  std::string extraStyle() const override;
+
+private:
+  int rowCount() const;
+  int columnCount() const;
+  int viewportHeight() const;
+  int visibleRows() const;
+  int windowRows() const;
+  void followModel();
+  void modelChanged(bool layout);
+  void onScroll(const WScrollEvent& event);
+  void moveWindow(int topRow);
+  void onCellClicked(const ItemMouseEvent& event, bool doubleClick);
+  void onHeaderClicked(const ItemMouseEvent& event);
+  void selectByClick(int row, const WMouseEvent& mouse);
+  bool isCurrent(const ItemMouseEvent& event) const;
+  void drawHeader(const ItemViewPart& part, std::string& out) const;
+  void drawRows(const ItemViewPart& part, std::string& out) const;
+  std::string cellStyle(int column) const;
+
+  std::shared_ptr<WAbstractItemModel> model_;
+  std::shared_ptr<WItemDelegate> delegate_;
+  std::vector<boost::signals2::scoped_connection> modelConnections_;
+  ItemViewPart* header_ = nullptr;
+  ItemViewPart* rows_ = nullptr;
+  int rowHeight_ = 20;
+  std::vector<WLength> columnWidths_;
+  std::set<int> hiddenColumns_;
+  bool sortingEnabled_ = true;
+  int sortColumn_ = -1;
+  SortOrder sortOrder_ = SortOrder::Ascending;
+  SelectionMode selectionMode_ = SelectionMode::None;
+  std::set<int> selectedRows_;
+  int anchorRow_ = -1;
+  int first_ = 0;
+  int generation_ = 0;  // bumped when rows move; events drawn in another one are dropped
+  WWidget* editor_ = nullptr;
+  WModelIndex editIndex_;
+  Signal<WModelIndex, WMouseEvent> clicked_;
+  Signal<WModelIndex, WMouseEvent> doubleClicked_;
+  Signal<> selectionChanged_;
+};
+
+}  // namespace webui

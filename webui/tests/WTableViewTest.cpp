@@ -1,0 +1,164 @@
+#include <webui/ItemValue.h>
+#include <webui/WApplication.h>
+#include <webui/WContainerWidget.h>
+#include <webui/WStandardItemModel.h>
+#include <webui/WTableView.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace webui {
+namespace {
+
+// A view of 10,000 rows, 300 px high with 20 px rows: 16 rows visible.
+class WTableViewTest : public ::testing::Test {
+protected:
+  WTableViewTest() : app_(WEnvironment()) {
+    model_ = std::make_shared<WStandardItemModel>(0, 2);
+    for (int i = 0; i < 10000; ++i) {
+      WStandardItem::Items row;
+      row.push_back(std::make_unique<WStandardItem>("row " + std::to_string(i)));
+      row.push_back(std::make_unique<WStandardItem>(std::to_string(i % 7)));
+      model_->appendRow(std::move(row));
+    }
+    view_ = app_.root()->addNew<WTableView>();
+    view_->setHeight(300);
+    view_->setModel(model_);
+    batch();
+  }
+  std::string batch() {
+    app_.flush();
+    std::string text = app_.outbox().after(app_.outbox().lastSequence() - 1);
+    app_.outbox().acknowledge(app_.outbox().lastSequence());
+    return text;
+  }
+  ItemViewPart& rows() { return static_cast<ItemViewPart&>(*view_->children()[1]); }
+  void send(EventSignalBase& signal, ParameterList parameters) { signal.processEvent(EventData(parameters)); }
+  void clickRow(int row, const char* modifier = nullptr, int generation = -1) {
+    ParameterList parameters = {{"_row", std::to_string(row)}, {"_col", "0"}, {"_lg", std::to_string(generation < 0 ? generationDrawn() : generation)}};
+    if (modifier) parameters.emplace_back(modifier, "1");
+    send(rows().cellClicked(), parameters);
+  }
+  int generationDrawn() {
+    std::string html = rows().html();
+    std::size_t at = html.find("data-lg=\"") + 9;
+    return std::stoi(html.substr(at));
+  }
+  static int occurrences(const std::string& text, const std::string& part) {
+    int count = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+    return count;
+  }
+
+  WApplication app_;
+  std::shared_ptr<WStandardItemModel> model_;
+  WTableView* view_ = nullptr;
+};
+
+TEST_F(WTableViewTest, DrawsAWindowThatScrollEventsMove) {
+  struct Case {
+    int scrollTop;
+    int first;
+  };
+  // The window is the viewport plus one screen (16 rows) above and below.
+  const Case cases[] = {{0, 0}, {200, 0}, {100000, 4984}, {100200, 4984}, {199700, 9952}, {0, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.scrollTop);
+    send(view_->scrolled(), {{"_st", std::to_string(c.scrollTop)}, {"_ch", "300"}});
+    EXPECT_EQ(view_->firstRenderedRow(), c.first);
+    EXPECT_EQ(view_->renderedRowCount(), 48);
+    std::string html = rows().html();
+    EXPECT_EQ(occurrences(html, "data-r=\""), 48);
+    EXPECT_NE(html.find("<div style=\"height:" + std::to_string(c.first * 20) + "px\"></div>"), std::string::npos);
+    EXPECT_NE(html.find("<div style=\"height:" + std::to_string((10000 - c.first - 48) * 20) + "px\"></div></div>"), std::string::npos);
+  }
+}
+
+TEST_F(WTableViewTest, ModelChangesRedrawTheRowsOncePerReply) {
+  for (int i = 0; i < 50; ++i) model_->appendRow(std::make_unique<WStandardItem>("more"));
+  model_->setData(model_->index(1, 0), std::string("changed"));
+  std::string reply = batch();
+  EXPECT_EQ(occurrences(reply, "id=\"" + rows().id() + "\""), 1);
+  EXPECT_EQ(occurrences(reply, "id=\"" + view_->id() + "\""), 0);  // the scrolled element stays
+  model_->setData(model_->index(9000, 0), std::string("far away"));
+  EXPECT_EQ(occurrences(batch(), rows().id()), 0);
+}
+
+TEST_F(WTableViewTest, ClicksSelectRowsByMode) {
+  struct Step {
+    const char* modifier;
+    int row;
+    std::vector<int> selected;
+  };
+  struct Case {
+    const char* name;
+    SelectionMode mode;
+    std::vector<Step> steps;
+  };
+  const Case cases[] = {
+      {"none", SelectionMode::None, {{nullptr, 1, {}}}},
+      {"single", SelectionMode::Single, {{nullptr, 1, {1}}, {"_ctrl", 3, {3}}, {"_shift", 5, {5}}}},
+      {"extended", SelectionMode::Extended,
+       {{nullptr, 1, {1}}, {"_ctrl", 3, {1, 3}}, {"_shift", 5, {3, 4, 5}}, {"_ctrl", 4, {3, 5}}, {nullptr, 2, {2}}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    view_->setSelectionMode(c.mode);
+    view_->clearSelection();
+    for (const Step& step : c.steps) {
+      clickRow(step.row, step.modifier);
+      std::vector<int> selected;
+      for (const WModelIndex& index : view_->selectedIndexes()) selected.push_back(index.row());
+      EXPECT_EQ(selected, step.selected);
+    }
+  }
+}
+
+TEST_F(WTableViewTest, ClicksDrawnBeforeRowsMovedAreDropped) {
+  int clicks = 0;
+  view_->clicked().connect([&](const WModelIndex&, const WMouseEvent&) { ++clicks; });
+  const int drawn = generationDrawn();
+  clickRow(3, nullptr, drawn);
+  EXPECT_EQ(clicks, 1);
+  model_->removeRow(0);
+  clickRow(3, nullptr, drawn);
+  EXPECT_EQ(clicks, 1);
+  clickRow(3);
+  EXPECT_EQ(clicks, 2);
+}
+
+TEST_F(WTableViewTest, EditorCommitsToTheModelOrIsCancelled) {
+  model_->item(2, 1)->setEditable(true);
+  send(rows().cellDoubleClicked(), {{"_row", "2"}, {"_col", "0"}, {"_lg", std::to_string(generationDrawn())}});
+  EXPECT_FALSE(view_->isEditing());  // column 0 is not editable
+  view_->edit(model_->index(2, 1));
+  ASSERT_TRUE(view_->isEditing());
+  EXPECT_NE(rows().html().find("<input"), std::string::npos);
+  view_->closeEditor(false);
+  EXPECT_EQ(model_->item(2, 1)->text(), "2");
+  view_->edit(model_->index(2, 1));
+  view_->closeEditor(true);
+  EXPECT_FALSE(view_->isEditing());
+  EXPECT_EQ(model_->item(2, 1)->text(), "2");
+  EXPECT_EQ(rows().html().find("<input"), std::string::npos);
+}
+
+TEST_F(WTableViewTest, HiddenColumnsAndHeaderSorting) {
+  view_->setColumnHidden(0, true);
+  std::string html = rows().html();
+  EXPECT_EQ(html.find("data-c=\"0\""), std::string::npos);
+  EXPECT_NE(html.find("data-c=\"1\""), std::string::npos);
+  ItemViewPart& header = static_cast<ItemViewPart&>(*view_->children()[0]);
+  send(header.cellClicked(), {{"_col", "1"}});
+  EXPECT_EQ(view_->sortColumn(), 1);
+  EXPECT_EQ(view_->sortOrder(), SortOrder::Ascending);
+  EXPECT_EQ(asString(model_->index(1, 0).data()), "row 7");  // stable within equal keys
+  send(header.cellClicked(), {{"_col", "1"}});
+  EXPECT_EQ(view_->sortOrder(), SortOrder::Descending);
+  EXPECT_EQ(asString(model_->index(0, 1).data()), "6");
+}
+
+}  // namespace
+}  // namespace webui

@@ -1,5 +1,7 @@
 #include "StaticFiles.h"
 
+#include "FileValidators.h"
+
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -36,14 +38,6 @@ std::string mimeTypeOf(const std::filesystem::path& file) {
   for (const auto& entry : kMimeTypes)
     if (entry.extension == extension) return std::string(entry.type);
   return "application/octet-stream";
-}
-
-std::string httpDate(std::time_t time) {
-  std::tm tm{};
-  gmtime_r(&time, &tm);
-  char buffer[64];
-  std::strftime(buffer, sizeof buffer, "%a, %d %b %Y %H:%M:%S GMT", &tm);
-  return buffer;
 }
 
 // Lexical normalisation: "." dropped, ".." pops, and popping above the root fails.
@@ -100,19 +94,14 @@ std::optional<std::filesystem::path> StaticFiles::resolve(std::string_view relat
 HttpResponse StaticFiles::serve(const std::filesystem::path& file, const HttpRequest& request) const {
   struct stat info {};
   if (::stat(file.c_str(), &info) != 0) return HttpResponse::text(404, "Not found");
-  std::ostringstream etag;
-  etag << '"' << std::hex << info.st_size << '-' << info.st_mtim.tv_sec << '-' << info.st_mtim.tv_nsec << '"';
-  std::string lastModified = httpDate(info.st_mtim.tv_sec);
+  FileValidators validators = FileValidators::of(info);
 
   HttpResponse response;
-  response.set("ETag", etag.str());
-  response.set("Last-Modified", lastModified);
+  response.set("ETag", validators.etag);
+  response.set("Last-Modified", validators.lastModified);
   response.set("Cache-Control", hasVersionParameter(request.query) ? "public, max-age=31536000, immutable"
                                                                    : "no-cache");
-  const std::string* ifNoneMatch = request.header("if-none-match");
-  const std::string* ifModifiedSince = request.header("if-modified-since");
-  bool notModified = ifNoneMatch ? *ifNoneMatch == etag.str() : (ifModifiedSince && *ifModifiedSince == lastModified);
-  if (notModified) {
+  if (validators.notModified(request.header("if-none-match"), request.header("if-modified-since"))) {
     response.status = 304;
     return response;
   }

@@ -1,5 +1,7 @@
 #include "WFileResource.h"
 
+#include "FileValidators.h"
+
 #include <sys/stat.h>
 
 #include <ctime>
@@ -7,17 +9,6 @@
 #include <sstream>
 
 namespace webui {
-namespace {
-
-std::string httpDate(std::time_t time) {
-  std::tm parts{};
-  gmtime_r(&time, &parts);
-  char text[64];
-  std::strftime(text, sizeof text, "%a, %d %b %Y %H:%M:%S GMT", &parts);
-  return text;
-}
-
-}  // namespace
 
 WFileResource::WFileResource(const std::string& fileName) : mimeType_("application/octet-stream"), fileName_(fileName) {}
 
@@ -59,16 +50,14 @@ void WFileResource::handleRequest(const Http::Request& request, Http::Response& 
     response.out() << "Not found";
     return;
   }
-  std::ostringstream etag;
-  etag << '"' << std::hex << info.st_size << '-' << info.st_mtim.tv_sec << '-' << info.st_mtim.tv_nsec << '"';
-  std::string lastModified = httpDate(info.st_mtim.tv_sec);
-  response.addHeader("ETag", etag.str());
-  response.addHeader("Last-Modified", lastModified);
+  FileValidators validators = FileValidators::of(info);
+  response.addHeader("ETag", validators.etag);
+  response.addHeader("Last-Modified", validators.lastModified);
   response.addHeader("Cache-Control", "private, no-cache");
   std::string ifNoneMatch = request.headerValue("if-none-match");
   std::string ifModifiedSince = request.headerValue("if-modified-since");
-  bool current = !ifNoneMatch.empty() ? ifNoneMatch == etag.str() : ifModifiedSince == lastModified;
-  if (current) {
+  if (validators.notModified(ifNoneMatch.empty() ? nullptr : &ifNoneMatch,
+                             ifModifiedSince.empty() ? nullptr : &ifModifiedSince)) {
     response.setStatus(304);
     return;
   }

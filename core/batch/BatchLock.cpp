@@ -7,16 +7,6 @@
 
 #include <stdexcept>
 
-namespace {
-
-long long Run(qmk_recordset& rs, const std::string& sql) {
-  long long rows = rs.do_execute(sql);
-  if (rows < 0) throw std::runtime_error(rs.last_error());
-  return rows;
-}
-
-}  // namespace
-
 std::string BatchLock::Key(const std::string& job_folder, const std::string& batch_folder) {
   return job_folder + "\\" + batch_folder;
 }
@@ -32,7 +22,7 @@ bool BatchLock::Take(varn_client& client, const std::string& key, const std::str
   rs.add_param("locked_at", NowLocalTm());
   std::string sql = client.db().dialect().InsertIfAbsent("qmv_batch_locks", {"lock_key"},
                                                          {"id_batch", "owner", "id_usr", "server", "locked_at"});
-  if (Run(rs, sql) == 1) return true;
+  if (rs.execute_or_throw(sql) == 1) return true;
   auto holder = Find(client, key);
   return holder && holder->owner == client.lock_owner();
 }
@@ -41,7 +31,7 @@ void BatchLock::Release(varn_client& client, const std::string& key) {
   qmk_recordset rs(client);
   rs.add_param("key", key);
   rs.add_param("owner", client.lock_owner());
-  Run(rs, "DELETE FROM qmv_batch_locks WHERE lock_key = :key AND owner = :owner");
+  rs.execute_or_throw("DELETE FROM qmv_batch_locks WHERE lock_key = :key AND owner = :owner");
 }
 
 bool BatchLock::Touch(varn_client& client, const std::string& key, const std::string& batch_id) {
@@ -50,7 +40,7 @@ bool BatchLock::Touch(varn_client& client, const std::string& key, const std::st
   rs.add_param_id("id_batch", batch_id);
   rs.add_param("key", key);
   rs.add_param("owner", client.lock_owner());
-  return Run(rs, "UPDATE qmv_batch_locks SET locked_at = :now, id_batch = :id_batch WHERE lock_key = :key AND owner = :owner") == 1;
+  return rs.execute_or_throw("UPDATE qmv_batch_locks SET locked_at = :now, id_batch = :id_batch WHERE lock_key = :key AND owner = :owner") == 1;
 }
 
 std::optional<BatchLock::Holder> BatchLock::Find(varn_client& client, const std::string& key) {

@@ -13,16 +13,6 @@
 
 #include <stdexcept>
 
-namespace {
-
-long long Run(qmk_recordset& rs, const std::string& sql) {
-  long long rows = rs.do_execute(sql);
-  if (rows < 0) throw std::runtime_error(rs.last_error());
-  return rows;
-}
-
-}  // namespace
-
 int qmk_batch::set_status(varn_client& client, const std::string& job_id, const std::string& batch_id,
                           const std::string& batch_name, const std::string& status, const std::string& user_id,
                           const std::string& entity_id, const std::string& date) {
@@ -38,8 +28,7 @@ int qmk_batch::set_status(varn_client& client, const std::string& job_id, const 
     rs.add_param("last_changes", NowLocalTm());
     auto created = ParseDbTime(date);
     rs.add_param("date_created", created ? *created : NowLocalTm());
-    Run(rs,
-        "INSERT INTO qmv_batches_status (id_batch, id_job, batch_name, status, id_usr, entity_id, last_changes, "
+    rs.execute_or_throw("INSERT INTO qmv_batches_status (id_batch, id_job, batch_name, status, id_usr, entity_id, last_changes, "
         "date_created) VALUES (:id_batch, :id_job, :batch_name, :status, :id_usr, :entity_id, :last_changes, "
         ":date_created) ON CONFLICT (id_batch) DO UPDATE SET status = excluded.status, id_usr = excluded.id_usr, "
         "entity_id = excluded.entity_id, last_changes = excluded.last_changes");
@@ -71,8 +60,7 @@ int qmk_batch::update_status_values(varn_client& client, const std::string& /*jo
     rs.add_param("toconfig", toconfig);
     rs.add_param("now", NowLocalTm());
     rs.add_param_id("id", batch_id);
-    return Run(rs,
-               "UPDATE qmv_batches_status SET id_usr = :id_usr, batch_documents = :documents, batch_images = :images, "
+    return rs.execute_or_throw("UPDATE qmv_batches_status SET id_usr = :id_usr, batch_documents = :documents, batch_images = :images, "
                "batch_errors = :errors, batch_toconfig = :toconfig, last_changes = :now WHERE id_batch = :id") > 0
                ? 1
                : 0;
@@ -87,7 +75,7 @@ int qmk_batch::remove_batch(varn_client& client, const std::string& batch_id, co
                             "DELETE FROM qmv_batches_status WHERE id_batch = :id"}) {
       qmk_recordset rs(client);
       rs.add_param_id("id", batch_id);
-      Run(rs, sql);
+      rs.execute_or_throw(sql);
     }
     transaction.Commit();
     return 1;
@@ -110,7 +98,7 @@ void qmk_batch::write_row(varn_client& client, C_Varnex_Batch& batch, long long 
   rs.add_param("date_created", created ? *created : NowLocalTm());
   rs.add_param("last_changes", NowLocalTm());
   rs.add_param("tree_generation", generation);
-  Run(rs, client.db().dialect().Upsert("qmv_batches_status", {"id_batch"},
+  rs.execute_or_throw(client.db().dialect().Upsert("qmv_batches_status", {"id_batch"},
                                        {"id_job", "batch_name", "status", "entity_id", "id_usr", "batch_documents",
                                         "batch_images", "batch_errors", "batch_toconfig", "date_created",
                                         "last_changes", "tree_generation"}));

@@ -5,6 +5,7 @@
 #include "DbTime.h"
 #include "varn_ids.h"
 
+#include <stdexcept>
 #include <cctype>
 #include <charconv>
 #include <iostream>
@@ -127,6 +128,12 @@ int qmk_recordset::do_select(const std::string& sql) {
   cursor_ = std::move(cursor);
   last_error_.clear();
   return 1;
+}
+
+long long qmk_recordset::execute_or_throw(const std::string& sql) {
+  long long rows = do_execute(sql);
+  if (rows < 0) throw std::runtime_error(last_error_);
+  return rows;
 }
 
 long long qmk_recordset::do_execute(const std::string& sql) {

@@ -36,6 +36,9 @@ class qmk_recordset {
   int do_select(const std::string& sql);
   // Runs a statement without rows; the number of rows it changed, or -1 on failure.
   long long do_execute(const std::string& sql);
+  // do_execute for callers inside a unit of work: a failure throws std::runtime_error with
+  // last_error(), so the work's guard reports it once.
+  long long execute_or_throw(const std::string& sql);
 
   int is_eof() const;
   void move_next();

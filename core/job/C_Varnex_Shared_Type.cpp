@@ -20,12 +20,6 @@
 
 namespace {
 
-long long Run(qmk_recordset& rs, const std::string& sql) {
-  long long rows = rs.do_execute(sql);
-  if (rows < 0) throw std::runtime_error(rs.last_error());
-  return rows;
-}
-
 // Type ids become file names: only GUID text is accepted.
 std::string CheckedTypeId(const std::string& guid) {
   std::string id = varn_canonical_id(guid);
@@ -89,8 +83,7 @@ void C_Varnex_Shared_Type::EnsureRow(const std::string& job_id) {
   rs.add_param("version", version);
   rs.add_param("created", NowLocalTm());
   rs.add_param("updated", NowLocalTm());
-  Run(rs,
-      "INSERT INTO qmv_jobtypes (id_type, id_job, name, version, created, updated) "
+  rs.execute_or_throw("INSERT INTO qmv_jobtypes (id_type, id_job, name, version, created, updated) "
       "VALUES (:id_type, :id_job, :name, :version, :created, :updated) ON CONFLICT (id_type) DO UPDATE SET "
       "id_job = excluded.id_job, name = excluded.name, version = excluded.version, updated = excluded.updated");
 }
@@ -167,8 +160,7 @@ int C_Varnex_Shared_Type::db_CheckOut(C_Varnex_Batch* batch, const std::string& 
     rs.add_param("now", NowLocalTm());
     rs.add_param_id("id", guid);
     rs.add_param_id("holder", user_id);
-    bool taken = Run(rs,
-                     "UPDATE qmv_jobtypes SET editstatus = 1, id_edituser = :user, updated = :now WHERE id_type = :id "
+    bool taken = rs.execute_or_throw("UPDATE qmv_jobtypes SET editstatus = 1, id_edituser = :user, updated = :now WHERE id_type = :id "
                      "AND (editstatus = 0 OR id_edituser = :holder)") == 1;
     ReadRow();
     return taken ? 1 : 0;
@@ -181,8 +173,7 @@ int C_Varnex_Shared_Type::db_CheckIn(C_Varnex_Job& /*job*/, const std::string& u
     rs.add_param("now", NowLocalTm());
     rs.add_param_id("id", guid);
     rs.add_param_id("user", user_id);
-    Run(rs,
-        "UPDATE qmv_jobtypes SET editstatus = 0, id_edituser = NULL, updated = :now WHERE id_type = :id "
+    rs.execute_or_throw("UPDATE qmv_jobtypes SET editstatus = 0, id_edituser = NULL, updated = :now WHERE id_type = :id "
         "AND id_edituser = :user");
     ReadRow();
     return editstatus == 0 ? 1 : 0;
@@ -196,7 +187,7 @@ int C_Varnex_Shared_Type::db_SetStatus(C_Varnex_Job& job, const std::string& new
     rs.add_param("status", new_status);
     rs.add_param("now", NowLocalTm());
     rs.add_param_id("id", guid);
-    Run(rs, "UPDATE qmv_jobtypes SET status = :status, updated = :now WHERE id_type = :id");
+    rs.execute_or_throw("UPDATE qmv_jobtypes SET status = :status, updated = :now WHERE id_type = :id");
     status = new_status;
     return 1;
   });
@@ -217,7 +208,7 @@ int C_Varnex_Shared_Type::DeleteType(varn_client& client, C_Varnex_Job& job, con
     std::filesystem::remove(job.GetDocTypesDir() + "/" + id + ".xml", error);
     qmk_recordset rs(client);
     rs.add_param("id", id);
-    Run(rs, "DELETE FROM qmv_jobtypes WHERE id_type = :id");
+    rs.execute_or_throw("DELETE FROM qmv_jobtypes WHERE id_type = :id");
     return 1;
   });
 }
@@ -242,7 +233,7 @@ int C_Varnex_Shared_Type::set_group_visible_in_doc_type(varn_client& client, con
     rs.add_param_id("id_type", type_id);
     rs.add_param("group_path", path);
     rs.add_param("visible", visible ? 1 : 0);
-    Run(rs, client.db().dialect().Upsert("qmv_doctype_groups", {"id_type", "group_path"}, {"visible"}));
+    rs.execute_or_throw(client.db().dialect().Upsert("qmv_doctype_groups", {"id_type", "group_path"}, {"visible"}));
     return 1;
   });
 }

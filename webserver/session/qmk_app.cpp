@@ -69,6 +69,10 @@ void qmk_app::BuildSession() {
   const std::string* remember = environment().getCookie("qmk_repw");
   if (!remember || *remember != "1") SetSessionCookie("qmk_uspw", "", 0);
   createUI();
+  // Back and forward in the browser switch screens of a signed-in session like a menu does.
+  internalPathChanged().connect([this](const std::string&) {
+    if (user_->IsValid()) OpenCurrentApp("", "");
+  });
   if (self_test) qmk_self_test::SetUiBuilt();
 }
 

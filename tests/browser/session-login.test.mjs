@@ -71,6 +71,15 @@ test('the right pair opens the dashboard path and records the logon and the live
   assert.equal(logons[0][1], '5');
   const sessions = query(data, 'SELECT s.admstat1, u.name, s.ip FROM qmv_session_man s JOIN qmv_users u ON u.id = s.userid');
   assert.deepEqual(sessions, [['/', 'admin', '127.0.0.1']]);
+
+  // Leaving the page ends the session: its row goes and the logout is recorded.
+  await page.goto('about:blank');
+  const deadline = Date.now() + 10000;
+  while (query(data, 'SELECT count(*) FROM qmv_session_man')[0][0] !== '0' && Date.now() < deadline)
+    await new Promise((resolve) => setTimeout(resolve, 100));
+  assert.equal(query(data, 'SELECT count(*) FROM qmv_session_man')[0][0], '0');
+  const logouts = query(data, "SELECT Description, code FROM qmv_user_activity WHERE activity = 'Logout'");
+  assert.deepEqual(logouts, [['Varnox Qmv', '1']]);
   await page.context().close();
 });
 

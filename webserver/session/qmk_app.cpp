@@ -90,6 +90,8 @@ qmk_app::~qmk_app() {
 
 qmk_app* qmk_app::instance() { return dynamic_cast<qmk_app*>(webui::WApplication::instance()); }
 
+int qmk_app::checkalive_thread() { return qmk_self_test::Run(); }
+
 bool qmk_app::StartsSelfTest() const {
   return environment().getParameter("checkalive") && qmk_host().IsLocalRequest(environment());
 }

@@ -153,6 +153,7 @@ class qmk_app : public webui::WApplication, public varn_client {
   webui::WVBoxLayout* BuildPageFrame(const std::string& path, std::unique_ptr<webui::WVBoxLayout>& layout);
   void DispatchPath(const std::string& path, const std::string& target, std::unique_ptr<webui::WVBoxLayout>& layout);
   bool OpenScreen(qmk_screen_slot slot, int argument, webui::WVBoxLayout* layout);
+  bool OpenCloudWelcome(std::unique_ptr<webui::WVBoxLayout>& layout);
   void StartRedirect(const std::string& target, webui::WVBoxLayout* layout);
   void RegisterSession();
 

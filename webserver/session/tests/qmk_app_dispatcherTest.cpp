@@ -239,3 +239,30 @@ TEST_F(Dispatcher, NobodySignedInGetsTheLoginFormInsteadOfAScreen) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Dispatcher, ACloudUserGetsTheWelcomePageUntilItIsComplete) {
+  SignIn("carla", "cloud");
+  EXPECT_EQ(Open("/Batches")->slot, qmk_screen_slot::cloud_welcome);
+  // The welcome page builds its own page and the session is not registered for it.
+  EXPECT_FALSE(qmk_session_map::instance().Contains(app_->sessionId()));
+  app_->user().save_param("cloud_welcome_complete", "1");
+  EXPECT_EQ(Open("/Batches")->slot, qmk_screen_slot::batch_list);
+}
+
+TEST_F(Dispatcher, TheInternalRedirectOpensItsTargetWhenItsTimerFires) {
+  SignIn("ana", "operator");
+  app_->OpenCurrentApp("/internalredirect", "/preclass_batch");
+  EXPECT_TRUE(Log().built.empty());
+  ASSERT_NE(app_->redirect_timer, nullptr);
+  EXPECT_TRUE(app_->redirect_timer->isActive());
+  EXPECT_EQ(app_->redirect_timer->interval(), std::chrono::milliseconds(1500));
+  app_->handle_redirect_timeout();
+  ASSERT_EQ(Log().built.size(), 1u);
+  EXPECT_EQ(Log().built.back().slot, qmk_screen_slot::batch_creation);
+  EXPECT_EQ(Log().built.back().argument, 1);
+  EXPECT_FALSE(app_->redirect_timer->isActive());
+}
+
+}  // namespace

@@ -2,6 +2,7 @@
 // path with its activity and live-session row, the language list and "Recordarme".
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
+import { createHash } from 'node:crypto';
 import { startBrowser } from './helpers.mjs';
 import { ADMIN_PASSWORD, makeDataFolder, query, signIn, startProgram } from './qmv-helpers.mjs';
 
@@ -110,7 +111,7 @@ test('"Recordarme" signs a second browser with the same cookies in; a browser wi
   // Only a digest of it is stored.
   const stored = query(data, 'SELECT machine_hash, channel FROM qmv_machine_sessions');
   assert.equal(stored.length, 1);
-  assert.notEqual(stored[0][0], machine.value);
+  assert.equal(stored[0][0], createHash('sha256').update(machine.value).digest('hex'));
   assert.equal(stored[0][1], 'WEB');
 
   const second = await browser.newContext({ locale: 'es-ES' });

@@ -125,3 +125,26 @@ test('"Recordarme" signs a second browser with the same cookies in; a browser wi
   assert.equal(await text(fresh, 'qmk_header').count(), 0);
   await Promise.all([first.context().close(), second.close(), fresh.context().close()]);
 });
+
+test('"Restablecer contraseña" asks for a name, refuses an unknown one and records the reset for a known one', async () => {
+  const page = await spanishPage();
+  const dialog = page.locator('#webui-dialogs .modal');
+  const answer = async (expected) => {
+    await dialog.waitFor();
+    assert.match(await dialog.textContent(), expected);
+    await dialog.locator('button').last().click();
+    await dialog.waitFor({ state: 'detached' });
+  };
+  await text(page, 'forgot_password').click();
+  await answer(/Escriba su nombre usuario o correo electrónico/);
+  await text(page, 'user').fill('nobody');
+  await text(page, 'forgot_password').click();
+  await answer(/Nombre de usuario o correo electrónico no registrados/);
+  await text(page, 'user').fill('admin');
+  await text(page, 'forgot_password').click();
+  await answer(/Se ha enviado un correo de reactivación de contraseña/);
+  assert.deepEqual(query(data, "SELECT action, mode FROM qmv_acc_actions WHERE action = 'user_passwordreset'"),
+    [['user_passwordreset', 'single']]);
+  assert.equal(query(data, "SELECT count(*) FROM qmv_user_activity WHERE activity = 'CloudUserPasswordResetSend'")[0][0], '1');
+  await page.context().close();
+});

@@ -70,6 +70,9 @@ std::string Renderer::page(WApplication& app, const std::string& pageId, const s
   html += "<meta name=\"webui-entry\"" + attribute("content", app.bookmarkUrl("/")) + ">";
   html += "<meta name=\"htmx-config\" content='{\"allowEval\":false,\"allowScriptTags\":false,"
           "\"selfRequestsOnly\":true,\"historyEnabled\":false,\"includeIndicatorStyles\":false}'>";
+  // An empty page icon: without one the browser asks for /favicon.ico, which would open a
+  // second session of the application.
+  html += "<link rel=\"icon\" href=\"data:,\">";
   html += "<link rel=\"stylesheet\"" + attribute("href", prefix + "static/bootstrap.min.css") + ">";
   html += "<link rel=\"stylesheet\"" + attribute("href", prefix + "static/webui.css") + ">";
   for (const auto& [url, media] : app.styleSheets())

@@ -119,23 +119,25 @@ std::string WApplication::bookmarkUrl(const std::string& internalPath) const {
 }
 
 std::string WApplication::cookieHeader(const std::string& name, const std::string& value, int maxAge,
-                                       const std::string& domain, const std::string& path, bool secure) const {
+                                       const std::string& domain, const std::string& path, bool secure,
+                                       bool httpOnly) const {
   std::string header = name + "=" + percentEncode(value);
   if (maxAge >= 0) header += "; Max-Age=" + std::to_string(maxAge);
   if (maxAge == 0) header += "; Expires=Thu, 01 Jan 1970 00:00:00 GMT";
   if (!domain.empty()) header += "; Domain=" + domain;
   if (!path.empty()) header += "; Path=" + path;
   if (secure) header += "; Secure";
+  if (httpOnly) header += "; HttpOnly";
   return header + "; SameSite=Lax";
 }
 
 void WApplication::setCookie(const std::string& name, const std::string& value, int maxAge, const std::string& domain,
-                             const std::string& path, bool secure) {
-  setCookies_.push_back(cookieHeader(name, value, maxAge, domain, path, secure));
+                             const std::string& path, bool secure, bool httpOnly) {
+  setCookies_.push_back(cookieHeader(name, value, maxAge, domain, path, secure, httpOnly));
 }
 
 void WApplication::removeCookie(const std::string& name, const std::string& domain, const std::string& path) {
-  setCookies_.push_back(cookieHeader(name, "", 0, domain, path, false));
+  setCookies_.push_back(cookieHeader(name, "", 0, domain, path, false, false));
 }
 
 std::vector<std::string> WApplication::takeSetCookies() { return std::exchange(setCookies_, {}); }

@@ -57,7 +57,7 @@ public:
   std::string bookmarkUrl(const std::string& internalPath) const;
 
   void setCookie(const std::string& name, const std::string& value, int maxAge, const std::string& domain = {},
-                 const std::string& path = {}, bool secure = false);
+                 const std::string& path = {}, bool secure = false, bool httpOnly = false);
   void removeCookie(const std::string& name, const std::string& domain = {}, const std::string& path = {});
   void redirect(const std::string& url);
   const std::string& redirectUrl() const { return redirectUrl_; }
@@ -141,7 +141,7 @@ private:
   void sendOnStream();
   void checkNesting() const;
   std::string cookieHeader(const std::string& name, const std::string& value, int maxAge, const std::string& domain,
-                           const std::string& path, bool secure) const;
+                           const std::string& path, bool secure, bool httpOnly) const;
 
   WEnvironment environment_;
   Session* session_;

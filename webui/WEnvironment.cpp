@@ -50,6 +50,7 @@ WEnvironment::WEnvironment(const HttpRequest& request, const ServerConfig& confi
   parameters_ = parseUrlEncoded(request.query).value_or(ParameterList());
   cookies_ = parseCookies(request.headerValue("cookie"));
   clientAddress_ = clientAddressOf(request, config);
+  peerAddress_ = request.peerAddress;
   bool proxied = config.isTrustedProxy(request.peerAddress);
   std::string forwardedProto = proxied ? request.headerValue("x-forwarded-proto") : std::string();
   urlScheme_ = !forwardedProto.empty() ? forwardedProto : request.secure ? "https" : "http";

@@ -29,6 +29,8 @@ public:
   std::string headerValue(const std::string& name) const;
 
   const std::string& clientAddress() const { return clientAddress_; }
+  // The address of the connection's other end (a proxy when one forwards the request).
+  const std::string& peerAddress() const { return peerAddress_; }
   const std::string& urlScheme() const { return urlScheme_; }
   const std::string& hostName() const { return hostName_; }
   const WLocale& locale() const { return locale_; }
@@ -49,6 +51,7 @@ private:
   ParameterList parameters_;
   std::map<std::string, std::string> cookies_;
   std::string clientAddress_;
+  std::string peerAddress_;
   std::string urlScheme_ = "http";
   std::string hostName_;
   WLocale locale_;

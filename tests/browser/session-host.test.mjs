@@ -122,9 +122,8 @@ test('the proxy user header signs in only when it comes from a trusted proxy', a
     const page = await context.newPage();
     await page.goto(server.url);
     await page.locator('[data-name="qmk_header"]').waitFor();
-    // The browser's own request for /favicon.ico is a page of its own too, so count at least one.
     const logons = query(data, "SELECT Description FROM qmv_user_activity WHERE activity = 'UserLogon'");
-    assert.ok(logons.length >= 1);
+    assert.equal(logons.length, 1);
     assert.match(logons[0][0], /^ADS User \[CORP\\ana\] logged as \[ana\] has login on server .+ \(client ip: 127\.0\.0\.1\)$/);
     await context.close();
   });

@@ -61,7 +61,10 @@ test('the login panel shows its texts and refuses an empty name and a wrong pass
 
 test('the right pair opens the dashboard path and records the logon and the live session', async () => {
   const page = await spanishPage();
-  await signIn(page, 'admin', ADMIN_PASSWORD);
+  // Enter in the password field signs in once.
+  await text(page, 'user').fill('admin');
+  await text(page, 'password').fill(ADMIN_PASSWORD);
+  await text(page, 'password').press('Enter');
   await text(page, 'qmk_header').waitFor();
   assert.equal((await text(page, 'qmk_screen_missing').textContent()).trim(), 'Pantalla no disponible.');
   assert.equal(await text(page, 'qmk_login').count(), 0);

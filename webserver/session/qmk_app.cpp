@@ -128,9 +128,8 @@ void qmk_app::SetSessionCookie(const std::string& name, const std::string& value
 void qmk_app::RenewMachineId() {
   machine_id = CoreSecrets::RandomHex(16);
   // The machine identity signs a remembered user in: scripts must not read it, and under
-  // HTTPS it never travels in the clear. The kit has no HttpOnly flag of its own, so the
-  // attribute follows the path.
-  setCookie("qmk_machineid", machine_id, kCookieLifetime, {}, "/; HttpOnly", environment().urlScheme() == "https");
+  // HTTPS it never travels in the clear.
+  setCookie("qmk_machineid", machine_id, kCookieLifetime, {}, "/", environment().urlScheme() == "https", true);
 }
 
 void qmk_app::ShowDatabaseError() {

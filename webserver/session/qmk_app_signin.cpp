@@ -65,7 +65,7 @@ std::string ThirdKeyPart(const std::string& key) {
 
 bool IsTrustedProxy(const webui::WEnvironment& environment) {
   const webui::WServer* server = webui::WServer::instance();
-  return server && server->configuration().isTrustedProxy(environment.clientAddress());
+  return server && server->configuration().isTrustedProxy(environment.peerAddress());
 }
 
 }  // namespace
@@ -195,9 +195,8 @@ bool qmk_app::CheckLogin() {
   return false;
 }
 
-// A user named by a trusted reverse proxy. The kit reports the forwarding proxy itself as
-// the client only when it forwards no client address, and an untrusted peer can never be
-// reported as a trusted address, so only a trusted proxy passes this test.
+// A user named by a trusted reverse proxy: only the connection's own peer counts, never an
+// address that a forwarding header claims.
 bool qmk_app::CheckProxyUser() {
   const std::string header_user = environment().headerValue(kProxyUserHeader);
   if (header_user.empty() || !IsTrustedProxy(environment())) return false;

@@ -27,7 +27,9 @@ TEST(WEnvironmentTest, TakesTheClientAddressFromForwardingOnlyForTrustedProxies)
     HttpRequest request;
     request.peerAddress = c.peer;
     if (!c.forwarded.empty()) request.headers.emplace_back("x-forwarded-for", c.forwarded);
-    EXPECT_EQ(WEnvironment(request, config, "/", "/").clientAddress(), c.client);
+    WEnvironment environment(request, config, "/", "/");
+    EXPECT_EQ(environment.clientAddress(), c.client);
+    EXPECT_EQ(environment.peerAddress(), c.peer);
   }
 }
 

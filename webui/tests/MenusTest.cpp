@@ -216,6 +216,25 @@ TEST_F(MenusTest, BorderLayoutUsesOnlyTheRegionsItHas) {
   }
 }
 
+TEST(LengthTest, LengthsReadFromCssText) {
+  struct Case {
+    const char* text;
+    std::string css;
+    double pixels;
+  };
+  const Case cases[] = {
+      {"380", "380px", 380},   {" 12.5px ", "12.5px", 12.5}, {"70%", "70%", 11.2}, {"1.5em", "1.5em", 24},
+      {"12pt", "12pt", 16},    {"1in", "1in", 96},           {"abc", "auto", 0},   {"", "auto", 0},
+      {"10vw", "auto", 0},     {"px", "auto", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    WLength length(c.text);
+    EXPECT_EQ(length.cssText(), c.css);
+    EXPECT_DOUBLE_EQ(length.toPixels(), c.pixels);
+  }
+}
+
 TEST_F(MenusTest, PreventedKeysAreWrittenForTheGlue) {
   auto* box = app_.root()->addNew<WContainerWidget>();
   preventDefaultKeys(*box, {{116, 116, {}, {}}, {37, 40, KeyboardModifier::Control, {}}, {9, 9, {}, KeyboardModifier::Shift}});

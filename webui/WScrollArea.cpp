@@ -73,6 +73,18 @@ void WScrollArea::setScrollBarPolicy(ScrollBarPolicy policy) {
   repaint();
 }
 
+void WScrollArea::setLayoutSizeAware(bool aware) {
+  if (aware == (sized_ != nullptr)) return;
+  if (!aware) {
+    sized_.reset();
+    setAttributeValue("data-sizeaware", "");
+    return;
+  }
+  sized_ = std::make_unique<JSignal<int, int>>(this, "size");
+  sized_->connect([this](int width, int height) { layoutSizeChanged(width, height); });
+  setAttributeValue("data-sizeaware", "1");
+}
+
 // Runs after the batch's elements are in the page, so a new widget is scrolled too.
 void WScrollArea::scrollTo() {
   if (app()) app()->callJavaScriptFunction("webui.scrollTo", {id(), horizontal_.value_, vertical_.value_});

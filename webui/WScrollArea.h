@@ -1,8 +1,9 @@
 #pragma once
 // A widget shown in a scrolled viewport, as Wt's WScrollArea: one widget inside, a policy
-// per scroll bar, scrolled() with the offsets (sent once scrolling rests), and the scroll
-// bars' values to move the view from the server.
+// per scroll bar, scrolled() with the offsets (sent once scrolling rests), the scroll bars'
+// values to move the view from the server, and Wt's layout-size awareness for subclasses.
 
+#include "JSignal.h"
 #include "WInteractWidget.h"
 #include "WScrollEvent.h"
 
@@ -51,6 +52,10 @@ public:
   void render(std::string& out) const override;
 
 protected:
+  // While on, the browser reports the area's inner size once it is shown and after each
+  // change, and layoutSizeChanged() runs with it (pixels).
+  void setLayoutSizeAware(bool aware);
+  virtual void layoutSizeChanged(int, int) {}
   std::string extraStyle() const override;
   void childReleased(WWidget* child) override;
 
@@ -65,6 +70,7 @@ private:
   WScrollBar horizontal_;
   WScrollBar vertical_;
   bool following_ = false;
+  std::unique_ptr<JSignal<int, int>> sized_;
 };
 
 }  // namespace webui

@@ -1,6 +1,6 @@
 // Accelerator keys reach the application while typing into a field still types, with the
-// defaults of the handled keys prevented; a scroll area reports its scrolling and is
-// scrolled from the server.
+// defaults of the handled keys prevented; a scroll area reports its scrolling and its size
+// and is scrolled from the server.
 import test from 'node:test';
 import assert from 'node:assert/strict';
 import { useServerAndBrowser, widget } from './helpers.mjs';
@@ -42,9 +42,18 @@ test('F5 and Ctrl+ArrowRight fire on the application while typing into a line ed
   await page.close();
 });
 
-test('a scroll area reports its scroll and the server scrolls it', async () => {
+async function sizeReported(page, area) {
+  const [width, height] = await area.evaluate((element) => [element.clientWidth, element.clientHeight]);
+  await page.waitForFunction((text) => document.querySelector('[data-name="size-report"]').textContent === text,
+    `size ${width}x${height}`);
+}
+
+test('a scroll area reports its scroll and its size, and the server scrolls it', async () => {
   const page = await openPage();
   const area = widget(page, 'scroll');
+  await sizeReported(page, area);
+  await area.evaluate((element) => { element.style.width = '300px'; });
+  await sizeReported(page, area);
   await area.evaluate((element) => element.scrollTo(50, 200));
   await page.waitForFunction(() => /^scroll 50,200 \d+x\d+$/.test(document.querySelector('[data-name="report"]').textContent));
   const [width, height] = await area.evaluate((element) => [element.clientWidth, element.clientHeight]);

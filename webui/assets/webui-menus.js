@@ -1,7 +1,8 @@
 // The browser side of the kit's menus, keys and scroll areas: popup menus placed at their
 // point or anchor and closed by a click outside, Escape or the auto-hide delay (each
 // closing tells the server); the application's global keys and the key-downs whose
-// default a handler took over; radio button values; scrolling asked by the server.
+// default a handler took over; radio button values; scrolling asked by the server and
+// the sizes of size-aware scroll areas.
 // Loaded after webui.js. No eval.
 (function () {
   'use strict';
@@ -104,8 +105,31 @@
     if (menu.matches && menu.matches('.webui-popup[data-autohide]')) clearTimeout(autoHideTimers.get(menu));
   }, true);
 
-  // Menus come and go with update batches; each change of the page places the open ones.
-  new MutationObserver(placeAll).observe(document.documentElement, { childList: true, subtree: true });
+  // ---- Size-aware scroll areas ----
+
+  // The last size sent per element id, so that a re-drawn element of the same size is quiet.
+  const sizes = new Map();
+  const resizes = new ResizeObserver((entries) => {
+    for (const entry of entries) {
+      const element = entry.target;
+      if (!element.isConnected || element.dataset.sizeaware !== '1') continue;
+      const size = element.clientWidth + 'x' + element.clientHeight;
+      if (sizes.get(element.id) === size) continue;
+      sizes.set(element.id, size);
+      window.webui.emit(element, 'size', element.clientWidth, element.clientHeight);
+    }
+  });
+
+  function watchSizes() {
+    for (const element of document.querySelectorAll('[data-sizeaware="1"]')) resizes.observe(element);
+  }
+
+  // Menus and size-aware areas come and go with update batches; each change of the page
+  // places the open menus and watches the new areas.
+  new MutationObserver(() => {
+    placeAll();
+    watchSizes();
+  }).observe(document.documentElement, { childList: true, subtree: true });
 
   // ---- Keys ----
 
@@ -185,5 +209,6 @@
       element.scrollTop = y;
     });
     placeAll();
+    watchSizes();
   });
 })();

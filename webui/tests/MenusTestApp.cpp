@@ -24,6 +24,20 @@ W* named(W* widget, const std::string& name) {
   return widget;
 }
 
+// A scroll area that reports its size, as the thumbnail strip's area does.
+class SizeReportingArea : public WScrollArea {
+public:
+  explicit SizeReportingArea(WText* report) : report_(report) { setLayoutSizeAware(true); }
+
+protected:
+  void layoutSizeChanged(int width, int height) override {
+    report_->setText("size " + std::to_string(width) + "x" + std::to_string(height));
+  }
+
+private:
+  WText* report_;
+};
+
 std::string keyText(const WKeyEvent& event) {
   return std::to_string(static_cast<int>(event.key())) + (event.modifiers().test(KeyboardModifier::Control) ? " ctrl" : "");
 }
@@ -170,7 +184,8 @@ void MenusTestApp::buildKeys() {
 }
 
 void MenusTestApp::buildScrollArea() {
-  auto* area = named(root()->addNew<WScrollArea>(), "scroll");
+  auto* sizeReport = named(root()->addNew<WText>("", TextFormat::Plain), "size-report");
+  auto* area = named(root()->addNew<SizeReportingArea>(sizeReport), "scroll");
   area->resize(200, 100);
   area->setScrollBarPolicy(ScrollBarPolicy::AlwaysOn);
   auto content = std::make_unique<WContainerWidget>();

@@ -1,5 +1,5 @@
 // Menus: a popup opened at the click with a checkable entry, a sub-menu and a disabled
-// entry; the navigation bar's user menu; a menu opened from a modal dialog; a split
+// entry, closed by Escape and by its auto-hide delay; the navigation bar's user menu; a menu opened from a modal dialog; a split
 // button; a navigation menu switching a stacked widget; radio buttons in a group.
 import test from 'node:test';
 import assert from 'node:assert/strict';
@@ -49,6 +49,12 @@ test('a popup opens at the click and its entries trigger, in a sub-menu too', as
   await popup.waitFor({ state: 'hidden' });
   await textIs(page, 'hide-count', 'hidden 3');
   assert.equal(await widget(page, 'report').textContent(), 'triggered Sub A');
+
+  await opener.click();
+  await entry('Uno').hover();
+  await page.mouse.move(box.x + 600, box.y + 400);
+  await popup.waitFor({ state: 'hidden' });
+  await textIs(page, 'hide-count', 'hidden 4');
   await page.close();
 });
 

@@ -76,6 +76,7 @@ void MenusTestApp::buildPopup() {
   named(sub->addItem("Sub A"), "sub-a");
   named(popup_->addMenu("Más", std::move(sub)), "more");
   popup_->addItem("Nada")->setDisabled(true);
+  popup_->setAutoHide(true, 300);
   popup_->triggered().connect([this](WMenuItem* item) {
     report("triggered " + item->text() + (item->isCheckable() ? (item->isChecked() ? " on" : " off") : ""));
   });

@@ -120,7 +120,11 @@
     }
   });
 
+  // Sizes go out as events, so areas are watched only once the page's event element and
+  // htmx are ready; an earlier report would be lost.
+  let watching = false;
   function watchSizes() {
+    if (!watching) return;
     for (const element of document.querySelectorAll('[data-sizeaware="1"]')) resizes.observe(element);
   }
 
@@ -209,6 +213,7 @@
       element.scrollTop = y;
     });
     placeAll();
+    watching = true;
     watchSizes();
   });
 })();

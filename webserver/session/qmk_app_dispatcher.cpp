@@ -70,6 +70,12 @@ void qmk_app::OpenCurrentApp(const std::string& given_path, const std::string& t
     EndSession();
     return;
   }
+  // Buttons of error screens lead here before anyone signed in: the sign-in comes first.
+  if (!user_->IsValid()) {
+    root()->clear();
+    if (!CheckLogin()) return;
+    LoadUserParams();
+  }
   std::unique_ptr<webui::WVBoxLayout> layout;
   BuildPageFrame(path, layout);
   if (user_->is_cloud()) {

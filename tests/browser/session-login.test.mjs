@@ -2,6 +2,7 @@
 // path with its activity and live-session row, the language list and "Recordarme".
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
+import { createHash } from 'node:crypto';
 import { startBrowser } from './helpers.mjs';
 import { ADMIN_PASSWORD, makeDataFolder, query, signIn, startProgram } from './qmv-helpers.mjs';
 
@@ -110,7 +111,7 @@ test('"Recordarme" signs a second browser with the same cookies in; a browser wi
   // Only a digest of it is stored.
   const stored = query(data, 'SELECT machine_hash, channel FROM qmv_machine_sessions');
   assert.equal(stored.length, 1);
-  assert.notEqual(stored[0][0], machine.value);
+  assert.equal(stored[0][0], createHash('sha256').update(machine.value).digest('hex'));
   assert.equal(stored[0][1], 'WEB');
 
   const second = await browser.newContext({ locale: 'es-ES' });
@@ -123,4 +124,27 @@ test('"Recordarme" signs a second browser with the same cookies in; a browser wi
   const fresh = await spanishPage();
   assert.equal(await text(fresh, 'qmk_header').count(), 0);
   await Promise.all([first.context().close(), second.close(), fresh.context().close()]);
+});
+
+test('"Restablecer contraseña" asks for a name, refuses an unknown one and records the reset for a known one', async () => {
+  const page = await spanishPage();
+  const dialog = page.locator('#webui-dialogs .modal');
+  const answer = async (expected) => {
+    await dialog.waitFor();
+    assert.match(await dialog.textContent(), expected);
+    await dialog.locator('button').last().click();
+    await dialog.waitFor({ state: 'detached' });
+  };
+  await text(page, 'forgot_password').click();
+  await answer(/Escriba su nombre usuario o correo electrónico/);
+  await text(page, 'user').fill('nobody');
+  await text(page, 'forgot_password').click();
+  await answer(/Nombre de usuario o correo electrónico no registrados/);
+  await text(page, 'user').fill('admin');
+  await text(page, 'forgot_password').click();
+  await answer(/Se ha enviado un correo de reactivación de contraseña/);
+  assert.deepEqual(query(data, "SELECT action, mode FROM qmv_acc_actions WHERE action = 'user_passwordreset'"),
+    [['user_passwordreset', 'single']]);
+  assert.equal(query(data, "SELECT count(*) FROM qmv_user_activity WHERE activity = 'CloudUserPasswordResetSend'")[0][0], '1');
+  await page.context().close();
 });

@@ -16,7 +16,6 @@
 #include <webui/WTableCell.h>
 #include <webui/WText.h>
 #include <webui/WToolBar.h>
-#include <webui/WVBoxLayout.h>
 
 namespace {
 
@@ -40,25 +39,26 @@ std::unique_ptr<webui::WText> Rich(const std::string& markup) {
 
 }  // namespace
 
-int qmk_cloud_welcome::BuildView(webui::WVBoxLayout* layout, int) {
+int qmk_cloud_welcome::BuildView(webui::WVBoxLayout*, int) {
   if (!qmk_app::instance() || !App().has_user()) return 0;
-  Show(layout);
+  Show();
   return 1;
 }
 
-void qmk_cloud_welcome::Show(webui::WVBoxLayout* layout) {
+void qmk_cloud_welcome::Show() {
   CNFLogAv log(kTraceModule, "qmk_cloud_welcome::Show");
   qmk_app& app = App();
   for (const char* sheet : {"qmv/qmv_styles_v1.css", "resources/everywidget.css"})
     app.useStyleSheet(webui::WLink(url_addLastVersionToFile(sheet, app.GetInstallationFolder())), "all");
   app.root()->setStyleClass("maindiv_cloud_cfg");
+  if (auto header = app.headerDisplay("")) app.root()->addWidget(std::move(header));
   std::string complete;
   app.user().get_param("cloud_welcome_complete", complete, "0");
   auto page = std::make_unique<webui::WContainerWidget>();
   page->setObjectName("qmk_cloud_welcome");
   page->addWidget(AccountPanel(app, complete != "0"));
   page->addWidget(OptionsPanel(app));
-  layout->addWidget(std::move(page), 1);
+  app.root()->addWidget(std::move(page));
 }
 
 std::unique_ptr<webui::WContainerWidget> qmk_cloud_welcome::AccountPanel(qmk_app& app, bool finished) {

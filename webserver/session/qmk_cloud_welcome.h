@@ -24,8 +24,9 @@ class qmk_cloud_welcome : public qmk_screen {
  public:
   qmk_cloud_welcome() = default;
 
-  // Builds the page into the dispatcher's layout, under its header.
-  void Show(webui::WVBoxLayout* layout);
+  // Builds the whole page into the session's root, the header bar included; the
+  // dispatcher's layout is not used.
+  void Show();
   int BuildView(webui::WVBoxLayout* layout, int) override;
 
   // The panel buttons; each ends by rebuilding the page through the dispatcher, which

@@ -1,5 +1,6 @@
 // The password reset road end to end: the reminder mail, its link, the new password taken at
-// sign-in and the old one refused, and the link refused when opened again.
+// sign-in and the old one refused, and the link refused when opened again; a link that
+// expired while its form was open changes nothing.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { startBrowser } from './helpers.mjs';
@@ -91,4 +92,25 @@ test('a mailed reset link changes the password once', async () => {
   assert.match(await byName(again, 'qmk_error_screen').textContent(), /Invalid action code/);
   assert.equal(await byName(again, 'qmk_user_password_reset').count(), 0);
   await again.context().close();
+});
+
+test('a reset form whose link has expired since it opened changes nothing', async () => {
+  testData(data, 'user', 'eva', 'Old-secret2', 'operator');
+  const code = testData(data, 'acc', 'user_passwordreset', 'eva', '');
+  const page = await loginPage();
+  await page.goto(server.url + '?acc=' + code);
+  await byName(page, 'qmk_user_password_reset').waitFor();
+  query(data, "UPDATE qmv_acc_actions SET expires = '2000-01-01 00:00:00' WHERE action = 'user_passwordreset' AND spent = 0");
+  await byName(page, 'password').fill('New-secret2');
+  await byName(page, 'password2').fill('New-secret2');
+  await byName(page, 'submit-button').click();
+  await info(page, 'This link is no longer valid.');
+  const changes = "SELECT count(*) FROM qmv_user_activity WHERE activity = 'CloudUserPasswordReset: ' || (SELECT id FROM qmv_users WHERE name = 'eva')";
+  assert.equal(query(data, changes)[0][0], '0');
+  await page.context().close();
+
+  const login = await loginPage();
+  await signIn(login, 'eva', 'Old-secret2');
+  await byName(login, 'qmk_login').waitFor({ state: 'detached' });
+  await login.context().close();
 });

@@ -1,6 +1,9 @@
 #include "QmvRegisterScreens.h"
 
+#include <webserver/session/RegisterSessionScreens.h>
+
 void QmvRegisterScreens() {
   // Each screen folder adds its qmk_register_screen calls here; a slot without a factory
   // shows "Pantalla no disponible." under the header.
+  RegisterSessionScreens();
 }

@@ -1,5 +1,6 @@
 #include "qmk_account_pages.h"
-#include "qmk_screen_missing.h"
+#include "qmk_user_activation.h"
 
-// Placeholder until the account activation page exists.
-void qmk_show_activation(qmk_app& app, const qmk_acc_actions&, const std::string&) { qmk_show_screen_missing(app); }
+void qmk_show_activation(qmk_app& app, const qmk_acc_actions& record, const std::string& code) {
+  qmk_user_activation(app).createUI(record, code);
+}

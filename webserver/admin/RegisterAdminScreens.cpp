@@ -1,0 +1,13 @@
+#include "RegisterAdminScreens.h"
+
+#include "qmk_workgroups.h"
+#include "qmk_user_activity_view.h"
+#include "qmk_system_admin.h"
+
+#include <webserver/session/qmk_register_screen_class.h>
+
+void RegisterAdminScreens() {
+  qmk_register_screen_class<qmk_workgroups>(qmk_screen_slot::workgroups);
+  qmk_register_screen_class<qmk_user_activity_view>(qmk_screen_slot::user_activity);
+  qmk_register_screen_class<qmk_system_admin>(qmk_screen_slot::administration);
+}

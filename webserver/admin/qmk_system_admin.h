@@ -1,0 +1,14 @@
+#pragma once
+// The administration screen ("/administration").
+// The dispatcher builds one per visit; for now its view is the screen's heading.
+
+#include <webserver/session/qmk_screen.h>
+
+class qmk_system_admin : public qmk_screen {
+ public:
+  qmk_system_admin() = default;
+
+  // Builds the screen into the dispatcher's layout; nonzero when built.
+  int CreateAppView(webui::WVBoxLayout* layout);
+  int BuildView(webui::WVBoxLayout* layout, int) override { return CreateAppView(layout); }
+};

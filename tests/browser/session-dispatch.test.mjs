@@ -52,8 +52,8 @@ test('an action link opens its screen confined to it; another path ends the sess
   assert.equal((await named(page, 'qmk_loading').textContent()).trim(), 'Loading....');
   const language = (await page.context().cookies()).find((cookie) => cookie.name === 'qmk_lang');
   assert.equal(language.value, 'english');
-  await named(page, 'qmk_screen_missing').waitFor({ timeout: 5000 });
-  assert.equal(await named(page, 'qmk_loading').count(), 0);
+  // The workspace then replaces the loading text.
+  await named(page, 'qmk_loading').waitFor({ state: 'detached', timeout: 5000 });
   const opened = query(data, "SELECT openings FROM qmv_acc_actions WHERE action = 'batch_index'");
   assert.match(opened[0][0], /^OPEN:IP\[127\.0\.0\.1\]:DATE\[\d{14}\]/);
 
@@ -98,7 +98,7 @@ test('administrator screens open only for administrators, also when their path i
     const page = await newPage(server.url + '?_=' + c.path);
     await signIn(page, c.user, c.password);
     await named(page, 'qmk_header').waitFor();
-    assert.equal(await named(page, 'qmk_screen_missing').count(), c.screen ? 1 : 0, `${c.user} on ${c.path}`);
+    assert.equal(await named(page, 'qmk_screen_in_preparation').count(), c.screen ? 1 : 0, `${c.user} on ${c.path}`);
     if (c.text) assert.match(await page.locator('#webui-root').textContent(), new RegExp(c.text.replace('.', '\\.')));
     await page.context().close();
   }

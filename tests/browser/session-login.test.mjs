@@ -66,7 +66,7 @@ test('the right pair opens the dashboard path and records the logon and the live
   await text(page, 'password').fill(ADMIN_PASSWORD);
   await text(page, 'password').press('Enter');
   await text(page, 'qmk_header').waitFor();
-  assert.equal((await text(page, 'qmk_screen_missing').textContent()).trim(), 'Pantalla no disponible.');
+  assert.equal((await text(page, 'qmk_screen_title').textContent()).trim(), 'Pizarra');
   assert.equal(await text(page, 'qmk_login').count(), 0);
 
   const logons = query(data, "SELECT Description, code FROM qmv_user_activity WHERE activity = 'UserLogon'");

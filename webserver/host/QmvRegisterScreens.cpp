@@ -1,9 +1,23 @@
 #include "QmvRegisterScreens.h"
 
+#include <webserver/admin/RegisterAdminScreens.h>
+#include <webserver/capture/RegisterCaptureScreens.h>
+#include <webserver/dashboard/RegisterDashboardScreens.h>
+#include <webserver/lists/RegisterListsScreens.h>
+#include <webserver/reports/RegisterReportsScreens.h>
 #include <webserver/session/RegisterSessionScreens.h>
+#include <webserver/templates/RegisterTemplatesScreens.h>
+#include <webserver/verify/RegisterVerifyScreens.h>
 
 void QmvRegisterScreens() {
-  // Each screen folder adds its qmk_register_screen calls here; a slot without a factory
+  // Every screen folder registers the controllers of its slots; a slot without a factory
   // shows "Pantalla no disponible." under the header.
   RegisterSessionScreens();
+  RegisterAdminScreens();
+  RegisterCaptureScreens();
+  RegisterDashboardScreens();
+  RegisterListsScreens();
+  RegisterReportsScreens();
+  RegisterTemplatesScreens();
+  RegisterVerifyScreens();
 }

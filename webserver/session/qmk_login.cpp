@@ -2,6 +2,7 @@
 
 #include "qmk_app.h"
 #include "qmk_loc.h"
+#include "qmk_mail_link_base.h"
 #include "qmk_redirect.h"
 
 #include <common/CFileVersionInfo.h>
@@ -221,17 +222,6 @@ void qmk_login::ChangeLanguage() {
   qmk_redirect(app_, "/");
 }
 
-// The public address of the site when it is configured, so a forged Host header cannot
-// send the mailed code elsewhere; else the address the browser used.
-std::string qmk_login::ResetLinkBase() {
-  std::string base = SystemParameter(app_, "qmv_mainurl");
-  if (!base.empty()) {
-    if (base.back() == '/') base.pop_back();
-    return base;
-  }
-  return app_.environment().urlScheme() + "://" + app_.environment().hostName();
-}
-
 void qmk_login::SendPasswordReminder() {
   const std::string typed = user_edit->text();
   if (typed.empty()) {
@@ -245,12 +235,20 @@ void qmk_login::SendPasswordReminder() {
                              webui::StandardButton::Ok);
     return;
   }
+  // Links start from the site's public address, or a host this server answers for.
+  const auto link_base = qmk_mail_link_base(app_);
+  if (!link_base) {
+    webui::WMessageBox::show(T("Acción"),
+                             T("No se puede enviar el correo de restablecimiento: falta la dirección pública del sitio."),
+                             webui::StandardButton::Ok);
+    return;
+  }
   std::string code;
   qmk_acc_actions actions(app_.client());
   if (!actions.create_acc("user_passwordreset", "", "single", 1, account.get_useremail(), account.id(), "user", "",
                           code))
     return;
-  const std::string link = ResetLinkBase() + "?acc=" + code;
+  const std::string link = *link_base + "?acc=" + code;
   const std::string body = "\r\n" + T("Hola") + " " + account.get_username() + ":\r\n\r\n" +
                            T("Se ha registrado una solicitud de restablecer contraseña en nuestra web, haga click en "
                              "el link para finalizarla:") +

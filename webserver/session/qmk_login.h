@@ -48,7 +48,6 @@ class qmk_login : public webui::WObject {
   void BindLanguageList(webui::WTemplate& form);
   void ShowError(const std::string& text);
   void RememberMachine(bool remember);
-  std::string ResetLinkBase();
   std::string T(const std::string& text) const;
 
   qmk_app& app_;

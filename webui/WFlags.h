@@ -37,5 +37,9 @@ private:
 };
 
 inline constexpr WFlags<ItemFlag> operator|(ItemFlag a, ItemFlag b) { return WFlags<ItemFlag>(a) | b; }
+inline constexpr WFlags<Side> operator|(Side a, Side b) { return WFlags<Side>(a) | b; }
+inline constexpr WFlags<AlignmentFlag> operator|(AlignmentFlag a, AlignmentFlag b) {
+  return WFlags<AlignmentFlag>(a) | b;
+}
 
 }  // namespace webui

@@ -16,6 +16,11 @@ public:
   bool isAuto() const { return auto_; }
   double value() const { return value_; }
   Unit unit() const { return unit_; }
+  // Pixels, with fontSize pixels to the em; automatic and percentage lengths give 0.
+  double toPixels(double fontSize = 16) const {
+    if (auto_ || unit_ == Unit::Percentage) return 0;
+    return unit_ == Unit::FontEm ? value_ * fontSize : value_;
+  }
   std::string cssText() const {
     if (auto_) return "auto";
     std::string number = std::to_string(value_);

@@ -120,8 +120,13 @@
   const resizes = new ResizeObserver((entries) => {
     for (const entry of entries) {
       const element = entry.target;
+      if (!element.isConnected) {  // replaced by a newer drawing of the widget
+        resizes.unobserve(element);
+        continue;
+      }
       const size = Math.round(element.clientWidth) + ',' + Math.round(element.clientHeight);
-      if (!element.id || reported.get(element.id) === size) continue;
+      if (!element.id || element.clientWidth === 0 || element.clientHeight === 0 || reported.get(element.id) === size)
+        continue;
       reported.set(element.id, size);
       window.webui.emit(element, 'paintSize', Math.round(element.clientWidth), Math.round(element.clientHeight));
     }

@@ -18,6 +18,11 @@ void WPaintedWidget::update() {
   repaint();
 }
 
+void WPaintedWidget::resize(const WLength& width, const WLength& height) {
+  WInteractWidget::resize(width, height);
+  askPrepare();
+}
+
 int WPaintedWidget::deviceWidth() const {
   return width().unit() == WLength::Unit::Percentage || width().isAuto() ? browserWidth_
                                                                           : static_cast<int>(width().toPixels());
@@ -53,8 +58,7 @@ void WPaintedWidget::paintIfNeeded() {
 std::string WPaintedWidget::extraStyle() const { return "position:relative;overflow:hidden;"; }
 
 void WPaintedWidget::render(std::string& out) const {
-  // Normally prepareRender() painted already; a resize or a widget outside a session
-  // is painted here.
+  // Normally prepareRender() painted already; a widget outside a session is painted here.
   const_cast<WPaintedWidget*>(this)->paintIfNeeded();
   const bool measured = width().isAuto() || height().isAuto() || width().unit() == WLength::Unit::Percentage ||
                         height().unit() == WLength::Unit::Percentage;

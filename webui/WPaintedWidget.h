@@ -23,6 +23,7 @@ public:
   // Asks for a new paintEvent before the next reply.
   void update();
 
+  void resize(const WLength& width, const WLength& height) override;
   void render(std::string& out) const override;
 
 protected:

@@ -185,15 +185,9 @@ void WWidget::setToolTip(const std::string& text, TextFormat) {
   repaint();
 }
 
-void WWidget::setWidth(const WLength& width) {
-  width_ = width;
-  repaint();
-}
+void WWidget::setWidth(const WLength& width) { resize(width, height_); }
 
-void WWidget::setHeight(const WLength& height) {
-  height_ = height;
-  repaint();
-}
+void WWidget::setHeight(const WLength& height) { resize(width_, height); }
 
 void WWidget::resize(const WLength& width, const WLength& height) {
   width_ = width;

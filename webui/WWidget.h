@@ -50,7 +50,8 @@ public:
   const std::string& toolTip() const { return toolTip_; }
   void setWidth(const WLength& width);
   void setHeight(const WLength& height);
-  void resize(const WLength& width, const WLength& height);
+  // setWidth and setHeight come here too, as in Wt.
+  virtual void resize(const WLength& width, const WLength& height);
   WLength width() const { return width_; }
   WLength height() const { return height_; }
   WCssDecorationStyle& decorationStyle();

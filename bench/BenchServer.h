@@ -101,6 +101,13 @@ public:
     return reply;
   }
 
+  // Ends the page at once, as the glue's beacon on pagehide does.
+  void bye() {
+    client_.send(http::verb::post, "/_bye", {{"Origin", "http://127.0.0.1"}, {"Cookie", cookie_},
+                                             {"Content-Type", "application/x-www-form-urlencoded"}},
+                 "page=" + id_ + "&token=" + token_);
+  }
+
 private:
   Client& client_;
   std::string body_;

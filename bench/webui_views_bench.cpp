@@ -22,8 +22,8 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int kRows = 100000;
 constexpr int kViewHeight = 400;  // pixels; rows are 20 px
-constexpr int kRepeats = 20;
-constexpr int kMemorySessions = 20;
+constexpr int kRepeats = 10;
+constexpr int kMemorySessions = 10;
 
 // Three columns per row: a text, a number and a date-like text.
 class ViewsApplication : public webui::WApplication {
@@ -90,6 +90,7 @@ void measurePages(int port) {
       return page->event("_s=scroll&_w=" + view + "&_st=" + std::to_string(kRows / 2 * 20) + "&_ch=" +
                          std::to_string(kViewHeight)).body().size();
     }));
+    page->bye();  // each page holds its own model: free it before the next one
   }
   print("first page (application and model built)", first);
   print("scroll step of one screen (window moves)", step);
@@ -108,6 +109,7 @@ void measureMemory(const bench::ServerChild& server) {
   const long after = bench::residentKiB(server.pid);
   std::printf("memory per session holding a %d-row model: %8.0f KiB (%d more sessions, resident %ld MiB)\n", kRows,
               static_cast<double>(after - before) / kMemorySessions, kMemorySessions, after / 1024);
+  for (auto& page : pages) page->bye();
 }
 
 }  // namespace
@@ -128,8 +130,8 @@ int main() {
   }
   std::printf("webui table view of %d rows on 127.0.0.1:%d\n", kRows, server.port);
   try {
+    measureMemory(server);  // first, in a fresh process: freed memory would be reused
     measurePages(server.port);
-    measureMemory(server);
   } catch (const std::exception& error) {
     std::fprintf(stderr, "bench: %s\n", error.what());
   }

@@ -196,8 +196,15 @@ void WApplication::runPrepare() {
   for (int round = 0; round < 4 && !prepare_.empty(); ++round) {
     std::vector<WWidget*> widgets(prepare_.begin(), prepare_.end());
     prepare_.clear();
-    for (WWidget* widget : widgets)
-      if (widgets_.count(widget->id())) widget->prepareRender();
+    for (WWidget* widget : widgets) {
+      if (!widgets_.count(widget->id())) continue;
+      // Runs while the reply is drawn, outside runWork: a failure is shown as a slot's is.
+      try {
+        widget->prepareRender();
+      } catch (const std::exception& error) {
+        reportError(error.what());
+      }
+    }
   }
 }
 

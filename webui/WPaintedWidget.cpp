@@ -47,12 +47,13 @@ void WPaintedWidget::paintIfNeeded() {
   const int w = deviceWidth(), h = deviceHeight();
   if (!sizeKnown()) return;
   if (!needsPaint_ && w == paintedWidth_ && h == paintedHeight_) return;
-  WCanvasPaintDevice device{WLength(w), WLength(h)};
-  paintEvent(&device);
-  commands_ = device.takeCommands();
+  // Marked first: a paintEvent that throws is not run again by the drawing.
   needsPaint_ = false;
   paintedWidth_ = w;
   paintedHeight_ = h;
+  WCanvasPaintDevice device{WLength(w), WLength(h)};
+  paintEvent(&device);
+  commands_ = device.takeCommands();
 }
 
 std::string WPaintedWidget::extraStyle() const { return "position:relative;overflow:hidden;"; }

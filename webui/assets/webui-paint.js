@@ -4,10 +4,16 @@
 (function () {
   'use strict';
 
-  const images = new Map();  // url -> Promise of a loaded Image, or null when it failed
+  const images = new Map();  // url -> Promise of a loaded Image (null when it failed), oldest first
+  const KEPT_IMAGES = 64;     // a repainted resource has a new URL each time
 
   function loadImage(url) {
-    if (!images.has(url)) {
+    if (images.has(url)) {
+      const kept = images.get(url);
+      images.delete(url);
+      images.set(url, kept);
+    } else {
+      if (images.size >= KEPT_IMAGES) images.delete(images.keys().next().value);
       images.set(url, new Promise((resolve) => {
         const image = new Image();
         image.onload = () => resolve(image);

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <stdexcept>
 #include <string>
 
 namespace webui {
@@ -140,6 +141,18 @@ TEST_F(PaintedWidgetTest, AWidgetWithoutASizeWaitsForTheSizeThePageGivesIt) {
   app_.runWork([&] { resized->processEvent(EventData({{"_a0", "320"}, {"_a1", "90"}})); });  // same size
   batch();
   EXPECT_EQ(canvas->paints, 1);
+}
+
+class FailingCanvas : public WPaintedWidget {
+protected:
+  void paintEvent(WPaintDevice*) override { throw std::runtime_error("paint failed"); }
+};
+
+TEST_F(PaintedWidgetTest, AFailingPaintIsShownAsAFailingSlotIs) {
+  app_.root()->addNew<FailingCanvas>()->resize(10, 10);
+  std::string reply;
+  EXPECT_NO_THROW(reply = batch());
+  EXPECT_NE(reply.find("paint failed"), std::string::npos);
 }
 
 std::shared_ptr<WStandardItemModel> chartModel() {

@@ -13,13 +13,7 @@
 #include <webui/WServer.h>
 #include <webui/WText.h>
 
-#include <boost/asio.hpp>
-#include <boost/beast/core.hpp>
-#include <boost/beast/http.hpp>
-
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include "BenchServer.h"
 
 #include <algorithm>
 #include <atomic>
@@ -36,10 +30,10 @@
 
 namespace {
 
-namespace net = boost::asio;
-namespace beast = boost::beast;
-namespace http = beast::http;
-using tcp = net::ip::tcp;
+using bench::Client;
+namespace http = bench::http;
+using bench::match;
+using bench::residentKiB;
 using Clock = std::chrono::steady_clock;
 
 constexpr auto kMeasureTime = std::chrono::seconds(5);
@@ -60,62 +54,6 @@ public:
   }
 };
 
-// The server child: prints its port on the pipe, runs until SIGTERM.
-[[noreturn]] void runServer(int pipeOut, const std::filesystem::path& folder) {
-  std::filesystem::path config = folder / "wt_config.xml";
-  std::ofstream(config) << "<webui><session-timeout>900</session-timeout><bootstrap-timeout>900</bootstrap-timeout>"
-                           "<max-sessions>20000</max-sessions></webui>";
-  std::vector<std::string> arguments{"--http-address=127.0.0.1", "--http-port=0", "--docroot=" + (folder / "docroot").string(),
-                                     "--config=" + config.string()};
-  try {
-    webui::WServer server("webui_bench", arguments);
-    server.addEntryPoint(webui::EntryPointType::Application, [](const webui::WEnvironment& environment) {
-      return std::make_unique<HelloApplication>(environment);
-    });
-    server.start();
-    std::string port = std::to_string(server.httpPort()) + "\n";
-    if (write(pipeOut, port.data(), port.size()) < 0) _exit(1);
-    webui::WServer::waitForShutdown();
-    server.stop();
-  } catch (const std::exception& error) {
-    std::cerr << "server: " << error.what() << "\n";
-    _exit(1);
-  }
-  _exit(0);
-}
-
-// One keep-alive connection to the server.
-class Client {
-public:
-  explicit Client(int port) : socket_(io_) {
-    socket_.connect(tcp::endpoint(net::ip::make_address("127.0.0.1"), static_cast<unsigned short>(port)));
-    socket_.set_option(tcp::no_delay(true));
-  }
-  http::response<http::string_body> send(http::verb method, const std::string& target,
-                                         const std::vector<std::pair<std::string, std::string>>& headers = {},
-                                         const std::string& body = {}) {
-    http::request<http::string_body> request{method, target, 11};
-    request.set(http::field::host, "127.0.0.1");
-    for (const auto& [name, value] : headers) request.set(name, value);
-    request.body() = body;
-    request.prepare_payload();
-    http::write(socket_, request);
-    http::response<http::string_body> response;
-    http::read(socket_, buffer_, response);
-    return response;
-  }
-
-private:
-  net::io_context io_;
-  tcp::socket socket_;
-  beast::flat_buffer buffer_;
-};
-
-std::string match(const std::string& text, const std::string& pattern) {
-  std::smatch found;
-  return std::regex_search(text, found, std::regex(pattern)) ? found[1].str() : std::string();
-}
-
 // The server's CPU time (user + system) and resident memory, from /proc.
 double cpuSeconds(pid_t pid) {
   std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
@@ -127,14 +65,6 @@ double cpuSeconds(pid_t pid) {
   long user = 0, system = 0;
   fields >> user >> system;
   return static_cast<double>(user + system) / static_cast<double>(sysconf(_SC_CLK_TCK));
-}
-
-long residentKiB(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/status");
-  std::string line;
-  while (std::getline(in, line))
-    if (line.starts_with("VmRSS:")) return std::stol(line.substr(6));
-  return 0;
 }
 
 // Runs body(connection index) on n threads; returns what they counted.
@@ -197,28 +127,15 @@ void measureEvents(int port, pid_t server, int connections, bool report = true) 
   auto start = Clock::now();
   long events = onThreads(connections, [&](int) {
     Client client(port);
-    auto page = client.send(http::verb::get, "/");
-    std::string cookie = std::string(page[http::field::set_cookie]);
-    cookie = cookie.substr(0, cookie.find(';'));
-    std::string id = match(page.body(), "<meta name=\"webui-page\" content=\"([^\"]*)\">");
-    std::string token = match(page.body(), "<meta name=\"webui-token\" content=\"([^\"]*)\">");
-    std::string button = match(page.body(), "id=\"([a-z0-9]+)\"[^>]*data-name=\"greet\"");
-    std::string field = match(page.body(), "<input id=\"([a-z0-9]+)\"");
-    std::string ack = "0";
+    bench::PageSession page(client, "/");
+    std::string button = page.widgetId("greet");
+    std::string field = match(page.page(), "<input id=\"([a-z0-9]+)\"");
     std::vector<double> mine;
     auto until = Clock::now() + kMeasureTime;
     while (Clock::now() < until) {
       auto sent = Clock::now();
-      auto reply = client.send(http::verb::post, "/_ev",
-                               {{"Cookie", cookie}, {"X-Webui-Page", id}, {"X-Webui-Token", token},
-                                {"X-Webui-Ack", ack}, {"Origin", "http://127.0.0.1"},
-                                {"Content-Type", "application/x-www-form-urlencoded"}},
-                               "_s=click&_w=" + button + "&v." + field + "=bench" + std::to_string(mine.size()));
+      page.event("_s=click&_w=" + button + "&v." + field + "=bench" + std::to_string(mine.size()));
       mine.push_back(std::chrono::duration<double, std::micro>(Clock::now() - sent).count());
-      std::string last;
-      std::string::size_type at = reply.body().rfind("data-seq=\"");
-      if (at != std::string::npos) last = reply.body().substr(at + 10, reply.body().find('"', at + 10) - at - 10);
-      if (!last.empty()) ack = last;
     }
     std::lock_guard lock(mutex);
     latencies.insert(latencies.end(), mine.begin(), mine.end());
@@ -256,17 +173,15 @@ int main() {
   std::filesystem::path folder = std::filesystem::temp_directory_path() / ("webui_bench_" + std::to_string(getpid()));
   std::filesystem::create_directories(folder / "docroot");
   std::ofstream(folder / "docroot" / "one-kib.txt") << std::string(1024, 'k');
-  int fds[2];
-  if (pipe(fds) != 0) return 1;
-  pid_t server = fork();
-  if (server == 0) {
-    close(fds[0]);
-    runServer(fds[1], folder);
-  }
-  close(fds[1]);
-  char text[32] = {};
-  ssize_t got = read(fds[0], text, sizeof text - 1);
-  int port = got > 0 ? std::atoi(text) : 0;
+  const std::string config = "<webui><session-timeout>900</session-timeout><bootstrap-timeout>900</bootstrap-timeout>"
+                             "<max-sessions>20000</max-sessions></webui>";
+  bench::ServerChild child = bench::startServer(folder, config, [](webui::WServer& server) {
+    server.addEntryPoint(webui::EntryPointType::Application, [](const webui::WEnvironment& environment) {
+      return std::make_unique<HelloApplication>(environment);
+    });
+  });
+  const pid_t server = child.pid;
+  const int port = child.port;
   if (port <= 0) {
     std::cerr << "the server did not start\n";
     return 1;
@@ -281,8 +196,7 @@ int main() {
   } catch (const std::exception& error) {
     std::cerr << "bench: " << error.what() << "\n";
   }
-  kill(server, SIGTERM);
-  waitpid(server, nullptr, 0);
+  bench::stopServer(child);
   std::filesystem::remove_all(folder);
   return 0;
 }

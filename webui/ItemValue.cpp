@@ -8,18 +8,6 @@ namespace webui {
 
 namespace {
 
-std::optional<double> asNumber(const std::any& value) {
-  if (const int* i = std::any_cast<int>(&value)) return *i;
-  if (const long* l = std::any_cast<long>(&value)) return static_cast<double>(*l);
-  if (const long long* ll = std::any_cast<long long>(&value)) return static_cast<double>(*ll);
-  if (const unsigned* u = std::any_cast<unsigned>(&value)) return *u;
-  if (const std::uint64_t* u = std::any_cast<std::uint64_t>(&value)) return static_cast<double>(*u);
-  if (const double* d = std::any_cast<double>(&value)) return *d;
-  if (const float* f = std::any_cast<float>(&value)) return *f;
-  if (const bool* b = std::any_cast<bool>(&value)) return *b ? 1.0 : 0.0;
-  return std::nullopt;
-}
-
 std::optional<std::string> asText(const std::any& value) {
   if (const std::string* s = std::any_cast<std::string>(&value)) return *s;
   if (const char* const* c = std::any_cast<const char*>(&value)) return std::string(*c ? *c : "");
@@ -32,6 +20,18 @@ int threeWay(const T& a, const T& b) {
 }
 
 }  // namespace
+
+std::optional<double> asNumber(const std::any& value) {
+  if (const int* i = std::any_cast<int>(&value)) return *i;
+  if (const long* l = std::any_cast<long>(&value)) return static_cast<double>(*l);
+  if (const long long* ll = std::any_cast<long long>(&value)) return static_cast<double>(*ll);
+  if (const unsigned* u = std::any_cast<unsigned>(&value)) return *u;
+  if (const std::uint64_t* u = std::any_cast<std::uint64_t>(&value)) return static_cast<double>(*u);
+  if (const double* d = std::any_cast<double>(&value)) return *d;
+  if (const float* f = std::any_cast<float>(&value)) return *f;
+  if (const bool* b = std::any_cast<bool>(&value)) return *b ? 1.0 : 0.0;
+  return std::nullopt;
+}
 
 std::string asString(const std::any& value) {
   if (auto text = asText(value)) return *text;

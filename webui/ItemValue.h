@@ -5,10 +5,13 @@
 #include "WGlobal.h"
 
 #include <any>
+#include <optional>
 #include <string>
 
 namespace webui {
 
+// A number held as any arithmetic type (booleans as 0 and 1); none for other types.
+std::optional<double> asNumber(const std::any& value);
 // Text of a value: strings as they are, numbers and booleans printed; other types "".
 std::string asString(const std::any& value);
 // < 0, 0 or > 0, as a is ordered before, with or after b.

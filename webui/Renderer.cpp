@@ -55,6 +55,7 @@ std::string pageBody(WApplication& app) {
 }  // namespace
 
 std::string Renderer::page(WApplication& app, const std::string& pageId, const std::string& token) {
+  app.runPrepare();
   std::string prefix = app.deployPrefix();
   std::string html = "<!DOCTYPE html><html><head><meta charset=\"utf-8\">";
   html += "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">";
@@ -68,7 +69,8 @@ std::string Renderer::page(WApplication& app, const std::string& pageId, const s
   html += "<meta name=\"webui-base\"" + attribute("content", prefix) + ">";
   html += "<meta name=\"webui-entry\"" + attribute("content", app.bookmarkUrl("/")) + ">";
   html += "<meta name=\"htmx-config\" content='{\"allowEval\":false,\"allowScriptTags\":false,"
-          "\"selfRequestsOnly\":true,\"historyEnabled\":false,\"includeIndicatorStyles\":false}'>";
+          "\"selfRequestsOnly\":true,\"historyEnabled\":false,\"includeIndicatorStyles\":false,"
+          "\"attributesToSettle\":[\"class\",\"style\"]}'>";
   // An empty page icon: without one the browser asks for /favicon.ico, which would open a
   // second session of the application.
   html += "<link rel=\"icon\" href=\"data:,\">";
@@ -80,6 +82,10 @@ std::string Renderer::page(WApplication& app, const std::string& pageId, const s
   html += "<script" + attribute("src", prefix + "static/htmx.min.js") + "></script>";
   html += "<script" + attribute("src", prefix + "static/webui.js") + "></script>";
   html += "<script" + attribute("src", prefix + "static/webui-menus.js") + "></script>";
+  html += "<script" + attribute("src", prefix + "static/webui-paint.js") + "></script>";
+  html += "<script" + attribute("src", prefix + "static/webui-drag.js") + "></script>";
+  html += "<script" + attribute("src", prefix + "static/chart.umd.js") + "></script>";
+  html += "<script" + attribute("src", prefix + "static/webui-chart.js") + "></script>";
   for (const auto& url : app.scripts()) html += "<script" + attribute("src", url) + "></script>";
   html += "</head><body>" + pageBody(app);
   // Commands of the first render (focus, selection, calls) run once the glue has loaded.
@@ -91,6 +97,7 @@ std::string Renderer::page(WApplication& app, const std::string& pageId, const s
 }
 
 std::string Renderer::updateElements(WApplication& app) {
+  app.runPrepare();
   std::vector<WWidget*> dirty(app.dirty_.begin(), app.dirty_.end());
   std::sort(dirty.begin(), dirty.end(), [](const WWidget* a, const WWidget* b) {
     int da = depthOf(a), db = depthOf(b);
@@ -123,6 +130,7 @@ std::string Renderer::updateElements(WApplication& app) {
 }
 
 std::string Renderer::resetElements(WApplication& app) {
+  app.runPrepare();
   std::string out = "<div id=\"webui-root\" hx-swap-oob=\"true\">" + app.root()->html() + "</div>";
   out += "<div id=\"webui-dialogs\" hx-swap-oob=\"true\">" + globalsHtml(app) + "</div>";
   out += "<div id=\"webui-timers\" hx-swap-oob=\"true\">" + app.timerRoot()->html() + "</div>";

@@ -9,6 +9,7 @@
 
 #include <any>
 #include <map>
+#include <string>
 
 namespace webui {
 
@@ -41,6 +42,8 @@ public:
   bool insertColumn(int column, const WModelIndex& parent = WModelIndex()) { return insertColumns(column, 1, parent); }
   bool removeColumn(int column, const WModelIndex& parent = WModelIndex()) { return removeColumns(column, 1, parent); }
 
+  // The drag type of dragged rows of this model.
+  virtual std::string mimeType() const { return "application/x-wabstractitemmodelselection"; }
   // Sorting; the base model has no order of its own and ignores it.
   virtual void sort(int column, SortOrder order = SortOrder::Ascending);
 

@@ -193,6 +193,24 @@ void WApplication::registerWidget(WWidget* widget) { widgets_[widget->id()] = wi
 void WApplication::unregisterWidget(WWidget* widget) {
   widgets_.erase(widget->id());
   dirty_.erase(widget);
+  prepare_.erase(widget);
+}
+
+void WApplication::runPrepare() {
+  // A few rounds at most: a prepareRender() may ask again (a paint that calls update()).
+  for (int round = 0; round < 4 && !prepare_.empty(); ++round) {
+    std::vector<WWidget*> widgets(prepare_.begin(), prepare_.end());
+    prepare_.clear();
+    for (WWidget* widget : widgets) {
+      if (!widgets_.count(widget->id())) continue;
+      // Runs while the reply is drawn, outside runWork: a failure is shown as a slot's is.
+      try {
+        widget->prepareRender();
+      } catch (const std::exception& error) {
+        reportError(error.what());
+      }
+    }
+  }
 }
 
 void WApplication::markDirty(WWidget* widget) {

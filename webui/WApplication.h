@@ -151,6 +151,10 @@ private:
   void registerWidget(WWidget* widget);
   void unregisterWidget(WWidget* widget);
   void markDirty(WWidget* widget);
+  // Widgets that asked to run prepareRender() before the next drawing (painted widgets
+  // paint then, so what their paintEvent changes elsewhere is drawn too).
+  void askPrepare(WWidget* widget) { prepare_.insert(widget); }
+  void runPrepare();
   bool deferDeletion(WWidget* widget);
   void emptyGraveyard();
   void setModal(const WWidget* dialog, bool modal);
@@ -164,6 +168,7 @@ private:
   unsigned long nextId_ = 0;
   std::unordered_map<std::string, WWidget*> widgets_;
   std::unordered_set<WWidget*> dirty_;
+  std::unordered_set<WWidget*> prepare_;
   std::vector<WWidget*> graveyard_;
   int workDepth_ = 0;
   bool tearingDown_ = false;

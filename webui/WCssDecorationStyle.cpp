@@ -64,7 +64,7 @@ std::string WCssDecorationStyle::cssText() const {
   if (!foreground_.isDefault()) css += "color:" + foreground_.cssText() + ";";
   if (!background_.isDefault()) css += "background-color:" + background_.cssText() + ";";
   css += bordersCss();
-  css += font_.cssText();
+  css += font_.cssText(false);
   return css;
 }
 

@@ -40,5 +40,8 @@ private:
 inline constexpr WFlags<ItemFlag> operator|(ItemFlag a, ItemFlag b) { return WFlags<ItemFlag>(a) | b; }
 inline constexpr WFlags<Side> operator|(Side a, Side b) { return WFlags<Side>(a) | b; }
 inline constexpr WFlags<Side> AllSides = Side::Top | Side::Bottom | Side::Left | Side::Right;
+inline constexpr WFlags<AlignmentFlag> operator|(AlignmentFlag a, AlignmentFlag b) {
+  return WFlags<AlignmentFlag>(a) | b;
+}
 
 }  // namespace webui

@@ -8,8 +8,27 @@ inline Orientation operator|(Orientation a, Orientation b) {
   return static_cast<Orientation>(static_cast<int>(a) | static_cast<int>(b));
 }
 
-// The sides of a box; AllSides is all four (WFlags.h).
-enum class Side { Top = 0x1, Bottom = 0x2, Left = 0x4, Right = 0x8 };
+// Horizontal (Left, Right, Center, Justify) and vertical (Top, Middle, Bottom) alignment.
+enum class AlignmentFlag {
+  Left = 0x1,
+  Right = 0x2,
+  Center = 0x4,
+  Justify = 0x8,
+  Top = 0x80,
+  Middle = 0x100,
+  Bottom = 0x200,
+};
+
+// Sides of a box, combined as WFlags<Side>; AllSides is all four (WFlags.h).
+enum class Side {
+  None = 0x0,
+  Top = 0x1,
+  Bottom = 0x2,
+  Left = 0x4,
+  Right = 0x8,
+  CenterX = 0x10,
+  CenterY = 0x20,
+};
 
 enum class CheckState { Unchecked, PartiallyChecked, Checked };
 enum class SortOrder { Ascending, Descending };

@@ -20,6 +20,15 @@ public:
   EventSignal<WKeyEvent>& keyPressed() { return eventSignal<WKeyEvent>("webui:keypress", "webui:keypress"); }
   EventSignal<>& enterPressed() { return eventSignal<NoClass>("webui:enter", "webui:enter"); }
   EventSignal<>& escapePressed() { return eventSignal<NoClass>("webui:escape", "webui:escape"); }
+
+  // Makes the widget a drag source of mimeType. While dragging, a copy of dragWidget
+  // (default: this widget; only dragWidget when isDragWidgetOnly) follows the mouse; the
+  // drop's source is sourceObject, or this widget.
+  void setDraggable(const std::string& mimeType, WWidget* dragWidget = nullptr, bool isDragWidgetOnly = false,
+                    WObject* sourceObject = nullptr) {
+    setDragSource(mimeType, dragWidget, isDragWidgetOnly, sourceObject);
+  }
+  void unsetDraggable() { clearDragSource(); }
 };
 
 }  // namespace webui

@@ -17,7 +17,10 @@ std::string pixels(int value) { return std::to_string(value) + "px"; }
 
 }  // namespace
 
-WTableView::WTableView() : delegate_(std::make_shared<WItemDelegate>()) {
+WTableView::WTableView()
+    : delegate_(std::make_shared<WItemDelegate>()),
+      columnResize_(this, "columnResize"),
+      selectionModel_(std::make_unique<WItemSelectionModel>([this] { return selectedIndexes(); }, [this] { return model_; })) {
   header_ = static_cast<ItemViewPart*>(
       adopt(std::make_unique<ItemViewPart>([this](const ItemViewPart& part, std::string& out) { drawHeader(part, out); })));
   rows_ = static_cast<ItemViewPart*>(
@@ -26,6 +29,7 @@ WTableView::WTableView() : delegate_(std::make_shared<WItemDelegate>()) {
   rows_->cellClicked().connect([this](const ItemMouseEvent& event) { onCellClicked(event, false); });
   rows_->cellDoubleClicked().connect([this](const ItemMouseEvent& event) { onCellClicked(event, true); });
   scrolled().connect([this](const WScrollEvent& event) { onScroll(event); });
+  columnResize_.connect([this](int column, int width) { onColumnResize(column, width); });
   addStyleClass("webui-table-view");
 }
 
@@ -38,7 +42,36 @@ void WTableView::setModel(std::shared_ptr<WAbstractItemModel> model) {
   selectedRows_.clear();
   first_ = 0;
   followModel();
+  updateDragSource();
   modelChanged(true);
+}
+
+void WTableView::setDragEnabled(bool enabled) {
+  dragEnabled_ = enabled;
+  updateDragSource();
+}
+
+void WTableView::updateDragSource() {
+  if (dragEnabled_ && model_) setDragSource(model_->mimeType(), nullptr, false, selectionModel_.get(), true);
+  else clearDragSource();
+}
+
+WObject* WTableView::dragSourceObject(int row, int generation) {
+  if (!model_ || generation != generation_ || row < 0 || row >= rowCount()) return nullptr;
+  if (!selectedRows_.count(row)) selectByClick(row, WMouseEvent());
+  return selectionModel_.get();
+}
+
+void WTableView::setColumnResizeEnabled(bool enabled) {
+  columnResizeEnabled_ = enabled;
+  header_->changed();
+}
+
+// The width the browser drew stays as it is; the header and rows follow it next time.
+void WTableView::onColumnResize(int column, int width) {
+  if (!columnResizeEnabled_ || column < 0 || column >= columnCount() || width < 1) return;
+  setColumnWidth(column, WLength(width));
+  columnResized_.emit(column, WLength(width));
 }
 
 void WTableView::followModel() {
@@ -255,9 +288,13 @@ void WTableView::drawHeader(const ItemViewPart& part, std::string& out) const {
   part.open(out, " class=\"webui-tv-header\" style=\"display:flex;position:sticky;top:0;z-index:1;\"");
   for (int c = 0; c < columnCount(); ++c) {
     if (isColumnHidden(c)) continue;
-    out += "<div class=\"webui-tv-hcell\" data-c=\"" + std::to_string(c) + "\" style=\"" + cellStyle(c) + "\">";
+    out += "<div class=\"webui-tv-hcell\" data-c=\"" + std::to_string(c) + "\" style=\"position:relative;" +
+           cellStyle(c) + "\">";
     out += escapeHtml(asString(model_->headerData(c)));
     if (c == sortColumn_) out += sortOrder_ == SortOrder::Ascending ? " &#9650;" : " &#9660;";
+    if (columnResizeEnabled_)
+      out += "<span class=\"webui-tv-resize\" data-rs=\"" + std::to_string(c) +
+             "\" style=\"position:absolute;top:0;right:0;bottom:0;width:6px;cursor:col-resize\"></span>";
     out += "</div>";
   }
   out += "</div>";

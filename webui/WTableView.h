@@ -5,9 +5,11 @@
 // changes only mark the rows for drawing, so each reply draws them once.
 
 #include "ItemViewPart.h"
+#include "JSignal.h"
 #include "Signal.h"
 #include "WAbstractItemModel.h"
 #include "WItemDelegate.h"
+#include "WItemSelectionModel.h"
 #include "WScrollEvent.h"
 #include "WWidget.h"
 
@@ -35,6 +37,9 @@ public:
   int rowHeight() const { return rowHeight_; }
   void setColumnWidth(int column, const WLength& width);
   WLength columnWidth(int column) const;
+  // Header edges drag to resize columns (on by default); each resize is reported.
+  void setColumnResizeEnabled(bool enabled);
+  bool isColumnResizeEnabled() const { return columnResizeEnabled_; }
   void setColumnHidden(int column, bool hidden);
   bool isColumnHidden(int column) const;
   void setSortingEnabled(bool enabled) { sortingEnabled_ = enabled; }
@@ -50,6 +55,12 @@ public:
   bool isSelected(const WModelIndex& index) const;
   void select(const WModelIndex& index);
   void clearSelection();
+  WItemSelectionModel* selectionModel() const { return selectionModel_.get(); }
+
+  // Rows drag as the model's mimeType(); the drop's source is selectionModel(), and a
+  // dragged row that is not selected is selected first.
+  void setDragEnabled(bool enabled);
+  bool isDragEnabled() const { return dragEnabled_; }
 
   void edit(const WModelIndex& index);
   void closeEditor(bool save = true);
@@ -62,12 +73,15 @@ public:
   Signal<WModelIndex, WMouseEvent>& clicked() { return clicked_; }
   Signal<WModelIndex, WMouseEvent>& doubleClicked() { return doubleClicked_; }
   Signal<>& selectionChanged() { return selectionChanged_; }
+  // (column, new width) after the user dragged a header edge.
+  Signal<int, WLength>& columnResized() { return columnResized_; }
   EventSignal<WScrollEvent>& scrolled() { return eventSignal<WScrollEvent>("scroll", "scroll delay:100ms"); }
 
   void render(std::string& out) const override;
 
 protected:
   std::string extraStyle() const override;
+  WObject* dragSourceObject(int row, int generation) override;
 
 private:
   int rowCount() const;
@@ -81,6 +95,8 @@ private:
   void moveWindow(int topRow);
   void onCellClicked(const ItemMouseEvent& event, bool doubleClick);
   void onHeaderClicked(const ItemMouseEvent& event);
+  void onColumnResize(int column, int width);
+  void updateDragSource();
   void selectByClick(int row, const WMouseEvent& mouse);
   bool isCurrent(const ItemMouseEvent& event) const;
   void drawHeader(const ItemViewPart& part, std::string& out) const;
@@ -96,6 +112,8 @@ private:
   std::vector<WLength> columnWidths_;
   std::set<int> hiddenColumns_;
   bool sortingEnabled_ = true;
+  bool columnResizeEnabled_ = true;
+  bool dragEnabled_ = false;
   int sortColumn_ = -1;
   SortOrder sortOrder_ = SortOrder::Ascending;
   SelectionMode selectionMode_ = SelectionMode::None;
@@ -108,6 +126,9 @@ private:
   Signal<WModelIndex, WMouseEvent> clicked_;
   Signal<WModelIndex, WMouseEvent> doubleClicked_;
   Signal<> selectionChanged_;
+  Signal<int, WLength> columnResized_;
+  JSignal<int, int> columnResize_;
+  std::unique_ptr<WItemSelectionModel> selectionModel_;
 };
 
 }  // namespace webui

@@ -2,11 +2,10 @@
 // A row of buttons and other widgets, as Wt's WToolBar; widgets added right-aligned are
 // drawn in their own group at the right end.
 
+#include "WGlobal.h"
 #include "WInteractWidget.h"
 
 namespace webui {
-
-enum class AlignmentFlag { Left, Right };
 
 class WToolBar : public WInteractWidget {
 public:

@@ -8,7 +8,11 @@ constexpr int kToggleColumn = -2;  // data-c of a node's expand/collapse toggle;
 
 }  // namespace
 
-WTreeView::WTreeView() : delegate_(std::make_shared<WItemDelegate>()) {
+WTreeView::WTreeView()
+    : delegate_(std::make_shared<WItemDelegate>()),
+      selectionModel_(std::make_unique<WItemSelectionModel>(
+          [this] { return selected_.isValid() ? std::vector<WModelIndex>{selected_} : std::vector<WModelIndex>{}; },
+          [this] { return model_; })) {
   nodes_ = static_cast<ItemViewPart*>(
       adopt(std::make_unique<ItemViewPart>([this](const ItemViewPart& part, std::string& out) { drawNodes(part, out); })));
   nodes_->cellClicked().connect([this](const ItemMouseEvent& event) { onClicked(event); });
@@ -35,7 +39,34 @@ void WTreeView::setModel(std::shared_ptr<WAbstractItemModel> model) {
     modelConnections_.emplace_back(m.modelReset().connect([this] { forgetState(); }));
   }
   forgetState();
+  setDragEnabled(dragEnabled_);
 }
+
+void WTreeView::setDragEnabled(bool enabled) {
+  dragEnabled_ = enabled;
+  if (enabled && model_) setDragSource(model_->mimeType(), nullptr, false, selectionModel_.get(), true);
+  else clearDragSource();
+}
+
+WModelIndex WTreeView::drawnIndex(int row, int generation) const {
+  if (!model_ || generation != generation_ || row < 0 || row >= static_cast<int>(drawn_.size())) return {};
+  return drawn_[row];
+}
+
+WObject* WTreeView::dragSourceObject(int row, int generation) {
+  WModelIndex index = drawnIndex(row, generation);
+  if (!index.isValid()) return nullptr;
+  if (!(index == selected_) && index.flags().test(ItemFlag::Selectable)) select(index);
+  return selectionModel_.get();
+}
+
+void WTreeView::dropped(const WDropEvent& event, int row, int generation) {
+  if (!dropsEnabled_) return WWidget::dropped(event, row, generation);
+  WModelIndex index = drawnIndex(row, generation);
+  dropEvent(event, index.isValid() && index.flags().test(ItemFlag::DropEnabled) ? index : WModelIndex());
+}
+
+void WTreeView::dropEvent(const WDropEvent&, const WModelIndex&) {}
 
 bool WTreeView::IndexOrder::operator()(const WModelIndex& a, const WModelIndex& b) const {
   if (a.internalPointer() != b.internalPointer()) return std::less<void*>()(a.internalPointer(), b.internalPointer());

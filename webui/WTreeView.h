@@ -7,6 +7,7 @@
 #include "Signal.h"
 #include "WAbstractItemModel.h"
 #include "WItemDelegate.h"
+#include "WItemSelectionModel.h"
 #include "WWidget.h"
 
 #include <boost/signals2/connection.hpp>
@@ -34,12 +35,28 @@ public:
   WModelIndex selectedIndex() const { return selected_; }
   void select(const WModelIndex& index);
 
+  WItemSelectionModel* selectionModel() const { return selectionModel_.get(); }
+  // Nodes drag as the model's mimeType(), with selectionModel() as the source.
+  void setDragEnabled(bool enabled);
+  // Drops of the accepted types (acceptDrops) reach dropEvent(event, index) with the
+  // node under the mouse when that node is drop-enabled, else with an invalid index.
+  void setDropsEnabled(bool enabled) { dropsEnabled_ = enabled; }
+  bool dropsEnabled() const { return dropsEnabled_; }
+
   Signal<WModelIndex>& expanded() { return expandedSignal_; }
   Signal<WModelIndex>& collapsed() { return collapsedSignal_; }
   Signal<WModelIndex, WMouseEvent>& clicked() { return clicked_; }
   Signal<>& selectionChanged() { return selectionChanged_; }
+  // Kept for Wt's callers: the tree draws no header, so columns are never resized here.
+  Signal<int, WLength>& columnResized() { return columnResized_; }
 
   void render(std::string& out) const override;
+
+protected:
+  virtual void dropEvent(const WDropEvent& event, const WModelIndex& index);
+  using WWidget::dropEvent;
+  WObject* dragSourceObject(int row, int generation) override;
+  void dropped(const WDropEvent& event, int row, int generation) override;
 
 private:
   // Orders indexes without asking the model, so a set lookup never walks parents.
@@ -68,6 +85,11 @@ private:
   Signal<WModelIndex> collapsedSignal_;
   Signal<WModelIndex, WMouseEvent> clicked_;
   Signal<> selectionChanged_;
+  Signal<int, WLength> columnResized_;
+  std::unique_ptr<WItemSelectionModel> selectionModel_;
+  bool dragEnabled_ = false;
+  bool dropsEnabled_ = false;
+  WModelIndex drawnIndex(int row, int generation) const;
 };
 
 }  // namespace webui

@@ -1,5 +1,6 @@
 #include "WWidget.h"
 
+#include "DragDrop.h"
 #include "HtmlEscape.h"
 #include "WApplication.h"
 
@@ -119,6 +120,10 @@ void WWidget::repaint() {
   if (app_) app_->markDirty(this);
 }
 
+void WWidget::askPrepare() {
+  if (app_) app_->askPrepare(this);
+}
+
 void WWidget::childAppended(WWidget* child) {
   if (!app_) return;
   if (!dirtySelf_) appended_.push_back(child);
@@ -180,15 +185,9 @@ void WWidget::setToolTip(const std::string& text, TextFormat) {
   repaint();
 }
 
-void WWidget::setWidth(const WLength& width) {
-  width_ = width;
-  repaint();
-}
+void WWidget::setWidth(const WLength& width) { resize(width, height_); }
 
-void WWidget::setHeight(const WLength& height) {
-  height_ = height;
-  repaint();
-}
+void WWidget::setHeight(const WLength& height) { resize(width_, height); }
 
 void WWidget::resize(const WLength& width, const WLength& height) {
   width_ = width;
@@ -291,6 +290,7 @@ void WWidget::openTag(std::string& out, std::string_view tag, std::string_view e
   for (const auto& [name, value] : attributes_)
     if (isAttributeName(name) && name != "style" && !name.starts_with("on") && !name.starts_with("hx-"))
       writeAttribute(out, name, value);
+  if (dragDrop_) dragDrop_->writeAttributes(out);
   addTagAttributes(out);
   writeTriggers(out);
   out += extra;
@@ -298,6 +298,40 @@ void WWidget::openTag(std::string& out, std::string_view tag, std::string_view e
 }
 
 void WWidget::addTagAttributes(std::string&) const {}
+
+void WWidget::acceptDrops(const std::string& mimeType, const std::string& hoverStyleClass) {
+  if (!dragDrop_) dragDrop_ = std::make_unique<DragDrop>(this);
+  dragDrop_->accept(mimeType, hoverStyleClass);
+  repaint();
+}
+
+void WWidget::stopAcceptDrops(const std::string& mimeType) {
+  if (!dragDrop_ || !dragDrop_->accepts(mimeType)) return;
+  dragDrop_->stopAccepting(mimeType);
+  repaint();
+}
+
+void WWidget::dropEvent(WDropEvent) {}
+
+void WWidget::setDragSource(const std::string& mimeType, WWidget* dragWidget, bool dragWidgetOnly,
+                            WObject* sourceObject, bool rows) {
+  if (!dragDrop_) dragDrop_ = std::make_unique<DragDrop>(this);
+  dragDrop_->setSource(mimeType, dragWidget, dragWidgetOnly, sourceObject, rows);
+  repaint();
+}
+
+void WWidget::clearDragSource() {
+  if (!dragDrop_ || !dragDrop_->isSource()) return;
+  dragDrop_->clearSource();
+  repaint();
+}
+
+WObject* WWidget::dragSourceObject(int, int) {
+  WObject* source = dragDrop_ ? dragDrop_->sourceObject() : nullptr;
+  return source ? source : this;
+}
+
+void WWidget::dropped(const WDropEvent& event, int, int) { dropEvent(event); }
 
 void WWidget::writeTriggers(std::string& out) const {
   std::string triggers;

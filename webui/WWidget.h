@@ -8,6 +8,7 @@
 // that work item (the application's graveyard), so a slot may delete its own button.
 
 #include "EventSignal.h"
+#include "WDropEvent.h"
 #include "WCssDecorationStyle.h"
 #include "WLength.h"
 #include "WObject.h"
@@ -20,6 +21,7 @@
 
 namespace webui {
 
+class DragDrop;
 class WApplication;
 
 enum class TextFormat { XHTML, UnsafeXHTML, Plain };
@@ -48,7 +50,8 @@ public:
   const std::string& toolTip() const { return toolTip_; }
   void setWidth(const WLength& width);
   void setHeight(const WLength& height);
-  void resize(const WLength& width, const WLength& height);
+  // setWidth and setHeight come here too, as in Wt.
+  virtual void resize(const WLength& width, const WLength& height);
   WLength width() const { return width_; }
   WLength height() const { return height_; }
   WCssDecorationStyle& decorationStyle();
@@ -80,9 +83,27 @@ public:
   virtual void setFormData(const std::vector<std::string>& values);
   EventSignalBase* findSignal(std::string_view name) const;
 
+  // Drops of drags with this MIME type reach dropEvent; the hover class marks the widget
+  // while such a drag is over it.
+  void acceptDrops(const std::string& mimeType, const std::string& hoverStyleClass = {});
+  void stopAcceptDrops(const std::string& mimeType);
+
 protected:
+  virtual void dropEvent(WDropEvent event);
+  // Kit side of drags: this widget as a drag source (rows: only its [data-r] rows start
+  // a drag), and the drop as it arrives with the item view rows under the mouse.
+  void setDragSource(const std::string& mimeType, WWidget* dragWidget, bool dragWidgetOnly, WObject* sourceObject,
+                     bool rows = false);
+  void clearDragSource();
+  // The object a drop names as its source; item views select the dragged row first.
+  virtual WObject* dragSourceObject(int row, int generation);
+  virtual void dropped(const WDropEvent& event, int row, int generation);
+
   // Marks the widget for re-rendering with the next batch.
   void repaint();
+  // Runs prepareRender() once before the next batch (or page) is drawn.
+  void askPrepare();
+  virtual void prepareRender() {}
   // Opens the outer tag with id, classes, styles, attributes and connected triggers;
   // extra is appended inside the tag as it stands (already escaped).
   void openTag(std::string& out, std::string_view tag, std::string_view extra = {}) const;
@@ -115,6 +136,7 @@ private:
   friend void registerJSignal(WWidget*, EventSignalBase*);
   friend void unregisterJSignal(WWidget*, EventSignalBase*);
   friend class EventSignalBase;
+  friend class DragDrop;
 
   void writeTriggers(std::string& out) const;
   std::string styleText() const;
@@ -131,6 +153,7 @@ private:
   WLength width_;
   WLength height_;
   std::unique_ptr<WCssDecorationStyle> decoration_;
+  std::unique_ptr<DragDrop> dragDrop_;
   bool hidden_ = false;
   bool disabled_ = false;
   bool inline_ = false;

@@ -2,6 +2,7 @@
 // for the browser tests; ends on SIGTERM or SIGINT.
 
 #include "MenusTestApp.h"
+#include "PaintTestApp.h"
 #include "TestApplication.h"
 
 #include <webui/WResource.h>
@@ -29,6 +30,7 @@ int main(int argc, char* argv[]) {
     server.addResource(&script, webui::kTestScriptPath);
     server.addEntryPoint(webui::EntryPointType::Application, &webui::TestApplication::create);
     server.addEntryPoint(webui::EntryPointType::Application, &webui::MenusTestApp::create, "/menus");
+    server.addEntryPoint(webui::EntryPointType::Application, &webui::PaintTestApp::create, "/paint");
     if (!server.start()) return 1;
     std::cout << "listening on " << server.httpPort() << std::endl;
     webui::WServer::waitForShutdown();

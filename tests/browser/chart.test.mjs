@@ -1,0 +1,70 @@
+// Charts: Chart.js draws the model's series with their types, legend and axis titles,
+// follows a change of the model, and puts dates on the X axis of a scatter chart.
+import test from 'node:test';
+import assert from 'node:assert/strict';
+import { useServerAndBrowser, widget } from './helpers.mjs';
+
+const context = useServerAndBrowser(test);
+
+async function openCharts() {
+  const page = await context.browser.newPage();
+  await page.goto(`${context.server.url}paint`);
+  await page.waitForFunction(() => window.Chart && Chart.getChart(document.querySelector('[data-name="chart"] canvas')));
+  return page;
+}
+
+function chartState(page, name) {
+  return widget(page, name).locator('canvas').evaluate((canvas) => {
+    const chart = Chart.getChart(canvas);
+    return {
+      labels: chart.data.labels,
+      series: chart.data.datasets.map((set) => ({ label: set.label, type: set.type, data: set.data })),
+      legend: chart.legend.legendItems.map((item) => item.text),
+      legendShown: chart.options.plugins.legend.display,
+      xTitle: chart.options.scales.x.title && chart.options.scales.x.title.text,
+      yTitle: chart.options.scales.y.title && chart.options.scales.y.title.text,
+      yTicks: chart.scales.y.ticks.map((tick) => tick.label),
+      xTicks: chart.scales.x.ticks.map((tick) => tick.label),
+    };
+  });
+}
+
+test('a category chart shows its bar and line series with legend and axis titles', async () => {
+  const page = await openCharts();
+  const state = await chartState(page, 'chart');
+  assert.deepEqual(state.labels, ['a', 'b', 'c']);
+  assert.deepEqual(state.series, [
+    { label: 'Pages', type: 'bar', data: [1, 2, 3] },
+    { label: 'Errors', type: 'line', data: [4, 5, 6] },
+  ]);
+  assert.deepEqual(state.legend, ['Pages', 'Errors']);
+  assert.equal(state.legendShown, true);
+  assert.equal(state.xTitle, 'name');
+  assert.equal(state.yTitle, 'count');
+  assert.ok(state.yTicks.every((label) => /^\d+\.\d$/.test(label)), `"%.1f" labels: ${state.yTicks}`);
+  await page.close();
+});
+
+test('a row added to the model is drawn with the next reply', async () => {
+  const page = await openCharts();
+  await widget(page, 'chart-add').click();
+  await page.waitForFunction(() => {
+    const chart = Chart.getChart(document.querySelector('[data-name="chart"] canvas'));
+    return chart && chart.data.labels.length === 4;
+  });
+  const state = await chartState(page, 'chart');
+  assert.deepEqual(state.labels, ['a', 'b', 'c', 'd']);
+  assert.deepEqual(state.series[1].data, [4, 5, 6, 8]);
+  assert.equal(await page.evaluate(() => Object.keys(Chart.instances).length), 2);  // the old chart was freed
+  await page.close();
+});
+
+test('a scatter chart with a date scale puts the dates on the X axis', async () => {
+  const page = await openCharts();
+  const state = await chartState(page, 'chart-dates');
+  assert.deepEqual(state.series[0].data.map((point) => point.y), [10, 20, 30]);
+  assert.equal(state.series[0].data[0].x, Date.UTC(2026, 0, 1));
+  assert.ok(state.xTicks.includes('2026-01-02'), `ticks ${state.xTicks}`);
+  assert.deepEqual(state.legend, ['Logins']);
+  await page.close();
+});

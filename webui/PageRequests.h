@@ -37,6 +37,12 @@ private:
                 const std::string& internalPath, const HttpHost::Responder& respond);
   void handleEvent(const HttpRequest& request, const HttpHost::Responder& respond);
   void handleGoodbye(const HttpRequest& request, const HttpHost::Responder& respond);
+  // Files for a WFileUpload (POST _up?w=<widget>, multipart): spooled here, handed over on the strand.
+  void handleUpload(const HttpRequest& request, const HttpHost::Responder& respond);
+  // Runs work on the page's strand; its changes (and any kept batches after ack) are the answer.
+  // work returns true when the page must be drawn afresh.
+  void runForReply(const std::shared_ptr<Session>& session, const HttpHost::Responder& respond, std::uint64_t ack,
+                   std::function<bool(WApplication&)> work);
   // The page's Server-Sent Events stream (GET _push?p=<page>): cookie and origin prove the browser.
   void openPush(const HttpRequest& request, const HttpHost::Responder& respond);
   void keepPushAlive(std::weak_ptr<BodyWriter> writer, const std::string& pageId);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <string_view>
 
 namespace webui {
 namespace {
@@ -18,7 +19,7 @@ std::string formatPercentage(const std::string& format, double percentage) {
       out += format[i];
       continue;
     }
-    std::size_t end = format.find_first_of("%fFeEgGdi", i + 1);
+    std::size_t end = format.find_first_not_of("0123456789.-+ #", i + 1);
     if (end == std::string::npos) break;
     std::string spec = format.substr(i, end - i);
     char kind = format[end];
@@ -27,7 +28,7 @@ std::string formatPercentage(const std::string& format, double percentage) {
       out += '%';
       continue;
     }
-    if (converted || spec.find_first_not_of("%0123456789.-+ #") != std::string::npos) continue;
+    if (converted || std::string_view("fFeEgGdi").find(kind) == std::string_view::npos) continue;
     if (kind == 'd' || kind == 'i') {
       spec += ".0";
       kind = 'f';

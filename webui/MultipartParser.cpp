@@ -1,6 +1,12 @@
 #include "MultipartParser.h"
 
 #include <cctype>
+#include <stdexcept>
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace webui {
 namespace {
@@ -42,7 +48,40 @@ std::string readQuoted(std::string_view& text) {
   return out;
 }
 
+// A whole file mapped read-only for the life of the object.
+class MappedFile {
+public:
+  explicit MappedFile(const std::string& path) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) throw std::runtime_error("cannot open the spooled body " + path);
+    struct stat info {};
+    if (::fstat(fd, &info) == 0 && info.st_size > 0) {
+      size_ = static_cast<std::size_t>(info.st_size);
+      data_ = ::mmap(nullptr, size_, PROT_READ, MAP_PRIVATE, fd, 0);
+    }
+    ::close(fd);
+    if (data_ == MAP_FAILED) throw std::runtime_error("cannot map the spooled body " + path);
+  }
+  ~MappedFile() {
+    if (data_ && data_ != MAP_FAILED) ::munmap(data_, size_);
+  }
+  MappedFile(const MappedFile&) = delete;
+  MappedFile& operator=(const MappedFile&) = delete;
+  std::string_view view() const { return data_ ? std::string_view(static_cast<const char*>(data_), size_) : std::string_view(); }
+
+private:
+  void* data_ = nullptr;
+  std::size_t size_ = 0;
+};
+
 }  // namespace
+
+std::optional<std::vector<Http::UploadedFile>> MultipartParser::parseFile(const std::string& bodyPath,
+                                                                         std::string_view contentType,
+                                                                         const std::filesystem::path& folder) {
+  MappedFile body(bodyPath);
+  return parse(body.view(), contentType, folder);
+}
 
 std::optional<std::string> MultipartParser::headerParameter(std::string_view value, std::string_view name) {
   std::size_t semicolon = value.find(';');

@@ -21,6 +21,9 @@ public:
   // Throws std::runtime_error when a spool file cannot be written.
   static std::optional<std::vector<Http::UploadedFile>> parse(std::string_view body, std::string_view contentType,
                                                              const std::filesystem::path& folder);
+  // The same for a body the host spooled to a file; the file is mapped, not read into memory.
+  static std::optional<std::vector<Http::UploadedFile>> parseFile(const std::string& bodyPath, std::string_view contentType,
+                                                                 const std::filesystem::path& folder);
   // A parameter of a header value such as Content-Disposition, quotes and escapes removed.
   static std::optional<std::string> headerParameter(std::string_view value, std::string_view name);
 };

@@ -295,7 +295,10 @@ void PageRequests::handleUpload(const HttpRequest& request, const HttpHost::Resp
   if (!ack || !widgetId) return respond(plainAnswer(400, "Bad request"));
   std::optional<std::vector<Http::UploadedFile>> files;
   try {
-    files = MultipartParser::parse(request.body, request.headerValue("content-type"), std::filesystem::temp_directory_path());
+    std::filesystem::path folder = std::filesystem::temp_directory_path();
+    std::string type = request.headerValue("content-type");
+    files = request.bodyFile ? MultipartParser::parseFile(request.bodyFile->path, type, folder)
+                             : MultipartParser::parse(request.body, type, folder);
   } catch (const std::exception& error) {
     std::cerr << "webui: an upload could not be spooled: " << error.what() << "\n";
     return respond(plainAnswer(500, "Internal error"));

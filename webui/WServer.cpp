@@ -10,6 +10,7 @@
 #include "WResource.h"
 
 #include <atomic>
+#include <filesystem>
 #include <condition_variable>
 #include <csignal>
 #include <iostream>
@@ -41,6 +42,10 @@ HttpHost::Options hostOptions(const ServerConfig& config) {
   options.cipherList = config.sslCipherList;
   int cores = static_cast<int>(std::thread::hardware_concurrency());
   options.threads = config.threads > 0 ? config.threads : std::max(1, cores);
+  // Uploads go to disk as they arrive, never whole into memory.
+  std::string upload = config.deployPrefix() + "_up";
+  options.spoolsBody = [upload](const HttpRequest& head) { return head.method == "POST" && head.path == upload; };
+  options.spoolFolder = std::filesystem::temp_directory_path().string();
   return options;
 }
 

@@ -54,6 +54,7 @@ test('two files reach the server with their names and contents, spooled in the t
   assert.equal(text, 'files 2 | one.txt (text/plain) = first file in tmp | two.pdf (application/pdf) = %PDF second in tmp');
   assert.equal(await widget(page, 'upload').locator('.progress-bar').textContent(), '100 %');
   assert.equal(readdirSync(spool).filter((name) => name.startsWith('webui-upload-')).length, 2);
+  assert.deepEqual(readdirSync(spool).filter((name) => name.startsWith('webui-body-')), []);
   // Files nobody stole go with the session.
   await page.close({ runBeforeUnload: true });
   await new Promise((resolve) => setTimeout(resolve, 500));
@@ -89,5 +90,28 @@ test('a hostile file name is shown as text and the file is spooled inside the te
   const spooled = readdirSync(spool).filter((name) => name.startsWith('webui-upload-'));
   assert.equal(spooled.length, 1);
   assert.ok(!readdirSync(folder).some((name) => name.includes('script')));
+  await page.close();
+});
+
+test('the upload route refuses requests without the page token and bodies over the limit', async () => {
+  const page = await openUpload();
+  const statuses = await page.evaluate(async () => {
+    const who = webui.identity();
+    const id = document.querySelector('[data-name="upload"]').id;
+    const post = (headers, size) => {
+      const form = new FormData();
+      form.append('data', new Blob([new Uint8Array(size)]), 'x.bin');
+      return fetch(`${who.base}_up?w=${id}`, { method: 'POST', headers, body: form }).then((answer) => answer.status);
+    };
+    const own = { 'X-Webui-Page': who.page, 'X-Webui-Token': who.token, 'X-Webui-Ack': who.ack };
+    return [
+      await post({ 'X-Webui-Page': who.page, 'X-Webui-Ack': who.ack }, 10),
+      await post({ ...own, 'X-Webui-Token': 'A'.repeat(26) }, 10),
+      await post(own, 70 * 1024),
+    ];
+  });
+  assert.deepEqual(statuses, [403, 403, 413]);
+  assert.equal(await widget(page, 'upload-report').textContent(), 'none');
+  assert.deepEqual(readdirSync(spool).filter((name) => name.startsWith('webui-')), []);
   await page.close();
 });

@@ -1,3 +1,4 @@
+#include <webui/ItemValue.h>
 #include <webui/WDate.h>
 #include <webui/WDateTime.h>
 #include <webui/WTime.h>
@@ -101,6 +102,17 @@ TEST(DateTimeTest, TimesAndDateTimesWriteReadAndCount) {
   EXPECT_EQ(WTime(23, 59).addSecs(120), WTime(0, 1));
   EXPECT_TRUE(WDateTime::currentDateTime().isValid());
   EXPECT_EQ(WDateTime::currentDateTime().date().daysTo(WDate::currentDate()), 0);
+}
+
+TEST(DateTimeTest, DatesInModelsShowAsTextAndSortByTime) {
+  EXPECT_EQ(asString(std::any(WDate(2020, 3, 5))), "Thu Mar 5 2020");
+  EXPECT_EQ(asString(std::any(WDateTime(WDate(2020, 3, 5), WTime(9, 0)))), "Thu Mar 5 09:00:00 2020");
+  // By text "Thu Mar 5" would come after "Sat Feb 29".
+  EXPECT_GT(compareItemValues(std::any(WDate(2020, 3, 5)), std::any(WDate(2020, 2, 29))), 0);
+  EXPECT_LT(compareItemValues(std::any(WDateTime(WDate(2020, 3, 5), WTime(9, 0))),
+                              std::any(WDateTime(WDate(2020, 3, 5), WTime(10, 0)))),
+            0);
+  EXPECT_EQ(compareItemValues(std::any(WDate(2020, 3, 5)), std::any(WDate(2020, 3, 5))), 0);
 }
 
 }  // namespace

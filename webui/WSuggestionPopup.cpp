@@ -63,13 +63,14 @@ std::string WSuggestionPopup::unescape(const std::string& text) {
 WSuggestionPopup::Match WSuggestionPopup::matchByOptions(const Options& options, const std::string& editValue,
                                                          const std::string& suggestion) {
   std::string item = lowerCase(editValue.substr(currentItemStart(options, editValue)));
-  if (item.empty()) return {true, 0, 0};
+  if (item.empty()) return {};  // nothing typed yet: the drop-down icon shows all instead
   std::string text = lowerCase(suggestion);
   std::string separators = unescape(options.wordSeparators);
   // A match begins the suggestion or one of its words.
   for (std::size_t at = 0; at + item.size() <= text.size(); ++at) {
     bool wordStart = at == 0 || separators.find(text[at - 1]) != std::string::npos;
-    if (wordStart && text.compare(at, item.size(), item) == 0) return {true, at, item.size()};
+    if (wordStart && text.compare(at, item.size(), item) == 0)
+      return {true, at, item.size(), options.highlightBeginTag, options.highlightEndTag};
   }
   return {};
 }
@@ -80,18 +81,21 @@ std::string WSuggestionPopup::replaceByOptions(const Options& options, const std
   return kept + value + unescape(options.appendReplacedText);
 }
 
-WSuggestionPopup::WSuggestionPopup(const Options& options) : options_(options) {
-  matcher_ = [this](const std::string& value, const std::string& text) { return matchByOptions(options_, value, text); };
-  replacer_ = [this](WFormWidget* edit, const std::string&, const std::string& value) {
-    edit->setValueText(replaceByOptions(options_, edit->valueText(), value));
+WSuggestionPopup::Matcher WSuggestionPopup::generateMatcherJS(const Options& options) {
+  return [options](const std::string& value, const std::string& text) { return matchByOptions(options, value, text); };
+}
+
+WSuggestionPopup::Replacer WSuggestionPopup::generateReplacerJS(const Options& options) {
+  return [options](WFormWidget* edit, const std::string&, const std::string& value) {
+    edit->setValueText(replaceByOptions(options, edit->valueText(), value));
   };
 }
 
-WSuggestionPopup::WSuggestionPopup(Matcher matcher, Replacer replacer, const Options& options)
-    : options_(options), matcher_(std::move(matcher)), replacer_(std::move(replacer)), customMatcher_(true) {}
+WSuggestionPopup::WSuggestionPopup(const Options& options)
+    : matcher_(generateMatcherJS(options)), replacer_(generateReplacerJS(options)) {}
 
 WSuggestionPopup::WSuggestionPopup(Matcher matcher, Replacer replacer)
-    : WSuggestionPopup(std::move(matcher), std::move(replacer), Options()) {}
+    : matcher_(std::move(matcher)), replacer_(std::move(replacer)) {}
 
 WSuggestionPopup::~WSuggestionPopup() {
   WApplication* app = WApplication::instance();
@@ -178,16 +182,24 @@ void WSuggestionPopup::onEvent(WFormWidget* edit, const SuggestionEvent& event) 
   if (served == edits_.end()) return;
   if (event.action == "type" && served->second.triggers.test(PopupTrigger::Editing)) {
     std::string text = edit->valueText();
-    if (!customMatcher_ && currentItemStart(options_, text) == text.size()) return hide();
     if (filterLength_ > 0 && static_cast<int>(text.size()) < filterLength_) return hide();
-    if (filterLength_ > 0) filterModel_.emit(text);
+    if (filterLength_ > 0) filterFor(text.substr(0, static_cast<std::size_t>(filterLength_)));
     return show(edit, false);
   }
   if (event.action == "drop" && served->second.triggers.test(PopupTrigger::DropDownIcon)) {
-    if (filterLength_ > 0) filterModel_.emit(dropDownUnfiltered_ ? std::string() : edit->valueText());
-    return show(edit, dropDownUnfiltered_);
+    if (filterLength_ > 0) {
+      std::string text = edit->valueText();
+      filterFor(dropDownUnfiltered_ ? std::string() : text.substr(0, std::min(text.size(), static_cast<std::size_t>(filterLength_))));
+    }
+    return show(edit, dropDownUnfiltered_ || edit->valueText().empty());
   }
   if (event.action == "pick" && event.generation == generation_ && shownFor_ == edit->id()) pick(edit, event.row);
+}
+
+void WSuggestionPopup::filterFor(const std::string& prefix) {
+  if (lastFilter_ == prefix) return;
+  lastFilter_ = prefix;
+  filterModel_.emit(prefix);
 }
 
 void WSuggestionPopup::show(WFormWidget* edit, bool unfiltered) {
@@ -197,7 +209,7 @@ void WSuggestionPopup::show(WFormWidget* edit, bool unfiltered) {
   std::string value = edit->valueText();
   for (int row = 0; row < count; ++row) {
     std::string text = suggestionText(row);
-    Match match = unfiltered ? Match{true, 0, 0} : matcher_(value, text);
+    Match match = unfiltered ? Match{true, 0, 0, {}, {}} : matcher_(value, text);
     if (!match.visible) continue;
     std::string classes = asString(model_->data(model_->index(row, column_), ItemDataRole::StyleClass));
     rows.push_back(nlohmann::json::array({row, rowMarkup(text, match), classes}));
@@ -212,12 +224,11 @@ void WSuggestionPopup::show(WFormWidget* edit, bool unfiltered) {
   app->callJavaScriptFunction("suggest.show", nlohmann::json::array({shownFor_, ++generation_, rows, size}));
 }
 
-std::string WSuggestionPopup::rowMarkup(const std::string& text, const Match& match) const {
+std::string WSuggestionPopup::rowMarkup(const std::string& text, const Match& match) {
   if (match.length == 0 || match.start + match.length > text.size()) return escapeHtml(text);
   // The tags are the application's own markup; the suggestion's text is always escaped.
-  return escapeHtml(text.substr(0, match.start)) + options_.highlightBeginTag +
-         escapeHtml(text.substr(match.start, match.length)) + options_.highlightEndTag +
-         escapeHtml(text.substr(match.start + match.length));
+  return escapeHtml(text.substr(0, match.start)) + match.beginTag + escapeHtml(text.substr(match.start, match.length)) +
+         match.endTag + escapeHtml(text.substr(match.start + match.length));
 }
 
 void WSuggestionPopup::pick(WFormWidget* edit, int row) {

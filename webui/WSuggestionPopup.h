@@ -2,9 +2,10 @@
 // Suggestions under line edits, as Wt's WSuggestionPopup: rows of a model matched against
 // what the user typed, drawn in a list below the edit; picking one (click, or arrows and
 // Enter) writes it into the edit and emits activated. Matching and replacing run on the
-// server, by Wt's options (highlight tags, list separator, whitespace, word separators,
-// appended text) or by the application's own functions. The popup is not a widget of the
-// tree: it acts through the edits it serves, and its owner keeps it (a unique_ptr).
+// server, by functions made from Wt's options (generateMatcherJS/generateReplacerJS:
+// highlight tags, list separator, whitespace, word separators, appended text) or by the
+// application's own. The popup is not a widget of the tree: it acts through the edits it
+// serves, and its owner keeps it (a unique_ptr).
 
 #include "Signal.h"
 #include "WAbstractItemModel.h"
@@ -18,6 +19,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -47,20 +49,24 @@ public:
     std::string wordSeparators;
     std::string appendReplacedText;
   };
-  // Whether a suggestion shows for the edit's value, and which bytes of it to highlight.
+  // Whether a suggestion shows for the edit's value, and which bytes of it to highlight
+  // with which tags (the application's own markup; the text itself is always escaped).
   struct Match {
     bool visible = false;
     std::size_t start = 0;
     std::size_t length = 0;  // 0: nothing highlighted
+    std::string beginTag;
+    std::string endTag;
   };
   using Matcher = std::function<Match(const std::string& editValue, const std::string& suggestionText)>;
   // Does what picking means: usually writes into the edit (the default replacer does).
   using Replacer = std::function<void(WFormWidget* edit, const std::string& suggestionText, const std::string& suggestionValue)>;
 
   explicit WSuggestionPopup(const Options& options);
-  // The application's own matching and replacing; of the options only the highlight tags count.
-  WSuggestionPopup(Matcher matcher, Replacer replacer, const Options& options);
   WSuggestionPopup(Matcher matcher, Replacer replacer);
+  // Wt's names: here they make server-side functions, not scripts.
+  static Matcher generateMatcherJS(const Options& options);
+  static Replacer generateReplacerJS(const Options& options);
   ~WSuggestionPopup() override;
 
   void forEdit(WFormWidget* edit, WFlags<PopupTrigger> triggers = PopupTrigger::Editing);
@@ -73,8 +79,9 @@ public:
   void addSuggestion(const std::string& text, const std::string& value = {});
   void clearSuggestions();
 
-  // From this many typed characters on, filterModel asks the application to refill the
-  // model for the typed text; 0 never asks.
+  // From this many typed characters on, filterModel(prefix) asks the application to
+  // refill the model for the first that many characters (again only when they change);
+  // the matcher then narrows the rows down; 0 never asks.
   void setFilterLength(int length) { filterLength_ = length; }
   int filterLength() const { return filterLength_; }
   Signal<std::string>& filterModel() { return filterModel_; }
@@ -105,13 +112,13 @@ private:
   void pick(WFormWidget* edit, int row);
   std::string suggestionText(int row) const;
   std::string suggestionValue(int row) const;
-  std::string rowMarkup(const std::string& text, const Match& match) const;
+  static std::string rowMarkup(const std::string& text, const Match& match);
   void ensureModel();
+  void filterFor(const std::string& prefix);
 
-  Options options_;
   Matcher matcher_;
   Replacer replacer_;
-  bool customMatcher_ = false;
+  std::optional<std::string> lastFilter_;
   std::shared_ptr<WAbstractItemModel> model_;
   int column_ = 0;
   int filterLength_ = 0;

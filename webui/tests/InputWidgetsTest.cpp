@@ -31,8 +31,8 @@ TEST(SuggestionOptionsTest, MatchesBeginTheSuggestionOrOneOfItsWords) {
       {"an", "jo_ann", true, 3, 2},          // after an underscore
       {"x", "a\nxb", true, 2, 1},            // "\n" in the options is a line feed
       {"a, b", "Bilbao", true, 0, 1},        // the item after the last separator
-      {"a,   ", "anything", true, 0, 0},     // whitespace only: everything, nothing lit
-      {"", "anything", true, 0, 0},
+      {"a,   ", "anything", false, 0, 0},    // nothing typed for this item
+      {"", "anything", false, 0, 0},
       {"toolong", "tool", false, 0, 0},
   };
   for (const auto& c : cases) {
@@ -139,6 +139,24 @@ TEST_F(SuggestionPopupTest, NoMatchEmptyTextAndDisabledPopupsShowNothing) {
   EXPECT_TRUE(popup_->isVisible());
   send("b", "close");
   EXPECT_FALSE(popup_->isVisible());
+}
+
+TEST_F(SuggestionPopupTest, TheModelIsFilteredByAFixedPrefixOnlyWhenItChanges) {
+  std::vector<std::string> filters;
+  popup_->setFilterLength(2);
+  popup_->filterModel().connect([&filters](const std::string& prefix) { filters.push_back(prefix); });
+  popup_->forEdit(edit_, PopupTrigger::DropDownIcon);
+  send("m", "type");  // too short
+  send("mad", "type");
+  send("madr", "type");
+  send("man", "type");
+  send("bi", "type");
+  send("bi", "drop");
+  EXPECT_EQ(filters, (std::vector<std::string>{"ma", "bi"}));
+  popup_->setDropDownIconUnfiltered(true);
+  send("bi", "drop");
+  EXPECT_EQ(filters.back(), "");
+  EXPECT_EQ(lastCall()[2][2].size(), 3u);  // unfiltered: every row
 }
 
 TEST_F(SuggestionPopupTest, AnEditDeletedFirstLeavesThePopupUsable) {

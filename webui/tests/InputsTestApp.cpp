@@ -71,7 +71,8 @@ void InputsTestApp::buildSuggestions() {
   options.highlightBeginTag = "<b>";
   options.highlightEndTag = "</b>";
   options.wordSeparators = "-., \\\"_\\n;";
-  popup_ = std::make_unique<WSuggestionPopup>(options);
+  popup_ = std::make_unique<WSuggestionPopup>(WSuggestionPopup::generateMatcherJS(options),
+                                              WSuggestionPopup::generateReplacerJS(options));
   cities_ = std::make_shared<WStringListModel>();
   popup_->setModel(cities_);
   popup_->setFilterLength(1);

@@ -293,24 +293,25 @@ void PageRequests::handleUpload(const HttpRequest& request, const HttpHost::Resp
   ParameterList query = parseUrlEncoded(request.query).value_or(ParameterList());
   const std::string* widgetId = findParameter(query, "w");
   if (!ack || !widgetId) return respond(plainAnswer(400, "Bad request"));
-  std::optional<std::vector<Http::UploadedFile>> files;
-  try {
-    std::filesystem::path folder = std::filesystem::temp_directory_path();
-    std::string type = request.headerValue("content-type");
-    files = request.bodyFile ? MultipartParser::parseFile(request.bodyFile->path, type, folder)
-                             : MultipartParser::parse(request.body, type, folder);
-  } catch (const std::exception& error) {
-    std::cerr << "webui: an upload could not be spooled: " << error.what() << "\n";
-    return respond(plainAnswer(500, "Internal error"));
-  }
-  if (!files) return respond(plainAnswer(400, "Bad request"));
-  auto shared = std::make_shared<std::vector<Http::UploadedFile>>(std::move(*files));
-  runForReply(session, respond, *ack, [ack = *ack, id = *widgetId, shared](WApplication& app) {
+  auto body = request.bodyFile;
+  std::string inMemory = body ? std::string() : request.body;
+  std::string type = request.headerValue("content-type");
+  // Spooling runs on the page's strand: a large upload delays its own page, never an I/O thread.
+  runForReply(session, respond, *ack, [ack = *ack, id = *widgetId, body, inMemory, type](WApplication& app) {
     bool reset = !app.outbox().acknowledge(ack);
     app.runWork([&] {
-      // A widget gone, hidden, disabled or under a modal dialog takes nothing: the files go.
+      // A widget gone, hidden, disabled or under a modal dialog takes nothing.
       auto* upload = dynamic_cast<WFileUpload*>(app.findWidget(id));
-      if (upload && upload->isExposed()) upload->receiveFiles(std::move(*shared));
+      if (!upload || !upload->isExposed()) return;
+      std::optional<std::vector<Http::UploadedFile>> files;
+      std::filesystem::path folder = std::filesystem::temp_directory_path();
+      try {
+        files = body ? MultipartParser::parseFile(body->path, type, folder) : MultipartParser::parse(inMemory, type, folder);
+      } catch (const std::exception& error) {
+        std::cerr << "webui: an upload could not be spooled: " << error.what() << "\n";
+      }
+      if (!files) std::cerr << "webui: a malformed upload for " << id << " was dropped\n";
+      upload->receiveFiles(files ? std::move(*files) : std::vector<Http::UploadedFile>());
     });
     return reset;
   });

@@ -57,7 +57,10 @@ test('arrows and Enter pick from the keyboard; Escape and leaving the edit close
   await edit.press('Escape');
   assert.equal(await rows(page).count(), 0);
   await widget(page, 'city-visible').click();
-  await reportIs(page, 'closed');
+  await reportIs(page, 'closed');  // events go in order: an Escape sent before would show by now
+  assert.equal(await widget(page, 'city-escapes').textContent(), 'escapes: 0');
+  await edit.press('Escape');  // with the list closed, Escape is the page's again
+  await page.waitForFunction(() => document.querySelector('[data-name="city-escapes"]').textContent === 'escapes: 1');
 
   await edit.fill('');
   await edit.pressSequentially('ma');

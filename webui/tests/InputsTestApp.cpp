@@ -64,9 +64,13 @@ std::unique_ptr<WApplication> InputsTestApp::create(const WEnvironment& environm
 // The model is refilled on the server for each typed text (every city containing it);
 // the popup's matcher then shows those with a word starting with it.
 void InputsTestApp::buildSuggestions() {
-  auto* edit = root()->addNew<WLineEdit>();
+  auto* box = root()->addNew<WContainerWidget>();
+  auto* edit = box->addNew<WLineEdit>();
   edit->setObjectName("city");
   auto* shown = report(root(), "city-report", "none");
+  // Keys the open list uses must not reach the page's own handlers.
+  auto* escapes = report(root(), "city-escapes", "escapes: 0");
+  box->escapePressed().connect([escapes, count = 0]() mutable { escapes->setText("escapes: " + std::to_string(++count)); });
   WSuggestionPopup::Options options;
   options.highlightBeginTag = "<b>";
   options.highlightEndTag = "</b>";

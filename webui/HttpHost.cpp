@@ -178,6 +178,10 @@ private:
   void onHeader(beast::error_code error) {
     if (error) return self().shutdown();
     head_ = headOf(parser_->get(), peer_, secure_);
+    if (shared_->options.refuseHead) {
+      HttpResponse refusal = shared_->options.refuseHead(head_);
+      if (refusal.status != 0) return refuseUnread(std::move(refusal));
+    }
     std::uint64_t limit = shared_->bodyLimit(head_);
     auto length = parser_->content_length();
     if (length && *length > limit) return refuseTooLarge();
@@ -260,10 +264,11 @@ private:
     }
   }
 
-  void refuseTooLarge() {
+  void refuseTooLarge() { refuseUnread(HttpResponse::text(413, "Request too large")); }
+
+  void refuseUnread(HttpResponse response) {
     // The rest of the body is never read, so the connection cannot be reused.
     keepAlive_ = false;
-    HttpResponse response = HttpResponse::text(413, "Request too large");
     response.closeConnection = true;
     write(std::move(response));
   }

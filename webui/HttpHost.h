@@ -37,6 +37,9 @@ public:
     // memory, judged from the head; none when unset.
     std::function<bool(const HttpRequest& head)> spoolsBody;
     std::string spoolFolder;
+    // A status to refuse a request with from its head alone, before any body byte is
+    // read (0: go on); for large bodies that only known senders may send.
+    std::function<HttpResponse(const HttpRequest& head)> refuseHead;
   };
 
   HttpHost(Options options, Handler handler, BodyLimit bodyLimit);

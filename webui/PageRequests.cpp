@@ -286,6 +286,15 @@ void PageRequests::runForReply(const std::shared_ptr<Session>& session, const Ht
   }));
 }
 
+HttpResponse PageRequests::refuseUploadHead(const HttpRequest& head) {
+  HttpResponse refusal;
+  refusal.status = 0;
+  if (head.method != "POST") return refusal;
+  authorise(head, head.headerValue("x-webui-page"), head.headerValue("x-webui-token"), true,
+            [&refusal](HttpResponse response) { refusal = std::move(response); });
+  return refusal;
+}
+
 void PageRequests::handleUpload(const HttpRequest& request, const HttpHost::Responder& respond) {
   auto session = authorise(request, request.headerValue("x-webui-page"), request.headerValue("x-webui-token"), true, respond);
   if (!session) return;

@@ -29,6 +29,9 @@ public:
   void addEntryPoint(const std::string& path, ApplicationCreator creator);
   // relativePath: the path below the deploy prefix. False when no route matches.
   bool handle(const std::string& relativePath, HttpRequest& request, const HttpHost::Responder& respond);
+  // For the host, before an upload body is read: the refusal a foreign or unknown page gets,
+  // or status 0.
+  HttpResponse refuseUploadHead(const HttpRequest& head);
   // Runs work on a page's strand as one unit of session work; the fallback when it is gone.
   void post(const std::string& pageId, std::function<void()> work, std::function<void()> fallback);
 

@@ -49,6 +49,9 @@ test('two files reach the server with their names and contents, spooled in the t
     { name: 'two.pdf', mimeType: 'application/pdf', buffer: Buffer.from('%PDF second') },
   ]);
   await reportMatches(page, /^chosen$/);
+  // Drawn again by the server, the chooser keeps the chosen files.
+  await widget(page, 'upload-redraw').click();
+  await page.locator('[data-name="upload"].redrawn').waitFor();
   await widget(page, 'upload-send').click();
   const text = await reportMatches(page, /^files/);
   assert.equal(text, 'files 2 | one.txt (text/plain) = first file in tmp | two.pdf (application/pdf) = %PDF second in tmp');

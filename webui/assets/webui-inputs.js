@@ -169,6 +169,18 @@
   });
 
   // ---- File uploads -------------------------------------------------------------------
+  // A file input drawn again by the server keeps the files the user chose in it.
+  document.addEventListener('htmx:oobBeforeSwap', (event) => {
+    const { target, fragment } = event.detail;
+    if (!target || !target.querySelectorAll || !fragment || !fragment.querySelector) return;
+    const inputs = target.matches('input[type=file]') ? [target] : target.querySelectorAll('input[type=file]');
+    for (const old of inputs) {
+      if (!old.id || !old.files || old.files.length === 0) continue;
+      const next = fragment.querySelector('#' + CSS.escape(old.id));
+      if (next) next.files = old.files;
+    }
+  });
+
   function showProgress(uploadId, loaded, total) {
     const bar = document.querySelector('#' + CSS.escape(uploadId) + ' .progress-bar');
     if (bar && total > 0) bar.style.width = (100 * loaded / total).toFixed(2) + '%';

@@ -150,6 +150,9 @@ void InputsTestApp::buildUpload() {
     shown->setText("chosen");
   });
   send->clicked().connect([upload] { upload->upload(); });
+  auto* repaint = root()->addNew<WPushButton>("redraw");
+  repaint->setObjectName("upload-redraw");
+  repaint->clicked().connect([upload] { upload->toggleStyleClass("redrawn", !upload->hasStyleClass("redrawn")); });
   upload->fileTooLarge().connect([this, shown](std::int64_t size) {
     shown->setText("too large: " + std::to_string(size) + " of " + std::to_string(maximumRequestSize()));
   });

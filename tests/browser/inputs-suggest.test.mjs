@@ -50,6 +50,8 @@ test('arrows and Enter pick from the keyboard; Escape and leaving the edit close
   await edit.press('Enter');
   await reportIs(page, 'activated: Bilbao -> Bilbao');
   assert.equal(await edit.inputValue(), 'Bilbao');
+  // The edit drawn again with the value keeps the focus, so typing goes on there.
+  assert.equal(await page.evaluate(() => document.activeElement.dataset.name), 'city');
 
   await edit.fill('');
   await edit.pressSequentially('m');

@@ -8,6 +8,8 @@
 #include <boost/beast/http.hpp>
 #include <boost/beast/ssl.hpp>
 #include <openssl/ssl.h>
+#include <stdlib.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -161,6 +163,8 @@ protected:
   Derived& self() { return static_cast<Derived&>(*this); }
 
   void readRequest() {
+    fileParser_.reset();
+    spooledBody_.reset();
     parser_.emplace();
     parser_->header_limit(kHeaderLimit);
     beast::get_lowest_layer(self().stream()).expires_after(shared_->options.keepAliveTimeout);
@@ -174,11 +178,19 @@ private:
   void onHeader(beast::error_code error) {
     if (error) return self().shutdown();
     head_ = headOf(parser_->get(), peer_, secure_);
+    if (shared_->options.refuseHead) {
+      HttpResponse refusal = shared_->options.refuseHead(head_);
+      if (refusal.status != 0) return refuseUnread(std::move(refusal));
+    }
     std::uint64_t limit = shared_->bodyLimit(head_);
     auto length = parser_->content_length();
     if (length && *length > limit) return refuseTooLarge();
     parser_->body_limit(limit);
     if (parser_->is_done()) return onBody({});
+    if (shared_->options.spoolsBody && shared_->options.spoolsBody(head_) && !spoolBody(limit)) {
+      keepAlive_ = false;
+      return write(HttpResponse::text(500, "Internal error"));
+    }
     if (lowerCase(head_.headerValue("expect")) == "100-continue") return sendContinue();
     readBody();
   }
@@ -194,19 +206,48 @@ private:
                       });
   }
 
+  // Moves the parser to a file body in a new temporary file (mode 0600).
+  bool spoolBody(std::uint64_t limit) {
+    auto spooled = std::make_shared<SpooledBody>();
+    std::string pattern = shared_->options.spoolFolder + "/webui-body-XXXXXX";
+    int fd = ::mkstemp(pattern.data());
+    if (fd < 0) {
+      std::cerr << "webui: cannot spool a request body in " << shared_->options.spoolFolder << "\n";
+      return false;
+    }
+    ::close(fd);
+    spooled->path = pattern;
+    fileParser_.emplace(std::move(*parser_));
+    parser_.reset();
+    fileParser_->body_limit(limit);
+    beast::error_code error;
+    fileParser_->get().body().open(pattern.c_str(), beast::file_mode::write, error);
+    if (error) return false;
+    spooledBody_ = std::move(spooled);
+    return true;
+  }
+
   void readBody() {
     beast::get_lowest_layer(self().stream()).expires_after(shared_->options.readTimeout);
-    http::async_read(self().stream(), buffer_, *parser_,
-                     [me = self().shared_from_this()](beast::error_code error, std::size_t) { me->onBody(error); });
+    auto done = [me = self().shared_from_this()](beast::error_code error, std::size_t) { me->onBody(error); };
+    if (fileParser_) return http::async_read(self().stream(), buffer_, *fileParser_, std::move(done));
+    http::async_read(self().stream(), buffer_, *parser_, std::move(done));
   }
 
   void onBody(beast::error_code error) {
     if (error == http::error::body_limit) return refuseTooLarge();
     if (error) return self().shutdown();
     beast::get_lowest_layer(self().stream()).expires_never();
-    keepAlive_ = parser_->get().keep_alive();
     HttpRequest request = std::move(head_);
-    request.body = std::move(parser_->get().body());
+    if (fileParser_) {
+      keepAlive_ = fileParser_->get().keep_alive();
+      fileParser_->get().body().close();
+      fileParser_.reset();
+      request.bodyFile = std::move(spooledBody_);
+    } else {
+      keepAlive_ = parser_->get().keep_alive();
+      request.body = std::move(parser_->get().body());
+    }
     auto me = self().shared_from_this();
     auto executor = self().stream().get_executor();
     auto answered = std::make_shared<std::atomic<bool>>(false);
@@ -223,10 +264,11 @@ private:
     }
   }
 
-  void refuseTooLarge() {
+  void refuseTooLarge() { refuseUnread(HttpResponse::text(413, "Request too large")); }
+
+  void refuseUnread(HttpResponse response) {
     // The rest of the body is never read, so the connection cannot be reused.
     keepAlive_ = false;
-    HttpResponse response = HttpResponse::text(413, "Request too large");
     response.closeConnection = true;
     write(std::move(response));
   }
@@ -301,6 +343,8 @@ private:
   bool secure_;
   beast::flat_buffer buffer_;
   std::optional<http::request_parser<http::string_body>> parser_;
+  std::optional<http::request_parser<http::file_body>> fileParser_;  // while a body is spooled
+  std::shared_ptr<SpooledBody> spooledBody_;
   HttpRequest head_;
   bool keepAlive_ = true;
 };

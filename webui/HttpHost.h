@@ -33,6 +33,13 @@ public:
     std::chrono::milliseconds readTimeout{30'000};
     std::chrono::milliseconds keepAliveTimeout{60'000};
     std::chrono::milliseconds writeTimeout{60'000};
+    // Requests whose body goes to a file in spoolFolder (HttpRequest::bodyFile) instead of
+    // memory, judged from the head; none when unset.
+    std::function<bool(const HttpRequest& head)> spoolsBody;
+    std::string spoolFolder;
+    // A status to refuse a request with from its head alone, before any body byte is
+    // read (0: go on); for large bodies that only known senders may send.
+    std::function<HttpResponse(const HttpRequest& head)> refuseHead;
   };
 
   HttpHost(Options options, Handler handler, BodyLimit bodyLimit);

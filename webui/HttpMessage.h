@@ -2,6 +2,7 @@
 // Plain request and response values passed between the HTTP host and the server; they
 // carry no trace of the HTTP library, so everything above the host stays independent of it.
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -13,6 +14,19 @@ namespace webui {
 
 using HeaderList = std::vector<std::pair<std::string, std::string>>;
 
+// A request body the host wrote to a temporary file instead of memory (uploads); the file
+// goes with the last reference.
+struct SpooledBody {
+  std::string path;
+  SpooledBody() = default;
+  SpooledBody(const SpooledBody&) = delete;
+  SpooledBody& operator=(const SpooledBody&) = delete;
+  ~SpooledBody() {
+    std::error_code ignored;
+    if (!path.empty()) std::filesystem::remove(path, ignored);
+  }
+};
+
 struct HttpRequest {
   std::string method;       // "GET", "POST", ...
   std::string target;       // as received: path and query
@@ -20,6 +34,7 @@ struct HttpRequest {
   std::string query;        // raw query string without '?'
   HeaderList headers;       // names in lower case
   std::string body;
+  std::shared_ptr<SpooledBody> bodyFile;  // instead of body, when the host was told to spool it
   std::string peerAddress;  // address of the TCP peer
   bool secure = false;      // arrived over TLS
 

@@ -1,5 +1,8 @@
 #include "ItemValue.h"
 
+#include "WDate.h"
+#include "WDateTime.h"
+
 #include <cstdint>
 #include <optional>
 #include <sstream>
@@ -11,6 +14,15 @@ namespace {
 std::optional<std::string> asText(const std::any& value) {
   if (const std::string* s = std::any_cast<std::string>(&value)) return *s;
   if (const char* const* c = std::any_cast<const char*>(&value)) return std::string(*c ? *c : "");
+  return std::nullopt;
+}
+
+// Dates and date-times as seconds since 1970, so that they sort by time.
+std::optional<long long> asMoment(const std::any& value) {
+  if (const WDate* date = std::any_cast<WDate>(&value))
+    return date->isValid() ? std::optional<long long>(WDateTime(*date).toTime_t()) : std::nullopt;
+  if (const WDateTime* moment = std::any_cast<WDateTime>(&value))
+    return moment->isValid() ? std::optional<long long>(moment->toTime_t()) : std::nullopt;
   return std::nullopt;
 }
 
@@ -36,6 +48,8 @@ std::optional<double> asNumber(const std::any& value) {
 std::string asString(const std::any& value) {
   if (auto text = asText(value)) return *text;
   if (const bool* b = std::any_cast<bool>(&value)) return *b ? "true" : "false";
+  if (const WDate* date = std::any_cast<WDate>(&value)) return date->toString();
+  if (const WDateTime* moment = std::any_cast<WDateTime>(&value)) return moment->toString();
   if (auto number = asNumber(value)) {
     std::ostringstream out;
     out.precision(15);
@@ -51,6 +65,9 @@ int compareItemValues(const std::any& a, const std::any& b) {
   std::optional<double> nb = asNumber(b);
   if (na && nb) return threeWay(*na, *nb);
   if (na || nb) return na ? -1 : 1;
+  std::optional<long long> ma = asMoment(a);
+  std::optional<long long> mb = asMoment(b);
+  if (ma && mb) return threeWay(*ma, *mb);
   return threeWay(asString(a), asString(b));
 }
 

@@ -1,16 +1,19 @@
 #include "PageRequests.h"
 
 #include "EventDispatcher.h"
+#include "MultipartParser.h"
 #include "RandomToken.h"
 #include "Reaper.h"
 #include "ResourceRegistry.h"
 #include "Renderer.h"
 #include "Session.h"
 #include "WApplication.h"
+#include "WFileUpload.h"
 #include "WEnvironment.h"
 #include "WResource.h"
 
 #include <charconv>
+#include <filesystem>
 #include <iostream>
 #include <mutex>
 
@@ -107,12 +110,13 @@ void PageRequests::addEntryPoint(const std::string& path, ApplicationCreator cre
 }
 
 bool PageRequests::handle(const std::string& relativePath, HttpRequest& request, const HttpHost::Responder& respond) {
-  bool isEvent = relativePath == "_ev";
-  if (isEvent || relativePath == "_bye") {
+  if (relativePath == "_ev" || relativePath == "_bye" || relativePath == "_up") {
     if (request.method != "POST")
       respond(plainAnswer(405, "Method not allowed"));
-    else if (isEvent)
+    else if (relativePath == "_ev")
       handleEvent(request, respond);
+    else if (relativePath == "_up")
+      handleUpload(request, respond);
     else
       handleGoodbye(request, respond);
     return true;
@@ -248,10 +252,17 @@ void PageRequests::handleEvent(const HttpRequest& request, const HttpHost::Respo
   bool wellFormed = ack && signal && (EventDispatcher::isSpecialSignal(*signal) || findParameter(*parameters, "_w"));
   if (!wellFormed) return respond(plainAnswer(400, "Bad request"));
 
+  runForReply(session, respond, *ack, [ack = *ack, parameters = std::move(*parameters)](WApplication& app) {
+    return EventDispatcher::process(app, parameters, ack);
+  });
+}
+
+void PageRequests::runForReply(const std::shared_ptr<Session>& session, const HttpHost::Responder& respond,
+                               std::uint64_t ack, std::function<bool(WApplication&)> work) {
   session->confirm();
   registry_.touch(session->pageId(), SessionRegistry::Clock::now() + config_.sessionTimeout);
   auto reply = std::make_shared<PendingReply>(respond);
-  bool posted = session->post([session, reply, ack = *ack, parameters = std::move(*parameters)] {
+  bool posted = session->post([session, reply, ack, work = std::move(work)] {
     WApplication* app = session->application();
     if (!app) return reply->answer(pageGone());
     // Answered at the end of this work, or earlier by exec() and processEvents().
@@ -260,7 +271,7 @@ void PageRequests::handleEvent(const HttpRequest& request, const HttpHost::Respo
       addCookies(response, app->takeSetCookies());
       reply->answer(std::move(response));
     });
-    bool reset = EventDispatcher::process(*app, parameters, ack);
+    bool reset = work(*app);
     if (reset) app->flush(true);
     app->finishWork();
     afterWork(session);
@@ -273,6 +284,46 @@ void PageRequests::handleEvent(const HttpRequest& request, const HttpHost::Respo
     busy.set("X-Webui-Busy", "1");
     if (auto pending = waiting.lock()) pending->answer(std::move(busy));
   }));
+}
+
+HttpResponse PageRequests::refuseUploadHead(const HttpRequest& head) {
+  HttpResponse refusal;
+  refusal.status = 0;
+  if (head.method != "POST") return refusal;
+  authorise(head, head.headerValue("x-webui-page"), head.headerValue("x-webui-token"), true,
+            [&refusal](HttpResponse response) { refusal = std::move(response); });
+  return refusal;
+}
+
+void PageRequests::handleUpload(const HttpRequest& request, const HttpHost::Responder& respond) {
+  auto session = authorise(request, request.headerValue("x-webui-page"), request.headerValue("x-webui-token"), true, respond);
+  if (!session) return;
+  std::optional<std::uint64_t> ack = parseAck(request.header("x-webui-ack"));
+  ParameterList query = parseUrlEncoded(request.query).value_or(ParameterList());
+  const std::string* widgetId = findParameter(query, "w");
+  if (!ack || !widgetId) return respond(plainAnswer(400, "Bad request"));
+  auto body = request.bodyFile;
+  std::string inMemory = body ? std::string() : request.body;
+  std::string type = request.headerValue("content-type");
+  // Spooling runs on the page's strand: a large upload delays its own page, never an I/O thread.
+  runForReply(session, respond, *ack, [ack = *ack, id = *widgetId, body, inMemory, type](WApplication& app) {
+    bool reset = !app.outbox().acknowledge(ack);
+    app.runWork([&] {
+      // A widget gone, hidden, disabled or under a modal dialog takes nothing.
+      auto* upload = dynamic_cast<WFileUpload*>(app.findWidget(id));
+      if (!upload || !upload->isExposed()) return;
+      std::optional<std::vector<Http::UploadedFile>> files;
+      std::filesystem::path folder = std::filesystem::temp_directory_path();
+      try {
+        files = body ? MultipartParser::parseFile(body->path, type, folder) : MultipartParser::parse(inMemory, type, folder);
+      } catch (const std::exception& error) {
+        std::cerr << "webui: an upload could not be spooled: " << error.what() << "\n";
+      }
+      if (!files) std::cerr << "webui: a malformed upload for " << id << " was dropped\n";
+      upload->receiveFiles(files ? std::move(*files) : std::vector<Http::UploadedFile>());
+    });
+    return reset;
+  });
 }
 
 void PageRequests::handleGoodbye(const HttpRequest& request, const HttpHost::Responder& respond) {

@@ -29,6 +29,9 @@ public:
   void addEntryPoint(const std::string& path, ApplicationCreator creator);
   // relativePath: the path below the deploy prefix. False when no route matches.
   bool handle(const std::string& relativePath, HttpRequest& request, const HttpHost::Responder& respond);
+  // For the host, before an upload body is read: the refusal a foreign or unknown page gets,
+  // or status 0.
+  HttpResponse refuseUploadHead(const HttpRequest& head);
   // Runs work on a page's strand as one unit of session work; the fallback when it is gone.
   void post(const std::string& pageId, std::function<void()> work, std::function<void()> fallback);
 
@@ -37,6 +40,12 @@ private:
                 const std::string& internalPath, const HttpHost::Responder& respond);
   void handleEvent(const HttpRequest& request, const HttpHost::Responder& respond);
   void handleGoodbye(const HttpRequest& request, const HttpHost::Responder& respond);
+  // Files for a WFileUpload (POST _up?w=<widget>, multipart): spooled here, handed over on the strand.
+  void handleUpload(const HttpRequest& request, const HttpHost::Responder& respond);
+  // Runs work on the page's strand; its changes (and any kept batches after ack) are the answer.
+  // work returns true when the page must be drawn afresh.
+  void runForReply(const std::shared_ptr<Session>& session, const HttpHost::Responder& respond, std::uint64_t ack,
+                   std::function<bool(WApplication&)> work);
   // The page's Server-Sent Events stream (GET _push?p=<page>): cookie and origin prove the browser.
   void openPush(const HttpRequest& request, const HttpHost::Responder& respond);
   void keepPushAlive(std::weak_ptr<BodyWriter> writer, const std::string& pageId);

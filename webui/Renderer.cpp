@@ -77,6 +77,7 @@ std::string Renderer::page(WApplication& app, const std::string& pageId, const s
   html += "<link rel=\"stylesheet\"" + attribute("href", prefix + "static/bootstrap.min.css") + ">";
   html += "<link rel=\"stylesheet\"" + attribute("href", prefix + "static/webui.css") + ">";
   html += "<link rel=\"stylesheet\"" + attribute("href", prefix + "static/webui-menus.css") + ">";
+  html += "<link rel=\"stylesheet\"" + attribute("href", prefix + "static/webui-inputs.css") + ">";
   for (const auto& [url, media] : app.styleSheets())
     html += "<link rel=\"stylesheet\"" + attribute("href", url) + attribute("media", media) + ">";
   html += "<script" + attribute("src", prefix + "static/htmx.min.js") + "></script>";
@@ -86,6 +87,7 @@ std::string Renderer::page(WApplication& app, const std::string& pageId, const s
   html += "<script" + attribute("src", prefix + "static/webui-drag.js") + "></script>";
   html += "<script" + attribute("src", prefix + "static/chart.umd.js") + "></script>";
   html += "<script" + attribute("src", prefix + "static/webui-chart.js") + "></script>";
+  html += "<script" + attribute("src", prefix + "static/webui-inputs.js") + "></script>";
   for (const auto& url : app.scripts()) html += "<script" + attribute("src", url) + "></script>";
   html += "</head><body>" + pageBody(app);
   // Commands of the first render (focus, selection, calls) run once the glue has loaded.

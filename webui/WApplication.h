@@ -40,6 +40,8 @@ public:
 
   static WApplication* instance();
   const WEnvironment& environment() const { return environment_; }
+  // The largest request, an upload, that the server takes, in bytes.
+  std::int64_t maximumRequestSize() const { return environment_.maxRequestSize(); }
   WContainerWidget* root() const { return root_.get(); }
 
   void setTitle(const std::string& title);

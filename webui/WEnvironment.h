@@ -7,6 +7,7 @@
 #include "UrlEncoding.h"
 #include "WLocale.h"
 
+#include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
@@ -40,6 +41,8 @@ public:
   const std::string& internalPath() const { return internalPath_; }
   // Where the kit's own routes and assets are served: the server's deploy path, with "/".
   const std::string& kitPath() const { return kitPath_; }
+  // The largest upload the server takes, in bytes (max-request-size).
+  std::int64_t maxRequestSize() const { return maxRequestSize_; }
   bool ajax() const { return true; }
   bool supportsCookies() const { return true; }
 
@@ -60,6 +63,7 @@ private:
   std::string deploymentPath_ = "/";
   std::string internalPath_ = "/";
   std::string kitPath_ = "/";
+  std::int64_t maxRequestSize_ = 128ll * 1024 * 1024;
 };
 
 }  // namespace webui

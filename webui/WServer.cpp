@@ -10,6 +10,7 @@
 #include "WResource.h"
 
 #include <atomic>
+#include <filesystem>
 #include <condition_variable>
 #include <csignal>
 #include <iostream>
@@ -30,7 +31,7 @@ extern "C" void onShutdownSignal(int signal) { gSignal = signal; }
 
 constexpr std::chrono::seconds kTeardownWait{5};
 
-HttpHost::Options hostOptions(const ServerConfig& config) {
+HttpHost::Options hostOptions(const ServerConfig& config, std::function<HttpResponse(const HttpRequest&)> refuseHead) {
   HttpHost::Options options;
   options.httpAddress = config.httpAddress;
   options.httpPort = config.httpPort;
@@ -41,6 +42,12 @@ HttpHost::Options hostOptions(const ServerConfig& config) {
   options.cipherList = config.sslCipherList;
   int cores = static_cast<int>(std::thread::hardware_concurrency());
   options.threads = config.threads > 0 ? config.threads : std::max(1, cores);
+  // Uploads go to disk as they arrive, never whole into memory.
+  std::string upload = config.deployPrefix() + "_up";
+  options.spoolsBody = [upload](const HttpRequest& head) { return head.method == "POST" && head.path == upload; };
+  options.spoolFolder = std::filesystem::temp_directory_path().string();
+  // Only the page's own browser may send an upload body at all.
+  options.refuseHead = std::move(refuseHead);
   return options;
 }
 
@@ -50,7 +57,8 @@ class WServer::Impl {
 public:
   explicit Impl(ServerConfig config)
       : config_(std::move(config)), files_(config_.docroot),
-        host_(hostOptions(config_), [this](HttpRequest request, HttpHost::Responder respond) {
+        host_(hostOptions(config_, [this](const HttpRequest& head) { return refuseHead(head); }),
+              [this](HttpRequest request, HttpHost::Responder respond) {
                 handle(std::move(request), std::move(respond));
               },
               [this](const HttpRequest& head) { return bodyLimit(head); }),
@@ -93,6 +101,13 @@ public:
   bool isRunning() const {
     std::lock_guard lock(stateMutex_);
     return running_;
+  }
+
+  HttpResponse refuseHead(const HttpRequest& head) {
+    if (head.path == config_.deployPrefix() + "_up") return pages_.refuseUploadHead(head);
+    HttpResponse go;
+    go.status = 0;
+    return go;
   }
 
   std::uint64_t bodyLimit(const HttpRequest& head) const {

@@ -337,7 +337,7 @@ void WWidget::writeTriggers(std::string& out) const {
   std::string triggers;
   std::string keys;
   for (const auto& signal : eventSignals_) {
-    if (!signal->isConnected()) continue;
+    if (!signal->isConnected() || signal->trigger().empty()) continue;
     if (!triggers.empty()) triggers += ", ";
     triggers += signal->trigger();
     if (signal->name().starts_with("webui:")) keys += (keys.empty() ? "" : " ") + signal->name().substr(6);

@@ -82,6 +82,13 @@ public:
   // A value the browser sent for this widget; never marks the widget for re-rendering.
   virtual void setFormData(const std::vector<std::string>& values);
   EventSignalBase* findSignal(std::string_view name) const;
+  // A signal our static scripts fire with webui.emit(element, name, ...); it renders no
+  // trigger and belongs to this widget, so a helper that acts on a widget it does not own
+  // (a suggestion popup on its edits) never outlives the signal it listens to.
+  template <class E>
+  EventSignal<E>& scriptSignal(const std::string& name) {
+    return eventSignal<E>(("js:" + name).c_str(), "");
+  }
 
   // Drops of drags with this MIME type reach dropEvent; the hover class marks the widget
   // while such a drag is over it.

@@ -365,6 +365,10 @@
       args.forEach((value, index) => { parameters['_a' + index] = String(value); });
       sendSpecial(parameters);
     },
+    // For requests our scripts send themselves (uploads): what identifies them, and the
+    // reply fed through the order rule like any other.
+    identity() { return { base: state.base, page: state.page, token: state.token, ack: String(state.last) }; },
+    receive(text) { receive(text); },
   };
 
   document.addEventListener('DOMContentLoaded', () => {

@@ -3,6 +3,7 @@
 
 #include "MenusTestApp.h"
 #include "PaintTestApp.h"
+#include "InputsTestApp.h"
 #include "TestApplication.h"
 
 #include <webui/WResource.h>
@@ -31,6 +32,7 @@ int main(int argc, char* argv[]) {
     server.addEntryPoint(webui::EntryPointType::Application, &webui::TestApplication::create);
     server.addEntryPoint(webui::EntryPointType::Application, &webui::MenusTestApp::create, "/menus");
     server.addEntryPoint(webui::EntryPointType::Application, &webui::PaintTestApp::create, "/paint");
+    server.addEntryPoint(webui::EntryPointType::Application, &webui::InputsTestApp::create, "/inputs");
     if (!server.start()) return 1;
     std::cout << "listening on " << server.httpPort() << std::endl;
     webui::WServer::waitForShutdown();

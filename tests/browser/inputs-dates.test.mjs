@@ -1,0 +1,57 @@
+// Date edits keep the format the application set: the calendar picks a day (days before
+// the lowest allowed one cannot be picked), moves by months and writes the date back in
+// the format; a typed date in another format reaches the server as the same day.
+import test from 'node:test';
+import assert from 'node:assert/strict';
+import { useServerAndBrowser, widget } from './helpers.mjs';
+
+const context = useServerAndBrowser(test);
+
+async function reportIs(page, text) {
+  await page.waitForFunction((expected) => document.querySelector('[data-name="date-report"]').textContent === expected, text);
+}
+
+test('the calendar picks days within the limit and writes them in the format', async () => {
+  const page = await context.browser.newPage();
+  await page.goto(`${context.server.url}inputs`);
+  const from = widget(page, 'date-from');
+  const input = from.locator('input');
+  assert.equal(await input.inputValue(), '05/03/2020');
+  assert.equal(await input.getAttribute('readonly'), '');
+  await input.click();
+  const calendar = from.locator('.webui-calendar');
+  await calendar.waitFor();
+  assert.match(await calendar.locator('.webui-cal-head').textContent(), /March 2020/);
+  assert.ok(await calendar.locator('[data-cal="pick:2020-03-02"]').isDisabled());
+  assert.ok(await calendar.locator('[data-cal="pick:2020-03-05"].active').isVisible());
+  await calendar.locator('[data-cal="pick:2020-03-10"]').click();
+  await reportIs(page, 'from: 2020-03-10 00:00');
+  assert.equal(await input.inputValue(), '10/03/2020');
+  await calendar.waitFor({ state: 'detached' });
+
+  await input.click();
+  await calendar.locator('[data-cal="next"]').click();
+  await page.waitForFunction(() => /April 2020/.test(document.querySelector('.webui-cal-head').textContent));
+  await calendar.locator('[data-cal="pick:2020-04-01"]').click();
+  await reportIs(page, 'from: 2020-04-01 00:00');
+  assert.equal(await input.inputValue(), '01/04/2020');
+
+  await input.click();
+  await calendar.waitFor();
+  await input.press('Escape');
+  await calendar.waitFor({ state: 'detached' });
+  await page.close();
+});
+
+test('a date typed in the edit\'s format reaches the server as that day', async () => {
+  const page = await context.browser.newPage();
+  await page.goto(`${context.server.url}inputs`);
+  const input = widget(page, 'date-typed').locator('input');
+  await input.fill('7 Aug 2021');
+  await input.press('Tab');
+  await reportIs(page, 'typed: 2021-08-07 = 7 Aug 2021');
+  await input.fill('31 Feb 2021');
+  await input.press('Tab');
+  await reportIs(page, 'typed: invalid');
+  await page.close();
+});

@@ -44,3 +44,12 @@ std::string qmk_fill_text(const std::string& pattern, std::initializer_list<std:
   }
   return text + pattern.substr(from);
 }
+
+std::string qmk_utf8_prefix(const std::string& text, std::size_t count) {
+  std::size_t seen = 0;
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    const bool starts_character = (static_cast<unsigned char>(text[at]) & 0xC0) != 0x80;
+    if (starts_character && seen++ == count) return text.substr(0, at);
+  }
+  return text;
+}

@@ -113,4 +113,10 @@ TEST(qmk_helpers, FillTextReplacesEachPlaceholderOnceInOrder) {
   EXPECT_EQ(qmk_fill_text("sin marcas", {"x"}), "sin marcas");
 }
 
+TEST(qmk_helpers, Utf8PrefixCountsCharactersNotBytes) {
+  EXPECT_EQ(qmk_utf8_prefix("ñandú", 4), "ñand");
+  EXPECT_EQ(qmk_utf8_prefix(std::string(1500, 'x'), 1200), std::string(1200, 'x'));
+  EXPECT_EQ(qmk_utf8_prefix("abc", 10), "abc");
+}
+
 }  // namespace

@@ -1,21 +1,20 @@
 #include "QmvApplicationFactory.h"
 
 #include "QmvDefaults.h"
-#include "QmvPlaceholderApp.h"
 
 #include <core/CNFLogAv.h>
+#include <webserver/session/qmk_app.h>
 
 #include <iostream>
 
-QmvApplicationFactory::QmvApplicationFactory(const varn_client& core, const int& https_port)
-    : core_(core), https_port_(https_port) {}
+QmvApplicationFactory::QmvApplicationFactory(const int& https_port) : https_port_(https_port) {}
 
 std::unique_ptr<webui::WApplication> QmvApplicationFactory::createApplication(
     const webui::WEnvironment& environment) const {
   CNFLogAv log(std::string(qmv_defaults::kTraceModule), "createApplication");
   log.syslog(__FILE__, __LINE__, CNFLogAv::kInformation, "createApplication:qmk_app");
   if (environment.urlScheme() == "https" || https_port_ < 0) {
-    auto application = std::make_unique<QmvPlaceholderApp>(environment, core_);
+    auto application = std::make_unique<qmk_app>(environment);
     log.syslog(__FILE__, __LINE__, CNFLogAv::kInformation, "createApplication:qmk_app.2");
     return application;
   }

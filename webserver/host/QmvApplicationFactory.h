@@ -7,12 +7,10 @@
 #include <memory>
 #include <string>
 
-class varn_client;
-
 class QmvApplicationFactory {
  public:
-  // `core` and the state behind `https_port` outlive the server.
-  QmvApplicationFactory(const varn_client& core, const int& https_port);
+  // The state behind `https_port` outlives the server.
+  explicit QmvApplicationFactory(const int& https_port);
 
   std::unique_ptr<webui::WApplication> createApplication(const webui::WEnvironment& environment) const;
 
@@ -20,6 +18,5 @@ class QmvApplicationFactory {
   static std::string HttpsRedirectUrl(const std::string& host_name, int https_port);
 
  private:
-  const varn_client& core_;
   const int& https_port_;
 };

@@ -2,6 +2,8 @@
 
 #include "QmvApplicationFactory.h"
 #include "QmvCommandLine.h"
+#include "QmvLocalRequest.h"
+#include "QmvRegisterScreens.h"
 #include "QmvServerArguments.h"
 #include "qlr_icon_service.h"
 
@@ -11,6 +13,7 @@
 #include <core/_varn_core_init.h>
 #include <core/varn_client.h>
 #include <platform/ServiceNotifier.h>
+#include <webserver/session/qmk_host_services.h>
 #include <webui/WServer.h>
 
 #include <iostream>
@@ -58,10 +61,12 @@ int QmvServiceWorker::ServiceWorkerThread() {
     state_.SetRunningServer(server.get());
     ReadCustomDirectory(original_arguments);
     InitCore(core);
+    LinkSessions();
+    QmvRegisterScreens();
 
     icons = std::make_unique<qlr_icon_service>(server->docRoot() + "/qmv");
     server->addResource(icons.get(), "/vlr_geticon");
-    const QmvApplicationFactory factory(core, state_.https_port);
+    const QmvApplicationFactory factory(state_.https_port);
     server->addEntryPoint(
         webui::EntryPointType::Application,
         [&factory](const webui::WEnvironment& environment) { return factory.createApplication(environment); }, "",
@@ -114,6 +119,32 @@ void QmvServiceWorker::InitCore(varn_client& core) {
   if (!core.LoadConfigFile(state_.custom_dir, 0))
     std::cerr << "varn_qmv: " << core.config_error() << std::endl;
   core.LoadTranslationTable("QMV", "spanish");
+  CheckDatabase(core);
+}
+
+// The schema and the first start once, before any session: the first administrator's
+// generated password reaches the console at start-up, not on a first page view.
+void QmvServiceWorker::CheckDatabase(varn_client& core) {
+  if (!core.IsQMVConnected()) {
+    std::cerr << "varn_qmv: " << core.last_error() << std::endl;
+    return;
+  }
+  std::string error;
+  std::string detail;
+  if (!core.CheckQMVDatabaseVersion(error, detail, 0, nullptr)) std::cerr << "varn_qmv: " << error << std::endl;
+}
+
+// What the sessions need of the host: the custom directory, the local-request test and the
+// server stop that "/closeserver" and the self-test use.
+void QmvServiceWorker::LinkSessions() {
+  qmk_host_services& services = qmk_host();
+  services.custom_dir = state_.custom_dir;
+  services.is_local_request = [](const webui::WEnvironment& environment) {
+    return QmvLocalRequest::IsLocalMachine(environment);
+  };
+  // From one of the server's own threads stop() returns at once.
+  services.stop_server = [this] { state_.WithRunningServer([](webui::WServer& server) { server.stop(); }); };
+  services.request_quit = [this] { state_.quit = true; };
 }
 
 void QmvServiceWorker::Run(webui::WServer& server) {

@@ -28,6 +28,8 @@ class QmvServiceWorker {
   std::vector<std::string> ServerArguments();
   void ReadCustomDirectory(const std::vector<std::string>& original_arguments);
   void InitCore(varn_client& core);
+  void CheckDatabase(varn_client& core);
+  void LinkSessions();
   void Run(webui::WServer& server);
   void ServiceLoop(webui::WServer& server);
   void LogEvent(const std::string& text);

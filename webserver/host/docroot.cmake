@@ -1,6 +1,6 @@
 # The host's files in the build's docroot, beside the web kit's assets: the icons, drawn
 # from npm bootstrap-icons by rsvg-convert through the table icons.tsv (file, glyph,
-# colour; the size comes from the file's "NxN" folder), and our own style sheets.
+# colour; the size comes from the file's "NxN" folder), our own style sheets and scripts.
 find_program(VARN_RSVG_CONVERT rsvg-convert REQUIRED)
 set(VARN_DOCROOT "${PROJECT_BINARY_DIR}/docroot")
 set(host_icon_glyphs "${PROJECT_SOURCE_DIR}/node_modules/bootstrap-icons/icons")
@@ -32,7 +32,7 @@ foreach(row IN LISTS host_icon_rows)
 endforeach()
 
 file(GLOB_RECURSE host_style_sheets CONFIGURE_DEPENDS RELATIVE "${CMAKE_CURRENT_SOURCE_DIR}/assets"
-     "${CMAKE_CURRENT_SOURCE_DIR}/assets/*.css")
+     "${CMAKE_CURRENT_SOURCE_DIR}/assets/*.css" "${CMAKE_CURRENT_SOURCE_DIR}/assets/*.js")
 foreach(sheet IN LISTS host_style_sheets)
   add_custom_command(
     OUTPUT "${VARN_DOCROOT}/${sheet}"

@@ -17,7 +17,6 @@
 #include <webui/WMessageBox.h>
 #include <webui/WTimer.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 
@@ -84,9 +83,9 @@ void qmk_app::ShowInstantMessage(const std::string& sender, const std::string& t
   box->setObjectName("instant_message");
   box->setModal(false);
   webui::WMessageBox* shown = box.get();
-  box->buttonClicked().connect([this, shown](webui::StandardButton) { DropDialog(shown); });
+  box->buttonClicked().connect([this, shown](webui::StandardButton) { session_dialogs_.Drop(shown); });
   box->show();
-  KeepDialog(std::move(box));
+  session_dialogs_.Keep(std::move(box));
 }
 
 void qmk_app::AskForBatch(const std::string& own_id, const std::string& requester) {
@@ -101,10 +100,10 @@ void qmk_app::AskForBatch(const std::string& own_id, const std::string& requeste
   auto dialog = std::make_unique<qmk_batch_request_dialog>(texts, qmk_session_timings::Get().request_accept_ticks);
   webui::WDialog* shown = dialog.get();
   dialog->answered().connect([this, shown, own_id](bool accept) {
-    DropDialog(shown);
+    session_dialogs_.Drop(shown);
     AnswerBatchRequest(own_id, accept);
   });
-  KeepDialog(std::move(dialog));
+  session_dialogs_.Keep(std::move(dialog));
 }
 
 // An accepted request closes the screen that holds the batch: each screen first saves what
@@ -161,9 +160,9 @@ int qmk_app::RequestBatch(const std::string& session_id, const std::string& user
   webui::WDialog* shown = dialog.get();
   dialog->closed().connect([this, shown](bool refresh) {
     if (refresh) RefreshAfterBatchRequest();
-    DropDialog(shown);
+    session_dialogs_.Drop(shown);
   });
-  KeepDialog(std::move(dialog));
+  session_dialogs_.Keep(std::move(dialog));
   return 0;
 }
 
@@ -171,10 +170,4 @@ int qmk_app::RequestBatch(const std::string& session_id, const std::string& user
 void qmk_app::RefreshAfterBatchRequest() {
   if (internalPath() != "/Dashboard") return;
   if (auto& dashboard = screens[static_cast<size_t>(qmk_screen_slot::dashboard)]) dashboard->RefreshBatchLists();
-}
-
-void qmk_app::KeepDialog(std::unique_ptr<webui::WDialog> dialog) { session_dialogs_.push_back(std::move(dialog)); }
-
-void qmk_app::DropDialog(webui::WDialog* dialog) {
-  std::erase_if(session_dialogs_, [dialog](const auto& kept) { return kept.get() == dialog; });
 }

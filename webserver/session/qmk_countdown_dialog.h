@@ -16,12 +16,12 @@ class WTimer;
 
 class qmk_countdown_dialog : public webui::WDialog {
  public:
-  ~qmk_countdown_dialog() override;
-
- protected:
   struct Texts {
     std::string caption, text, note, first_button, second_button;
   };
+  ~qmk_countdown_dialog() override;
+
+ protected:
   // `steps` ticks fill the bar; the timer starts at once.
   qmk_countdown_dialog(const Texts& texts, int steps);
 

@@ -1,0 +1,209 @@
+#pragma once
+// The object of one browser session: at once its web application and the core library's
+// client, so every screen reaches the core through it. It owns the signed-in user, the
+// live-session table manager, the language and the screen table that the dispatcher fills.
+
+#include "qmk_dialog_keeper.h"
+#include "qmk_screen.h"
+#include "qmk_seloption_state.h"
+
+#include <core/varn_client.h>
+#include <webui/WApplication.h>
+
+#include <array>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace webui {
+class WDialog;
+class WObject;
+class WTimer;
+class WVBoxLayout;
+class WWidget;
+}  // namespace webui
+
+class qmk_sessman;
+class varn_progress_dialog;
+class qmv_user;
+
+class qmk_app : public webui::WApplication, public varn_client {
+ public:
+  explicit qmk_app(const webui::WEnvironment& environment);
+  ~qmk_app() override;
+
+  // The session of the calling thread; null outside a session or for another application.
+  static qmk_app* instance();
+
+  // True when the database fits this program; otherwise the error screen is shown.
+  bool CheckDatabaseVersion();
+
+  // Builds the first view: checks, machine identity, account pages, action links, sign-in.
+  void createUI();
+  // True when the request carried "acc" (whatever then happened).
+  bool check_acc();
+  // True when the session is signed in; false when an error screen or the login form shows.
+  bool CheckLogin();
+  // Applies the signed-in user's parameters (last batch, language).
+  void LoadUserParams();
+
+  // Switches to the screen of `path` (empty: the current internal path); `target` is the
+  // path that "/internalredirect" opens after its delay.
+  void OpenCurrentApp(const std::string& path, const std::string& target);
+  // Deletes every screen controller and clears the screen-open flag.
+  void DeleteScreens();
+
+  // The header bar of a screen for `path`; null when the path has none.
+  std::unique_ptr<webui::WWidget> headerDisplay(const std::string& path);
+
+  // The session timer's slot: the periodic session-table update.
+  void on_session_timer();
+  // The redirect timer's slot: opens the stored redirect target.
+  void handle_redirect_timeout();
+
+  // The self-test thread's body.
+  static int checkalive_thread();
+
+  // Switches the UI language, reloads the translation table and stores the cookie.
+  void SwitchLanguage(const std::string& language);
+  // Stores a cookie of this web server (lifetime in seconds; 0 clears it).
+  void SetSessionCookie(const std::string& name, const std::string& value, int lifetime);
+  // A fresh random machine identity, stored in its cookie and used from now on.
+  void RenewMachineId();
+
+  // The language of a new session: the cookie "qmk_lang" when sent (empty gives
+  // "english"), else "spanish" for a browser locale starting with "es-", else "english".
+  static std::string LanguageFromBrowser(const std::string* cookie, const std::string& locale);
+  // The server's computer name, as sign-in records show it.
+  static std::string ComputerName();
+
+  varn_client& client() { return *this; }
+  qmv_user& user() { return *user_; }
+  qmk_sessman& sessman() { return *sessman_; }
+  bool has_user() const { return user_ != nullptr; }
+  // The session-table status text: the internal path, and "|batch=" + the open batch.
+  std::string SessionStatusText() const;
+
+  static constexpr int kCookieLifetime = 300000;
+
+  // ---- Session state read and written by the screens ----
+  std::unique_ptr<webui::WTimer> session_timer;  // 10000 ms; started by the dispatcher
+  int screen_open = 0;                           // 1 while a dispatched screen stands
+  std::mutex session_lock;                       // the session's row, timer and map entry
+  std::string last_session_message;              // delivered by the session table
+  int terminating = 0;                           // set from the start of destruction on
+  std::string machine_id;                        // cookie "qmk_machineid"
+  std::unique_ptr<webui::WTimer> redirect_timer;  // single shot 1500 ms, made on first use
+  std::string redirect_target;
+  std::string return_path;       // where to go after a batch ("/Dashboard")
+  std::string document_filter;   // the one document the workspace shows
+  std::string batch_config_path; // the open batch's "batch_config.xml"
+  std::string batch_key;         // "job\batch"; user parameter "lastopenedbatch"
+  std::string open_batch_id;     // shown in the session table
+  std::string workspace_mode;    // "data_entry" or "template_config"
+  std::string origin_marker;     // "fromimaplink" for an action-link session
+  std::string doctype_review;    // document type of a "doctype_review" link
+  std::string confined_path;     // the one path an action-link session may open
+  // Batch creation context, set by the dashboard.
+  std::string batch_job_name;
+  std::string batch_job_text;
+  std::string batch_name;
+  // One controller per screen-table slot, built by the dispatcher.
+  std::array<std::unique_ptr<qmk_screen>, static_cast<size_t>(qmk_screen_slot::count)> screens;
+
+  // Capture-table editing state shared by the grid's cell editors and the workspace.
+  std::string xgrid_edit_text;
+  webui::WWidget* xgrid_editor = nullptr;  // not owned
+  int xgrid_edit_row = -1;
+  int xgrid_edit_col = -1;
+  int xgrid_item_data1 = -1;
+  int xgrid_item_data2 = -1;
+  int xgrid_next_row = -1;
+  int xgrid_next_col = -1;
+  int xgrid_move_requested = 0;
+
+  // Selection dialog state of the scripts.
+  std::string seloption_title;
+  std::string seloption_text;
+  std::vector<std::string> seloption_columns;
+  std::vector<std::string> seloption_column_formats;
+  std::vector<std::string> seloption_rows;
+  std::vector<std::vector<std::string>> seloption_cells;
+  std::vector<std::pair<std::string, std::string>> seloption_params;
+
+  // Progress routing.
+  int progress_counter = 0;
+  int progress_step = 10;
+  std::mutex progress_lock;
+  webui::WDialog* progress_dialog = nullptr;  // not owned: a page widget
+
+
+  // ---- Session services: state icons, progress routing, host callbacks, session table ----
+ public:
+  static std::string Get_BatchStatusIcon(const std::string& state);
+  static std::string Get_DocumentStatusIcon(const std::string& state);
+  // Translated; empty for an unknown state.
+  std::string Get_DocumentStatusTooltip(const std::string& state) const;
+
+  // The caller owns the dialog; it detaches it (SetProgressApp with none) before deleting it.
+  std::unique_ptr<varn_progress_dialog> CreateProgressDialog(const std::string& title, const std::string& message,
+                                                             double minimum, double maximum, bool cancellable);
+  // Routes the core's status texts to the dialog (none: to the console and the log only).
+  void SetProgressApp(int total, varn_progress_dialog* dialog);
+
+  void AddStatusText(const std::string& text, int position, int total) override;
+  long MsgBox(const std::string& caption, const std::string& text, long type, long reserved) override;
+  short dlg_seloption_prepare(const std::string& title, const std::string& text) override;
+  std::string dlg_seloption_show() override;
+  short dlg_seloption_add_column(const std::string& title, const std::string& format) override;
+  short dlg_seloption_add_row(const std::string& value) override;
+  void dlg_seloption_setrowtext(short row, short column, const std::string& text) override;
+  void dlg_seloption_setparam(const std::string& name, const std::string& value) override;
+
+  void OnSessionTimer();
+  void update_session_app_timer();
+  void HandleSessionMessage(const std::string& own_id, const std::string& message);
+  // 1 with the holder's session id and user name when a live session has the batch open.
+  int batch_locked_by_user(const std::string& batch_key, std::string& session_id, std::string& user_name);
+  // Asks the holder for the batch and, with `show`, waits for the answer in a dialog.
+  int RequestBatch(const std::string& session_id, const std::string& user_name, const std::string& batch_key,
+                   int show);
+
+  qmk_seloption_state seloption;
+
+ private:
+  void ShowInstantMessage(const std::string& sender, const std::string& text);
+  void AskForBatch(const std::string& own_id, const std::string& requester);
+  void AnswerBatchRequest(const std::string& own_id, bool accept);
+  void RefreshAfterBatchRequest();
+  qmk_dialog_keeper session_dialogs_;
+  // ---- end of session services ----
+
+ private:
+  void BuildSession();
+  void SetUpLanguage();
+  void SetUpStyleSheets();
+  bool StartsSelfTest() const;
+  void ShowDatabaseError();
+  void UnregisterSession();
+  void LogLogout();
+  void ReadMachineId();
+  bool CheckProxyUser();
+  bool OpenActionRecord(const std::string& code);
+  void ApplyActionLanguage(const std::string& user_id);
+  bool SignInActionUser(const std::string& code, const std::string& action, const std::string& user_id,
+                        const std::string& object_key);
+  void EndSession();
+  webui::WVBoxLayout* BuildPageFrame(const std::string& path, std::unique_ptr<webui::WVBoxLayout>& layout);
+  void DispatchPath(const std::string& path, const std::string& target, std::unique_ptr<webui::WVBoxLayout>& layout);
+  bool OpenScreen(qmk_screen_slot slot, int argument, webui::WVBoxLayout* layout);
+  void StartRedirect(const std::string& target, webui::WVBoxLayout* layout);
+  void RegisterSession();
+
+  std::unique_ptr<qmk_sessman> sessman_;
+  std::unique_ptr<qmv_user> user_;
+  // The login form of this page; it lives until the page is rebuilt or the session ends,
+  // so a late click on its widgets never reaches a deleted object.
+  std::unique_ptr<webui::WObject> login_screen_;
+};

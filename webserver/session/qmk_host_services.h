@@ -1,0 +1,34 @@
+#pragma once
+// What the session needs of the program that hosts it: the custom directory of the station
+// configuration, whether a request comes from this machine, and stopping the server. The
+// host fills it once before the server starts; the defaults refuse everything local.
+
+#include <functional>
+#include <string>
+
+namespace webui {
+class WEnvironment;
+}
+
+struct qmk_host_services {
+  std::string custom_dir;
+  // A request from this machine that came through no proxy.
+  std::function<bool(const webui::WEnvironment&)> is_local_request;
+  // Stops the running server without waiting for it (callable from a session's thread).
+  std::function<void()> stop_server;
+  // Sets the run loop's quit flag.
+  std::function<void()> request_quit;
+
+  bool IsLocalRequest(const webui::WEnvironment& environment) const {
+    return is_local_request && is_local_request(environment);
+  }
+  void StopServer() const {
+    if (stop_server) stop_server();
+  }
+  void RequestQuit() const {
+    if (request_quit) request_quit();
+  }
+};
+
+// The one instance of the process.
+qmk_host_services& qmk_host();

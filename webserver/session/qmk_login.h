@@ -1,0 +1,56 @@
+#pragma once
+// The sign-in form: user name and password checked by the core, the remember-me choice, the
+// language list, and the links to self-registration and to the password-reset mail. After a
+// sign-in it hands the page to the dispatcher. The session owns it; its widgets are the page's.
+
+#include <webui/WObject.h>
+
+#include <string>
+#include <vector>
+
+namespace webui {
+class WCheckBox;
+class WComboBox;
+class WLineEdit;
+class WPanel;
+class WTemplate;
+class WText;
+}  // namespace webui
+
+class qmk_app;
+
+class qmk_login : public webui::WObject {
+ public:
+  explicit qmk_login(qmk_app& app);
+
+  void createUI();
+  // 1 after a successful sign-in, 0 otherwise.
+  int Login();
+  void OpenCreateAccount();
+  void SendPasswordReminder();
+  void ChangeLanguage();
+
+  // The list of languages, in list order.
+  static const std::vector<std::string>& Languages();
+  // The list entry of a stored language name, compared without regard to case; -1 for none.
+  static int LanguageIndex(const std::string& language);
+
+  webui::WLineEdit* user_edit = nullptr;
+  webui::WLineEdit* password_edit = nullptr;
+  webui::WCheckBox* remember_check = nullptr;
+  webui::WText* info_text = nullptr;
+  webui::WText* custominfo_text = nullptr;
+
+ private:
+  std::string PanelTitle();
+  void BindFields(webui::WTemplate& form);
+  void BindLinks(webui::WTemplate& form);
+  void BindLanguageList(webui::WTemplate& form);
+  void ShowError(const std::string& text);
+  void RememberMachine(bool remember);
+  std::string ResetLinkBase();
+  std::string T(const std::string& text) const;
+
+  qmk_app& app_;
+  webui::WComboBox* language_list_ = nullptr;
+};

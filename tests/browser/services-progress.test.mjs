@@ -11,10 +11,15 @@ test('the progress dialog shows intermediate steps and runs to the end', async (
   await widget(page, 'steps').fill('20');
   await widget(page, 'long_work').click();
   const dialog = widget(page, 'progress_dialog');
-  await dialog.getByText('(3/20) Paso 3').waitFor();
-  const bar = dialog.locator('[role="progressbar"]');
-  const midway = Number(await bar.getAttribute('aria-valuenow'));
-  assert.ok(midway > 0 && midway < 20, `bar at ${midway} while the work runs`);
+  // A status line and the bar of a step before the last, read while the work still runs.
+  const seen = await page.waitForFunction(() => {
+    const box = document.querySelector('[data-name="progress_dialog"]');
+    const match = box && /\((\d+)\/20\) Paso /.exec(box.textContent);
+    if (!match || Number(match[1]) < 2 || Number(match[1]) >= 20) return null;
+    return { step: Number(match[1]), bar: Number(box.querySelector('[role="progressbar"]').getAttribute('aria-valuenow')) };
+  });
+  const { step, bar } = await seen.jsonValue();
+  assert.ok(step > 0 && bar > 0 && bar < 20, `step ${step}, bar at ${bar} while the work runs`);
   await widget(page, 'result').getByText('done 20').waitFor();
   assert.equal(await dialog.count(), 0);
   await close();

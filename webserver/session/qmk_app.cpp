@@ -70,6 +70,10 @@ void qmk_app::BuildSession() {
   const std::string* remember = environment().getCookie("qmk_repw");
   if (!remember || *remember != "1") SetSessionCookie("qmk_uspw", "", 0);
   createUI();
+  // Back and forward in the browser switch screens of a signed-in session like a menu does.
+  internalPathChanged().connect([this](const std::string&) {
+    if (user_->IsValid()) OpenCurrentApp("", "");
+  });
   if (self_test) qmk_self_test::SetUiBuilt();
 }
 
@@ -86,6 +90,8 @@ qmk_app::~qmk_app() {
 }
 
 qmk_app* qmk_app::instance() { return dynamic_cast<qmk_app*>(webui::WApplication::instance()); }
+
+int qmk_app::checkalive_thread() { return qmk_self_test::Run(); }
 
 bool qmk_app::StartsSelfTest() const {
   return environment().getParameter("checkalive") && qmk_host().IsLocalRequest(environment());

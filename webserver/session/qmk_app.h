@@ -53,6 +53,8 @@ class qmk_app : public webui::WApplication, public varn_client {
   void OpenCurrentApp(const std::string& path, const std::string& target);
   // Deletes every screen controller and clears the screen-open flag.
   void DeleteScreens();
+  // Stops the session timer and removes the session's live-session row and map entry.
+  void UnregisterSession();
 
   // The header bar of a screen for `path`; null when the path has none.
   std::unique_ptr<webui::WWidget> headerDisplay(const std::string& path);
@@ -186,7 +188,6 @@ class qmk_app : public webui::WApplication, public varn_client {
   void SetUpStyleSheets();
   bool StartsSelfTest() const;
   void ShowDatabaseError();
-  void UnregisterSession();
   void LogLogout();
   void ReadMachineId();
   bool CheckProxyUser();
@@ -198,6 +199,7 @@ class qmk_app : public webui::WApplication, public varn_client {
   webui::WVBoxLayout* BuildPageFrame(const std::string& path, std::unique_ptr<webui::WVBoxLayout>& layout);
   void DispatchPath(const std::string& path, const std::string& target, std::unique_ptr<webui::WVBoxLayout>& layout);
   bool OpenScreen(qmk_screen_slot slot, int argument, webui::WVBoxLayout* layout);
+  bool OpenCloudWelcome(std::unique_ptr<webui::WVBoxLayout>& layout);
   void StartRedirect(const std::string& target, webui::WVBoxLayout* layout);
   void RegisterSession();
 

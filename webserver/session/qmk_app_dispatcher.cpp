@@ -70,6 +70,16 @@ void qmk_app::OpenCurrentApp(const std::string& given_path, const std::string& t
     EndSession();
     return;
   }
+  // Buttons of error screens lead here before anyone signed in: the sign-in comes first.
+  if (!user_->IsValid()) {
+    if (!IsQMVConnected()) {
+      ShowDatabaseError();
+      return;
+    }
+    root()->clear();
+    if (!CheckLogin()) return;
+    LoadUserParams();
+  }
   std::unique_ptr<webui::WVBoxLayout> layout;
   BuildPageFrame(path, layout);
   if (user_->is_cloud()) {
@@ -137,11 +147,8 @@ void qmk_app::DispatchPath(const std::string& path, const std::string& target,
         if (workspace_mode != "data_entry" && workspace_mode != "template_config") return;
         argument = workspace_mode == "template_config" && (user_->IsEditor() || user_->IsAdministrator()) ? 1 : 0;
       }
+      if (path == "/CloudWelcome" && OpenCloudWelcome(layout)) return;
       const bool built = OpenScreen(entry.slot, argument, layout.get());
-      if (path == "/CloudWelcome") {
-        root()->setLayout(std::move(layout));
-        return;
-      }
       if (!built && entry.on_failure == OnFailure::EmptyPage) {
         root()->clear();
         return;
@@ -157,6 +164,17 @@ void qmk_app::DispatchPath(const std::string& path, const std::string& target,
   if (session_timer) session_timer->start();
   root()->setLayout(std::move(layout));
   screen_open = 1;
+}
+
+// The welcome page builds its whole page into the root, its own header included, and is
+// not registered: the dispatcher's layout is not installed. False when the page is not
+// built into this program.
+bool qmk_app::OpenCloudWelcome(std::unique_ptr<webui::WVBoxLayout>& layout) {
+  auto& screen = screens[static_cast<size_t>(qmk_screen_slot::cloud_welcome)];
+  screen = qmk_create_screen(qmk_screen_slot::cloud_welcome);
+  if (!screen) return false;
+  screen->BuildView(layout.get(), 0);
+  return true;
 }
 
 // False when the slot has no screen here (shown as such under the header) or the screen

@@ -38,7 +38,7 @@ void qmk_self_test::Start(const std::string& session_id) {
     std::lock_guard lock(state.mutex);
     state.session_id = session_id;
   }
-  std::thread(&qmk_self_test::Run).detach();
+  std::thread(&qmk_app::checkalive_thread).detach();
 }
 
 void qmk_self_test::SetUiBuilt() { State().ui_built = true; }

@@ -11,8 +11,9 @@ class qmk_self_test {
   static void Start(const std::string& session_id);
   static void SetUiBuilt();
   static void SetDone();
+  // The thread's body; 1 when it has stopped the server.
+  static int Run();
 
  private:
-  static int Run();
   static void QuitRecordedSession();
 };

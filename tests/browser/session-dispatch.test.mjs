@@ -1,0 +1,105 @@
+// The dispatcher of varn_qmv: one-time action links open their one screen and end the
+// session on any other path, "/bye" ends the session, and administrator screens stay shut
+// to other users who type their path.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { startBrowser } from './helpers.mjs';
+import { ADMIN_PASSWORD, makeDataFolder, query, signIn, startProgram, testData } from './qmv-helpers.mjs';
+
+const data = makeDataFolder();
+let server;
+let browser;
+
+test.before(async () => {
+  server = await startProgram(data, { env: { VARN_ADMIN_PASSWORD: ADMIN_PASSWORD } });
+  browser = await startBrowser();
+  testData(data, 'user', 'ana', 'Ana-pass-1', 'operator');
+});
+
+test.after(async () => {
+  if (browser) await browser.close();
+  if (server) await server.stop();
+  data.remove();
+});
+
+function named(page, name) {
+  return page.locator(`[data-name="${name}"]`);
+}
+
+async function newPage(url) {
+  const context = await browser.newContext({ locale: 'es-ES' });
+  const page = await context.newPage();
+  await page.goto(url);
+  return page;
+}
+
+// The browser moves to another internal path of the same page, as its back button does.
+async function moveTo(page, internalPath) {
+  await page.evaluate((target) => {
+    history.pushState({}, '', '/?_=' + target);
+    window.dispatchEvent(new PopStateEvent('popstate'));
+  }, internalPath);
+}
+
+test('an action link opens its screen confined to it; another path ends the session', async () => {
+  const refused = await newPage(server.url + '?acc=0123456789abcdef');
+  assert.match(await named(refused, 'qmk_error_message').textContent(), /Invalid action code/);
+  await refused.context().close();
+
+  const code = testData(data, 'acc', 'batch_index', 'ana', 'JOB1\\B1');
+  const page = await newPage(server.url + '?acc=' + code);
+  // The action user has no language of its own, so the Spanish browser's session turns English.
+  assert.equal((await named(page, 'qmk_loading').textContent()).trim(), 'Loading....');
+  const language = (await page.context().cookies()).find((cookie) => cookie.name === 'qmk_lang');
+  assert.equal(language.value, 'english');
+  await named(page, 'qmk_screen_missing').waitFor({ timeout: 5000 });
+  assert.equal(await named(page, 'qmk_loading').count(), 0);
+  const opened = query(data, "SELECT openings FROM qmv_acc_actions WHERE action = 'batch_index'");
+  assert.match(opened[0][0], /^OPEN:IP\[127\.0\.0\.1\]:DATE\[\d{14}\]/);
+
+  await moveTo(page, '/Dashboard');
+  await named(page, 'qmk_error_screen').waitFor();
+  assert.match(await named(page, 'qmk_error_screen').textContent(), /End of session/);
+  const logouts = query(data, "SELECT a.Description FROM qmv_user_activity a JOIN qmv_users u ON u.id = a.id_usr " +
+    "WHERE a.activity = 'UserLogout' AND u.name = 'ana'");
+  assert.deepEqual(logouts, [['Varnox Qmv']]);
+  await page.context().close();
+
+  const again = await newPage(server.url + '?acc=' + code);
+  assert.match(await named(again, 'qmk_error_message').textContent(), /Invalid action code/);
+  await again.context().close();
+});
+
+test('"/bye" ends the signed-in session with its end screen', async () => {
+  const page = await newPage(server.url + '?_=/bye');
+  await signIn(page, 'admin', ADMIN_PASSWORD);
+  await named(page, 'qmk_error_screen').waitFor();
+  assert.match(await named(page, 'qmk_error_screen').textContent(), /Fin de la sesión/);
+  assert.equal((await named(page, 'qmk_error_button').textContent()).trim(), 'Entrar en el sistema');
+  const logouts = query(data, "SELECT count(*) FROM qmv_user_activity a JOIN qmv_users u ON u.id = a.id_usr " +
+    "WHERE a.activity = 'UserLogout' AND u.name = 'admin'");
+  assert.equal(logouts[0][0], '1');
+
+  await named(page, 'qmk_error_button').click();
+  await named(page, 'qmk_login').waitFor();
+  await page.context().close();
+});
+
+test('administrator screens open only for administrators, also when their path is typed', async () => {
+  const cases = [
+    { user: 'ana', password: 'Ana-pass-1', path: '/WorkGroups', screen: false, text: '' },
+    { user: 'ana', password: 'Ana-pass-1', path: '/administration', screen: false, text: '' },
+    { user: 'ana', password: 'Ana-pass-1', path: '/Jobs', screen: false,
+      text: 'Permisos de usuario no válidos, consultar con administrador de sistema.' },
+    { user: 'ana', password: 'Ana-pass-1', path: '/Batches', screen: true, text: '' },
+    { user: 'admin', password: ADMIN_PASSWORD, path: '/WorkGroups', screen: true, text: '' },
+  ];
+  for (const c of cases) {
+    const page = await newPage(server.url + '?_=' + c.path);
+    await signIn(page, c.user, c.password);
+    await named(page, 'qmk_header').waitFor();
+    assert.equal(await named(page, 'qmk_screen_missing').count(), c.screen ? 1 : 0, `${c.user} on ${c.path}`);
+    if (c.text) assert.match(await page.locator('#webui-root').textContent(), new RegExp(c.text.replace('.', '\\.')));
+    await page.context().close();
+  }
+});

@@ -1,0 +1,150 @@
+// The login form of varn_qmv: its texts, the refusals, a sign-in that opens the dashboard
+// path with its activity and live-session row, the language list and "Recordarme".
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { createHash } from 'node:crypto';
+import { startBrowser } from './helpers.mjs';
+import { ADMIN_PASSWORD, makeDataFolder, query, signIn, startProgram } from './qmv-helpers.mjs';
+
+const data = makeDataFolder();
+let server;
+let browser;
+
+test.before(async () => {
+  server = await startProgram(data, { env: { VARN_ADMIN_PASSWORD: ADMIN_PASSWORD } });
+  browser = await startBrowser();
+});
+
+test.after(async () => {
+  if (browser) await browser.close();
+  if (server) await server.stop();
+  data.remove();
+});
+
+function text(page, name) {
+  return page.locator(`[data-name="${name}"]`);
+}
+
+async function spanishPage(context = null) {
+  const owner = context || (await browser.newContext({ locale: 'es-ES' }));
+  const page = await owner.newPage();
+  await page.goto(server.url);
+  await text(page, 'qmk_login').waitFor();
+  return page;
+}
+
+test('the login panel shows its texts and refuses an empty name and a wrong password', async () => {
+  const page = await spanishPage();
+  const form = text(page, 'qmk_login');
+  for (const label of ['Usuario:', 'Clave:', 'Recordarme', 'Nuevo usuario: Crea tu cuenta aquí', 'Restablecer contraseña'])
+    assert.match(await form.textContent(), new RegExp(label));
+  assert.equal((await text(page, 'submit-button').textContent()).trim(), 'Entrar');
+  assert.equal((await text(page, 'info').textContent()).trim(), 'Introduzca su usuario y contraseña');
+  assert.equal(await text(page, 'password').getAttribute('placeholder'), 'Escriba clave');
+  const languages = await text(page, 'language').locator('option').allTextContents();
+  assert.deepEqual(languages, [
+    'Chinese-Hans', 'Chinese-Hant', 'Croatian', 'Dutch', 'English', 'French', 'German', 'Lithuanian',
+    'Portuguese', 'Portuguese-br', 'Spanish', 'Bulgarian',
+  ]);
+  assert.equal(await text(page, 'language').inputValue(), String(languages.indexOf('Spanish')));
+
+  await signIn(page, '', 'whatever');
+  await page.waitForFunction(() => document.querySelector('[data-name="info"]').textContent.includes('Insertar'));
+  assert.equal((await text(page, 'info').textContent()).trim(), 'Insertar nombre usuario');
+
+  await signIn(page, 'admin', 'not-the-password');
+  await page.waitForFunction(() => document.querySelector('[data-name="info"]').textContent.startsWith('Error'));
+  assert.equal((await text(page, 'info').textContent()).trim(), 'Error: Credenciales no válidas');
+  assert.equal(query(data, "SELECT count(*) FROM qmv_user_activity WHERE activity = 'UserLogon'")[0][0], '0');
+  await page.context().close();
+});
+
+test('the right pair opens the dashboard path and records the logon and the live session', async () => {
+  const page = await spanishPage();
+  await signIn(page, 'admin', ADMIN_PASSWORD);
+  await text(page, 'qmk_header').waitFor();
+  assert.equal((await text(page, 'qmk_screen_missing').textContent()).trim(), 'Pantalla no disponible.');
+  assert.equal(await text(page, 'qmk_login').count(), 0);
+
+  const logons = query(data, "SELECT Description, code FROM qmv_user_activity WHERE activity = 'UserLogon'");
+  assert.equal(logons.length, 1);
+  assert.match(logons[0][0], /^User \[admin\] has login on server .+ \(client ip: 127\.0\.0\.1\)$/);
+  assert.equal(logons[0][1], '5');
+  const sessions = query(data, 'SELECT s.admstat1, u.name, s.ip FROM qmv_session_man s JOIN qmv_users u ON u.id = s.userid');
+  assert.deepEqual(sessions, [['/', 'admin', '127.0.0.1']]);
+
+  // Leaving the page ends the session: its row goes and the logout is recorded.
+  await page.goto('about:blank');
+  const deadline = Date.now() + 10000;
+  while (query(data, 'SELECT count(*) FROM qmv_session_man')[0][0] !== '0' && Date.now() < deadline)
+    await new Promise((resolve) => setTimeout(resolve, 100));
+  assert.equal(query(data, 'SELECT count(*) FROM qmv_session_man')[0][0], '0');
+  const logouts = query(data, "SELECT Description, code FROM qmv_user_activity WHERE activity = 'Logout'");
+  assert.deepEqual(logouts, [['Varnox Qmv', '1']]);
+  await page.context().close();
+});
+
+test('a language chosen in the list reloads the page in that language with its cookie', async () => {
+  const page = await spanishPage();
+  await text(page, 'language').selectOption({ label: 'English' });
+  await page.waitForFunction(() => document.querySelector('[data-name="info"]')?.textContent.includes('Enter your'));
+  assert.equal((await text(page, 'info').textContent()).trim(), 'Enter your user name and password');
+  assert.equal((await text(page, 'submit-button').textContent()).trim(), 'Sign in');
+  const cookies = await page.context().cookies();
+  assert.equal(cookies.find((cookie) => cookie.name === 'qmk_lang').value, 'english');
+  await page.context().close();
+});
+
+test('"Recordarme" signs a second browser with the same cookies in; a browser without them is not', async () => {
+  const first = await spanishPage();
+  const planted = (await first.context().cookies()).find((cookie) => cookie.name === 'qmk_machineid');
+  assert.match(planted.value, /^[0-9a-f]{32}$/);
+  assert.ok(planted.httpOnly);
+  await signIn(first, 'admin', ADMIN_PASSWORD, { remember: true });
+  await text(first, 'qmk_header').waitFor();
+  const cookies = await first.context().cookies();
+  const machine = cookies.find((cookie) => cookie.name === 'qmk_machineid');
+  // The identity that signs in again is minted at sign-in, not the one the browser had.
+  assert.notEqual(machine.value, planted.value);
+  assert.ok(machine.httpOnly);
+  assert.equal(cookies.find((cookie) => cookie.name === 'qmk_repw').value, '1');
+  // Only a digest of it is stored.
+  const stored = query(data, 'SELECT machine_hash, channel FROM qmv_machine_sessions');
+  assert.equal(stored.length, 1);
+  assert.equal(stored[0][0], createHash('sha256').update(machine.value).digest('hex'));
+  assert.equal(stored[0][1], 'WEB');
+
+  const second = await browser.newContext({ locale: 'es-ES' });
+  await second.addCookies(cookies.filter((cookie) => cookie.name.startsWith('qmk_')));
+  const page = await second.newPage();
+  await page.goto(server.url);
+  await text(page, 'qmk_header').waitFor();
+  assert.equal(await text(page, 'qmk_login').count(), 0);
+
+  const fresh = await spanishPage();
+  assert.equal(await text(fresh, 'qmk_header').count(), 0);
+  await Promise.all([first.context().close(), second.close(), fresh.context().close()]);
+});
+
+test('"Restablecer contraseña" asks for a name, refuses an unknown one and records the reset for a known one', async () => {
+  const page = await spanishPage();
+  const dialog = page.locator('#webui-dialogs .modal');
+  const answer = async (expected) => {
+    await dialog.waitFor();
+    assert.match(await dialog.textContent(), expected);
+    await dialog.locator('button').last().click();
+    await dialog.waitFor({ state: 'detached' });
+  };
+  await text(page, 'forgot_password').click();
+  await answer(/Escriba su nombre usuario o correo electrónico/);
+  await text(page, 'user').fill('nobody');
+  await text(page, 'forgot_password').click();
+  await answer(/Nombre de usuario o correo electrónico no registrados/);
+  await text(page, 'user').fill('admin');
+  await text(page, 'forgot_password').click();
+  await answer(/Se ha enviado un correo de reactivación de contraseña/);
+  assert.deepEqual(query(data, "SELECT action, mode FROM qmv_acc_actions WHERE action = 'user_passwordreset'"),
+    [['user_passwordreset', 'single']]);
+  assert.equal(query(data, "SELECT count(*) FROM qmv_user_activity WHERE activity = 'CloudUserPasswordResetSend'")[0][0], '1');
+  await page.context().close();
+});

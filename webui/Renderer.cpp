@@ -3,7 +3,6 @@
 #include "HtmlEscape.h"
 #include "WApplication.h"
 #include "WContainerWidget.h"
-#include "WDialog.h"
 
 #include <algorithm>
 #include <unordered_set>
@@ -35,9 +34,9 @@ std::string attribute(std::string_view name, const std::string& value) {
   return " " + std::string(name) + "=\"" + escapeHtml(value) + "\"";
 }
 
-std::string dialogsHtml(const WApplication& app) {
+std::string globalsHtml(const WApplication& app) {
   std::string out;
-  for (const WDialog* dialog : app.dialogs()) dialog->render(out);
+  for (const WWidget* widget : app.globalWidgets()) widget->render(out);
   return out;
 }
 
@@ -45,7 +44,7 @@ std::string pageBody(WApplication& app) {
   std::string prefix = app.deployPrefix();
   std::string body = "<div id=\"webui-page\">";
   body += "<div id=\"webui-root\">" + app.root()->html() + "</div>";
-  body += "<div id=\"webui-dialogs\">" + dialogsHtml(app) + "</div>";
+  body += "<div id=\"webui-dialogs\">" + globalsHtml(app) + "</div>";
   body += "<div id=\"webui-timers\">" + app.timerRoot()->html() + "</div>";
   body += "<div id=\"webui-sync\" hidden" + attribute("hx-post", prefix + "_ev") +
           " hx-trigger=\"webui:sync\" hx-swap=\"none\" hx-sync=\"#webui-page:queue all\" data-ev=\"1\"></div>";
@@ -72,10 +71,12 @@ std::string Renderer::page(WApplication& app, const std::string& pageId, const s
           "\"selfRequestsOnly\":true,\"historyEnabled\":false,\"includeIndicatorStyles\":false}'>";
   html += "<link rel=\"stylesheet\"" + attribute("href", prefix + "static/bootstrap.min.css") + ">";
   html += "<link rel=\"stylesheet\"" + attribute("href", prefix + "static/webui.css") + ">";
+  html += "<link rel=\"stylesheet\"" + attribute("href", prefix + "static/webui-menus.css") + ">";
   for (const auto& [url, media] : app.styleSheets())
     html += "<link rel=\"stylesheet\"" + attribute("href", url) + attribute("media", media) + ">";
   html += "<script" + attribute("src", prefix + "static/htmx.min.js") + "></script>";
   html += "<script" + attribute("src", prefix + "static/webui.js") + "></script>";
+  html += "<script" + attribute("src", prefix + "static/webui-menus.js") + "></script>";
   for (const auto& url : app.scripts()) html += "<script" + attribute("src", url) + "></script>";
   html += "</head><body>" + pageBody(app);
   // Commands of the first render (focus, selection, calls) run once the glue has loaded.
@@ -94,10 +95,10 @@ std::string Renderer::updateElements(WApplication& app) {
   });
   std::unordered_set<const WWidget*> sent;
   std::string out;
-  for (const std::string& id : app.goneDialogs_) out += "<div id=\"" + id + "\" hx-swap-oob=\"delete\"></div>";
-  for (const WDialog* dialog : app.newDialogs_) {
-    out += "<template><div hx-swap-oob=\"beforeend:#webui-dialogs\">" + dialog->html() + "</div></template>";
-    sent.insert(dialog);
+  for (const std::string& id : app.goneGlobals_) out += "<div id=\"" + id + "\" hx-swap-oob=\"delete\"></div>";
+  for (const WWidget* widget : app.newGlobals_) {
+    out += "<template><div hx-swap-oob=\"beforeend:#webui-dialogs\">" + widget->html() + "</div></template>";
+    sent.insert(widget);
   }
   for (WWidget* widget : dirty) {
     if (sent.count(widget) || !widget->isAttached() || hasAncestorIn(widget, sent)) continue;
@@ -120,7 +121,7 @@ std::string Renderer::updateElements(WApplication& app) {
 
 std::string Renderer::resetElements(WApplication& app) {
   std::string out = "<div id=\"webui-root\" hx-swap-oob=\"true\">" + app.root()->html() + "</div>";
-  out += "<div id=\"webui-dialogs\" hx-swap-oob=\"true\">" + dialogsHtml(app) + "</div>";
+  out += "<div id=\"webui-dialogs\" hx-swap-oob=\"true\">" + globalsHtml(app) + "</div>";
   out += "<div id=\"webui-timers\" hx-swap-oob=\"true\">" + app.timerRoot()->html() + "</div>";
   clearMarks(app);
   return out;
@@ -133,8 +134,8 @@ void Renderer::clearMarks(WApplication& app) {
     widget->appended_.clear();
   }
   app.dirty_.clear();
-  app.newDialogs_.clear();
-  app.goneDialogs_.clear();
+  app.newGlobals_.clear();
+  app.goneGlobals_.clear();
 }
 
 }  // namespace webui

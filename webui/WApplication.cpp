@@ -7,6 +7,7 @@
 #include "WDialog.h"
 #include "WException.h"
 
+#include <algorithm>
 #include <iostream>
 
 namespace webui {
@@ -57,6 +58,8 @@ WApplication::~WApplication() {
   if (push_) push_->close();
   tearingDown_ = true;
   emptyGraveyard();
+  if (globalKeys_) removeGlobalWidget(globalKeys_.get());
+  globalKeys_.reset();
   root_.reset();
   timerRoot_.reset();
   tlsInstance = previous == this ? nullptr : previous;
@@ -321,17 +324,43 @@ void WApplication::processEvents() {
   deliver();
 }
 
-void WApplication::addDialog(WDialog* dialog) {
-  static_cast<WWidget*>(dialog)->isRoot_ = true;
-  dialogs_.push_back(dialog);
-  newDialogs_.push_back(dialog);
+void WApplication::addGlobalWidget(WWidget* widget) {
+  if (std::find(globalWidgets_.begin(), globalWidgets_.end(), widget) != globalWidgets_.end()) return;
+  widget->isRoot_ = true;
+  globalWidgets_.push_back(widget);
+  newGlobals_.push_back(widget);
 }
 
-void WApplication::removeDialog(WDialog* dialog) {
-  setModal(dialog, false);
-  std::erase(dialogs_, dialog);
-  if (std::erase(newDialogs_, dialog) == 0) goneDialogs_.push_back(dialog->id());
+void WApplication::removeGlobalWidget(WWidget* widget) {
+  if (std::erase(globalWidgets_, widget) == 0) return;
+  widget->isRoot_ = false;
+  setModal(widget, false);
+  setPopupOpen(widget, false);
+  if (std::erase(newGlobals_, widget) == 0) goneGlobals_.push_back(widget->id());
 }
+
+void WApplication::setPopupOpen(const WWidget* popup, bool open) {
+  std::erase(openPopups_, popup);
+  if (open) openPopups_.push_back(popup);
+}
+
+WContainerWidget* WApplication::globalKeys() {
+  if (!globalKeys_) {
+    WApplication* previous = tlsInstance;
+    tlsInstance = this;
+    globalKeys_ = std::make_unique<WContainerWidget>();
+    tlsInstance = previous;
+    globalKeys_->setAttributeValue("data-globalkeys", "1");
+    addGlobalWidget(globalKeys_.get());
+  }
+  return globalKeys_.get();
+}
+
+EventSignal<WKeyEvent>& WApplication::globalKeyWentDown() { return globalKeys()->keyWentDown(); }
+EventSignal<WKeyEvent>& WApplication::globalKeyPressed() { return globalKeys()->keyPressed(); }
+EventSignal<WKeyEvent>& WApplication::globalKeyWentUp() { return globalKeys()->keyWentUp(); }
+EventSignal<>& WApplication::globalEnterPressed() { return globalKeys()->enterPressed(); }
+EventSignal<>& WApplication::globalEscapePressed() { return globalKeys()->escapePressed(); }
 
 void WApplication::setModal(const WWidget* dialog, bool modal) {
   std::erase(modalStack_, dialog);
@@ -341,13 +370,15 @@ void WApplication::setModal(const WWidget* dialog, bool modal) {
 bool WApplication::isWithinModal(const WWidget* widget) const {
   if (modalStack_.empty()) return true;
   const WWidget* top = modalStack_.back();
-  for (const WWidget* w = widget; w; w = w->parent())
+  for (const WWidget* w = widget; w; w = w->parent()) {
     if (w == top || w == timerRoot_.get()) return true;
+    if (std::find(openPopups_.begin(), openPopups_.end(), w) != openPopups_.end()) return true;
+  }
   return false;
 }
 
 void WApplication::flush(bool reset) {
-  if (!reset && dirty_.empty() && commands_.empty() && newDialogs_.empty() && goneDialogs_.empty()) return;
+  if (!reset && dirty_.empty() && commands_.empty() && newGlobals_.empty() && goneGlobals_.empty()) return;
   std::string elements = reset ? Renderer::resetElements(*this) : Renderer::updateElements(*this);
   outbox_.seal(takeCommands().dump(-1, ' ', false, nlohmann::json::error_handler_t::replace), elements, reset);
 }

@@ -4,8 +4,10 @@
 // All of it lives on the page's session strand; instance() is the application of the
 // calling thread and null on every thread that runs no session.
 
+#include "EventSignal.h"
 #include "Outbox.h"
 #include "Signal.h"
+#include "WKeyEvent.h"
 #include "WEnvironment.h"
 #include "WLink.h"
 #include "WObject.h"
@@ -105,7 +107,23 @@ public:
   nlohmann::json takeCommands();
   Session* session() const { return session_; }
   WContainerWidget* timerRoot() const { return timerRoot_.get(); }
-  const std::vector<WDialog*>& dialogs() const { return dialogs_; }
+  // Widgets drawn at the page's top level, outside root(): dialogs, popup menus, the key
+  // sink. Not owned; each removes itself before it goes.
+  const std::vector<WWidget*>& globalWidgets() const { return globalWidgets_; }
+  void addGlobalWidget(WWidget* widget);
+  void removeGlobalWidget(WWidget* widget);
+  // A shown popup menu takes events even while a modal dialog is up (it was opened from it).
+  void setPopupOpen(const WWidget* popup, bool open);
+
+  // Keys anywhere on the page, as Wt's global key signals: they reach the application from
+  // the focused widget too (typing is not held up), but not past a modal dialog.
+  EventSignal<WKeyEvent>& globalKeyWentDown();
+  EventSignal<WKeyEvent>& globalKeyPressed();
+  EventSignal<WKeyEvent>& globalKeyWentUp();
+  EventSignal<>& globalEnterPressed();
+  EventSignal<>& globalEscapePressed();
+  // The hidden element that carries the global key signals and their prevented keys.
+  WContainerWidget* globalKeys();
 
   // The answer of the event request being handled; sent by deliver(). An earlier one
   // still waiting is answered first.
@@ -135,8 +153,6 @@ private:
   void markDirty(WWidget* widget);
   bool deferDeletion(WWidget* widget);
   void emptyGraveyard();
-  void addDialog(WDialog* dialog);
-  void removeDialog(WDialog* dialog);
   void setModal(const WWidget* dialog, bool modal);
   void sendOnStream();
   void checkNesting() const;
@@ -153,10 +169,12 @@ private:
   bool tearingDown_ = false;
   std::unique_ptr<WContainerWidget> root_;
   std::unique_ptr<WContainerWidget> timerRoot_;
-  std::vector<WDialog*> dialogs_;       // in page order
-  std::vector<WDialog*> newDialogs_;    // not in the page yet
-  std::vector<std::string> goneDialogs_;  // ids to delete from the page
+  std::vector<WWidget*> globalWidgets_;     // in page order
+  std::vector<WWidget*> newGlobals_;        // not in the page yet
+  std::vector<std::string> goneGlobals_;    // ids to delete from the page
   std::vector<const WWidget*> modalStack_;
+  std::vector<const WWidget*> openPopups_;
+  std::unique_ptr<WContainerWidget> globalKeys_;
 
   struct Loop {
     std::function<bool()> done;  // null: processEvents()

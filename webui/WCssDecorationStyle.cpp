@@ -1,5 +1,8 @@
 #include "WCssDecorationStyle.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace webui {
 
 void WCssDecorationStyle::setCursor(Cursor cursor) {
@@ -17,12 +20,51 @@ void WCssDecorationStyle::setBackgroundColor(const WColor& color) {
   changed_();
 }
 
+namespace {
+
+int sideIndex(Side side) {
+  switch (side) {
+    case Side::Top: return 0;
+    case Side::Bottom: return 1;
+    case Side::Left: return 2;
+    default: return 3;
+  }
+}
+
+}  // namespace
+
+void WCssDecorationStyle::setBorder(const WBorder& border, WFlags<Side> sides) {
+  for (Side side : {Side::Top, Side::Bottom, Side::Left, Side::Right})
+    if (sides.test(side)) borders_[sideIndex(side)] = border;
+  changed_();
+}
+
+// One declaration when the four sides agree, else one per side that was set.
+std::string WCssDecorationStyle::bordersCss() const {
+  static const char* names[] = {"border-top", "border-bottom", "border-left", "border-right"};
+  if (borders_[0] && std::all_of(std::begin(borders_), std::end(borders_), [this](const auto& b) { return b == borders_[0]; }))
+    return "border:" + borders_[0]->cssText() + ";";
+  std::string css;
+  for (int i = 0; i < 4; ++i)
+    if (borders_[i]) css += std::string(names[i]) + ":" + borders_[i]->cssText() + ";";
+  return css;
+}
+
+WBorder WCssDecorationStyle::border(Side side) const { return borders_[sideIndex(side)].value_or(WBorder()); }
+
+void WCssDecorationStyle::setFont(const WFont& font) {
+  font_ = font;
+  changed_();
+}
+
 std::string WCssDecorationStyle::cssText() const {
   static const char* cursors[] = {"", "default", "crosshair", "pointer", "move", "wait", "text", "help"};
   std::string css;
   if (cursor_ != Cursor::Auto) css += std::string("cursor:") + cursors[static_cast<int>(cursor_)] + ";";
   if (!foreground_.isDefault()) css += "color:" + foreground_.cssText() + ";";
   if (!background_.isDefault()) css += "background-color:" + background_.cssText() + ";";
+  css += bordersCss();
+  css += font_.cssText();
   return css;
 }
 

@@ -25,11 +25,11 @@ WDialog::WDialog(const std::string& windowTitle)
   setStyleClass("webui-dialog");
   WWidget::setHidden(true);
   if (!app()) throw WException("WDialog: no application on this thread");
-  app()->addDialog(this);
+  app()->addGlobalWidget(this);
 }
 
 WDialog::~WDialog() {
-  if (app()) app()->removeDialog(this);
+  if (app()) app()->removeGlobalWidget(this);
 }
 
 void WDialog::setWindowTitle(const std::string& title) { caption_->setText(title); }

@@ -13,6 +13,7 @@ public:
   using Bits = std::underlying_type_t<E>;
   constexpr WFlags() = default;
   constexpr WFlags(E flag) : bits_(static_cast<Bits>(flag)) {}
+  static constexpr WFlags fromValue(Bits bits) { return fromBits(bits); }
 
   constexpr bool test(E flag) const { return (bits_ & static_cast<Bits>(flag)) != 0; }
   constexpr WFlags& set(E flag, bool on = true) {
@@ -37,5 +38,7 @@ private:
 };
 
 inline constexpr WFlags<ItemFlag> operator|(ItemFlag a, ItemFlag b) { return WFlags<ItemFlag>(a) | b; }
+inline constexpr WFlags<Side> operator|(Side a, Side b) { return WFlags<Side>(a) | b; }
+inline constexpr WFlags<Side> AllSides = Side::Top | Side::Bottom | Side::Left | Side::Right;
 
 }  // namespace webui

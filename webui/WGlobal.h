@@ -8,6 +8,9 @@ inline Orientation operator|(Orientation a, Orientation b) {
   return static_cast<Orientation>(static_cast<int>(a) | static_cast<int>(b));
 }
 
+// The sides of a box; AllSides is all four (WFlags.h).
+enum class Side { Top = 0x1, Bottom = 0x2, Left = 0x4, Right = 0x8 };
+
 enum class CheckState { Unchecked, PartiallyChecked, Checked };
 enum class SortOrder { Ascending, Descending };
 

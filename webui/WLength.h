@@ -1,5 +1,6 @@
 #pragma once
-// A CSS length as Wt's WLength: automatic, or a value with a unit (pixels by default).
+// A CSS length as Wt's WLength: automatic, or a value with a unit (pixels by default),
+// also read from CSS text such as "380", "70%" or "1.5em".
 
 #include <string>
 
@@ -7,26 +8,23 @@ namespace webui {
 
 class WLength {
 public:
-  enum class Unit { Pixel, Percentage, FontEm };
+  enum class Unit { Pixel, Percentage, FontEm, FontEx, Point, Inch, Centimeter, Millimeter };
 
   WLength() = default;  // auto
   WLength(double value, Unit unit = Unit::Pixel) : auto_(false), value_(value), unit_(unit) {}  // NOLINT: as Wt
+  // A number with an optional unit ("px", "%", "em", "ex", "pt", "in", "cm", "mm"); a
+  // bare number is pixels, and text that is no length gives auto.
+  explicit WLength(const std::string& css);
+  explicit WLength(const char* css) : WLength(std::string(css ? css : "")) {}
   static WLength Auto() { return WLength(); }
 
   bool isAuto() const { return auto_; }
   double value() const { return value_; }
   Unit unit() const { return unit_; }
-  std::string cssText() const {
-    if (auto_) return "auto";
-    std::string number = std::to_string(value_);
-    number.erase(number.find_last_not_of('0') + 1);
-    if (number.back() == '.') number.pop_back();
-    switch (unit_) {
-      case Unit::Percentage: return number + "%";
-      case Unit::FontEm: return number + "em";
-      default: return number + "px";
-    }
-  }
+  std::string cssText() const;
+  // The approximate length in pixels for a font of fontSize pixels (a percentage counts
+  // against the font size); 0 when automatic.
+  double toPixels(double fontSize = 16.0) const;
 
 private:
   bool auto_ = true;

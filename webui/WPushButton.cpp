@@ -1,9 +1,30 @@
 #include "WPushButton.h"
 
 #include "HtmlEscape.h"
+#include "WPopupMenu.h"
 #include "WText.h"
 
 namespace webui {
+
+WPushButton::WPushButton() = default;
+
+WPushButton::WPushButton(const std::string& text, TextFormat format) : text_(text), format_(format) {}
+
+WPushButton::~WPushButton() = default;
+
+void WPushButton::setMenu(std::unique_ptr<WPopupMenu> menu) {
+  menu_ = std::move(menu);
+  repaint();
+  if (opensMenu_) return;
+  opensMenu_ = true;
+  clicked().connect([this] {
+    if (!menu_) return;
+    if (menu_->isHidden())
+      menu_->popup(this);
+    else
+      menu_->hide();
+  });
+}
 
 void WPushButton::setText(const std::string& text) {
   if (text_ == text) return;
@@ -22,13 +43,16 @@ void WPushButton::setDefault(bool enabled) {
 }
 
 std::string WPushButton::themeClasses() const {
-  if (styleClass().find("btn-") != std::string::npos) return "btn";
-  return default_ ? "btn btn-primary" : "btn btn-secondary";
+  std::string classes = "btn";
+  if (styleClass().find("btn-") == std::string::npos) classes += default_ ? " btn-primary" : " btn-secondary";
+  if (menu_) classes += " dropdown-toggle";
+  return classes;
 }
 
 void WPushButton::render(std::string& out) const {
   std::string extra = " type=\"button\"";
   if (!isEnabled()) extra += " disabled";
+  if (menu_) extra += " aria-haspopup=\"true\"";
   openTag(out, "button", extra);
   if (!icon_.isNull()) out += "<img src=\"" + escapeHtml(icon_.url()) + "\" alt=\"\"> ";
   out += WText::markup(text_, format_);

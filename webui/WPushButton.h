@@ -1,21 +1,29 @@
 #pragma once
 // A button, as Wt's WPushButton, with Bootstrap's classes; the default button is primary.
+// A button with a menu opens it below itself when clicked, and closes it on a second click.
 
 #include "WFormWidget.h"
 #include "WLink.h"
 
+#include <memory>
+
 namespace webui {
+
+class WPopupMenu;
 
 class WPushButton : public WFormWidget {
 public:
-  WPushButton() = default;
-  explicit WPushButton(const std::string& text, TextFormat format = TextFormat::Plain) : text_(text), format_(format) {}
+  WPushButton();
+  explicit WPushButton(const std::string& text, TextFormat format = TextFormat::Plain);
+  ~WPushButton() override;
 
   void setText(const std::string& text);
   const std::string& text() const { return text_; }
   void setIcon(const WLink& link);
   void setDefault(bool enabled);
   bool isDefault() const { return default_; }
+  void setMenu(std::unique_ptr<WPopupMenu> menu);
+  WPopupMenu* menu() const { return menu_.get(); }
 
   std::string valueText() const override { return text_; }
   void setValueText(const std::string& text) override { setText(text); }
@@ -29,6 +37,8 @@ private:
   TextFormat format_ = TextFormat::Plain;
   WLink icon_;
   bool default_ = false;
+  std::unique_ptr<WPopupMenu> menu_;  // drawn at the page's top level, not as a child
+  bool opensMenu_ = false;
 };
 
 }  // namespace webui

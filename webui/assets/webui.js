@@ -58,6 +58,8 @@
     if (event.type === 'scroll') {
       parameters._st = String(Math.round(widgetElement.scrollTop));
       parameters._ch = String(widgetElement.clientHeight);
+      parameters._sl = String(Math.round(widgetElement.scrollLeft));
+      parameters._cw = String(widgetElement.clientWidth);
     }
     addCellDetails(parameters, event.target, widgetElement);
     if (typeof event.pageX === 'number') {

@@ -1,6 +1,7 @@
 // Starts the test application with the given Wt-like options and prints the bound port,
 // for the browser tests; ends on SIGTERM or SIGINT.
 
+#include "MenusTestApp.h"
 #include "TestApplication.h"
 
 #include <webui/WResource.h>
@@ -27,6 +28,7 @@ int main(int argc, char* argv[]) {
     TestScript script;
     server.addResource(&script, webui::kTestScriptPath);
     server.addEntryPoint(webui::EntryPointType::Application, &webui::TestApplication::create);
+    server.addEntryPoint(webui::EntryPointType::Application, &webui::MenusTestApp::create, "/menus");
     if (!server.start()) return 1;
     std::cout << "listening on " << server.httpPort() << std::endl;
     webui::WServer::waitForShutdown();

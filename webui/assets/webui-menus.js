@@ -1,0 +1,219 @@
+// The browser side of the kit's menus, keys and scroll areas: popup menus placed at their
+// point or anchor and closed by a click outside, Escape or the auto-hide delay (each
+// closing tells the server); the application's global keys and the key-downs whose
+// default a handler took over; radio button values; scrolling asked by the server and
+// the sizes of size-aware scroll areas.
+// Loaded after webui.js. No eval.
+(function () {
+  'use strict';
+
+  function modifiersOf(event) {
+    return (event.shiftKey ? 1 : 0) | (event.ctrlKey ? 2 : 0) | (event.altKey ? 4 : 0) | (event.metaKey ? 8 : 0);
+  }
+
+  // ---- Popup menus ----
+
+  function isShown(menu) {
+    return menu.isConnected && menu.style.display !== 'none';
+  }
+
+  function openMenus() {
+    return Array.from(document.querySelectorAll('.webui-popup')).filter(isShown);
+  }
+
+  // Page coordinates of where the menu opens, or null when the style sheet places it.
+  function targetPoint(menu) {
+    const anchor = menu.dataset.anchor && document.getElementById(menu.dataset.anchor);
+    if (anchor) {
+      const box = anchor.getBoundingClientRect();
+      if (menu.dataset.orient === 'h') return { x: box.right + window.scrollX, y: box.top + window.scrollY };
+      return { x: box.left + window.scrollX, y: box.bottom + window.scrollY };
+    }
+    if (menu.dataset.x === undefined) return null;
+    return { x: Number(menu.dataset.x), y: Number(menu.dataset.y) };
+  }
+
+  // Places the menu at its point, kept inside the window where it fits.
+  function place(menu) {
+    const point = targetPoint(menu);
+    if (!point) return;
+    const width = menu.offsetWidth;
+    const height = menu.offsetHeight;
+    const x = Math.max(window.scrollX, Math.min(point.x, window.scrollX + window.innerWidth - width));
+    const y = Math.max(window.scrollY, Math.min(point.y, window.scrollY + window.innerHeight - height));
+    const parent = menu.offsetParent;
+    let left = x;
+    let top = y;
+    if (parent && parent !== document.body) {
+      const origin = parent.getBoundingClientRect();
+      left = x - (origin.left + window.scrollX) + parent.scrollLeft;
+      top = y - (origin.top + window.scrollY) + parent.scrollTop;
+    }
+    menu.style.position = 'absolute';
+    menu.style.left = Math.round(left) + 'px';
+    menu.style.top = Math.round(top) + 'px';
+  }
+
+  function placeAll() {
+    for (const menu of openMenus()) place(menu);
+  }
+
+  // Closed in the page: hidden at once, and the server hides it too (aboutToHide).
+  function close(menu) {
+    if (!isShown(menu)) return;
+    menu.style.display = 'none';
+    menu.dispatchEvent(new CustomEvent('webui-hide'));
+  }
+
+  function isOnAnchor(menu, target) {
+    const anchor = menu.dataset.anchor && document.getElementById(menu.dataset.anchor);
+    return anchor && anchor.contains(target);
+  }
+
+  // A press outside closes the menu; a press on its anchor is left to the anchor's click,
+  // which toggles it.
+  document.addEventListener('mousedown', (event) => {
+    for (const menu of openMenus())
+      if (!menu.contains(event.target) && !isOnAnchor(menu, event.target)) close(menu);
+  }, true);
+
+  document.addEventListener('click', (event) => {
+    const item = event.target.closest && event.target.closest('[data-menuitem]');
+    if (!item) return;
+    const link = event.target.closest('a[href]');
+    if (link && item.contains(link) && event.button === 0 && !event.ctrlKey && !event.metaKey && !event.shiftKey) {
+      event.preventDefault();
+    }
+    // A chosen entry closes its menus now; the server's reply hides them as well.
+    if (item.classList.contains('webui-has-submenu') || item.querySelector(':scope > a.disabled')) return;
+    let menu = item.closest('.webui-popup');
+    while (menu) {
+      menu.style.display = 'none';
+      menu = menu.parentElement && menu.parentElement.closest('.webui-popup');
+    }
+  });
+
+  const autoHideTimers = new WeakMap();
+  document.addEventListener('mouseleave', (event) => {
+    const menu = event.target;
+    if (!menu.matches || !menu.matches('.webui-popup[data-autohide]') || !isShown(menu)) return;
+    clearTimeout(autoHideTimers.get(menu));
+    autoHideTimers.set(menu, setTimeout(() => close(menu), Number(menu.dataset.autohide) || 0));
+  }, true);
+  document.addEventListener('mouseenter', (event) => {
+    const menu = event.target;
+    if (menu.matches && menu.matches('.webui-popup[data-autohide]')) clearTimeout(autoHideTimers.get(menu));
+  }, true);
+
+  // ---- Size-aware scroll areas ----
+
+  // The last size sent per element id, so that a re-drawn element of the same size is quiet.
+  const sizes = new Map();
+  const resizes = new ResizeObserver((entries) => {
+    for (const entry of entries) {
+      const element = entry.target;
+      if (!element.isConnected || element.dataset.sizeaware !== '1') continue;
+      const size = element.clientWidth + 'x' + element.clientHeight;
+      if (sizes.get(element.id) === size) continue;
+      sizes.set(element.id, size);
+      window.webui.emit(element, 'size', element.clientWidth, element.clientHeight);
+    }
+  });
+
+  // Sizes go out as events, so areas are watched only once the page's event element and
+  // htmx are ready; an earlier report would be lost.
+  let watching = false;
+  function watchSizes() {
+    if (!watching) return;
+    for (const element of document.querySelectorAll('[data-sizeaware="1"]')) resizes.observe(element);
+  }
+
+  // Menus and size-aware areas come and go with update batches; each change of the page
+  // places the open menus and watches the new areas.
+  new MutationObserver(() => {
+    placeAll();
+    watchSizes();
+  }).observe(document.documentElement, { childList: true, subtree: true });
+
+  // ---- Keys ----
+
+  function keyNames(event, type) {
+    const names = [type];
+    if (type === 'keydown' && event.key === 'Enter') names.push('enter');
+    if (type === 'keydown' && event.key === 'Escape') names.push('escape');
+    return names;
+  }
+
+  function globalKeys() {
+    return document.querySelector('[data-globalkeys]');
+  }
+
+  // Rules "first-last:required:forbidden" of the element and the page's global keys.
+  function preventedBy(element, code, modifiers) {
+    if (!element || !element.dataset.keyprevent) return false;
+    return element.dataset.keyprevent.split(' ').some((rule) => {
+      const [range, required, forbidden] = rule.split(':');
+      const [first, last] = range.split('-').map(Number);
+      return code >= first && code <= last && (modifiers & Number(required)) === Number(required) &&
+        (modifiers & Number(forbidden)) === 0;
+    });
+  }
+
+  function isPrevented(event) {
+    const modifiers = modifiersOf(event);
+    let element = event.target.closest && event.target.closest('[data-keyprevent]');
+    while (element) {
+      if (preventedBy(element, event.keyCode, modifiers)) return true;
+      element = element.parentElement && element.parentElement.closest('[data-keyprevent]');
+    }
+    return preventedBy(globalKeys(), event.keyCode, modifiers);
+  }
+
+  function fireGlobal(event, type) {
+    const sink = globalKeys();
+    if (!sink || !sink.dataset.keys) return;
+    const wanted = sink.dataset.keys.split(' ');
+    for (const name of keyNames(event, type))
+      if (wanted.includes(name)) sink.dispatchEvent(new CustomEvent('webui:' + name, { detail: { keyEvent: event } }));
+  }
+
+  document.addEventListener('keydown', (event) => {
+    if (event.key === 'Escape') {
+      const open = openMenus();
+      if (open.length > 0) close(open[open.length - 1]);
+    }
+    if (isPrevented(event)) event.preventDefault();
+    fireGlobal(event, 'keydown');
+  });
+  document.addEventListener('keyup', (event) => fireGlobal(event, 'keyup'));
+  document.addEventListener('keypress', (event) => fireGlobal(event, 'keypress'));
+
+  // ---- Radio buttons ----
+
+  // A radio's value is its checked state (webui.js sends an input's value attribute).
+  document.addEventListener('htmx:configRequest', (event) => {
+    const elt = event.detail.elt;
+    if (!elt || !elt.hasAttribute || !elt.hasAttribute('data-ev')) return;
+    for (const input of document.querySelectorAll('input[type="radio"][data-wv]'))
+      event.detail.parameters['v.' + input.dataset.wv] = input.checked ? '1' : '0';
+  });
+
+  // A click on a label also clicks its input: one click reaches the button, not two.
+  document.addEventListener('click', (event) => {
+    if (event.target.matches && event.target.matches('.webui-radio > label')) event.stopPropagation();
+  }, true);
+
+  // ---- Scroll areas ----
+
+  document.addEventListener('DOMContentLoaded', () => {
+    window.webui.define('webui.scrollTo', (id, x, y) => {
+      const element = document.getElementById(id);
+      if (!element) return;
+      element.scrollLeft = x;
+      element.scrollTop = y;
+    });
+    placeAll();
+    watching = true;
+    watchSizes();
+  });
+})();

@@ -87,3 +87,18 @@ export async function signIn(context, user) {
   await widget(page, 'who').waitFor();
   return { page, close: () => browserContext.close() };
 }
+
+// The session rows ("user@status", sorted) as the test screen lists them, asked again until
+// `expected` holds of them (or five seconds pass); the last rows are returned either way.
+export async function sessionRows(page, expected) {
+  let rows = null;
+  for (let attempt = 0; attempt < 50; ++attempt) {
+    await widget(page, 'list_sessions').click();
+    await page.waitForTimeout(100);
+    const text = await widget(page, 'result').textContent();
+    if (!text.startsWith('sessions:')) continue;
+    rows = text.slice('sessions:'.length);
+    if (expected(rows)) break;
+  }
+  return rows;
+}

@@ -3,17 +3,10 @@
 // the time-out) with the holder's typing saved before the screen closes.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { signIn, useServicesServer, widget } from './services-helpers.mjs';
+import { sessionRows, signIn, useServicesServer, widget } from './services-helpers.mjs';
 
 const context = useServicesServer(test);
 const BATCH = 'J\\1';
-
-async function listSessions(page) {
-  await widget(page, 'list_sessions').click();
-  const result = widget(page, 'result');
-  await result.getByText(/^sessions:/).waitFor();
-  return (await result.textContent()).slice('sessions:'.length);
-}
 
 // The holder's session has written the batch into its row (one timer tick).
 async function hold(holder, draft) {
@@ -31,14 +24,9 @@ async function request(requester, key = BATCH) {
 test('session rows come and go with the sessions', async () => {
   const ana = await signIn(context, 'ana');
   const luis = await signIn(context, 'luis');
-  assert.equal(await listSessions(luis.page), 'ana@/,luis@/');
+  assert.equal(await sessionRows(luis.page, (rows) => rows === 'ana@/,luis@/'), 'ana@/,luis@/');
   await ana.close();
-  let rows = '';
-  for (let attempt = 0; attempt < 50 && rows !== 'luis@/'; ++attempt) {
-    rows = await listSessions(luis.page);
-    if (rows !== 'luis@/') await luis.page.waitForTimeout(100);
-  }
-  assert.equal(rows, 'luis@/');
+  assert.equal(await sessionRows(luis.page, (rows) => rows === 'luis@/'), 'luis@/');
   await luis.close();
 });
 

@@ -13,11 +13,14 @@
 #include <array>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <string>
 #include <vector>
 
 namespace webui {
 class WDialog;
+class WMenu;
+class WMenuItem;
 class WObject;
 class WTimer;
 class WVBoxLayout;
@@ -174,7 +177,15 @@ class qmk_app : public webui::WApplication, public varn_client {
 
   qmk_seloption_state seloption;
 
+  // The one slot of both header menus: logout, account, or the entry's screen.
+  void Handle_headerDisplay_System_UserMenuClick(webui::WMenuItem* item);
+  struct HeaderEntry;
+
  private:
+  void AddHeaderEntries(webui::WMenu& menu, std::span<const HeaderEntry> entries);
+  void SelectHeaderEntry(webui::WMenu& menu, const std::string& path);
+  void AskLogout();
+  void EditAccount();
   void ShowInstantMessage(const std::string& sender, const std::string& text);
   void AskForBatch(const std::string& own_id, const std::string& requester);
   void AnswerBatchRequest(const std::string& own_id, bool accept);

@@ -111,3 +111,20 @@ test('a request to a session that ended is shown as refused after the waiting ti
   await answer.click();
   await luis.close();
 });
+
+test('a holder whose work cannot be saved keeps the batch and the request is refused', async () => {
+  const ana = await signIn(context, 'ana');
+  const luis = await signIn(context, 'luis');
+  await widget(ana.page, 'fail_save').locator('input').check();
+  await hold(ana.page, 'unsaved');
+  await luis.page.waitForTimeout(600);
+  await request(luis.page);
+  const asked = widget(ana.page, 'batch_request_dialog');
+  await asked.getByRole('button', { name: 'OK' }).click();
+  const answer = widget(luis.page, 'batch_wait_dialog').locator('[data-name="countdown_first"]');
+  await answer.getByText('Request refused').waitFor();
+  assert.equal(await widget(ana.page, 'result').textContent(), `holding ${BATCH}`);
+  assert.equal(await widget(ana.page, 'draft').inputValue(), 'unsaved');
+  await ana.close();
+  await luis.close();
+});

@@ -9,6 +9,7 @@
 #include <webui/WContainerWidget.h>
 #include <webui/WLineEdit.h>
 #include <webui/WPushButton.h>
+#include <webui/WScrollArea.h>
 #include <webui/WStandardItem.h>
 #include <webui/WStandardItemModel.h>
 #include <webui/WTableView.h>
@@ -66,17 +67,18 @@ std::string scripting_dlg_options::ShowDialog() {
   auto* box = contents()->addNew<webui::WContainerWidget>();
   BuildToolBar(box);
   BuildButtons();
-  auto* scroll = box->addNew<webui::WContainerWidget>();
-  scroll->setOverflow(webui::Overflow::Auto);
+  auto* scroll = box->addNew<webui::WScrollArea>();
   BuildTable(scroll);
   activation();
   Populate("");
   return exec() == webui::DialogCode::Accepted ? selected_value : std::string();
 }
 
-void scripting_dlg_options::BuildTable(webui::WContainerWidget* scroll) {
+void scripting_dlg_options::BuildTable(webui::WScrollArea* scroll) {
   model = std::make_shared<webui::WStandardItemModel>(0, static_cast<int>(state_.seloption_columns.size()));
-  table = scroll->addNew<webui::WTableView>();
+  auto view = std::make_unique<webui::WTableView>();
+  table = view.get();
+  scroll->setWidget(std::move(view));
   table->setObjectName("seloption_table");
   table->setModel(model);
   for (std::size_t c = 0; c < state_.seloption_columns.size(); ++c) {

@@ -14,6 +14,7 @@ namespace webui {
 class WContainerWidget;
 class WLineEdit;
 class WPushButton;
+class WScrollArea;
 class WStandardItemModel;
 class WTableView;
 }  // namespace webui
@@ -35,7 +36,7 @@ class scripting_dlg_options : public webui::WDialog {
   void Populate(const std::string& filter);
 
  private:
-  void BuildTable(webui::WContainerWidget* scroll);
+  void BuildTable(webui::WScrollArea* scroll);
   void BuildToolBar(webui::WContainerWidget* box);
   void BuildButtons();
   void AppendRow(int row);

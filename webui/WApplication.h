@@ -7,8 +7,8 @@
 #include "EventSignal.h"
 #include "Outbox.h"
 #include "Signal.h"
-#include "WKeyEvent.h"
 #include "WEnvironment.h"
+#include "WKeyEvent.h"
 #include "WLink.h"
 #include "WObject.h"
 

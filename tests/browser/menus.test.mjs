@@ -78,7 +78,7 @@ test('the user menu drops down from the navigation bar; a menu opens over a moda
   await page.close();
 });
 
-test('a split button opens its menu, a menu switches a stacked widget, radios report their id', async () => {
+test('a split button opens its menu, a menu switches a stacked widget, radios report their id, a label click is one', async () => {
   const page = await openPage();
   const split = widget(page, 'split');
   const splitMenu = page.locator('.webui-popup', { hasText: 'Pegar' });
@@ -99,8 +99,11 @@ test('a split button opens its menu, a menu switches a stacked widget, radios re
   const radios = widget(page, 'radios');
   await radios.getByText('Hoy').click();
   await textIs(page, 'report', 'checked 1 Hoy');
+  await radios.getByText('Recordar').click();
   await widget(page, 'check-last').click();
   await textIs(page, 'report', 'checked 2');
+  assert.equal(await widget(page, 'click-count').textContent(), 'clicks 1', 'a label click is one click');
+  assert.ok(await radios.getByLabel('Recordar').isChecked());
   assert.ok(await radios.getByLabel('Ayer').isChecked());
   assert.ok(!(await radios.getByLabel('Hoy').isChecked()));
   await page.close();

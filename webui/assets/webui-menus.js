@@ -188,7 +188,7 @@
   document.addEventListener('keyup', (event) => fireGlobal(event, 'keyup'));
   document.addEventListener('keypress', (event) => fireGlobal(event, 'keypress'));
 
-  // ---- Radio buttons ----
+  // ---- Radio buttons and check boxes ----
 
   // A radio's value is its checked state (webui.js sends an input's value attribute).
   document.addEventListener('htmx:configRequest', (event) => {
@@ -198,9 +198,10 @@
       event.detail.parameters['v.' + input.dataset.wv] = input.checked ? '1' : '0';
   });
 
-  // A click on a label also clicks its input: one click reaches the button, not two.
+  // A click on the label of a radio button or check box also clicks its input: only that
+  // second click goes on, so the widget reports one click, not two.
   document.addEventListener('click', (event) => {
-    if (event.target.matches && event.target.matches('.webui-radio > label')) event.stopPropagation();
+    if (event.target.matches && event.target.matches('.form-check > label.form-check-label')) event.stopPropagation();
   }, true);
 
   // ---- Scroll areas ----

@@ -2,6 +2,7 @@
 
 #include <webui/KeyRule.h>
 #include <webui/WButtonGroup.h>
+#include <webui/WCheckBox.h>
 #include <webui/WContainerWidget.h>
 #include <webui/WDialog.h>
 #include <webui/WLineEdit.h>
@@ -167,6 +168,9 @@ void MenusTestApp::buildRadios() {
   group->checkedChanged().connect([this, group](WRadioButton* button) {
     report("checked " + std::to_string(group->checkedId()) + " " + button->text());
   });
+  auto* remember = named(box->addNew<WCheckBox>("Recordar"), "remember");
+  auto* clicks = named(root()->addNew<WText>("clicks 0", TextFormat::Plain), "click-count");
+  remember->clicked().connect([clicks, count = 0]() mutable { clicks->setText("clicks " + std::to_string(++count)); });
   auto* last = named(root()->addNew<WPushButton>("último"), "check-last");
   last->clicked().connect([this, group] {
     group->setCheckedButton(group->button(2));

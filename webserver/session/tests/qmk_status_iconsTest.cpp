@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <fstream>
 #include <limits>
+#include <set>
 #include <string>
 
 namespace {
@@ -67,6 +69,33 @@ TEST(qmk_status_icons, DocumentStatesGiveIconAndToolTipAndOthersTheQuestionMark)
     SCOPED_TRACE(c.state);
     EXPECT_EQ(qmk_document_status_icon(c.state), kFolder + c.icon);
     EXPECT_EQ(qmk_document_status_tooltip_key(c.state), c.tooltip);
+  }
+}
+
+// The docroot's icons are drawn from the host's icon table; a state icon missing there would
+// show as a broken image.
+TEST(qmk_status_icons, EveryStateIconIsInTheDocrootsIconTable) {
+  std::ifstream table(VARN_ICONS_TSV);
+  ASSERT_TRUE(table) << VARN_ICONS_TSV;
+  std::set<std::string> files;
+  for (std::string line; std::getline(table, line);)
+    if (!line.empty() && line[0] != '#') files.insert(line.substr(0, line.find('\t')));
+  const std::string states[] = {"reprocess", "increation", "in_process", "ready_to_export", "exported",
+                                "export_error_status", "parked", "processing_error", "unknow", "processed",
+                                "created", "pre_class", "post_class", "manual_index", "toconfigure", "toreview",
+                                "toreprocess", "toprocess", "user_indexed", "system_indexed", "topreclass",
+                                "topostclass", "anything else"};
+  for (const auto& state : states) {
+    SCOPED_TRACE(state);
+    if (const auto icon = qmk_batch_status_icon(state); !icon.empty()) {
+      EXPECT_TRUE(files.count(icon));
+    }
+    EXPECT_TRUE(files.count(qmk_document_status_icon(state)));
+  }
+  for (const std::string dialog_icon : {"qmv/icons_o/16x16/error.png", "qmv/icons_o/24x24/ok.png",
+                                        "qmv/icons_o/24x24/delete.png", "qmv/icons_o/24x24/check.png"}) {
+    SCOPED_TRACE(dialog_icon);
+    EXPECT_TRUE(files.count(dialog_icon));
   }
 }
 

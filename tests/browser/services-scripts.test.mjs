@@ -35,6 +35,18 @@ test('a script waits for the message box and uses the answer', async () => {
   await close();
 });
 
+test('an unknown message-box type offers Ok, answers 1, and shows at most 1200 characters', async () => {
+  const { page, close } = await signIn(context, 'luis');
+  await runScript(page, 'host.aut_field_setfocus("answer:" .. host.MsgBox("Aviso", string.rep("x", 1500), 9))');
+  const box = page.locator('.modal-content', { hasText: 'xxxx' });
+  await box.waitFor();
+  assert.deepEqual(await box.getByRole('button').allTextContents(), ['Ok']);
+  assert.equal((await box.locator('.webui-msgbox-text').textContent()).length, 1200);
+  await box.getByRole('button', { name: 'Ok' }).click();
+  await widget(page, 'result').getByText('ok focus=answer:1', { exact: true }).waitFor();
+  await close();
+});
+
 const SELECTION = `
 host.dlg_seloption_prepare("Proveedores", "Elija un proveedor")
 host.dlg_seloption_add_column("Nombre", "sz:100")

@@ -47,11 +47,11 @@ void ApplySetting(const std::string& key, const std::string& value, scripting_dl
 
 scripting_dlg_options::ColumnLook scripting_dlg_options::ParseColumnFormat(const std::string& format) {
   ColumnLook look;
-  std::vector<std::string> pieces;
-  SplitString("|", format, pieces);
-  for (const auto& piece : pieces) {
+  std::vector<std::string> entries;
+  SplitString("|", format, entries);
+  for (const auto& entry : entries) {
     std::vector<std::string> setting;
-    if (SplitString(":", piece, setting) == 2) ApplySetting(setting[0], setting[1], look);
+    if (SplitString(":", entry, setting) == 2) ApplySetting(setting[0], setting[1], look);
   }
   return look;
 }

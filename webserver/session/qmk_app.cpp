@@ -6,6 +6,7 @@
 #include "qmk_redirect.h"
 #include "qmk_self_test.h"
 #include "qmk_session_map.h"
+#include "qmk_session_timings.h"
 
 #include <core/CNFLogAv.h>
 #include <core/CoreSecrets.h>
@@ -42,7 +43,7 @@ void qmk_app::BuildSession() {
     return;
   }
   session_timer = std::make_unique<webui::WTimer>();
-  session_timer->setInterval(std::chrono::milliseconds(10000));
+  session_timer->setInterval(qmk_session_timings::Get().session_tick);
   session_timer->timeout().connect([this](const webui::WMouseEvent&) { on_session_timer(); });
 
   if (get_SERVICE_NAME().empty()) set_SERVICE_NAME(kServiceName);
@@ -171,9 +172,7 @@ void qmk_app::DeleteScreens() {
   screen_open = 0;
 }
 
-void qmk_app::on_session_timer() {
-  // The periodic session-table update and its messages come with the session services.
-}
+void qmk_app::on_session_timer() { OnSessionTimer(); }
 
 std::string qmk_app::SessionStatusText() const {
   std::string status = internalPath();

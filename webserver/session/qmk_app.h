@@ -3,7 +3,9 @@
 // client, so every screen reaches the core through it. It owns the signed-in user, the
 // live-session table manager, the language and the screen table that the dispatcher fills.
 
+#include "qmk_dialog_keeper.h"
 #include "qmk_screen.h"
+#include "qmk_seloption_state.h"
 
 #include <core/varn_client.h>
 #include <webui/WApplication.h>
@@ -11,11 +13,14 @@
 #include <array>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <string>
 #include <vector>
 
 namespace webui {
 class WDialog;
+class WMenu;
+class WMenuItem;
 class WObject;
 class WTimer;
 class WVBoxLayout;
@@ -23,6 +28,7 @@ class WWidget;
 }  // namespace webui
 
 class qmk_sessman;
+class varn_progress_dialog;
 class qmv_user;
 
 class qmk_app : public webui::WApplication, public varn_client {
@@ -136,6 +142,56 @@ class qmk_app : public webui::WApplication, public varn_client {
   int progress_step = 10;
   std::mutex progress_lock;
   webui::WDialog* progress_dialog = nullptr;  // not owned: a page widget
+
+
+  // ---- Session services: state icons, progress routing, host callbacks, session table ----
+ public:
+  static std::string Get_BatchStatusIcon(const std::string& state);
+  static std::string Get_DocumentStatusIcon(const std::string& state);
+  // Translated; empty for an unknown state.
+  std::string Get_DocumentStatusTooltip(const std::string& state) const;
+
+  // The caller owns the dialog; it detaches it (SetProgressApp with none) before deleting it.
+  std::unique_ptr<varn_progress_dialog> CreateProgressDialog(const std::string& title, const std::string& message,
+                                                             double minimum, double maximum, bool cancellable);
+  // Routes the core's status texts to the dialog (none: to the console and the log only).
+  void SetProgressApp(int total, varn_progress_dialog* dialog);
+
+  void AddStatusText(const std::string& text, int position, int total) override;
+  long MsgBox(const std::string& caption, const std::string& text, long type, long reserved) override;
+  short dlg_seloption_prepare(const std::string& title, const std::string& text) override;
+  std::string dlg_seloption_show() override;
+  short dlg_seloption_add_column(const std::string& title, const std::string& format) override;
+  short dlg_seloption_add_row(const std::string& value) override;
+  void dlg_seloption_setrowtext(short row, short column, const std::string& text) override;
+  void dlg_seloption_setparam(const std::string& name, const std::string& value) override;
+
+  void OnSessionTimer();
+  void update_session_app_timer();
+  void HandleSessionMessage(const std::string& own_id, const std::string& message);
+  // 1 with the holder's session id and user name when a live session has the batch open.
+  int batch_locked_by_user(const std::string& batch_key, std::string& session_id, std::string& user_name);
+  // Asks the holder for the batch and, with `show`, waits for the answer in a dialog.
+  int RequestBatch(const std::string& session_id, const std::string& user_name, const std::string& batch_key,
+                   int show);
+
+  qmk_seloption_state seloption;
+
+  // The one slot of both header menus: logout, account, or the entry's screen.
+  void Handle_headerDisplay_System_UserMenuClick(webui::WMenuItem* item);
+  struct HeaderEntry;
+
+ private:
+  void AddHeaderEntries(webui::WMenu& menu, std::span<const HeaderEntry> entries);
+  void SelectHeaderEntry(webui::WMenu& menu, const std::string& path);
+  void AskLogout();
+  void EditAccount();
+  void ShowInstantMessage(const std::string& sender, const std::string& text);
+  void AskForBatch(const std::string& own_id, const std::string& requester);
+  void AnswerBatchRequest(const std::string& own_id, bool accept);
+  void RefreshAfterBatchRequest();
+  qmk_dialog_keeper session_dialogs_;
+  // ---- end of session services ----
 
  private:
   void BuildSession();

@@ -37,6 +37,11 @@ public:
   // `argument` is the screen's own second argument where it has one (the batch creation
   // screen's mode, the workspace's template-configuration flag), else 0.
   virtual int BuildView(webui::WVBoxLayout* layout, int argument) = 0;
+  // Another session was given this screen's batch: keep what the user typed before the
+  // screen closes. 0 when it could not be saved; the batch then stays with this session.
+  virtual int SaveBeforeClose() { return 1; }
+  // A batch asked for from another session may be free now: lists of batches reload.
+  virtual void RefreshBatchLists() {}
 };
 
 using qmk_screen_factory = std::function<std::unique_ptr<qmk_screen>()>;

@@ -1,0 +1,63 @@
+// The header bar: menus by the user's rights, the selected entry, switching screens, and the
+// logout question.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { sessionRows, signIn, useServicesServer, widget } from './services-helpers.mjs';
+
+const context = useServicesServer(test);
+
+const mainEntries = (page) => widget(page, 'qmk_main_menu').locator('a.nav-link').allTextContents();
+const popupEntries = (page) => widget(page, 'qmk_user_popup').locator(':scope > li').evaluateAll(
+  (items) => items.map((item) => (item.getAttribute('role') === 'separator' ? '---' : item.textContent)));
+
+async function openUserMenu(page, user) {
+  await widget(page, 'qmk_user_menu').getByText(user, { exact: true }).click();
+  await widget(page, 'qmk_user_popup').waitFor();
+}
+
+test('menus follow the user\'s rights', async () => {
+  const cases = [
+    { user: 'ana', main: ['Dashboard', 'Documents', 'Batches'], popup: ['Edit my account', 'Log out'] },
+    {
+      user: 'admin',
+      main: ['Dashboard', 'Documents', 'Batches', 'Jobs', 'Users', 'Entities', 'Templates', 'Reports', 'Administration'],
+      popup: ['Environment', 'User activity', '---', 'Edit my account', 'Log out'],
+    },
+  ];
+  for (const { user, main, popup } of cases) {
+    const session = await signIn(context, user);
+    assert.deepEqual(await mainEntries(session.page), main, user);
+    assert.equal(await widget(session.page, 'qmk_main_menu').locator('a.nav-link.active').textContent(), 'Dashboard');
+    await openUserMenu(session.page, user);
+    assert.deepEqual(await popupEntries(session.page), popup, user);
+    await session.close();
+  }
+});
+
+test('a menu entry opens its screen with its entry selected', async () => {
+  const { page, close } = await signIn(context, 'ana');
+  await widget(page, 'qmk_main_menu').getByText('Batches').click();
+  await page.getByText('Screen not available.').waitFor();
+  assert.equal(await widget(page, 'qmk_main_menu').locator('a.nav-link.active').textContent(), 'Batches');
+  await close();
+});
+
+test('logout asks first; Cancel keeps the session and Yes ends it', async () => {
+  const ana = await signIn(context, 'ana');
+  const luis = await signIn(context, 'luis');
+  await openUserMenu(ana.page, 'ana');
+  await widget(ana.page, 'qmk_user_popup').getByText('Log out').click();
+  const question = ana.page.locator('.modal-content', { hasText: 'Do you want to close the current session: ana?' });
+  await question.getByRole('button', { name: 'Cancel' }).click();
+  await question.waitFor({ state: 'detached' });
+  await widget(ana.page, 'who').waitFor();
+  assert.match(await sessionRows(luis.page, (rows) => rows.includes('ana@')), /ana@/);
+
+  await openUserMenu(ana.page, 'ana');
+  await widget(ana.page, 'qmk_user_popup').getByText('Log out').click();
+  await question.getByRole('button', { name: 'Yes' }).click();
+  await widget(ana.page, 'user').waitFor();
+  assert.doesNotMatch(await sessionRows(luis.page, (rows) => !rows.includes('ana@')), /ana@/);
+  await ana.close();
+  await luis.close();
+});

@@ -5,6 +5,7 @@
 
 #include <core/CNFLogAv.h>
 #include <webui/WContainerWidget.h>
+#include <webui/WMouseEvent.h>
 #include <webui/WPushButton.h>
 #include <webui/WTimer.h>
 
@@ -35,6 +36,11 @@ void qmk_dashboard_app::handle_refresh_timer() {
   CNFLogAv log(kTraceModule, "qmk_dashboard_app::handle_refresh_timer");
   if (refresh_timer_) refresh_timer_->stop();
   ReloadCounters();
+}
+
+void qmk_dashboard_app::RefreshBatchLists() {
+  if (btn_refresh) btn_refresh->clicked().emit(webui::WMouseEvent());
+  handle_refresh_timer();
 }
 
 void qmk_dashboard_app::handle_refresh_clicked() { ReloadCounters(); }

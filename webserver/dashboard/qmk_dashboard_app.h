@@ -22,6 +22,8 @@ class qmk_dashboard_app : public qmk_screen {
 
   // Stops the refresh timer and reloads the counters of the option tiles.
   void handle_refresh_timer();
+  // After another session handed this one a batch: the Refresh click, then the timer's reload.
+  void RefreshBatchLists() override;
 
   // "Refresh": its click runs the page's own refresh; null until the view is built.
   webui::WPushButton* btn_refresh = nullptr;  // owned by the page

@@ -155,8 +155,8 @@ bool qmk_app::CheckDatabaseVersion() {
 void qmk_app::UnregisterSession() {
   if (!session_timer) return;
   std::lock_guard lock(session_lock);
+  // Stopped, not deleted: the next dispatch registers the session again and restarts it.
   session_timer->stop();
-  session_timer.reset();
   const std::string sid = sessionId();
   if (!qmk_session_map::instance().Contains(sid)) return;
   sessman_->delete_session(sid);

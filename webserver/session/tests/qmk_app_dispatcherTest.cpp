@@ -177,6 +177,19 @@ TEST_F(Dispatcher, TheSessionIsRegisteredOnceOnItsFirstScreen) {
   EXPECT_FALSE(qmk_session_map::instance().Contains(""));
 }
 
+// A failed row update unregisters the session and dispatches again: it must come back
+// registered with its timer running, or its row would go stale.
+TEST_F(Dispatcher, AnUnregisteredSessionIsRegisteredAgainWithItsTimer) {
+  SignIn("admin", "admin");
+  Open("/");
+  app_->UnregisterSession();
+  EXPECT_FALSE(qmk_session_map::instance().Contains(app_->sessionId()));
+  EXPECT_FALSE(app_->session_timer->isActive());
+  Open("/Batches");
+  EXPECT_TRUE(qmk_session_map::instance().Contains(app_->sessionId()));
+  EXPECT_TRUE(app_->session_timer->isActive());
+}
+
 TEST_F(Dispatcher, AScreenThatRefusesSendsTheSessionHome) {
   SignIn("ana", "operator");
   Log().answers[static_cast<size_t>(qmk_screen_slot::batch_creation)] = 0;

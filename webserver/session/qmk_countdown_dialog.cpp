@@ -14,7 +14,7 @@ qmk_countdown_dialog::qmk_countdown_dialog(const Texts& texts, int steps) : webu
   contents()->addNew<webui::WText>(texts.text, webui::TextFormat::Plain)->setObjectName("countdown_text");
   if (!texts.note.empty())
     contents()->addNew<webui::WText>(texts.note, webui::TextFormat::Plain)->setInline(false);
-  progress_bar = contents()->addNew<qmk_progress_bar>();
+  progress_bar = contents()->addNew<webui::WProgressBar>();
   progress_bar->setObjectName("countdown_bar");
   progress_bar->setRange(0, steps);
   progress_bar->setWidth(webui::WLength(100, webui::WLength::Unit::Percentage));

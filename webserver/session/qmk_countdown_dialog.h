@@ -2,7 +2,7 @@
 // A non-modal dialog of the batch requests between sessions: a question or notice, a bar
 // that a timer moves one step per tick, and two buttons (a green one and one to close).
 
-#include "qmk_progress_bar.h"
+#include <webui/WProgressBar.h>
 
 #include <webui/WDialog.h>
 
@@ -30,7 +30,7 @@ class qmk_countdown_dialog : public webui::WDialog {
   bool IsFull() const { return progress_bar->value() >= progress_bar->maximum(); }
   void StopTimer();
 
-  qmk_progress_bar* progress_bar = nullptr;
+  webui::WProgressBar* progress_bar = nullptr;
   webui::WPushButton* first_button = nullptr;
   webui::WPushButton* second_button = nullptr;
 

@@ -21,7 +21,7 @@ varn_progress_dialog::varn_progress_dialog(const std::string& title, const std::
   auto* box = contents()->addNew<webui::WContainerWidget>();
   message_text = box->addNew<webui::WText>(Paragraph(message));
   status_text = box->addNew<webui::WText>(Paragraph(""));
-  progress_bar = box->addNew<qmk_progress_bar>();
+  progress_bar = box->addNew<webui::WProgressBar>();
   for (webui::WWidget* part : {static_cast<webui::WWidget*>(message_text), static_cast<webui::WWidget*>(status_text),
                                static_cast<webui::WWidget*>(progress_bar)}) {
     part->setWidth(kTextWidth);

@@ -3,7 +3,7 @@
 // optional Cancel button. Text updates are throttled because each one pushes the page to the
 // browser while the operation still runs.
 
-#include "qmk_progress_bar.h"
+#include <webui/WProgressBar.h>
 
 #include <webui/Signal.h>
 #include <webui/WDialog.h>
@@ -39,7 +39,7 @@ class varn_progress_dialog : public webui::WDialog {
 
   webui::WText* message_text = nullptr;
   webui::WText* status_text = nullptr;
-  qmk_progress_bar* progress_bar = nullptr;
+  webui::WProgressBar* progress_bar = nullptr;
   int update_count = 0;
   webui::Signal<> canceled_;
   webui::WPushButton* cancel_button = nullptr;

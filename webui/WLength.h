@@ -12,6 +12,8 @@ public:
 
   WLength() = default;  // auto
   WLength(double value, Unit unit = Unit::Pixel) : auto_(false), value_(value), unit_(unit) {}  // NOLINT: as Wt
+  // Whole numbers too, so that WLength(0) is not taken for a null text.
+  WLength(int value, Unit unit = Unit::Pixel) : WLength(static_cast<double>(value), unit) {}  // NOLINT: as Wt
   // A number with an optional unit ("px", "%", "em", "ex", "pt", "in", "cm", "mm"); a
   // bare number is pixels, and text that is no length gives auto.
   explicit WLength(const std::string& css);

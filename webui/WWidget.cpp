@@ -195,6 +195,37 @@ void WWidget::resize(const WLength& width, const WLength& height) {
   repaint();
 }
 
+void WWidget::setMinimumSize(const WLength& width, const WLength& height) {
+  minimumWidth_ = width;
+  minimumHeight_ = height;
+  repaint();
+}
+
+void WWidget::setMaximumSize(const WLength& width, const WLength& height) {
+  maximumWidth_ = width;
+  maximumHeight_ = height;
+  repaint();
+}
+
+namespace {
+
+constexpr Side kMarginSides[] = {Side::Top, Side::Bottom, Side::Left, Side::Right};
+constexpr const char* kMarginNames[] = {"margin-top", "margin-bottom", "margin-left", "margin-right"};
+
+}  // namespace
+
+void WWidget::setMargin(const WLength& margin, WFlags<Side> sides) {
+  for (int i = 0; i < 4; ++i)
+    if (sides.test(kMarginSides[i])) margins_[i] = margin;
+  repaint();
+}
+
+WLength WWidget::margin(Side side) const {
+  for (int i = 0; i < 4; ++i)
+    if (side == kMarginSides[i]) return margins_[i];
+  return WLength();
+}
+
 WCssDecorationStyle& WWidget::decorationStyle() {
   if (!decoration_) decoration_ = std::make_unique<WCssDecorationStyle>([this] { repaint(); });
   return *decoration_;
@@ -269,6 +300,14 @@ std::string WWidget::styleText() const {
   std::string style;
   if (!width_.isAuto()) style += "width:" + width_.cssText() + ";";
   if (!height_.isAuto()) style += "height:" + height_.cssText() + ";";
+  const std::pair<const char*, const WLength*> limits[] = {{"min-width", &minimumWidth_},
+                                                           {"min-height", &minimumHeight_},
+                                                           {"max-width", &maximumWidth_},
+                                                           {"max-height", &maximumHeight_}};
+  for (const auto& [name, length] : limits)
+    if (!length->isAuto()) style += std::string(name) + ":" + length->cssText() + ";";
+  for (int i = 0; i < 4; ++i)
+    if (!margins_[i].isAuto()) style += std::string(kMarginNames[i]) + ":" + margins_[i].cssText() + ";";
   if (decoration_) style += decoration_->cssText();
   if (hidden_) style += "display:none;";
   return style;

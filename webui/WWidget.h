@@ -9,6 +9,7 @@
 
 #include "EventSignal.h"
 #include "WDropEvent.h"
+#include "WFlags.h"
 #include "WCssDecorationStyle.h"
 #include "WLength.h"
 #include "WObject.h"
@@ -54,6 +55,15 @@ public:
   virtual void resize(const WLength& width, const WLength& height);
   WLength width() const { return width_; }
   WLength height() const { return height_; }
+  void setMinimumSize(const WLength& width, const WLength& height);
+  void setMaximumSize(const WLength& width, const WLength& height);
+  WLength minimumWidth() const { return minimumWidth_; }
+  WLength minimumHeight() const { return minimumHeight_; }
+  WLength maximumWidth() const { return maximumWidth_; }
+  WLength maximumHeight() const { return maximumHeight_; }
+  // The outer margin of the given sides (automatic: the style sheet's).
+  void setMargin(const WLength& margin, WFlags<Side> sides = AllSides);
+  WLength margin(Side side) const;
   WCssDecorationStyle& decorationStyle();
 
   virtual void setHidden(bool hidden);
@@ -159,6 +169,11 @@ private:
   std::string toolTip_;
   WLength width_;
   WLength height_;
+  WLength minimumWidth_;
+  WLength minimumHeight_;
+  WLength maximumWidth_;
+  WLength maximumHeight_;
+  WLength margins_[4];  // top, bottom, left, right
   std::unique_ptr<WCssDecorationStyle> decoration_;
   std::unique_ptr<DragDrop> dragDrop_;
   bool hidden_ = false;

@@ -81,6 +81,15 @@ TEST_F(WidgetRenderingTest, WidgetsRenderEscapedElements) {
          return button;
        },
        "<button id=\"ID\" class=\"btn btn-primary\" style=\"width:120px;\" type=\"button\" disabled>Entrar</button>"},
+      {"size limits and margins", [] {
+         auto text = std::make_unique<WText>("t");
+         text->setMaximumSize(WLength(), WLength(45));
+         text->setMinimumSize(WLength(10, WLength::Unit::Percentage), WLength());
+         text->setMargin(WLength(0));
+         text->setMargin(WLength(), Side::Left | Side::Right);
+         return text;
+       },
+       "<span id=\"ID\" style=\"min-width:10%;max-height:45px;margin-top:0px;margin-bottom:0px;\">t</span>"},
       {"internal-path anchor", [] { return std::make_unique<WAnchor>(WLink(LinkType::InternalPath, "/a b"), "to"); },
        "<a id=\"ID\" href=\"/a b\" data-path=\"/a b\">to</a>"},
       {"decoration", [] {

@@ -80,6 +80,8 @@ void qmk_app::OpenCurrentApp(const std::string& given_path, const std::string& t
     if (!CheckLogin()) return;
     LoadUserParams();
   }
+  // The core's own records (notes, notifications) name the signed-in user.
+  set_current_user_id(user_->id());
   std::unique_ptr<webui::WVBoxLayout> layout;
   BuildPageFrame(path, layout);
   if (user_->is_cloud()) {
@@ -102,6 +104,7 @@ void qmk_app::EndSession() {
       qmv_user::log_user_activity(client(), user_->id(), "UserLogout", "Varnox Qmv", 1, "", "", 0);
     user_ = std::make_unique<qmv_user>(client());
   }
+  set_current_user_id("");
   qmk_error_screen screen;
   screen.Show(qmk_loc(*this, "Fin de la sesión"), "", "/", qmk_loc(*this, "Entrar en el sistema"), 1, 1);
 }

@@ -176,7 +176,6 @@ bool qmk_app::SignInActionUser(const std::string& code, const std::string& actio
   return_path = "/Dashboard";
   origin_marker = "fromimaplink";
   confined_path = target.path;
-  set_current_user_id(user_->id());
   user_->save_param("lastopenedbatch", object_key);
   LoadUserParams();
   OpenCurrentApp("/internalredirect", target.path);

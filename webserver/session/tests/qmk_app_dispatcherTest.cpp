@@ -173,6 +173,8 @@ TEST_F(Dispatcher, TheSessionIsRegisteredOnceOnItsFirstScreen) {
   Open("/foo");
   EXPECT_EQ(qmk_session_map::instance().Find(app_->sessionId())->registered, registered->registered);
   EXPECT_TRUE(app_->session_timer->isActive());
+  // The core's records name the signed-in user.
+  EXPECT_EQ(app_->current_user_id(), app_->user().id());
   app_.reset();
   EXPECT_FALSE(qmk_session_map::instance().Contains(""));
 }

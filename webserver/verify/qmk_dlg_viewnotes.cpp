@@ -42,6 +42,8 @@ int qmk_dlg_viewnotes::ShowDialog(const std::string& table_name, const std::stri
   notes_table = table_name;
   parent_id = object_id;
   resize(webui::WLength(640), webui::WLength(540));
+  // The kit sizes the dialog's frame; the body gets the room left by title and footer.
+  contents()->setHeight(webui::WLength(400));
   auto* layout = contents()->setLayout(std::make_unique<webui::WVBoxLayout>());
   webui::WPushButton* add_button = nullptr;
   if (add_flag) {

@@ -65,6 +65,8 @@ bool qmk_history_dialog::MatchesFilter(const Entry& entry, const std::string& fi
 int qmk_history_dialog::ShowDialog() {
   setObjectName("history_dialog");
   resize(webui::WLength(840), webui::WLength(580));
+  // The kit sizes the dialog's frame; the body gets the room left by title and footer.
+  contents()->setHeight(webui::WLength(440));
   auto* layout = contents()->setLayout(std::make_unique<webui::WVBoxLayout>());
   layout->setContentsMargins(0, 0, 0, 0);
   model = std::make_shared<webui::WStandardItemModel>();

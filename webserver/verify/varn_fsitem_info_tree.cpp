@@ -42,7 +42,8 @@ bool varn_fsitem_info_tree::PassesFilter(const std::string& filter_text, const s
 void varn_fsitem_info_tree::AddItem(webui::WStandardItem* group, const std::string& name, const std::string& value) {
   if (!PassesFilter(filter, name, value)) return;
   webui::WStandardItem::Items row;
-  row.push_back(std::make_unique<webui::WStandardItem>("qmv/icons_o/24x24/text_field.png", name));
+  // The kit's tree view draws the first column only, so that column also carries the value.
+  row.push_back(std::make_unique<webui::WStandardItem>("qmv/icons_o/24x24/text_field.png", name + " = " + value));
   row.push_back(std::make_unique<webui::WStandardItem>(value));
   group->appendRow(std::move(row));
 }

@@ -35,6 +35,9 @@ VerifyDialogsTestScreen::VerifyDialogsTestScreen() : app_(*qmk_app::instance()) 
 VerifyDialogsTestScreen::~VerifyDialogsTestScreen() = default;
 
 int VerifyDialogsTestScreen::BuildView(webui::WVBoxLayout* layout, int) {
+  // The session leaves the core client's user empty after a form sign-in; the workspace's
+  // notifications are logged under it.
+  app_.set_current_user_id(app_.user().id());
   batch_ = std::make_unique<C_Varnex_Batch>(app_.client(), 0, nullptr);
   if (!batch_->Load(VerifyDialogsFixture::kJob, VerifyDialogsFixture::kBatch, 1, 0, "")) return 0;
   qmv_user::log_user_activity(app_.client(), app_.user().id(), "OpenDocument", "open " + batch_->GetGuid(), 1,
@@ -57,8 +60,9 @@ int VerifyDialogsTestScreen::BuildView(webui::WVBoxLayout* layout, int) {
 
   grid_ = std::make_unique<qmk_batch_tableview>(batch_.get());
   auto grid_box = std::make_unique<webui::WContainerWidget>();
+  grid_box->setHeight(webui::WLength(320));
   grid_box->setLayout(grid_->CreateView(1));
-  layout->addWidget(std::move(grid_box), 1);
+  layout->addWidget(std::move(grid_box), 0);
   grid_->PopulateBatch();
   grid_->document_selected().connect([this](varn_item* document) {
     selected_ = document;

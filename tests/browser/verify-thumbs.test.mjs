@@ -77,6 +77,11 @@ test('a click selects one page, Ctrl-click adds and removes, the check box and k
     assert.equal(await reported(page, 'key: C1'), 'key: C1');  // the last document stays
     await page.locator('body').press('PageUp');
     assert.equal(await reported(page, 'key: B1'), 'key: B1');
+    // The right button and the header's drop-down button ask for the page's menu.
+    await widget(page, 'thumb-0').click({ button: 'right' });
+    assert.equal(await reported(page, 'menu A1: B1'), 'menu A1: B1');
+    await page.locator('td.varn-thumb-cell').nth(1).locator('img[src$="navigate_close.png"]').click();
+    assert.equal(await reported(page, 'menu A2: B1'), 'menu A2: B1');
     await widget(page, 'all').click();
     assert.equal(await reported(page, 'all: A1 A2 A3 B1 B2 C1 C2'), 'all: A1 A2 A3 B1 B2 C1 C2');
     await widget(page, 'toggle').click();

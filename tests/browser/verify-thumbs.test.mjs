@@ -138,6 +138,27 @@ test('dragging a page onto another moves it and the document tree changes', asyn
   }
 });
 
+test('a turned page gets a new thumbnail, pushed once it is made', async () => {
+  const { page, close } = await signIn(context, 't5');
+  try {
+    await thumbnailsLoaded(page);
+    const thumb = widget(page, 'thumb-0');
+    assert.ok(await thumb.evaluate((image) => image.naturalHeight > image.naturalWidth));
+    await thumb.click();
+    assert.equal(await reported(page, 'selected: A1'), 'selected: A1');
+    await widget(page, 'rotate').click();
+    assert.equal(await reported(page, 'rotated: A1'), 'rotated: A1');
+    await page.waitForFunction(() => {
+      const image = document.querySelector('[data-name="thumb-0"]');
+      return image.src.includes('/_res/') && image.complete && image.naturalWidth > image.naturalHeight;
+    }, null, { timeout: 10000 });
+    // Landscape: the thumbnail's width, its height from the page's proportions.
+    assert.deepEqual(await thumb.evaluate((image) => [image.style.width, image.style.height]), ['120px', '84px']);
+  } finally {
+    await close();
+  }
+});
+
 // The colour of the page view's canvas at a point, as [r, g, b].
 function canvasPixel(page, x, y) {
   return widget(page, 'page_view').locator('canvas').evaluate((canvas, [px, py]) => {

@@ -57,6 +57,15 @@ int ThumbsTestScreen::BuildView(webui::WVBoxLayout* layout, int) {
   button("zoom_all", [this] { view_->ZoomAll(); ReportView(); });
   button("zoom_width", [this] { view_->ZoomWidth(); ReportView(); });
   button("view_state", [this] { ReportView(); });
+  // Turns the first selected page; its thumbnail file goes with it and is made again.
+  button("rotate", [this] {
+    if (strip_->selected_pages.empty()) return;
+    varn_item* page = strip_->selected_pages.front();
+    batch_->RotatePage(page, 90, 0, 0);
+    auto shown = strip_->ui_thumb.find(page);
+    if (shown != strip_->ui_thumb.end()) strip_->UpdateThumbnailImage(shown->second);
+    ReportSelection("rotated");
+  });
   button("save", [this] { ReportSelection(batch_->Save("") ? "saved" : "save failed"); });
   report_ = b->addNew<webui::WText>("", webui::TextFormat::Plain);
   report_->setObjectName("report");

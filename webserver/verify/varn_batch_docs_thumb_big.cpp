@@ -146,7 +146,6 @@ void varn_batch_docs_thumb_big::ClearWindowState() {
   selected_pages.clear();
   next_doc_thumb.clear();
   prev_doc_thumb.clear();
-  ++generation_;
 }
 
 int varn_batch_docs_thumb_big::FitWindowToColumns(int size, int column_count) {
@@ -303,32 +302,33 @@ void varn_batch_docs_thumb_big::SizeThumbnail(WImageThumb* thumb, bool limit_lan
 void varn_batch_docs_thumb_big::BuildThumbnailLater(WImageThumb* thumb, bool reloaded) {
   webui::WApplication* app = webui::WApplication::instance();
   if (!app) return;
+  varn_item* page = thumb->page;
+  std::string file = page->get_ThumbnailSmallFile();
+  if (!building_.insert(file).second) return;  // already on its way; the shown thumbnail follows it
   if (!updates_on_) app->enableUpdates(true);  // the finished file reaches the page by push
   updates_on_ = true;
   // The worker builds from copies: the batch's own items stay on the session thread.
-  varn_item* page = thumb->page;
   std::string folder = batch->GetFS().folder();
   std::string image_name = page->image_name();
   std::string install_dir = qmk_app::instance() ? qmk_app::instance()->client().GetInstallationFolder() : "";
   std::weak_ptr<int> alive = alive_;
-  int generation = generation_;
   varn_image_worker::Instance().Run(
       app->sessionId(),
       [folder, image_name, install_dir] {
         varn_fs copy(folder);
-        varn_item* document = copy.add_document();
-        varn_item* copied_page = copy.add_page(document, image_name);
+        varn_item* copied_page = copy.add_page(copy.add_document(), image_name);
         if (!FileExists(copied_page->get_ThumbnailSmallFile())) copied_page->build_Thumbnails(install_dir, 1);
       },
-      [this, alive, generation, page, reloaded] {
+      [this, alive, file, page, reloaded] {
         if (alive.expired()) return;
-        ThumbnailReady(generation, page, reloaded);
+        building_.erase(file);
+        ThumbnailReady(page, reloaded);
       });
 }
 
-void varn_batch_docs_thumb_big::ThumbnailReady(int generation, varn_item* page, bool reloaded) {
+void varn_batch_docs_thumb_big::ThumbnailReady(varn_item* page, bool reloaded) {
   CNFLogAv log(kModule, "varn_batch_docs_thumb_big::ThumbnailReady");
-  if (generation != generation_) return;  // the window was rebuilt; its own build follows
+  // Only a page of the window shown now is touched (found by its key, never read before).
   auto found = ui_thumb.find(page);
   if (found == ui_thumb.end()) return;
   WImageThumb* thumb = found->second;

@@ -16,6 +16,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -117,14 +118,15 @@ class varn_batch_docs_thumb_big : public webui::WObject {
   // Builds the page's thumbnail file off the session thread, then shows it.
   // `reloaded`: sized as a changed page's image (UpdateThumbnailImage).
   void BuildThumbnailLater(WImageThumb* thumb, bool reloaded);
-  void ThumbnailReady(int generation, varn_item* page, bool reloaded);
+  void ThumbnailReady(varn_item* page, bool reloaded);
   void ShowSelection(varn_item* page);
   void SelectThumbNotify(WImageThumb* thumb);
   void SetScroll(int y);
   varn_item* NeighbourDocument(varn_item* document, int step) const;
   void MovePages(varn_item* target_page, bool after);
 
-  int generation_ = 0;
+  // Thumbnail files being made on the image worker.
+  std::set<std::string> building_;
   bool updates_on_ = false;
   // Expires with the strip: work finishing on other threads checks it before touching it.
   std::shared_ptr<int> alive_ = std::make_shared<int>(0);

@@ -1,0 +1,111 @@
+// The data-entry form on the fixture batch: values typed are stored in the document tree and
+// validated, amount expressions are evaluated, the document's scripts run, web groups fold,
+// and a new master key asks first.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { openForm, treeHas, typeInto, useFormServer, widget } from './verify-form-helpers.mjs';
+
+const context = useFormServer(test);
+
+test('the form shows the bound document with its values, sources and states', async () => {
+  const { page, close } = await openForm(context);
+  assert.equal(await widget(page, 'field_Proveedor').inputValue(), 'Acme');
+  assert.equal(await widget(page, 'field_Importe').inputValue(), '12.50');
+  assert.match(await widget(page, 'source_Proveedor').innerHTML(), /OCR_4\.png/, 'OCR 90 shows level 4');
+  assert.equal(await widget(page, 'source_Proveedor').getAttribute('title'), 'OCR: Normal confidence (79)');
+  assert.equal(await widget(page, 'field_Sistema').count(), 0, 'a field that is no form item has no row');
+  assert.equal(await widget(page, 'label_Proveedor').getAttribute('title'), 'Field OK');
+  assert.equal(await widget(page, 'badge_Proveedor').isVisible(), false);
+  await close();
+});
+
+test('a typed value is stored in the document tree as edited by the user', async () => {
+  const { page, close } = await openForm(context);
+  await typeInto(page, 'Referencia', 'X-99');
+  await treeHas(page, 'Referencia=X-99');
+  await treeHas(page, 'FIELD_STATUS_Referencia=USREDIT');
+  await treeHas(page, 'sysval_Referencia=1');
+  await page.waitForFunction(() =>
+    document.querySelector('[data-name="source_Referencia"]').innerHTML.includes('USREDIT.png'));
+  await close();
+});
+
+test('an invalid value is stored and marked with the validation message', async () => {
+  const { page, close } = await openForm(context);
+  await typeInto(page, 'Cuenta', '12ab');
+  await treeHas(page, 'sysval_Cuenta=0');
+  const badge = widget(page, 'badge_Cuenta');
+  await badge.waitFor({ state: 'visible' });
+  assert.equal(await badge.textContent(), 'The value does not match the field format');
+  assert.match(await badge.getAttribute('class'), /label-danger/);
+  assert.match(await widget(page, 'label_Cuenta').getAttribute('class'), /btn-danger/);
+  await typeInto(page, 'Cuenta', '4321');
+  await treeHas(page, 'sysval_Cuenta=1');
+  await badge.waitFor({ state: 'hidden' });
+  await close();
+});
+
+test('an amount expression is evaluated, kept, and shown again on focus', async () => {
+  const { page, close } = await openForm(context);
+  await typeInto(page, 'Importe', '10+5');
+  await treeHas(page, 'Importe=15.00');
+  await treeHas(page, 'sysval_mexp_Importe=10+5');
+  await page.waitForFunction(() => document.querySelector('[data-name="field_Importe"]').value === '15.00');
+  await widget(page, 'field_Importe').focus();
+  await page.waitForFunction(() => document.querySelector('[data-name="field_Importe"]').value === '10+5');
+  await typeInto(page, 'Importe', '7.25');
+  await treeHas(page, 'Importe=7.25');
+  await page.waitForFunction(() =>
+    !document.querySelector('[data-name="tree"]').textContent.includes('sysval_mexp_Importe'));
+  await close();
+});
+
+test('the document scripts run: load hides a field, a value change sets another', async () => {
+  const { page, close } = await openForm(context);
+  await widget(page, 'field_Interno').waitFor({ state: 'hidden' });
+  await typeInto(page, 'Proveedor', 'Initech');
+  await treeHas(page, 'Referencia=REF-Initech');
+  await page.waitForFunction(() => document.querySelector('[data-name="field_Referencia"]').value === 'REF-Initech');
+  await close();
+});
+
+// With an active master key a group without a stored state starts folded.
+test('a web group unfolds and folds from its heading', async () => {
+  const { page, close } = await openForm(context);
+  await widget(page, 'field_Notas').waitFor({ state: 'hidden' });
+  assert.match(await widget(page, 'grouplink_Detalles').innerHTML(), /navigate_right2/);
+  await widget(page, 'grouplink_Detalles').click();
+  await widget(page, 'field_Notas').waitFor({ state: 'visible' });
+  await widget(page, 'field_Observaciones').waitFor({ state: 'visible' });
+  assert.match(await widget(page, 'grouplink_Detalles').innerHTML(), /navigate_down2/);
+  await widget(page, 'grouplink_Detalles').click();
+  await widget(page, 'field_Notas').waitFor({ state: 'hidden' });
+  assert.match(await widget(page, 'grouplink_Detalles').innerHTML(), /navigate_right2/);
+  await close();
+});
+
+test('a new master key asks first: Cancel restores the old value, Yes stores the new one', async () => {
+  const { page, close } = await openForm(context);
+  await typeInto(page, 'Codigo', 'ZZ9');
+  let box = page.locator('.modal-content', { hasText: 'ZZ9' });
+  await box.waitFor();
+  await box.getByRole('button', { name: 'Cancel', exact: true }).click();
+  await page.waitForFunction(() => document.querySelector('[data-name="field_Codigo"]').value === 'AB1');
+  await treeHas(page, 'Codigo=AB1');
+  await typeInto(page, 'Codigo', 'ZZ9');
+  box = page.locator('.modal-content', { hasText: 'ZZ9' });
+  await box.waitFor();
+  await box.getByRole('button', { name: 'Yes', exact: true }).click();
+  await treeHas(page, 'Codigo=ZZ9');
+  await close();
+});
+
+test('texts from fields and documents are shown as text, not markup', async () => {
+  const { page, close } = await openForm(context);
+  assert.equal(await widget(page, 'label_Notas').textContent(), 'Notas & <i>avisos</i>');
+  assert.equal(await page.locator('[data-name="inputform"] i').count(), 0);
+  await typeInto(page, 'Proveedor', '<img src=x onerror=alert(1)>');
+  await treeHas(page, 'Referencia=REF-<img src=x onerror=alert(1)>');
+  assert.equal(await page.locator('[data-name="inputform"] img[src="x"]').count(), 0);
+  await close();
+});

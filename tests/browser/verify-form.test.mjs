@@ -36,7 +36,8 @@ test('an invalid value is stored and marked with the validation message', async 
   await treeHas(page, 'sysval_Cuenta=0');
   const badge = widget(page, 'badge_Cuenta');
   await badge.waitFor({ state: 'visible' });
-  assert.equal(await badge.textContent(), 'The value does not match the field format');
+  assert.equal(await badge.textContent(), 'The value does not match the f...', 'cut to 30 characters');
+  assert.equal(await badge.getAttribute('title'), 'The value does not match the field format');
   assert.match(await badge.getAttribute('class'), /label-danger/);
   assert.match(await widget(page, 'label_Cuenta').getAttribute('class'), /btn-danger/);
   await typeInto(page, 'Cuenta', '4321');

@@ -1,6 +1,6 @@
 // Shared by the data-entry form's browser tests: starts the form test server (the real
 // session object with the form bound to the fixture batch) on a fresh data folder and signs
-// the editor "ana" in.
+// an editor in.
 import { spawn } from 'node:child_process';
 import { once } from 'node:events';
 import { mkdtempSync, rmSync } from 'node:fs';
@@ -70,13 +70,14 @@ export function useFormServer(test) {
   return context;
 }
 
-// A new browser context signed in as "ana", on the form bound to the first document.
-export async function openForm(context) {
+// A new browser context signed in as the user ("ana", or "luis" who uses the decimal comma),
+// on the form bound to the first document.
+export async function openForm(context, user = 'ana') {
   const browserContext = await context.browser.newContext({ locale: 'en-US' });
   const page = await browserContext.newPage();
   await page.goto(context.server.url);
-  await widget(page, 'user').fill('ana');
-  await widget(page, 'password').fill('ana-pass');
+  await widget(page, 'user').fill(user);
+  await widget(page, 'password').fill(`${user}-pass`);
   await widget(page, 'submit-button').click();
   await widget(page, 'inputform').waitFor();
   return { page, close: () => browserContext.close() };

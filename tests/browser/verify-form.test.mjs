@@ -61,6 +61,22 @@ test('an amount expression is evaluated, kept, and shown again on focus', async 
   await close();
 });
 
+test('an amount expression keeps the field\'s decimals in the user\'s decimal separator', async () => {
+  const { page, close } = await openForm(context, 'luis');
+  await typeInto(page, 'Importe', '10,5+2');
+  await treeHas(page, 'Importe=12,50');
+  await page.waitForFunction(() => document.querySelector('[data-name="field_Importe"]').value === '12,50');
+  // Focus shows the expression again; typing starts once it is there.
+  await widget(page, 'field_Importe').focus();
+  await page.waitForFunction(() => document.querySelector('[data-name="field_Importe"]').value === '10,5+2');
+  await typeInto(page, 'Importe', '5/0');
+  await treeHas(page, 'Importe=5/0');
+  await treeHas(page, 'sysval_Importe=0');
+  const tree = await widget(page, 'tree').textContent();
+  assert.ok(!tree.includes('sysval_mexp_Importe'), 'a failed expression keeps no expression');
+  await close();
+});
+
 test('the document scripts run: load hides a field, a value change sets another', async () => {
   const { page, close } = await openForm(context);
   await widget(page, 'field_Interno').waitFor({ state: 'hidden' });

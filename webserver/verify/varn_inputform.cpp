@@ -800,11 +800,11 @@ void varn_inputform::ApplyExpressionRule(varn_user_field_info* field) {
   std::string result;
   const auto outcome = varn_inputform_rules::EvaluateAmount(
       text, varn_inputform_rules::AmountDecimals(field->get_property(kDecimals)), UserSeparator(), result);
-  if (outcome == varn_inputform_rules::Expression::none) {
+  // A failed expression is stored as typed, so it no longer has an expression behind it.
+  if (outcome != varn_inputform_rules::Expression::evaluated) {
     document->delete_Field(key);
     return;
   }
-  if (outcome != varn_inputform_rules::Expression::evaluated) return;
   document->set_FieldValue(key, text, 0);
   edit->setValueText(result);
 }

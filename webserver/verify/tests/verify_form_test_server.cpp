@@ -1,6 +1,7 @@
 // The form test server: the real session object with the data-entry form in the dashboard's
-// slot, on a fresh data folder with the fixture batch and the editor "ana" (password
-// "ana-pass"). Prints the bound port for the browser tests; ends on SIGTERM or SIGINT.
+// slot, on a fresh data folder with the fixture batch and the editors "ana" and "luis"
+// (password "<name>-pass"; "luis" uses the decimal comma). Prints the bound port for the
+// browser tests; ends on SIGTERM or SIGINT.
 
 #include "VerifyFormFixture.h"
 #include "VerifyFormTestScreen.h"
@@ -25,9 +26,14 @@ bool PrepareData() {
     std::cerr << "verify_form_test_server: " << error << "\n";
     return false;
   }
-  qmv_user user(client);
-  if (!user.check_user_exists("ana", "ana@example.org"))
-    user.create_user("ana", "ana@example.org", "ana", "ana-pass", "editor", 1);
+  for (const std::string name : {"ana", "luis"}) {
+    qmv_user user(client);
+    if (!user.check_user_exists(name, name + "@example.org"))
+      user.create_user(name, name + "@example.org", name, name + "-pass", "editor", 1);
+  }
+  // "luis" writes numbers with a decimal comma, as the welcome page's regional settings keep it.
+  qmv_user luis(client);
+  if (!luis.load_user("", "luis", "") || !luis.save_param("user_number_format", ",")) return false;
   return VerifyFormFixture::Create(client);
 }
 

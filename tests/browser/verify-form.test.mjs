@@ -77,12 +77,35 @@ test('an amount expression keeps the field\'s decimals in the user\'s decimal se
   await close();
 });
 
-test('the document scripts run: load hides a field, a value change sets another', async () => {
+test('the document scripts run: load hides and disables fields, a value change sets another', async () => {
   const { page, close } = await openForm(context);
   await widget(page, 'field_Interno').waitFor({ state: 'hidden' });
+  await widget(page, 'label_Interno').waitFor({ state: 'hidden' });
+  assert.equal(await widget(page, 'field_Unidades').isDisabled(), true);
   await typeInto(page, 'Proveedor', 'Initech');
   await treeHas(page, 'Referencia=REF-Initech');
   await page.waitForFunction(() => document.querySelector('[data-name="field_Referencia"]').value === 'REF-Initech');
+  await close();
+});
+
+test('a check box stores its checked and unchecked texts', async () => {
+  const { page, close } = await openForm(context);
+  await widget(page, 'field_Pagada').locator('input').check();
+  await treeHas(page, 'Pagada=Si');
+  await widget(page, 'field_Pagada').locator('input').uncheck();
+  await treeHas(page, 'Pagada=No');
+  await close();
+});
+
+test('moving to the next document commits the pending value and binds the new one', async () => {
+  const { page, close } = await openForm(context);
+  await widget(page, 'field_Referencia').fill('pendiente');
+  await widget(page, 'next_document').click();
+  await page.waitForFunction(() => document.querySelector('[data-name="field_Proveedor"]').value === 'Globex');
+  await treeHas(page, 'Proveedor=Globex');
+  await widget(page, 'field_Interno').waitFor({ state: 'hidden' });
+  await widget(page, 'next_document').click();
+  await treeHas(page, 'Referencia=pendiente');
   await close();
 });
 

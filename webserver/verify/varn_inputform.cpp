@@ -14,6 +14,7 @@
 #include <core/batch/varn_fs.h>
 #include <core/batch/varn_item.h>
 #include <core/job/C_Varnex_Job.h>
+#include <core/job/C_Varnex_Shared_OCR_Trigger.h>
 #include <core/job/C_Varnex_Shared_Type.h>
 #include <core/job/mkv_validate.h>
 #include <core/job/qmk_job.h>
@@ -383,6 +384,7 @@ int varn_inputform::SetPage(varn_item* page_, int log, int keep) {
       BindField(field, doc_status);
     }
   }
+  if (doctype) BindDocTypeTriggers();
   const bool new_document = document != shown_document;
   shown_document = document;
   RestoreWebGroupStates();
@@ -603,8 +605,7 @@ void varn_inputform::BindSourceIcon(varn_user_field_info* field, webui::WFormWid
     icon->setToolTip(Loc(varn_inputform_rules::SourceTooltipKey(code)));
 }
 
-void varn_inputform::BindLock(varn_user_field_info* field, webui::WFormWidget* control, const std::string&) {
-  const std::string status = document->get_FieldValue("doc_status", "");
+void varn_inputform::BindLock(varn_user_field_info* field, webui::WFormWidget* control, const std::string& status) {
   const bool indexed = status == "system_indexed" || status == "user_indexed";
   const bool locked = indexed || status == "exported";
   if (locked) SetBackground(*control, kLockedBackground);
@@ -625,6 +626,28 @@ void varn_inputform::BindMaskConfirmation(varn_user_field_info* field) {
   icon->setText(kConfirmIcon);
   icon->setToolTip(Loc("Confirmar como valor válido para este campo"));
   SetCursor(*icon, webui::Cursor::PointingHand);
+}
+
+void varn_inputform::BindDocTypeTriggers() {
+  for (const auto& data_field : doctype->fields)
+    C_Varnex_Shared_Type::C_Varnex_Shared_Type_DataField_CheckUpdatedLinkedPosition(data_field.get(), page, nullptr,
+                                                                                   nullptr, batch);
+  int owned = 0;
+  std::vector<C_Varnex_Shared_OCR_Trigger*> triggers = Job()->GetTriggersVector(doctype, nullptr, owned);
+  for (C_Varnex_Shared_OCR_Trigger* trigger : triggers) {
+    const std::string& name = trigger->trigger_name;
+    int state = 0;
+    try {
+      state = std::stoi(page->get_FieldValue("trigger_stat_" + name, "0"));
+    } catch (const std::exception&) {
+      state = 0;
+    }
+    trigger->set_state(state);
+    trigger->set_condition(page->get_FieldValue("trigger_condition_" + name, ""));
+    trigger->set_rect(page->get_FieldValue("trigger_rect_" + name, ""));
+  }
+  if (owned)
+    for (C_Varnex_Shared_OCR_Trigger* trigger : triggers) delete trigger;
 }
 
 std::string varn_inputform::WebGroupKey() {

@@ -152,6 +152,7 @@ class varn_inputform : public webui::WObject {
   void BindSourceIcon(varn_user_field_info* field, webui::WFormWidget* control);
   void BindLock(varn_user_field_info* field, webui::WFormWidget* control, const std::string& doc_status);
   void BindMaskConfirmation(varn_user_field_info* field);
+  void BindDocTypeTriggers();
   void RestoreWebGroupStates();
   void ApplyFocusAfterBinding(bool new_document);
   bool GroupAllowed(varn_user_field_info* field);

@@ -51,7 +51,7 @@ bool VerifyFormFixture::CreateJob(varn_client& client) {
   job.masterkey_fields = {"Codigo"};
   job.masterkeys["AB1"] = {};
   job.masterkeys_title = "Proveedor";
-  job.doc_load_script = "host.aut_field_show('Interno', false)";
+  job.doc_load_script = "host.aut_field_show('Interno', false) host.aut_field_enable('Unidades', false)";
   job.flow_stages = {"input", "index", "export"};
   if (job.Save(0)) return true;
   std::cerr << "fixture: the job could not be saved\n";

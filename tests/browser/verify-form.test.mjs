@@ -105,6 +105,7 @@ test('moving to the next document commits the pending value and binds the new on
   await treeHas(page, 'Proveedor=Globex');
   await widget(page, 'field_Interno').waitFor({ state: 'hidden' });
   await widget(page, 'next_document').click();
+  await widget(page, 'next_document').click();
   await treeHas(page, 'Referencia=pendiente');
   await close();
 });
@@ -137,6 +138,37 @@ test('a new master key asks first: Cancel restores the old value, Yes stores the
   await box.waitFor();
   await box.getByRole('button', { name: 'Yes', exact: true }).click();
   await treeHas(page, 'Codigo=ZZ9');
+  await close();
+});
+
+test('a data-template group folds its children; its list stores the display text', async () => {
+  const { page, close } = await openForm(context);
+  assert.equal(await widget(page, 'label_Calle').textContent(), 'Calle:');
+  assert.deepEqual(await widget(page, 'field_Pais').locator('option').allTextContents(),
+    ['España <ES>', 'Francia <FR>', 'Otro']);
+  await widget(page, 'field_Provincia').waitFor({ state: 'visible' });
+  await widget(page, 'field_Pais').selectOption('Francia <FR>');
+  await treeHas(page, 'Pais=Francia');
+  await widget(page, 'field_Provincia').waitFor({ state: 'hidden' });
+  await widget(page, 'grouplabel_Direccion').click();
+  await widget(page, 'field_Calle').waitFor({ state: 'hidden' });
+  await widget(page, 'field_Pais').waitFor({ state: 'hidden' });
+  assert.match(await widget(page, 'grouplabel_Direccion').innerHTML(), /navigate_right2/);
+  await widget(page, 'grouplabel_Direccion').click();
+  await widget(page, 'field_Calle').waitFor({ state: 'visible' });
+  assert.match(await widget(page, 'grouplabel_Direccion').innerHTML(), /navigate_down2/);
+  await close();
+});
+
+test('rights and an undecided master key hide fields', async () => {
+  const { page, close } = await openForm(context);
+  await widget(page, 'field_Proveedor').waitFor({ state: 'visible' });
+  assert.equal(await widget(page, 'field_Auditoria').isVisible(), false, 'only administrators see it');
+  await widget(page, 'next_document').click();
+  await widget(page, 'next_document').click();
+  await page.waitForFunction(() => document.querySelector('[data-name="field_Proveedor"]').value === 'Umbrella');
+  await widget(page, 'field_Proveedor').waitFor({ state: 'hidden' });
+  assert.equal(await widget(page, 'field_Codigo').isVisible(), true, 'the master key is asked first');
   await close();
 });
 

@@ -21,6 +21,16 @@ bool VerifyFormFixture::Create(varn_client& client) {
   return CreateBatch(client);
 }
 
+varn_user_field_info* VerifyFormFixture::AddXsdItem(C_Varnex_Job& job, const std::string& name,
+                                                   const std::string& path, const std::string& parent, bool group) {
+  varn_user_field_info* item = job.AddUserField(name, varn_user_field_info::type_text);
+  item->set_property(varn_inputform::kXsdItem, "1");
+  item->set_property(varn_inputform::kXsdGroup, group ? "1" : "0");
+  item->set_property(varn_inputform::kXsdPath, path);
+  item->set_property(varn_inputform::kXsdParentPath, parent);
+  return item;
+}
+
 bool VerifyFormFixture::CreateJob(varn_client& client) {
   using field = varn_user_field_info;
   C_Varnex_Job job(client, 0);
@@ -48,6 +58,15 @@ bool VerifyFormFixture::CreateJob(varn_client& client) {
   notes->display_name = "Notas & <i>avisos</i>";
   job.AddUserField("Observaciones", field::type_text)->set_property(varn_inputform::kWebGroup, "Detalles");
   job.AddUserField("Sistema", field::type_text)->set_property("form_item", "0");
+  job.AddUserField("Auditoria", field::type_text)->set_property("visible_to", "administrators");
+  AddXsdItem(job, "Direccion", "/factura/direccion", "/factura", true)->set_property(varn_inputform::kXsdVisibility, "");
+  AddXsdItem(job, "Calle", "/factura/direccion/calle", "/factura/direccion", false);
+  field* country = AddXsdItem(job, "Pais", "/factura/direccion/pais", "/factura/direccion", false);
+  country->set_property(varn_inputform::kXsdEnumTexts, "España\nFrancia\nOtro");
+  country->set_property(varn_inputform::kXsdEnumValues, "ES\nFR\n");
+  field* province = AddXsdItem(job, "Provincia", "/factura/direccion/provincia", "/factura/direccion", false);
+  province->set_property(varn_inputform::kXsdVisibility, "visible_when");
+  province->set_property(varn_inputform::kXsdCondition, "Pais=España");
   job.masterkey_fields = {"Codigo"};
   job.masterkeys["AB1"] = {};
   job.masterkeys_title = "Proveedor";
@@ -76,12 +95,15 @@ bool VerifyFormFixture::CreateBatch(varn_client& client) {
     return false;
   }
   if (batch.GetFS().get_item_count() > 0) return true;
-  const char* suppliers[] = {"Acme", "Globex"};
-  for (int d = 0; d < 2; ++d) {
+  // The third document has no master key yet.
+  const char* suppliers[] = {"Acme", "Globex", "Umbrella"};
+  const char* keys[] = {"AB1", "AB1", ""};
+  for (int d = 0; d < 3; ++d) {
     varn_item* document = batch.StartNewDoc();
     document->set_FieldValue("doc_status", "manual_index", 0);
     batch.AddElementToJob(0, WritePageImage(client, "DOC" + std::to_string(d + 1)), "");
-    batch.SetUserFieldValue(document, "Codigo", "AB1");
+    batch.SetUserFieldValue(document, "Codigo", keys[d]);
+    batch.SetUserFieldValue(document, "Pais", "España");
     batch.SetUserFieldValue(document, "Proveedor", suppliers[d]);
     batch.SetUserFieldValue(document, "Importe", "12.50");
     batch.SetUserFieldValue(document, "Cuenta", "1234");

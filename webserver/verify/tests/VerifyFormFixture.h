@@ -1,11 +1,13 @@
 #pragma once
 // The form test server's fixture, written through the core: a job with one field of each
-// kind the form shows (a web group, scripts, a master key), and a batch of two documents
-// with one generated page each.
+// kind the form shows (a web group, data-template groups and a list, scripts, a master key,
+// rights), and a batch of three documents with one generated page each.
 
 #include <string>
 
+class C_Varnex_Job;
 class varn_client;
+class varn_user_field_info;
 
 class VerifyFormFixture {
  public:
@@ -18,5 +20,7 @@ class VerifyFormFixture {
  private:
   static bool CreateJob(varn_client& client);
   static bool CreateBatch(varn_client& client);
+  static varn_user_field_info* AddXsdItem(C_Varnex_Job& job, const std::string& name, const std::string& path,
+                                          const std::string& parent, bool group);
   static std::string WritePageImage(varn_client& client, const std::string& text);
 };

@@ -1073,7 +1073,8 @@ void varn_inputform::handle_FieldLabelClicked(varn_user_field_info* field) {
 void varn_inputform::handle_FastLoadClicked(varn_user_field_info* field) {
   if (!document) return;
   const std::string& name = field->GetName();
-  const std::string offer = document->get_FieldValue("sys_fastload_" + name, "");
+  // The offer is kept with entities; the value loaded is the text the link shows.
+  const std::string offer = DecodedOffer(document->get_FieldValue("sys_fastload_" + name, ""));
   MarkUserEdited(name);
   if (offer.empty()) return;
   batch->SetUserFieldValue(document, name, offer, 0, 0);

@@ -42,7 +42,7 @@ bool VerifyFormFixture::CreateJob(varn_client& client) {
   field* supplier = job.AddUserField("Proveedor", field::type_text);
   supplier->set_property("required", "1");
   supplier->set_property(varn_inputform::kScriptValueChanged, "fields.Referencia = 'REF-' .. fields.Proveedor");
-  job.AddUserField("Referencia", field::type_text);
+  job.AddUserField("Referencia", field::type_text)->set_property(varn_inputform::kFastLoad, "true");
   job.AddUserField("Fecha", field::type_date);
   job.AddUserField("Importe", field::type_amount);
   job.AddUserField("Unidades", field::type_integer);
@@ -115,6 +115,7 @@ bool VerifyFormFixture::CreateBatch(varn_client& client) {
     batch.SetUserFieldValue(document, "Codigo", keys[d]);
     batch.SetUserFieldValue(document, "Pais", "España");
     document->set_FieldValue("shared_type_id", type.GetGuid(), 0);
+    if (d == 0) document->set_FieldValue("sys_fastload_Referencia", "F&amp;G-2024", 0);
     batch.SetUserFieldValue(document, "Proveedor", suppliers[d]);
     batch.SetUserFieldValue(document, "Importe", "12.50");
     batch.SetUserFieldValue(document, "Cuenta", "1234");

@@ -362,7 +362,7 @@ int varn_inputform::SetPage(varn_item* page_, int log, int keep) {
     current_field = nullptr;
     page = page_;
   }
-  if (!page || !batch) return 0;
+  if (!page || !batch || !Job()) return 0;
   document = batch->GetFS().find_item_parent(page, 0);
   if (!document) return 0;
   const bool document_changed = document != previous_document;

@@ -1,0 +1,127 @@
+// The verification workspace of varn_qmv: a batch opened from an action link shows its
+// layout and first page, walks documents and pages, refuses a batch that another user
+// holds or a job the user has no rights on, and checks the batch in on leaving.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import path from 'node:path';
+import { startBrowser } from './helpers.mjs';
+import { makeDataFolder, query, startProgram, testData } from './qmv-helpers.mjs';
+
+const data = makeDataFolder();
+let server;
+let browser;
+let batchKey;
+
+// The verify helper program of the build, beside the session's one.
+function verifyData(...args) {
+  const program = path.join(path.dirname(process.env.WEBUI_DOCROOT), 'programs', 'varn_verify_testdata');
+  return execFileSync(program, args, { env: { ...process.env, ...data.env }, encoding: 'utf8' }).trim().split('\n').pop();
+}
+
+test.before(async () => {
+  server = await startProgram(data);
+  browser = await startBrowser();
+  batchKey = verifyData('ana', 'Ana-pass-1');
+  verifyData('luis', 'Luis-pass-1');
+  testData(data, 'user', 'pedro', 'Pedro-pass-1', 'operator');
+});
+
+test.after(async () => {
+  if (browser) await browser.close();
+  if (server) await server.stop();
+  data.remove();
+});
+
+function named(page, name) {
+  return page.locator(`[data-name="${name}"]`);
+}
+
+// A new browser session opened on a one-time "batch_index" link of the user.
+async function openBatch(user) {
+  const code = testData(data, 'acc', 'batch_index', user, batchKey);
+  const context = await browser.newContext({ locale: 'en-GB' });
+  const page = await context.newPage();
+  await page.goto(server.url + '?acc=' + code);
+  return page;
+}
+
+async function shownPage(page) {
+  const image = named(page, 'qmk_page_image');
+  await page.waitForFunction(
+    (element) => element && element.getAttribute('src') && element.complete && element.naturalWidth > 0,
+    await image.elementHandle(),
+  );
+  return { guid: await image.getAttribute('data-page'), src: await image.getAttribute('src') };
+}
+
+function lockHolders() {
+  return query(data, 'SELECT u.name FROM qmv_batch_locks l JOIN qmv_users u ON u.id = l.id_usr').map((row) => row[0]);
+}
+
+test('the workspace opens the batch, walks documents and pages, and checks it in on leaving', async () => {
+  const page = await openBatch('ana');
+  await named(page, 'qmk_main_toolbar').waitFor({ timeout: 10000 });
+  assert.match(await named(page, 'qmk_indexview_title').textContent(), /LOTE001.*Facturas/);
+  assert.equal(await named(page, 'varn_inputform').count(), 1);
+  assert.equal(await named(page, 'qmk_side_toolbar').count(), 1);
+  assert.deepEqual(lockHolders(), ['ana']);
+
+  // The first page of the first document opens by itself.
+  const first = await shownPage(page);
+  assert.equal((await named(page, 'varn_inputform_document').textContent()).trim(), 'Document 1/3 - 1/2');
+  await named(page, 'qmk_page_1.2').click();
+  await page.waitForFunction((guid) => document.querySelector('[data-name="qmk_page_image"]')
+    .getAttribute('data-page') !== guid, first.guid);
+  const second = await shownPage(page);
+  assert.notEqual(second.src, first.src);
+  assert.equal((await named(page, 'varn_inputform_document').textContent()).trim(), 'Document 1/3 - 2/2');
+
+  await named(page, 'qmk_btn_next_doc').click();
+  await page.waitForFunction(() => document.querySelector('[data-name="varn_inputform_document"]')
+    .textContent.trim() === 'Document 2/3 - 1/2');
+  const third = await shownPage(page);
+  assert.ok(![first.guid, second.guid].includes(third.guid));
+  assert.match(await named(page, 'qmk_page_2.1').getAttribute('class'), /btn-info/);
+  await named(page, 'qmk_btn_prev_doc').click();
+  await page.waitForFunction((guid) => document.querySelector('[data-name="qmk_page_image"]')
+    .getAttribute('data-page') === guid, first.guid);
+
+  // An action-link session closes instead of going back.
+  assert.equal((await named(page, 'qmk_btn_home').textContent()).trim(), 'Close');
+  await named(page, 'qmk_btn_home').click();
+  await named(page, 'qmk_error_screen').waitFor();
+  assert.deepEqual(lockHolders(), []);
+  const exits = query(data, "SELECT a.Description, a.seconds FROM qmv_user_activity a JOIN qmv_users u " +
+    "ON u.id = a.id_usr WHERE a.activity = 'UserExit_IndexView' AND u.name = 'ana'");
+  assert.equal(exits.length, 1);
+  assert.equal(exits[0][0], 'Facturas/LOTE001');
+  assert.ok(Number(exits[0][1]) > 0);
+  const opens = query(data, "SELECT a.to_obj_type FROM qmv_user_activity a JOIN qmv_users u ON u.id = a.id_usr " +
+    "WHERE a.activity IN ('UserEnter_IndexView', 'UserOpenBatch') AND u.name = 'ana' ORDER BY a.id");
+  assert.deepEqual(opens.map((row) => row[0]), ['batch', 'batch', 'job']);
+  await page.context().close();
+});
+
+test('a batch held by another user shows the locked message', async () => {
+  const holder = await openBatch('ana');
+  await named(holder, 'qmk_main_toolbar').waitFor({ timeout: 10000 });
+  const other = await openBatch('luis');
+  await named(other, 'qmk_error_screen').waitFor({ timeout: 10000 });
+  assert.equal((await named(other, 'qmk_error_message').textContent()).trim(),
+    'Error loading the batch, the batch is locked by another user or process');
+  assert.match(await named(other, 'qmk_error_screen').textContent(), /Attention/);
+  assert.deepEqual(lockHolders(), ['ana']);
+  await other.context().close();
+  await holder.context().close();
+});
+
+test('a user without rights on the job is refused before the batch is checked out', async () => {
+  const page = await openBatch('pedro');
+  await named(page, 'qmk_error_screen').waitFor({ timeout: 10000 });
+  assert.equal((await named(page, 'qmk_error_message').textContent()).trim(),
+    'Invalid user permissions, please contact your system administrator.');
+  assert.equal(query(data, "SELECT count(*) FROM qmv_batch_locks l JOIN qmv_users u ON u.id = l.id_usr " +
+    "WHERE u.name = 'pedro'")[0][0], '0');
+  await page.context().close();
+});

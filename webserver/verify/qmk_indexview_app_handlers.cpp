@@ -1,0 +1,292 @@
+// The workspace's working half as far as it stands: filters, walking documents and pages,
+// the view toggles and options, leaving the screen. Handlers whose work needs the form,
+// the strip, the canvas or the dialogs keep their place and do nothing yet.
+
+#include "qmk_indexview_app.h"
+
+#include "qmk_imagew_canvas.h"
+#include "qmk_indexview_widgets.h"
+#include "varn_document_filter.h"
+
+#include <webserver/session/qmk_app.h>
+#include <webserver/session/qmk_loc.h>
+
+#include <core/CNFLogAv.h>
+#include <core/batch/C_Varnex_Batch.h>
+#include <core/batch/varn_item.h>
+#include <core/db/varn_ids.h>
+#include <core/job/C_Varnex_Job.h>
+#include <core/qmv_user.h>
+#include <webui/WContainerWidget.h>
+#include <webui/WKeyEvent.h>
+#include <webui/WPushButton.h>
+#include <webui/WText.h>
+#include <webui/WTimer.h>
+#include <webui/WToolBar.h>
+#include <webui/WVBoxLayout.h>
+
+#include <algorithm>
+
+namespace {
+
+constexpr const char* kTraceModule = "varn_qmv.exe";
+
+bool IsReadyToIndex(const varn_item& document) { return document.get_FieldValue("doc_status") == "manual_index"; }
+
+bool IsIndexed(const varn_item& document) {
+  const std::string status = document.get_FieldValue("doc_status");
+  return status == "system_indexed" || status == "user_indexed";
+}
+
+void ShowDocuments(varn_fs& tree, bool (*qualifies)(const varn_item&), bool all_when_none) {
+  bool any = false;
+  for (int index = 0; index < tree.get_item_count(); ++index) {
+    varn_item* document = tree.get_item(index);
+    const bool shown = qualifies(*document);
+    document->set_visible(shown);
+    any = any || shown;
+  }
+  if (any || !all_when_none) return;
+  for (int index = 0; index < tree.get_item_count(); ++index) tree.get_item(index)->set_visible(1);
+}
+
+}  // namespace
+
+// ---- filters ----
+
+void qmk_indexview_app::handle_SetFilters(const std::string& filter) {
+  if (!batch) return;
+  varn_fs& tree = batch->GetFS();
+  if (filter == "only_ready_to_index") {
+    ShowDocuments(tree, IsReadyToIndex, true);
+  } else if (filter == "onlyerrors") {
+    ShowDocuments(tree, [](const varn_item& document) { return document.val_error != 0; }, false);
+  } else if (filter == "onlyindexed") {
+    ShowDocuments(tree, IsIndexed, false);
+  } else {
+    ShowDocuments(tree, [](const varn_item&) { return true; }, true);
+  }
+  ShowFilteredBatch();
+}
+
+void qmk_indexview_app::handle_SetFiltersDocId(const std::string& document_id) {
+  if (!batch) return;
+  varn_show_only_documents(batch->GetFS(), [&](const varn_item& document) {
+    return varn_compare_ids(document.get_guid(), document_id) != 0;
+  });
+  ShowFilteredBatch();
+}
+
+void qmk_indexview_app::handle_SetFiltersDocType(const std::string& type_id) {
+  if (!batch) return;
+  varn_show_only_documents(batch->GetFS(), [&](const varn_item& document) {
+    return document.get_FieldValue("shared_type_id") == type_id;
+  });
+  ShowFilteredBatch();
+}
+
+// Empties canvas and form, lists the visible documents again and opens the first page
+// once the browser has the new list.
+void qmk_indexview_app::ShowFilteredBatch() {
+  if (canvas) canvas->SetPage(nullptr, batch.get());
+  ShowFormPage(nullptr);
+  PopulatePages();
+  timer_thumbload->start();
+}
+
+std::vector<varn_item*> qmk_indexview_app::VisibleDocuments() const {
+  std::vector<varn_item*> documents;
+  if (!batch) return documents;
+  varn_fs& tree = batch->GetFS();
+  for (int index = 0; index < tree.get_item_count(); ++index) {
+    varn_item* document = tree.get_item(index);
+    if (document->visible && document->get_item_count() > 0) documents.push_back(document);
+  }
+  return documents;
+}
+
+// One button per page of the visible documents, "document.page", until the strip is built.
+void qmk_indexview_app::PopulatePages() {
+  if (!pages_box_) return;
+  pages_box_->clear();
+  page_buttons_.clear();
+  const std::vector<varn_item*> documents = VisibleDocuments();
+  for (std::size_t d = 0; d < documents.size(); ++d) {
+    for (int p = 0; p < documents[d]->get_item_count(); ++p) {
+      varn_item* page = documents[d]->get_item(p);
+      const std::string label = std::to_string(d + 1) + "." + std::to_string(p + 1);
+      auto* button = pages_box_->addNew<webui::WPushButton>(label);
+      button->setStyleClass("btn-light btn-sm d-block w-100 mb-1");
+      button->setObjectName("qmk_page_" + label);
+      button->setAttributeValue("tabindex", "-1");
+      button->clicked().connect([this, page] { Handle_Set_Page(page); });
+      page_buttons_.emplace_back(page, button);
+    }
+  }
+}
+
+// ---- documents and pages ----
+
+void qmk_indexview_app::Handle_Set_Page(varn_item* page) {
+  if (!batch || !canvas) return;
+  std::lock_guard<std::mutex> lock(time_lock);
+  canvas->SetPage(page, batch.get());
+  ShowFormPage(page);
+  for (auto& [item, button] : page_buttons_) button->toggleStyleClass("btn-info", item == page);
+  ++page_changes;
+}
+
+void qmk_indexview_app::ShowFormPage(varn_item* page) {
+  if (!entry_text_) return;
+  if (!page) {
+    entry_text_->setText("");
+    return;
+  }
+  const std::vector<varn_item*> documents = VisibleDocuments();
+  varn_item* document = page->parent();
+  const auto at = std::find(documents.begin(), documents.end(), document);
+  const std::string position = std::to_string(at - documents.begin() + 1) + "/" + std::to_string(documents.size());
+  const std::string page_position =
+      std::to_string(document->find_item_position(page) + 1) + "/" + std::to_string(document->get_item_count());
+  entry_text_->setText(qmk_loc(*app_, "Documento") + " " + position + " - " + page_position);
+}
+
+void qmk_indexview_app::SelectDocument(varn_item* document) {
+  if (document && document->get_item_count() > 0) Handle_Set_Page(document->get_item(0));
+}
+
+void qmk_indexview_app::Handle_NextDocument() {
+  const std::vector<varn_item*> documents = VisibleDocuments();
+  if (documents.empty()) return;
+  const auto at = std::find(documents.begin(), documents.end(), canvas->document);
+  if (at == documents.end()) return SelectDocument(documents.front());
+  if (at + 1 != documents.end()) SelectDocument(*(at + 1));
+}
+
+void qmk_indexview_app::Handle_PrevDocument() {
+  const std::vector<varn_item*> documents = VisibleDocuments();
+  if (documents.empty()) return;
+  const auto at = std::find(documents.begin(), documents.end(), canvas->document);
+  if (at == documents.end()) return SelectDocument(documents.front());
+  if (at != documents.begin()) SelectDocument(*(at - 1));
+}
+
+void qmk_indexview_app::handle_set_new_document() {
+  timer_next_document->stop();
+  if (next_document) SelectDocument(next_document);
+}
+
+void qmk_indexview_app::handle_thumbload_first() {
+  const std::vector<varn_item*> documents = VisibleDocuments();
+  if (!documents.empty()) SelectDocument(documents.front());
+}
+
+// Page keys walk the documents, as the buttons' tooltips say.
+void qmk_indexview_app::handle_KeyWentDown(const webui::WKeyEvent& event) {
+  if (!batch) return;
+  if (event.key() == webui::Key::PageDown) Handle_NextDocument();
+  if (event.key() == webui::Key::PageUp) Handle_PrevDocument();
+}
+
+// ---- toolbars ----
+
+void qmk_indexview_app::AddActionsToolbar2() {
+  btn_follow_errors->clicked().connect([this] {
+    const bool on = app_->user().get_param_value("qmk_indexview_followErrorsTab", "0") == "1";
+    app_->user().save_param("qmk_indexview_followErrorsTab", on ? "0" : "1");
+    UpdateFollowErrorsButtons();
+  });
+}
+
+void qmk_indexview_app::AddActionsToolbarSmpl() {
+  simple_prev = simple_toolbar->addButton(
+      MakeButton("", "Documento anterior [RePag]", "qmv/icons_o/16x16/navigate_left2.png"));
+  simple_next = simple_toolbar->addButton(
+      MakeButton("", "Documento siguiente [AvPag]", "qmv/icons_o/16x16/navigate_right2.png"));
+  simple_prev->setObjectName("qmk_simple_prev");
+  simple_next->setObjectName("qmk_simple_next");
+  simple_prev->clicked().connect([this] { Handle_PrevDocument(); });
+  simple_next->clicked().connect([this] { Handle_NextDocument(); });
+}
+
+// One 80-pixel button per custom action of the job; their scripts run once the script
+// host is wired to the workspace.
+int qmk_indexview_app::BuildActionButtons() {
+  if (action_bar || batch->GetJob()->custom_actions.empty()) return 0;
+  auto holder = std::make_unique<webui::WContainerWidget>();
+  action_bar = holder->addNew<webui::WToolBar>();
+  for (const C_Varnex_Job::CustomAction& action : batch->GetJob()->custom_actions) {
+    auto* button = action_bar->addButton(std::make_unique<webui::WPushButton>(action.caption));
+    button->setToolTip(action.tooltip);
+    button->setWidth(webui::WLength(80));
+    button->setAttributeValue("style", "font-size:11px");
+    action_buttons.push_back(button);
+  }
+  right_layout->addWidget(std::move(holder));
+  return 1;
+}
+
+void qmk_indexview_app::UpdateFollowErrorsButtons() {
+  const bool on = app_->user().get_param_value("qmk_indexview_followErrorsTab", "0") == "1";
+  for (webui::WPushButton* button : {btn_follow_errors, simple_follow_errors}) {
+    if (button) button->toggleStyleClass("btn-success", on);
+  }
+}
+
+void qmk_indexview_app::UpdateStatusText() {
+  if (batch) batch->UpdateCounters(doc_counters);
+}
+
+void qmk_indexview_app::Handle_GridView_Toggle() {
+  table_box->setHidden(!table_box->isHidden());
+  SetChecked(btn_table, !table_box->isHidden());
+}
+
+void qmk_indexview_app::Handle_ThumbView_Toggle() {
+  thumbs_box_->setHidden(!thumbs_box_->isHidden());
+  SetChecked(btn_thumbs, !thumbs_box_->isHidden());
+}
+
+void qmk_indexview_app::Handle_FormView_Toggle() {
+  entry_view->setHidden(!entry_view->isHidden());
+  SetChecked(btn_form, !entry_view->isHidden());
+}
+
+void qmk_indexview_app::Handle_options_zoomzones(int value) {
+  zoom_zones = value;
+  SetChecked(btn_zoom_zone, value == 1);
+  SetChecked(btn_zoom_width, value == 2);
+  app_->user().save_param("qmk_indexview_app_zoomzones", std::to_string(value));
+}
+
+void qmk_indexview_app::Handle_options_viewLabels() {
+  show_labels = show_labels ? 0 : 1;
+  SetChecked(btn_labels, show_labels != 0);
+}
+
+std::string qmk_indexview_app::FocusFieldName() const { return focus_field ? focus_field->name : std::string(); }
+
+// ---- leaving ----
+
+// What the operator typed is saved before the screen goes; a batch that cannot be saved
+// keeps the operator here.
+void qmk_indexview_app::Handle_Batches_Home() {
+  CNFLogAv log(kTraceModule, "qmk_indexview_app::Handle_Batches_Home");
+  if (batch && !SaveAndSync()) return;
+  qmk_app* app = app_;
+  std::string path = app->return_path.empty() ? std::string("/Dashboard") : app->return_path;
+  if (close_on_back) path = "/bye";
+  app->setInternalPath(path, false);
+  // Replacing the screen deletes this controller: nothing of it is touched afterwards.
+  app->OpenCurrentApp("", "");
+}
+
+// Waiting for their own issues: they need the form, the canvas, the dialogs or the core's
+// processing in the workspace.
+void qmk_indexview_app::Activation() {}
+void qmk_indexview_app::RestoreFormFocus() {}
+void qmk_indexview_app::handle_action_buttons_timer() {}
+void qmk_indexview_app::handle_OnSelectedType(const std::string&) {}
+void qmk_indexview_app::handle_document_reprocess() {}
+void qmk_indexview_app::handle_Finish_NextSteep() {}
+void qmk_indexview_app::Handle_view_document_notes() {}

@@ -1,0 +1,26 @@
+#pragma once
+// An open batch as a script sees it: its names and its documents in tree order.
+
+#include "varn_script_document.h"
+
+#include <core/ScriptBatch.h>
+
+#include <memory>
+#include <vector>
+
+class C_Varnex_Batch;
+
+class varn_script_batch : public ScriptBatch {
+ public:
+  explicit varn_script_batch(C_Varnex_Batch& batch);
+  ~varn_script_batch() override;
+
+  std::string GetName() const override;
+  std::string GetJobName() const override;
+  int GetDocumentCount() const override;
+  ScriptDocument* GetDocument(int index) override;
+
+ private:
+  C_Varnex_Batch& batch_;
+  std::vector<std::unique_ptr<varn_script_document>> documents_;
+};

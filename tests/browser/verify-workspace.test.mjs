@@ -4,6 +4,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
+import { readdirSync, readFileSync } from 'node:fs';
 import path from 'node:path';
 import { startBrowser } from './helpers.mjs';
 import { makeDataFolder, query, startProgram, testData } from './qmv-helpers.mjs';
@@ -55,6 +56,13 @@ async function shownPage(page) {
   return { guid: await image.getAttribute('data-page'), src: await image.getAttribute('src') };
 }
 
+// The text of the batch's newest document tree on disk.
+function newestTree() {
+  const folder = path.join(data.env.VARN_DATA_DIR, 'batches', 'Facturas', 'LOTE001');
+  const trees = readdirSync(folder).filter((name) => /^tree\.\d+\.xml$/.test(name)).sort();
+  return readFileSync(path.join(folder, trees[trees.length - 1]), 'utf8');
+}
+
 function lockHolders() {
   return query(data, 'SELECT u.name FROM qmv_batch_locks l JOIN qmv_users u ON u.id = l.id_usr').map((row) => row[0]);
 }
@@ -63,35 +71,40 @@ test('the workspace opens the batch, walks documents and pages, and checks it in
   const page = await openBatch('ana');
   await named(page, 'qmk_main_toolbar').waitFor({ timeout: 10000 });
   assert.match(await named(page, 'qmk_indexview_title').textContent(), /LOTE001.*Facturas/);
-  assert.equal(await named(page, 'varn_inputform').count(), 1);
+  await named(page, 'field_Referencia').waitFor();
   assert.equal(await named(page, 'qmk_side_toolbar').count(), 1);
   assert.deepEqual(lockHolders(), ['ana']);
 
   // The first page of the first document opens by itself.
   const first = await shownPage(page);
-  assert.equal((await named(page, 'varn_inputform_document').textContent()).trim(), 'Document 1/3 - 1/2');
+  assert.match(await named(page, 'qmk_page_1.1').getAttribute('class'), /btn-info/);
+  await named(page, 'field_Referencia').fill('REF-1');
+  await named(page, 'field_Referencia').press('Tab');
   await named(page, 'qmk_page_1.2').click();
   await page.waitForFunction((guid) => document.querySelector('[data-name="qmk_page_image"]')
     .getAttribute('data-page') !== guid, first.guid);
   const second = await shownPage(page);
   assert.notEqual(second.src, first.src);
-  assert.equal((await named(page, 'varn_inputform_document').textContent()).trim(), 'Document 1/3 - 2/2');
+  assert.match(await named(page, 'qmk_page_1.2').getAttribute('class'), /btn-info/);
 
   await named(page, 'qmk_btn_next_doc').click();
-  await page.waitForFunction(() => document.querySelector('[data-name="varn_inputform_document"]')
-    .textContent.trim() === 'Document 2/3 - 1/2');
+  await page.waitForFunction(() => document.querySelector('[data-name="qmk_page_2.1"]')
+    .classList.contains('btn-info'));
+  assert.equal(await named(page, 'field_Referencia').inputValue(), '');
   const third = await shownPage(page);
   assert.ok(![first.guid, second.guid].includes(third.guid));
   assert.match(await named(page, 'qmk_page_2.1').getAttribute('class'), /btn-info/);
   await named(page, 'qmk_btn_prev_doc').click();
   await page.waitForFunction((guid) => document.querySelector('[data-name="qmk_page_image"]')
     .getAttribute('data-page') === guid, first.guid);
+  assert.equal(await named(page, 'field_Referencia').inputValue(), 'REF-1');
 
   // An action-link session closes instead of going back.
   assert.equal((await named(page, 'qmk_btn_home').textContent()).trim(), 'Close');
   await named(page, 'qmk_btn_home').click();
   await named(page, 'qmk_error_screen').waitFor();
   assert.deepEqual(lockHolders(), []);
+  assert.match(newestTree(), /REF-1/);
   const exits = query(data, "SELECT a.Description, a.seconds FROM qmv_user_activity a JOIN qmv_users u " +
     "ON u.id = a.id_usr WHERE a.activity = 'UserExit_IndexView' AND u.name = 'ana'");
   assert.equal(exits.length, 1);

@@ -1,11 +1,13 @@
 #include "qmk_indexview_app.h"
 
+#include "qmk_batch_tableview.h"
 #include "qmk_imagew_canvas.h"
 #include "qmk_indexview_widgets.h"
 #include "qmk_itag_panel.h"
 #include "qmk_master_panel.h"
 #include "qmk_trigger_panel.h"
 #include "qmv_xdblinksform.h"
+#include "varn_inputform.h"
 #include "varn_doctype_config_tasks.h"
 #include "varn_doctype_props.h"
 
@@ -143,7 +145,8 @@ bool qmk_indexview_app::CreateAppView(webui::WVBoxLayout* layout, int screen_mod
   BuildTitle(layout);
   canvas->SetCursorMode(mode == 1 ? 1 : 2);
   ApplyFirstFilter();
-  if (grid_on_open == 0) {
+  if (form && btn_master) form->masterKeyLabelClicked.connect([this] { handle_show_master_panel(btn_itag_); });
+  if (table_layout && grid_on_open == 0) {
     SetChecked(btn_table, false);
     table_box->hide();
   }
@@ -274,7 +277,39 @@ void qmk_indexview_app::BuildWorkArea(webui::WVBoxLayout* root) {
   table->setObjectName("qmk_batch_table");
   table->setAttributeValue("style", "margin:0;padding:0");
   table_box = main_layout->addWidget(std::move(table), 0);
+  BuildBatchTable();
   root->addWidget(std::move(main), 1);
+}
+
+// The batch's documents as a table under the working area, with the workspace's filters.
+void qmk_indexview_app::BuildBatchTable() {
+  table_view = std::make_unique<qmk_batch_tableview>(batch.get());
+  table_layout = table_box->setLayout(table_view->CreateView(1));
+  const std::pair<webui::WPushButton*, const char*> filters[] = {
+      {table_view->bt_all, "all"},
+      {table_view->bt_to_index, "only_ready_to_index"},
+      {table_view->bt_errors, "onlyerrors"},
+      {table_view->bt_indexed, "onlyindexed"},
+  };
+  for (const auto& [button, value] : filters) {
+    if (!button) continue;
+    const std::string filter = value;
+    button->clicked().connect([this, filter] { handle_SetFilters(filter); });
+  }
+  if (!simple_view && table_view->toolbar) {
+    webui::WToolBar* toolbar = table_view->toolbar;
+    AddSeparator(toolbar);
+    AddToolButton(toolbar, "Reprocesar documentos", "Reprocesar todos los documentos de la búsqueda actual",
+                  "qmv/icons_o/16x16/eye_scan.png")
+        ->clicked()
+        .connect([this] { handle_reprocess_search(); });
+    AddSeparator(toolbar);
+    AddToolButton(toolbar, "Columnas", "Permite mostrar/ocultar columnas de la vista",
+                  "qmv/icons_o/16x16/table_selection_column.png")
+        ->clicked()
+        .connect([this] { table_view->ShowColumnsDialog(); });
+  }
+  table_view->document_selected().connect([this](varn_item* document) { handle_ondocument_selected(document); });
 }
 
 void qmk_indexview_app::BuildThumbsColumn(webui::WHBoxLayout* work) {
@@ -315,13 +350,10 @@ void qmk_indexview_app::BuildRightColumn(webui::WHBoxLayout* work) {
   AddActionsToolbarSmpl();
   if (has_dblinks || has_master_keys || has_itag_fields || side_bar || can_edit_templates) BuildSideToolbar();
   if (BuildActionButtons()) action_bar->setObjectName("qmk_action_bar");
-  // Until the data-entry form is built here, its place holds a plain container that says
-  // which document is shown.
-  auto entry = std::make_unique<webui::WContainerWidget>();
-  entry->setObjectName("varn_inputform");
-  entry_text_ = entry->addNew<webui::WText>();
-  entry_text_->setObjectName("varn_inputform_document");
-  entry_view = right_layout->addWidget(std::move(entry), 1);
+  form = std::make_unique<varn_inputform>(batch.get());
+  form->mode = mode;
+  entry_view = right_layout->addWidget(std::unique_ptr<webui::WContainerWidget>(form->CreateView(mode, simple_view)), 1);
+  ConnectFormSignals();
   if (side_toolbar) CreateSidePanels();
   BuildStatusBox();
   work->addWidget(std::move(right), 0);

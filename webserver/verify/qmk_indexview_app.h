@@ -22,6 +22,7 @@ class C_Varnex_Batch;
 class C_Varnex_Job;
 class C_Varnex_Shared_Type;
 class qmk_app;
+class qmk_batch_tableview;
 class qmk_imagew_canvas;
 class qmk_itag_panel;
 class qmk_master_panel;
@@ -29,6 +30,7 @@ class qmk_trigger_panel;
 class qmv_xdblinksform;
 class varn_doctype_config_tasks;
 class varn_doctype_props;
+class varn_inputform;
 class varn_item;
 class varn_progress_dialog;
 class varn_user_field_info;
@@ -40,6 +42,7 @@ class WContainerWidget;
 class WGridLayout;
 class WHBoxLayout;
 class WKeyEvent;
+class WLayout;
 class WPushButton;
 class WScrollArea;
 class WSplitButton;
@@ -97,6 +100,7 @@ class qmk_indexview_app : public qmk_screen {
   std::unique_ptr<C_Varnex_Batch> batch;
   std::unique_ptr<C_Varnex_Shared_Type> edit_type;
   qmk_imagew_canvas* canvas = nullptr;
+  std::unique_ptr<varn_inputform> form;
 
  private:
   // ---- construction (CreateAppView's step groups) ----
@@ -170,6 +174,17 @@ class qmk_indexview_app : public qmk_screen {
   // Shows the page's document where the form goes.
   void ShowFormPage(varn_item* page);
   std::string FocusFieldName() const;
+  std::string FormFieldText() const;
+  void ConnectFormSignals();
+  void BuildBatchTable();
+  void handle_ondocument_selected(varn_item* document);
+  void handle_reprocess_search();
+  void Handle_OnKeyAccel(const webui::WKeyEvent& event);
+  void Handle_OnFocusField(varn_user_field_info* field);
+  void handle_OnUpdatedDocument(varn_item* document);
+  void handle_OnDataChanged();
+  void handle_OnMasterKeyChanged();
+  void handle_OnZoomAll();
   void Handle_options_zoomzones(int value);
   void Handle_options_viewLabels();
   void ShowFilteredBatch();
@@ -203,6 +218,8 @@ class qmk_indexview_app : public qmk_screen {
   webui::WGridLayout* title_grid = nullptr;
   webui::WText* title_text = nullptr;
   webui::WText* title_text2 = nullptr;
+  std::unique_ptr<qmk_batch_tableview> table_view;
+  webui::WLayout* table_layout = nullptr;
   webui::WContainerWidget* table_box = nullptr;
   webui::WContainerWidget* thumbs_box_ = nullptr;  // the strip's column
   webui::WContainerWidget* pages_box_ = nullptr;   // page buttons until the strip is built
@@ -270,7 +287,6 @@ class qmk_indexview_app : public qmk_screen {
   webui::WPushButton* btn_zoom_width = nullptr;
   webui::WPushButton* btn_labels = nullptr;
   webui::WAnchor* btn_help = nullptr;
-  webui::WText* entry_text_ = nullptr;  // what the form's place shows until the form is built
   std::unique_ptr<webui::WTimer> timer_thumbload;
   varn_item* next_document = nullptr;
   std::unique_ptr<webui::WTimer> timer_next_document;

@@ -1,12 +1,14 @@
 // The workspace's working half as far as it stands: filters, walking documents and pages,
-// the view toggles and options, leaving the screen. Handlers whose work needs the form,
-// the strip, the canvas or the dialogs keep their place and do nothing yet.
+// the form's signals, the view toggles and options, leaving the screen. Handlers whose work
+// needs the strip, the canvas or the dialogs keep their place and do nothing yet.
 
 #include "qmk_indexview_app.h"
 
+#include "qmk_batch_tableview.h"
 #include "qmk_imagew_canvas.h"
 #include "qmk_indexview_widgets.h"
 #include "varn_document_filter.h"
+#include "varn_inputform.h"
 
 #include <webserver/session/qmk_app.h>
 #include <webserver/session/qmk_loc.h>
@@ -90,6 +92,7 @@ void qmk_indexview_app::handle_SetFiltersDocType(const std::string& type_id) {
 void qmk_indexview_app::ShowFilteredBatch() {
   if (canvas) canvas->SetPage(nullptr, batch.get());
   ShowFormPage(nullptr);
+  if (table_view) table_view->PopulateBatch();
   PopulatePages();
   timer_thumbload->start();
 }
@@ -133,22 +136,16 @@ void qmk_indexview_app::Handle_Set_Page(varn_item* page) {
   canvas->SetPage(page, batch.get());
   ShowFormPage(page);
   for (auto& [item, button] : page_buttons_) button->toggleStyleClass("btn-info", item == page);
+  if (table_view && page) table_view->set_selected_fsdoc(page->parent());
   ++page_changes;
 }
 
+void qmk_indexview_app::handle_ondocument_selected(varn_item* document) {
+  if (document && document != canvas->document) SelectDocument(document);
+}
+
 void qmk_indexview_app::ShowFormPage(varn_item* page) {
-  if (!entry_text_) return;
-  if (!page) {
-    entry_text_->setText("");
-    return;
-  }
-  const std::vector<varn_item*> documents = VisibleDocuments();
-  varn_item* document = page->parent();
-  const auto at = std::find(documents.begin(), documents.end(), document);
-  const std::string position = std::to_string(at - documents.begin() + 1) + "/" + std::to_string(documents.size());
-  const std::string page_position =
-      std::to_string(document->find_item_position(page) + 1) + "/" + std::to_string(document->get_item_count());
-  entry_text_->setText(qmk_loc(*app_, "Documento") + " " + position + " - " + page_position);
+  if (form) form->SetPage(page, 1, 0);
 }
 
 void qmk_indexview_app::SelectDocument(varn_item* document) {
@@ -266,6 +263,37 @@ void qmk_indexview_app::Handle_options_viewLabels() {
 
 std::string qmk_indexview_app::FocusFieldName() const { return focus_field ? focus_field->name : std::string(); }
 
+std::string qmk_indexview_app::FormFieldText() const {
+  return form && form->current_field ? form->current_field->name : std::string();
+}
+
+// ---- the form's signals ----
+
+void qmk_indexview_app::ConnectFormSignals() {
+  form->keyAccel.connect([this](webui::WKeyEvent event) { Handle_OnKeyAccel(event); });
+  form->focusField.connect([this](varn_user_field_info* field) { Handle_OnFocusField(field); });
+  form->updatedDocument.connect([this](varn_item* document) { handle_OnUpdatedDocument(document); });
+  form->dataChanged.connect([this] { handle_OnDataChanged(); });
+  form->masterKeyChanged.connect([this] { handle_OnMasterKeyChanged(); });
+  form->zoomAll.connect([this] { handle_OnZoomAll(); });
+}
+
+// Tab walks the form's fields (only those in error while following errors is on).
+void qmk_indexview_app::Handle_OnKeyAccel(const webui::WKeyEvent& event) {
+  if (event.key() != webui::Key::Tab || !form) return;
+  form->FocusNextField(app_->user().get_param_value("qmk_indexview_followErrorsTab", "0") == "1" ? 1 : 0);
+}
+
+void qmk_indexview_app::Handle_OnFocusField(varn_user_field_info* field) {
+  last_focus_field = focus_field;
+  focus_field = field;
+}
+
+void qmk_indexview_app::handle_OnUpdatedDocument(varn_item*) { UpdateStatusText(); }
+void qmk_indexview_app::handle_OnDataChanged() {}
+void qmk_indexview_app::handle_OnMasterKeyChanged() {}
+void qmk_indexview_app::handle_OnZoomAll() {}
+
 // ---- leaving ----
 
 // What the operator typed is saved before the screen goes; a batch that cannot be saved
@@ -284,9 +312,12 @@ void qmk_indexview_app::Handle_Batches_Home() {
 // Waiting for their own issues: they need the form, the canvas, the dialogs or the core's
 // processing in the workspace.
 void qmk_indexview_app::Activation() {}
-void qmk_indexview_app::RestoreFormFocus() {}
+void qmk_indexview_app::RestoreFormFocus() {
+  if (form && form->current_field) form->focus_field(form->current_field->name);
+}
 void qmk_indexview_app::handle_action_buttons_timer() {}
 void qmk_indexview_app::handle_OnSelectedType(const std::string&) {}
 void qmk_indexview_app::handle_document_reprocess() {}
+void qmk_indexview_app::handle_reprocess_search() {}
 void qmk_indexview_app::handle_Finish_NextSteep() {}
 void qmk_indexview_app::Handle_view_document_notes() {}

@@ -9,6 +9,7 @@
 #include "qmk_master_panel.h"
 #include "qmk_trigger_panel.h"
 #include "qmv_xdblinksform.h"
+#include "varn_inputform.h"
 
 #include <webserver/session/qmk_app.h>
 #include <webserver/session/qmk_loc.h>
@@ -28,12 +29,6 @@
 #include <cstdlib>
 
 namespace {
-
-void AddSeparator(webui::WToolBar* toolbar) {
-  auto separator = std::make_unique<webui::WContainerWidget>();
-  separator->setStyleClass("vr mx-1");
-  toolbar->addWidget(std::move(separator));
-}
 
 // The documentation server of the help button: VARN_QMV_DOC_SERVER, else the vendor's.
 std::string HelpLink() {
@@ -289,7 +284,10 @@ void qmk_indexview_app::handle_show_form_panel() {
   if (canvas->document) batch->Validate_Item(canvas->document, "", 0, 0, 0);
   canvas->SetPage(canvas->page, batch.get());
   ShowFormPage(canvas->page);
-  canvas->SetZoneToolTarget("", "", "");
+  if (form->current_field)
+    form->focus_field(form->current_field->name);
+  else
+    canvas->SetZoneToolTarget("", "", "");
   UpdateStatusText();
   entry_view->show();
   Activation();
@@ -312,7 +310,7 @@ void qmk_indexview_app::handle_show_itag_panel(webui::WPushButton* itag_button) 
 
 void qmk_indexview_app::handle_show_master_panel(webui::WPushButton*) {
   SelectSideButton(btn_master);
-  master_panel->set_current(this, FocusFieldName(), nullptr, batch.get(), canvas->document, canvas->page);
+  master_panel->set_current(this, FormFieldText(), nullptr, batch.get(), canvas->document, canvas->page);
   master_view->show();
   Activation();
 }
@@ -320,7 +318,7 @@ void qmk_indexview_app::handle_show_master_panel(webui::WPushButton*) {
 void qmk_indexview_app::handle_show_trigger_panel(webui::WPushButton*) {
   SelectSideButton(btn_triggers);
   trigger_panel->set_current(this, batch.get(), canvas, canvas->document, canvas->page, nullptr, edit_type.get(),
-                             FocusFieldName());
+                             FormFieldText());
   trigger_view->show();
   Activation();
 }

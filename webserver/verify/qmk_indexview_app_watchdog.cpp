@@ -2,6 +2,7 @@
 
 #include "qmk_indexview_app.h"
 
+#include "qmk_batch_tableview.h"
 #include "qmk_imagew_canvas.h"
 #include "qmk_itag_panel.h"
 #include "qmk_master_panel.h"
@@ -9,6 +10,7 @@
 #include "qmv_xdblinksform.h"
 #include "varn_doctype_config_tasks.h"
 #include "varn_doctype_props.h"
+#include "varn_inputform.h"
 
 #include <webserver/session/qmk_app.h>
 #include <webserver/session/qmk_loc.h>
@@ -199,7 +201,9 @@ qmk_indexview_app::~qmk_indexview_app() {
   master_panel.reset();
   dblinks_form.reset();
   CloseBatch();
+  form.reset();
   trigger_panel.reset();
   type_tasks.reset();
   type_props.reset();
+  table_view.reset();
 }

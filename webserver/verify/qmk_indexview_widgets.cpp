@@ -1,6 +1,8 @@
 #include "qmk_indexview_widgets.h"
 
+#include <webui/WContainerWidget.h>
 #include <webui/WPushButton.h>
+#include <webui/WToolBar.h>
 
 void SetCheckable(webui::WPushButton* button) {
   if (button) button->setAttributeValue("aria-pressed", "false");
@@ -17,4 +19,10 @@ bool IsChecked(const webui::WPushButton* button) { return button && button->hasS
 void ReplacePlaceholder(std::string& text, const std::string& placeholder, const std::string& value) {
   const std::size_t at = text.find(placeholder);
   if (at != std::string::npos) text.replace(at, placeholder.size(), value);
+}
+
+void AddSeparator(webui::WToolBar* toolbar) {
+  auto separator = std::make_unique<webui::WContainerWidget>();
+  separator->setStyleClass("vr mx-1");
+  toolbar->addWidget(std::move(separator));
 }

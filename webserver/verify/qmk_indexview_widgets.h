@@ -7,10 +7,13 @@
 
 namespace webui {
 class WPushButton;
-}
+class WToolBar;
+}  // namespace webui
 
 void SetCheckable(webui::WPushButton* button);
 void SetChecked(webui::WPushButton* button, bool checked);
 bool IsChecked(const webui::WPushButton* button);
+// A thin vertical rule between groups of a toolbar.
+void AddSeparator(webui::WToolBar* toolbar);
 // Replaces the first `placeholder` in `text` by `value`.
 void ReplacePlaceholder(std::string& text, const std::string& placeholder, const std::string& value);

@@ -39,8 +39,8 @@ function named(page, name) {
 }
 
 // A new browser session opened on a one-time "batch_index" link of the user.
-async function openBatch(user) {
-  const code = testData(data, 'acc', 'batch_index', user, batchKey);
+async function openBatch(user, key = batchKey, action = 'batch_index') {
+  const code = testData(data, 'acc', action, user, key);
   const context = await browser.newContext({ locale: 'en-GB' });
   const page = await context.newPage();
   await page.goto(server.url + '?acc=' + code);
@@ -63,8 +63,14 @@ function newestTree() {
   return readFileSync(path.join(folder, trees[trees.length - 1]), 'utf8');
 }
 
-function lockHolders() {
-  return query(data, 'SELECT u.name FROM qmv_batch_locks l JOIN qmv_users u ON u.id = l.id_usr').map((row) => row[0]);
+function lockHolders(batch = 'LOTE001') {
+  return query(data, "SELECT u.name FROM qmv_batch_locks l JOIN qmv_users u ON u.id = l.id_usr " +
+    `WHERE l.lock_key = 'Facturas\\${batch}'`).map((row) => row[0]);
+}
+
+function activities(user, activity) {
+  return query(data, "SELECT a.Description FROM qmv_user_activity a JOIN qmv_users u ON u.id = a.id_usr " +
+    `WHERE a.activity = '${activity}' AND u.name = '${user}'`).length;
 }
 
 test('the workspace opens the batch, walks documents and pages, and checks it in on leaving', async () => {
@@ -136,5 +142,52 @@ test('a user without rights on the job is refused before the batch is checked ou
     'Invalid user permissions, please contact your system administrator.');
   assert.equal(query(data, "SELECT count(*) FROM qmv_batch_locks l JOIN qmv_users u ON u.id = l.id_usr " +
     "WHERE u.name = 'pedro'")[0][0], '0');
+  await page.context().close();
+});
+
+test('a save that fails is shown, keeps the operator on the batch and records no exit', async () => {
+  const key = verifyData('ana', 'Ana-pass-1', 'LOTE002');
+  const page = await openBatch('ana', key);
+  await named(page, 'field_Referencia').waitFor({ timeout: 10000 });
+  const exits = activities('ana', 'UserExit_IndexView');
+  // Taking the check-out away makes every save of this page refuse to write.
+  query(data, "DELETE FROM qmv_batch_locks WHERE lock_key = 'Facturas\\LOTE002'");
+  await named(page, 'qmk_btn_home').click();
+  await page.waitForFunction(() => /The batch could not be saved/.test(
+    document.querySelector('[data-name="qmk_status_box"]').textContent));
+  assert.equal(await named(page, 'qmk_main_toolbar').count(), 1);
+  await page.context().close();
+  await new Promise((resolve) => setTimeout(resolve, 1000));
+  assert.equal(activities('ana', 'UserExit_IndexView'), exits);
+});
+
+test('an indexer gets the simple view and walks with its toolbar', async () => {
+  const key = verifyData('ines', 'Ines-pass-1', 'LOTE003', 'indexer');
+  const page = await openBatch('ines', key);
+  await named(page, 'qmk_simple_next').waitFor({ timeout: 10000 });
+  assert.equal(await named(page, 'qmk_main_toolbar').isVisible(), false);
+  assert.equal((await named(page, 'qmk_back_simple').textContent()).trim(), 'Close');
+  const first = await shownPage(page);
+  await named(page, 'qmk_simple_next').click();
+  await page.waitForFunction((guid) => document.querySelector('[data-name="qmk_page_image"]')
+    .getAttribute('data-page') !== guid, first.guid);
+  assert.match(await named(page, 'qmk_page_2.1').getAttribute('class'), /btn-info/);
+  await page.context().close();
+});
+
+test('an editor configures the batch: side buttons switch between the form and the triggers', async () => {
+  const key = verifyData('eva', 'Eva-pass-1', 'LOTE004', 'editor');
+  const page = await openBatch('eva', key, 'batch_configure');
+  await named(page, 'qmk_main_toolbar').waitFor({ timeout: 10000 });
+  assert.match(await named(page, 'qmk_indexview_title').textContent(), /^Configure batch 'LOTE004' of job 'Facturas'/);
+  assert.match(await named(page, 'qmk_btn_finish').textContent(), /Reprocess/);
+  await named(page, 'qmk_btn_triggers').click();
+  await named(page, 'qmk_trigger_panel').waitFor();
+  assert.match(await named(page, 'qmk_btn_triggers').getAttribute('class'), /btn-info/);
+  assert.doesNotMatch(await named(page, 'qmk_btn_document').getAttribute('class'), /btn-info/);
+  assert.equal(await named(page, 'inputform').isVisible(), false);
+  await named(page, 'qmk_btn_document').click();
+  await named(page, 'inputform').waitFor();
+  assert.equal(await named(page, 'qmk_trigger_panel').isVisible(), false);
   await page.context().close();
 });

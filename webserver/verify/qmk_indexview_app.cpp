@@ -257,7 +257,7 @@ void qmk_indexview_app::BuildToolbarRow(webui::WVBoxLayout* root) {
   auto box = LayoutBox(row);
   main_toolbar = row->addWidget(std::make_unique<webui::WToolBar>());
   main_toolbar->setObjectName("qmk_main_toolbar");
-  main_toolbar->setAttributeValue("style", "margin-top:5px");
+  main_toolbar->addStyleClass("mt-1");  // a "style" attribute would override hiding
   CreateMainToolbar();
   FillMainToolbar();
   root->addWidget(std::move(box), 0);
@@ -275,7 +275,7 @@ void qmk_indexview_app::BuildWorkArea(webui::WVBoxLayout* root) {
   main_layout->addWidget(std::move(work), 1);
   auto table = std::make_unique<webui::WContainerWidget>();
   table->setObjectName("qmk_batch_table");
-  table->setAttributeValue("style", "margin:0;padding:0");
+  table->addStyleClass("m-0 p-0");
   table_box = main_layout->addWidget(std::move(table), 0);
   BuildBatchTable();
   root->addWidget(std::move(main), 1);
@@ -343,7 +343,7 @@ void qmk_indexview_app::BuildRightColumn(webui::WHBoxLayout* work) {
   simple_toolbar->hide();
   for (webui::WToolBar* toolbar : {actions_toolbar, simple_toolbar}) {
     toolbar->setWidth(webui::WLength(380));
-    toolbar->setAttributeValue("style", "margin-right:5px");
+    toolbar->addStyleClass("me-1");
   }
   CreateDocumentButtons();
   AddActionsToolbar2();

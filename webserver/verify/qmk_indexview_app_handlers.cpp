@@ -20,6 +20,8 @@
 #include <core/job/C_Varnex_Job.h>
 #include <core/qmv_user.h>
 #include <webui/WContainerWidget.h>
+#include <webui/WCssDecorationStyle.h>
+#include <webui/WFont.h>
 #include <webui/WKeyEvent.h>
 #include <webui/WPushButton.h>
 #include <webui/WText.h>
@@ -216,7 +218,9 @@ int qmk_indexview_app::BuildActionButtons() {
     auto* button = action_bar->addButton(std::make_unique<webui::WPushButton>(action.caption));
     button->setToolTip(action.tooltip);
     button->setWidth(webui::WLength(80));
-    button->setAttributeValue("style", "font-size:11px");
+    webui::WFont font;
+    font.setSize(webui::WLength(11));
+    button->decorationStyle().setFont(font);
     action_buttons.push_back(button);
   }
   right_layout->addWidget(std::move(holder));

@@ -205,7 +205,7 @@ void qmk_indexview_app::BuildSideToolbar() {
   side_toolbar = right_layout->addWidget(std::make_unique<webui::WToolBar>());
   side_toolbar->setObjectName("qmk_side_toolbar");
   side_toolbar->setWidth(webui::WLength(380));
-  side_toolbar->setAttributeValue("style", "margin-right:5px");
+  side_toolbar->addStyleClass("me-1");
   C_Varnex_Job& job = *batch->GetJob();
   btn_document = AddToolButton(side_toolbar, "Documento", "", "");
   btn_document->setObjectName("qmk_btn_document");

@@ -191,3 +191,12 @@ test('an editor configures the batch: side buttons switch between the form and t
   assert.equal(await named(page, 'qmk_trigger_panel').isVisible(), false);
   await page.context().close();
 });
+
+test('names decoded from the batch are shown as text, never as markup', async () => {
+  const key = verifyData('ana', 'Ana-pass-1', 'L&lt;i&gt;5');
+  const page = await openBatch('ana', key);
+  await named(page, 'qmk_indexview_title').waitFor({ timeout: 10000 });
+  assert.match(await named(page, 'qmk_indexview_title').textContent(), /'L<i>5'/);
+  assert.equal(await page.locator('[data-name="qmk_indexview_title"] i').count(), 0);
+  await page.context().close();
+});

@@ -162,16 +162,18 @@ void qmk_indexview_app::CheckInEditType() {
 
 // Saves what the operator did, records the time spent and releases the batch. A batch
 // whose save failed is released without recording counters or time as if it had been
-// saved (its files keep the last saved state).
+// saved (its files keep the last saved state). A session whose user signed out meanwhile
+// still saves: only the records that name the user are left out.
 void qmk_indexview_app::CloseBatch() {
-  if (!batch || !loaded_ || !app_ || !app_->has_user() || !app_->user().IsValid()) return;
+  if (!batch || !loaded_ || !app_) return;
   std::unique_ptr<varn_progress_dialog> dialog;
   if (!app_->terminating) {
     dialog = app_->CreateProgressDialog("Progress", "Saving batch", 0, 0, false);
     app_->SetProgressApp(100, dialog.get());
   }
   const double seconds = open_timer.GetTimeInSeconds();
-  if (SaveAndSync()) {
+  const bool saved = SaveAndSync();
+  if (saved && app_->has_user() && app_->user().IsValid()) {
     qmv_user::log_user_activity(app_->client(), app_->user().id(), "UserExit_IndexView",
                                 batch->GetJobName() + "/" + batch->GetBatchName(), 1, batch->GetGuid(), "batch",
                                 seconds);

@@ -1,9 +1,9 @@
 // The batch document grid on the fixture batch: field columns by the user's rights, status
 // and validation marks, the text filter, a column width kept for the user, and the column
-// dialog's hidden columns.
+// dialog's hidden columns; one selected row reports its document, two report nothing.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { dialog, gridHeaders, gridNumbers, signIn, useDialogsServer, widget } from './verify-dialogs-helpers.mjs';
+import { dialog, gridHeaders, gridNumbers, resultIs, signIn, useDialogsServer, widget } from './verify-dialogs-helpers.mjs';
 
 const context = useDialogsServer(test);
 
@@ -95,4 +95,17 @@ test('the column dialog hides columns on OK and changes nothing on Cancel', asyn
   const again = await signIn(context, 'luis');
   assert.deepEqual(await gridHeaders(again.page), ['#', 'Id', 'Fecha', 'Proveedor']);
   await again.close();
+});
+
+test('one selected row reports its document; a second selected row reports nothing', async () => {
+  const { page, close } = await signIn(context, 'ana');
+  const cell = (row) => widget(page, 'batch_grid').locator(`[data-r="${row}"] [data-c="2"]`);
+  await cell(1).click();
+  await resultIs(page, 'selected 0002');
+  await cell(3).click({ modifiers: ['Control'] });
+  await page.waitForFunction(() => document.querySelectorAll('[data-name="batch_grid"] [data-r].table-active').length === 2);
+  assert.equal(await widget(page, 'result').textContent(), 'selected 0002');
+  await cell(0).click();
+  await resultIs(page, 'selected 0001');
+  await close();
 });

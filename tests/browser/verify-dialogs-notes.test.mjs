@@ -26,12 +26,12 @@ test('an editor adds a note and resolves it; the state stays for the next openin
   const { page, close } = await signIn(context, 'ana');
   let box = await openNotes(page);
   assert.ok(await box.locator('[data-name="new_note"]').isVisible());
-  assert.equal(await box.locator('[data-name="add_note"]').textContent(), 'Save note');
+  assert.equal((await box.locator('[data-name="add_note"]').textContent()).trim(), 'Save note');
   await box.locator('[data-name="new_note"]').fill('<b>Falta</b> el sello<script>window.hit = 1</script>');
   await box.locator('[data-name="add_note"]').click();
   await box.locator('[data-name="note_state"]').waitFor();
   assert.deepEqual(await states(box), ['INFO:on']);
-  assert.equal(await box.locator('[data-name="add_note"]').textContent(), 'Add note');
+  assert.equal((await box.locator('[data-name="add_note"]').textContent()).trim(), 'Add note');
   assert.ok(await box.locator('[data-name="new_note"]').isHidden());
   assert.equal(await box.locator('[data-name="notes_table"] script').count(), 0);
   assert.equal(await page.evaluate(() => window.hit), undefined);
@@ -50,7 +50,7 @@ test('an editor adds a note and resolves it; the state stays for the next openin
   // The first click only opens the text area.
   await box.locator('[data-name="add_note"]').click();
   await box.locator('[data-name="new_note"]').waitFor({ state: 'visible' });
-  assert.equal(await box.locator('[data-name="add_note"]').textContent(), 'Save note');
+  assert.equal((await box.locator('[data-name="add_note"]').textContent()).trim(), 'Save note');
   assert.equal(await box.locator('[data-name="note_state"]').count(), 1);
   await closeNotes(page, box);
   await close();

@@ -20,8 +20,9 @@ struct Column {
 };
 
 constexpr Column kColumns[] = {
-    {"Usuario", "name"},       {"Fecha/Hora", "logdate"}, {"Actividad", "activity"},
-    {"Descripción", "Description"}, {"Segundos", "seconds"}, {"to_obj_type", "to_obj_type"},
+    {"Usuario", "name"},        {"Fecha/Hora", "logdate"},
+    {"Actividad", "activity"},  {"Descripción", "Description"},
+    {"Segundos", "seconds"},    {"to_obj_type", "to_obj_type"},
     {"to_obj_id", "to_obj_id"},
 };
 
@@ -32,7 +33,8 @@ std::string Translate(const std::string& text) {
 
 }  // namespace
 
-varn_UsrActivity_Table::varn_UsrActivity_Table() : model(std::make_shared<webui::WStandardItemModel>()) {}
+varn_UsrActivity_Table::varn_UsrActivity_Table()
+    : model(std::make_shared<webui::WStandardItemModel>()) {}
 
 varn_UsrActivity_Table::~varn_UsrActivity_Table() = default;
 
@@ -55,12 +57,14 @@ int varn_UsrActivity_Table::Populate(const std::string& user_id, const std::stri
   model->clear();
   model->insertColumns(0, static_cast<int>(std::size(kColumns)));
   for (size_t c = 0; c < std::size(kColumns); ++c)
-    model->setHeaderData(static_cast<int>(c), webui::Orientation::Horizontal, Translate(kColumns[c].header));
+    model->setHeaderData(static_cast<int>(c), webui::Orientation::Horizontal,
+                         Translate(kColumns[c].header));
   try {
     qmk_recordset query(app->client());
     const DbDialect& dialect = app->client().db().dialect();
-    std::string sql = "SELECT name, logdate, activity, Description, seconds, to_obj_type, to_obj_id "
-                      "FROM qmv_user_activity_view WHERE ";
+    std::string sql =
+        "SELECT name, logdate, activity, Description, seconds, to_obj_type, to_obj_id "
+        "FROM qmv_user_activity_view WHERE ";
     if (user_id.empty()) {
       sql += "to_obj_id = :object_id";
       query.add_param_id("object_id", object_id);
@@ -69,7 +73,8 @@ int varn_UsrActivity_Table::Populate(const std::string& user_id, const std::stri
       query.add_param_id("user_id", user_id);
     }
     if (!filter.empty()) {
-      sql += " AND (" + dialect.ILike("activity", ":filter1") + " OR " + dialect.ILike("Description", ":filter2") + ")";
+      sql += " AND (" + dialect.ILike("activity", ":filter1") + " OR " +
+             dialect.ILike("Description", ":filter2") + ")";
       query.add_param("filter1", DbDialect::LikeContains(filter));
       query.add_param("filter2", DbDialect::LikeContains(filter));
     }

@@ -11,6 +11,7 @@
 #include <core/job/C_Varnex_Job.h>
 #include <core/job/varn_user_field_info.h>
 #include <core/qmv_user.h>
+#include <webui/ItemValue.h>
 #include <webui/WCheckBox.h>
 #include <webui/WContainerWidget.h>
 #include <webui/WDialog.h>
@@ -24,7 +25,6 @@
 #include <webui/WTimer.h>
 #include <webui/WToolBar.h>
 #include <webui/WVBoxLayout.h>
-#include <webui/ItemValue.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -41,7 +41,8 @@ std::string Translate(const std::string& text) {
   return app ? qmk_loc(*app, text) : text;
 }
 
-webui::WPushButton* AddToolButton(webui::WToolBar* toolbar, const std::string& icon, const std::string& tooltip) {
+webui::WPushButton* AddToolButton(webui::WToolBar* toolbar, const std::string& icon,
+                                  const std::string& tooltip) {
   auto* button = toolbar->addButton(std::make_unique<webui::WPushButton>());
   button->setIcon(webui::WLink(icon));
   button->setToolTip(Translate(tooltip));
@@ -50,7 +51,8 @@ webui::WPushButton* AddToolButton(webui::WToolBar* toolbar, const std::string& i
 }
 
 void AddSeparator(webui::WToolBar* toolbar) {
-  auto* separator = toolbar->addWidget(std::make_unique<webui::WText>("&nbsp;", webui::TextFormat::XHTML));
+  auto* separator =
+      toolbar->addWidget(std::make_unique<webui::WText>("&nbsp;", webui::TextFormat::XHTML));
   separator->setStyleClass("qmk-toolbar-separator");
 }
 
@@ -65,7 +67,6 @@ qmk_batch_tableview::qmk_batch_tableview(C_Varnex_Batch* batch_) : batch(batch_)
 qmk_batch_tableview::~qmk_batch_tableview() {
   if (filter_timer) filter_timer->stop();
   filter_timer.reset();
-  // The view belongs to the caller's widget tree; only the model and delegates are ours.
 }
 
 bool qmk_batch_tableview::IsFieldColumn(const varn_user_field_info& field, bool administrator) {
@@ -75,9 +76,11 @@ bool qmk_batch_tableview::IsFieldColumn(const varn_user_field_info& field, bool 
   return field.get_property("active", "1") != "0";
 }
 
-bool qmk_batch_tableview::MatchesWords(const std::vector<std::string>& words, const std::string& search_text) {
-  return std::all_of(words.begin(), words.end(),
-                     [&](const std::string& word) { return search_text.find(word) != std::string::npos; });
+bool qmk_batch_tableview::MatchesWords(const std::vector<std::string>& words,
+                                       const std::string& search_text) {
+  return std::all_of(words.begin(), words.end(), [&](const std::string& word) {
+    return search_text.find(word) != std::string::npos;
+  });
 }
 
 std::string qmk_batch_tableview::DocumentNumber(int position) {
@@ -90,7 +93,9 @@ std::string qmk_batch_tableview::ColumnWidthKey(const std::string& job_basedir, 
   return "qmk_batch_tableview_" + job_basedir + "_" + std::to_string(column);
 }
 
-std::string qmk_batch_tableview::HiddenColumnsKey(const std::string& job_guid) { return job_guid + "|hidden_columns"; }
+std::string qmk_batch_tableview::HiddenColumnsKey(const std::string& job_guid) {
+  return job_guid + "|hidden_columns";
+}
 
 std::string qmk_batch_tableview::WidthText(double pixels) {
   char text[64];
@@ -140,19 +145,22 @@ std::unique_ptr<webui::WVBoxLayout> qmk_batch_tableview::CreateView(int filter_f
   refresh->setObjectName("batch_grid_refresh");
   AddSeparator(toolbar);
   if (filter_flag) {
-    bt_to_index = AddToolButton(toolbar, "qmv/icons_o/16x16/keyboard.png", "Ver documentos para indexar");
+    bt_to_index =
+        AddToolButton(toolbar, "qmv/icons_o/16x16/keyboard.png", "Ver documentos para indexar");
     bt_indexed = AddToolButton(toolbar, "qmv/icons_o/16x16/checks.png", "Ver documentos indexados");
     AddSeparator(toolbar);
-    bt_all = AddToolButton(toolbar, "qmv/icons_o/16x16/documents_empty.png", "Ver todos los documentos");
+    bt_all =
+        AddToolButton(toolbar, "qmv/icons_o/16x16/documents_empty.png", "Ver todos los documentos");
     bt_errors = AddToolButton(toolbar, "qmv/icons_o/16x16/error.png", "Ver documentos con errores");
-    refresh->clicked().connect([this] { Handle_btRefresh_clicked(); });
+    connections_.emplace_back(refresh->clicked().connect([this] { Handle_btRefresh_clicked(); }));
   }
-  filter_edit = toolbar->addWidget(std::make_unique<webui::WLineEdit>(), webui::AlignmentFlag::Right);
+  filter_edit =
+      toolbar->addWidget(std::make_unique<webui::WLineEdit>(), webui::AlignmentFlag::Right);
   filter_edit->setObjectName("batch_grid_filter");
   filter_edit->setPlaceholderText(Translate("Escriba filtro..."));
   filter_edit->setWidth(webui::WLength(220));
   filter_edit->setAttributeValue("tabindex", "-1");
-  filter_edit->keyWentUp().connect([this] { Handle_SearchBoxEdited(); });
+  connections_.emplace_back(filter_edit->keyWentUp().connect([this] { Handle_SearchBoxEdited(); }));
   layout->addWidget(std::move(bar), 0);
 
   auto table = std::make_unique<webui::WTableView>();
@@ -162,8 +170,10 @@ std::unique_ptr<webui::WVBoxLayout> qmk_batch_tableview::CreateView(int filter_f
   view->setSelectionMode(webui::SelectionMode::Extended);
   view->setDragEnabled(false);
   view->setHeight(webui::WLength(256));
-  view->columnResized().connect([this](int column, webui::WLength width) { Handle_ColumnResized(column, width); });
-  view->selectionChanged().connect([this] { handle_selection_changed(); });
+  connections_.emplace_back(view->columnResized().connect(
+      [this](int column, webui::WLength width) { Handle_ColumnResized(column, width); }));
+  connections_.emplace_back(
+      view->selectionChanged().connect([this] { handle_selection_changed(); }));
   layout->addWidget(std::move(table), 1);
   return layout;
 }
@@ -185,7 +195,8 @@ void qmk_batch_tableview::InitModel() {
   int column = 2;
   for (varn_user_field_info* field : fields) {
     model->setHeaderData(column, webui::Orientation::Horizontal, field->GetDisplayName());
-    const int width = job ? WidthFromText(UserParam(ColumnWidthKey(job->job_basedir(), column))) : 0;
+    const int width =
+        job ? WidthFromText(UserParam(ColumnWidthKey(job->job_basedir(), column))) : 0;
     if (view && width > 0) view->setColumnWidth(column, webui::WLength(width));
     ++column;
   }
@@ -217,7 +228,8 @@ void qmk_batch_tableview::FillStatus(webui::WStandardItem* item, varn_item* docu
   item->setToolTip(app ? app->Get_DocumentStatusTooltip(status) : std::string());
 }
 
-void qmk_batch_tableview::FillIdMark(webui::WStandardItem* item, varn_item* document, bool new_row) const {
+void qmk_batch_tableview::FillIdMark(webui::WStandardItem* item, varn_item* document,
+                                     bool new_row) const {
   if (document->val_error) {
     item->setIcon(kErrorMark);
     item->setToolTip(document->get_ValStateInfo());
@@ -239,10 +251,11 @@ void qmk_batch_tableview::FillFieldCell(webui::WStandardItem* item, varn_item* d
   item->setToolTip("");
 }
 
-std::string qmk_batch_tableview::SearchText(varn_item* document, int position,
-                                            const std::vector<varn_user_field_info*>& fields) const {
+std::string qmk_batch_tableview::SearchText(
+    varn_item* document, int position, const std::vector<varn_user_field_info*>& fields) const {
   std::string text = DocumentNumber(position);
-  for (const varn_user_field_info* field : fields) text += " " + ToLowerAscii(document->get_FieldValue(field->GetName(), ""));
+  for (const varn_user_field_info* field : fields)
+    text += " " + ToLowerAscii(document->get_FieldValue(field->GetName(), ""));
   return text;
 }
 
@@ -281,7 +294,8 @@ void qmk_batch_tableview::RefreshRow(int row, const std::vector<varn_user_field_
   FillIdMark(model->item(row, 1), document, false);
   int column = 2;
   for (const varn_user_field_info* field : fields) {
-    if (webui::WStandardItem* cell = model->item(row, column)) FillFieldCell(cell, document, *field);
+    if (webui::WStandardItem* cell = model->item(row, column))
+      FillFieldCell(cell, document, *field);
     ++column;
   }
 }

@@ -19,7 +19,8 @@
 namespace {
 
 constexpr const char* kAddSection =
-    "\t<div class=\"form-horizontal\">\t\t<div class=\"form-group\"><div class=\"col-xs-12\">${new_note}</div></div>\t</div>";
+    "\t<div class=\"form-horizontal\">\t\t<div class=\"form-group\"><div "
+    "class=\"col-xs-12\">${new_note}</div></div>\t</div>";
 
 std::string Translate(const std::string& text) {
   const qmk_app* app = qmk_app::instance();
@@ -36,12 +37,15 @@ qmk_dlg_viewnotes::~qmk_dlg_viewnotes() = default;
 
 std::string qmk_dlg_viewnotes::NewNoteState(bool editor) { return editor ? "INFO" : "PENDING"; }
 
-int qmk_dlg_viewnotes::ShowDialog(const std::string& table_name, const std::string& object_id, int add_flag) {
+int qmk_dlg_viewnotes::ShowDialog(const std::string& table_name, const std::string& object_id,
+                                  int add_flag) {
   qmk_app* app = qmk_app::instance();
   if (!app) return 0;
   notes_table = table_name;
   parent_id = object_id;
   resize(webui::WLength(640), webui::WLength(540));
+  // The kit sizes the dialog's frame; the body gets the room left by title and footer.
+  contents()->setHeight(webui::WLength(400));
   auto* layout = contents()->setLayout(std::make_unique<webui::WVBoxLayout>());
   webui::WPushButton* add_button = nullptr;
   if (add_flag) {
@@ -58,7 +62,8 @@ int qmk_dlg_viewnotes::ShowDialog(const std::string& table_name, const std::stri
     } else {
       add_button->setText(Translate("Guardar nota"));
     }
-    add_button->clicked().connect([this, text_area, add_button] { Handle_AddNote(text_area, add_button); });
+    add_button->clicked().connect(
+        [this, text_area, add_button] { Handle_AddNote(text_area, add_button); });
     layout->addWidget(std::move(section), 0);
     footer()->addWidget(std::move(button));
   }
@@ -85,7 +90,8 @@ void qmk_dlg_viewnotes::Handle_AddNote(webui::WTextArea* text_area, webui::WPush
   const std::string text = text_area->text();
   const std::string state = NewNoteState(app->user().IsEditor());
   if (!qmk_notes::save_note(app->client(), notes_table, parent_id, user_name, text, state)) {
-    webui::WMessageBox::show(Translate("Error"), Translate("Error guardando nota"), webui::StandardButton::Ok);
+    webui::WMessageBox::show(Translate("Error"), Translate("Error guardando nota"),
+                             webui::StandardButton::Ok);
     return;
   }
   text_area->setText("");
@@ -100,5 +106,6 @@ void qmk_dlg_viewnotes::Notify(const std::string& user_name, const std::string& 
     batch->OnCommented_Document_Recipients(document, user_name, text);
     return;
   }
-  if (batch && doctype) doctype->OnCommented_DocumentType_Recipients(batch, nullptr, batch->GetJob(), user_name, text);
+  if (batch && doctype)
+    doctype->OnCommented_DocumentType_Recipients(batch, nullptr, batch->GetJob(), user_name, text);
 }

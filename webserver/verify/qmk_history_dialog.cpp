@@ -57,19 +57,23 @@ qmk_history_dialog::~qmk_history_dialog() {
 
 bool qmk_history_dialog::MatchesFilter(const Entry& entry, const std::string& filter_text) {
   if (filter_text.empty()) return true;
-  const std::string line = ToLowerAscii(entry.date + " " + entry.activity + " " + entry.description + " " +
-                                        entry.obj_type + " " + entry.obj_id);
+  const std::string line =
+      ToLowerAscii(entry.date + " " + entry.activity + " " + entry.description + " " +
+                   entry.obj_type + " " + entry.obj_id);
   return line.find(filter_text) != std::string::npos;
 }
 
 int qmk_history_dialog::ShowDialog() {
   setObjectName("history_dialog");
   resize(webui::WLength(840), webui::WLength(580));
+  // The kit sizes the dialog's frame; the body gets the room left by title and footer.
+  contents()->setHeight(webui::WLength(440));
   auto* layout = contents()->setLayout(std::make_unique<webui::WVBoxLayout>());
   layout->setContentsMargins(0, 0, 0, 0);
   model = std::make_shared<webui::WStandardItemModel>();
   auto toolbar = std::make_unique<webui::WToolBar>();
-  filter_edit = toolbar->addWidget(std::make_unique<webui::WLineEdit>(), webui::AlignmentFlag::Right);
+  filter_edit =
+      toolbar->addWidget(std::make_unique<webui::WLineEdit>(), webui::AlignmentFlag::Right);
   filter_edit->setObjectName("history_filter");
   filter_edit->setPlaceholderText(Translate("Escriba filtro..."));
   filter_edit->setWidth(webui::WLength(220));
@@ -81,7 +85,8 @@ int qmk_history_dialog::ShowDialog() {
   view->addStyleClass("table-striped");
   view->setSelectionMode(webui::SelectionMode::Extended);
   view->setDragEnabled(false);
-  view->doubleClicked().connect([this](const webui::WModelIndex&, const webui::WMouseEvent&) { handle_ok(); });
+  view->doubleClicked().connect(
+      [this](const webui::WModelIndex&, const webui::WMouseEvent&) { handle_ok(); });
   layout->addWidget(std::move(toolbar), 0);
   layout->addWidget(std::move(table), 1);
 
@@ -117,7 +122,8 @@ void qmk_history_dialog::handle_filter_timer() {
 
 void qmk_history_dialog::AppendRow(const Entry& entry) {
   webui::WStandardItem::Items row;
-  auto date = std::make_unique<webui::WStandardItem>("qmv/icons_o/16x16/document_empty.png", entry.date);
+  auto date =
+      std::make_unique<webui::WStandardItem>("qmv/icons_o/16x16/document_empty.png", entry.date);
   date->setData(RowKey(entry), webui::ItemDataRole::User);
   row.push_back(std::move(date));
   row.push_back(std::make_unique<webui::WStandardItem>(entry.activity));
@@ -130,7 +136,8 @@ void qmk_history_dialog::ReadRows() {
   qmk_app* app = qmk_app::instance();
   qmk_recordset query(app->client());
   const std::string sql =
-      "SELECT logdate, activity, Description, code, seconds, to_obj_id, to_obj_type FROM qmv_user_activity WHERE " +
+      "SELECT logdate, activity, Description, code, seconds, to_obj_id, to_obj_type FROM "
+      "qmv_user_activity WHERE " +
       Condition(query) + " ORDER BY logdate DESC " + app->client().db().dialect().Limit(kRowLimit);
   if (!query.do_select(sql)) throw std::runtime_error(query.last_error());
   qmk_db db(app->client());
@@ -160,7 +167,8 @@ void qmk_history_dialog::handle_Populate_user_actions() {
   } catch (const std::exception& error) {
     char text[2048];
     std::snprintf(text, sizeof text,
-                  "\n***************\n\t\t\tlog_user_activity %s\n\t\t\tSource : %s\n\t\t\tDescription : %s \n",
+                  "\n***************\n\t\t\tlog_user_activity %s\n\t\t\tSource : "
+                  "%s\n\t\t\tDescription : %s \n",
                   MethodName(), "qmk_recordset", error.what());
     std::cout << text << std::flush;
     app->AddStatusText(text, 0, 0);

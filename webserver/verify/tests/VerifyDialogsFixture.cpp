@@ -28,8 +28,8 @@ constexpr DocumentValues kDocuments[] = {
 
 std::string WritePage(const std::string& folder, int number) {
   cv::Mat image(300, 400, CV_8UC3, cv::Scalar(255, 255, 255));
-  cv::putText(image, "P" + std::to_string(number), cv::Point(60, 180), cv::FONT_HERSHEY_SIMPLEX, 3.0,
-              cv::Scalar(0, 0, 0), 6, cv::LINE_AA);
+  cv::putText(image, "P" + std::to_string(number), cv::Point(60, 180), cv::FONT_HERSHEY_SIMPLEX,
+              3.0, cv::Scalar(0, 0, 0), 6, cv::LINE_AA);
   std::filesystem::create_directories(folder);
   const std::string path = folder + "/page" + std::to_string(number) + ".png";
   return cv::imwrite(path, image) ? path : std::string();
@@ -40,9 +40,11 @@ int CreateJob(varn_client& client) {
   job.basedir = VerifyDialogsFixture::kJob;
   job.Name = VerifyDialogsFixture::kJob;
   job.AddUserField("Fecha", varn_user_field_info::type_date);
-  job.AddUserField("Importe", varn_user_field_info::type_amount)->description = "Importe total de la factura";
+  job.AddUserField("Importe", varn_user_field_info::type_amount)->description =
+      "Importe total de la factura";
   job.AddUserField("Proveedor", varn_user_field_info::type_text);
-  job.AddUserField("Interno", varn_user_field_info::type_text)->set_property("visible_to", "administrators");
+  job.AddUserField("Interno", varn_user_field_info::type_text)
+      ->set_property("visible_to", "administrators");
   job.flow_stages = {"input", "index", "export"};
   return job.Save(0);
 }

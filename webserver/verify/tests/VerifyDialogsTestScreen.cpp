@@ -2,6 +2,7 @@
 
 #include "VerifyDialogsFixture.h"
 
+#include <webserver/session/qmk_app.h>
 #include <webserver/verify/qmk_batch_tableview.h>
 #include <webserver/verify/qmk_dlg_fsitem_sysview.h>
 #include <webserver/verify/qmk_dlg_showobj_info.h>
@@ -9,7 +10,6 @@
 #include <webserver/verify/qmk_dlg_viewobj_log.h>
 #include <webserver/verify/qmk_history_obj.h>
 #include <webserver/verify/qmk_history_panel.h>
-#include <webserver/session/qmk_app.h>
 
 #include <core/batch/C_Varnex_Batch.h>
 #include <core/job/C_Varnex_Job.h>
@@ -22,7 +22,8 @@
 
 namespace {
 
-void AddButton(webui::WContainerWidget* box, const std::string& name, std::function<void()> action) {
+void AddButton(webui::WContainerWidget* box, const std::string& name,
+               std::function<void()> action) {
   auto* button = box->addNew<webui::WPushButton>(name);
   button->setObjectName(name);
   button->clicked().connect([action] { action(); });
@@ -35,14 +36,18 @@ VerifyDialogsTestScreen::VerifyDialogsTestScreen() : app_(*qmk_app::instance()) 
 VerifyDialogsTestScreen::~VerifyDialogsTestScreen() = default;
 
 int VerifyDialogsTestScreen::BuildView(webui::WVBoxLayout* layout, int) {
+  // The session leaves the core client's user empty after a form sign-in; the workspace's
+  // notifications are logged under it.
+  app_.set_current_user_id(app_.user().id());
   batch_ = std::make_unique<C_Varnex_Batch>(app_.client(), 0, nullptr);
   if (!batch_->Load(VerifyDialogsFixture::kJob, VerifyDialogsFixture::kBatch, 1, 0, "")) return 0;
-  qmv_user::log_user_activity(app_.client(), app_.user().id(), "OpenDocument", "open " + batch_->GetGuid(), 1,
-                              batch_->GetGuid(), "document", 0);
+  qmv_user::log_user_activity(app_.client(), app_.user().id(), "OpenDocument",
+                              "open " + batch_->GetGuid(), 1, batch_->GetGuid(), "document", 0);
 
   auto box = std::make_unique<webui::WContainerWidget>();
   auto* b = box.get();
-  b->addNew<webui::WText>(app_.user().get_username(), webui::TextFormat::Plain)->setObjectName("who");
+  b->addNew<webui::WText>(app_.user().get_username(), webui::TextFormat::Plain)
+      ->setObjectName("who");
   AddButton(b, "open_notes", [this] { OpenDocumentNotes(); });
   AddButton(b, "open_type_notes", [this] { OpenTypeNotes(); });
   AddButton(b, "open_history", [this] { OpenHistory(); });
@@ -57,12 +62,14 @@ int VerifyDialogsTestScreen::BuildView(webui::WVBoxLayout* layout, int) {
 
   grid_ = std::make_unique<qmk_batch_tableview>(batch_.get());
   auto grid_box = std::make_unique<webui::WContainerWidget>();
+  grid_box->setHeight(webui::WLength(320));
   grid_box->setLayout(grid_->CreateView(1));
-  layout->addWidget(std::move(grid_box), 1);
+  layout->addWidget(std::move(grid_box), 0);
   grid_->PopulateBatch();
   grid_->document_selected().connect([this](varn_item* document) {
     selected_ = document;
-    result_->setText("selected " + qmk_batch_tableview::DocumentNumber(batch_->GetFS().find_item_position(document)));
+    result_->setText("selected " + qmk_batch_tableview::DocumentNumber(
+                                       batch_->GetFS().find_item_position(document)));
   });
   return 1;
 }
@@ -95,7 +102,8 @@ void VerifyDialogsTestScreen::OpenHistory() {
   dialog.batch = batch_.get();
   const int accepted = dialog.ShowDialog();
   int visible = 0;
-  for (int i = 0; i < batch_->GetFS().get_item_count(); ++i) visible += batch_->GetFS().get_item(i)->visible;
+  for (int i = 0; i < batch_->GetFS().get_item_count(); ++i)
+    visible += batch_->GetFS().get_item(i)->visible;
   result_->setText("history " + std::to_string(accepted) + " visible " + std::to_string(visible));
   grid_->PopulateBatch();
 }

@@ -27,7 +27,8 @@ bool PrepareData() {
   for (const auto& [name, type] : {std::pair{"ana", "editor"}, std::pair{"luis", "indexer"}}) {
     qmv_user user(client);
     if (!user.check_user_exists(name, std::string(name) + "@example.org"))
-      user.create_user(name, std::string(name) + "@example.org", name, std::string(name) + "-pass", type, 1);
+      user.create_user(name, std::string(name) + "@example.org", name, std::string(name) + "-pass",
+                       type, 1);
   }
   if (!VerifyDialogsFixture::Create(client, client.folders().temp_folder + "/fixture")) {
     std::cerr << "verify_dialogs_test_server: the fixture batch was not made\n";
@@ -41,10 +42,13 @@ bool PrepareData() {
 int main(int argc, char* argv[]) {
   try {
     if (!PrepareData()) return 1;
-    qmk_register_screen(qmk_screen_slot::dashboard, [] { return std::make_unique<VerifyDialogsTestScreen>(); });
+    qmk_register_screen(qmk_screen_slot::dashboard,
+                        [] { return std::make_unique<VerifyDialogsTestScreen>(); });
     webui::WServer server(argc, argv);
     server.addEntryPoint(webui::EntryPointType::Application,
-                         [](const webui::WEnvironment& environment) { return std::make_unique<qmk_app>(environment); });
+                         [](const webui::WEnvironment& environment) {
+                           return std::make_unique<qmk_app>(environment);
+                         });
     if (!server.start()) return 1;
     std::cout << "listening on " << server.httpPort() << std::endl;
     webui::WServer::waitForShutdown();

@@ -16,7 +16,7 @@ function serverPath() {
   return path.join(path.dirname(docroot), 'webserver', 'verify', 'verify_form_test_server');
 }
 
-async function startFormServer() {
+async function startFormServer(extraEnv) {
   const folder = mkdtempSync(path.join(tmpdir(), 'varn-verify-form-'));
   const env = {
     ...process.env,
@@ -27,6 +27,7 @@ async function startFormServer() {
     VARN_ADMIN_PASSWORD: 'admin-pass',
     VARN_PWHASH_LEVEL: 'min',
     LC_ALL: 'C',
+    ...extraEnv,
   };
   delete env.VARN_DB;
   const args = ['--http-address=127.0.0.1', '--http-port=0', `--docroot=${process.env.WEBUI_DOCROOT}`];
@@ -56,11 +57,12 @@ async function startFormServer() {
   };
 }
 
-// Server and browser started before the tests of a file, stopped after them.
-export function useFormServer(test) {
+// Server and browser started before the tests of a file, stopped after them; `extraEnv`
+// reaches the server (VERIFY_FORM_MODE=1: document-type configuration).
+export function useFormServer(test, extraEnv = {}) {
   const context = { server: null, browser: null };
   test.before(async () => {
-    context.server = await startFormServer();
+    context.server = await startFormServer(extraEnv);
     context.browser = await startBrowser();
   });
   test.after(async () => {

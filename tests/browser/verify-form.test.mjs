@@ -30,6 +30,20 @@ test('a typed value is stored in the document tree as edited by the user', async
   await close();
 });
 
+test('a fast-load link offers the document\'s suggestion and loads it', async () => {
+  const { page, close } = await openForm(context);
+  const link = widget(page, 'fastload_Referencia');
+  assert.equal(await link.getAttribute('title'), "Load value 'F&G-2024'");
+  assert.equal(await link.textContent(), 'F&G-2...');
+  await link.click();
+  await page.waitForFunction(() => document.querySelector('[data-name="field_Referencia"]').value === 'F&G-2024');
+  // The link raises no signal; the next stored change refreshes the shown tree.
+  await typeInto(page, 'Cuenta', '5555');
+  await treeHas(page, 'Referencia=F&G-2024');
+  await treeHas(page, 'FIELD_STATUS_Referencia=USREDIT');
+  await close();
+});
+
 test('an invalid value is stored and marked with the validation message', async () => {
   const { page, close } = await openForm(context);
   await typeInto(page, 'Cuenta', '12ab');

@@ -362,7 +362,7 @@ int varn_inputform::SetPage(varn_item* page_, int log, int keep) {
     current_field = nullptr;
     page = page_;
   }
-  if (!page || !batch) return 0;
+  if (!page || !batch || !Job()) return 0;
   document = batch->GetFS().find_item_parent(page, 0);
   if (!document) return 0;
   const bool document_changed = document != previous_document;
@@ -1073,7 +1073,8 @@ void varn_inputform::handle_FieldLabelClicked(varn_user_field_info* field) {
 void varn_inputform::handle_FastLoadClicked(varn_user_field_info* field) {
   if (!document) return;
   const std::string& name = field->GetName();
-  const std::string offer = document->get_FieldValue("sys_fastload_" + name, "");
+  // The offer is kept with entities; the value loaded is the text the link shows.
+  const std::string offer = DecodedOffer(document->get_FieldValue("sys_fastload_" + name, ""));
   MarkUserEdited(name);
   if (offer.empty()) return;
   batch->SetUserFieldValue(document, name, offer, 0, 0);

@@ -6,6 +6,7 @@
 #include <core/batch/varn_fs.h>
 #include <core/batch/varn_item.h>
 #include <core/job/C_Varnex_Job.h>
+#include <core/job/C_Varnex_Shared_Type.h>
 #include <core/job/varn_user_field_info.h>
 #include <core/varn_client.h>
 
@@ -41,7 +42,7 @@ bool VerifyFormFixture::CreateJob(varn_client& client) {
   field* supplier = job.AddUserField("Proveedor", field::type_text);
   supplier->set_property("required", "1");
   supplier->set_property(varn_inputform::kScriptValueChanged, "fields.Referencia = 'REF-' .. fields.Proveedor");
-  job.AddUserField("Referencia", field::type_text);
+  job.AddUserField("Referencia", field::type_text)->set_property(varn_inputform::kFastLoad, "true");
   job.AddUserField("Fecha", field::type_date);
   job.AddUserField("Importe", field::type_amount);
   job.AddUserField("Unidades", field::type_integer);
@@ -67,6 +68,9 @@ bool VerifyFormFixture::CreateJob(varn_client& client) {
   field* province = AddXsdItem(job, "Provincia", "/factura/direccion/provincia", "/factura/direccion", false);
   province->set_property(varn_inputform::kXsdVisibility, "visible_when");
   province->set_property(varn_inputform::kXsdCondition, "Pais=España");
+  AddXsdItem(job, "Envio", "/factura/envio", "/factura", true)->set_property(varn_inputform::kXsdVisibility,
+                                                                              "visible_bydoctype");
+  AddXsdItem(job, "Transportista", "/factura/envio/transportista", "/factura/envio", false);
   job.masterkey_fields = {"Codigo"};
   job.masterkeys["AB1"] = {};
   job.masterkeys_title = "Proveedor";
@@ -95,6 +99,12 @@ bool VerifyFormFixture::CreateBatch(varn_client& client) {
     return false;
   }
   if (batch.GetFS().get_item_count() > 0) return true;
+  C_Varnex_Shared_Type type(client);
+  type.name = "Factura";
+  if (!type.Save(*batch.GetJob())) {
+    std::cerr << "fixture: the document type could not be saved\n";
+    return false;
+  }
   // The third document has no master key yet.
   const char* suppliers[] = {"Acme", "Globex", "Umbrella"};
   const char* keys[] = {"AB1", "AB1", ""};
@@ -104,6 +114,8 @@ bool VerifyFormFixture::CreateBatch(varn_client& client) {
     batch.AddElementToJob(0, WritePageImage(client, "DOC" + std::to_string(d + 1)), "");
     batch.SetUserFieldValue(document, "Codigo", keys[d]);
     batch.SetUserFieldValue(document, "Pais", "España");
+    document->set_FieldValue("shared_type_id", type.GetGuid(), 0);
+    if (d == 0) document->set_FieldValue("sys_fastload_Referencia", "F&amp;G-2024", 0);
     batch.SetUserFieldValue(document, "Proveedor", suppliers[d]);
     batch.SetUserFieldValue(document, "Importe", "12.50");
     batch.SetUserFieldValue(document, "Cuenta", "1234");

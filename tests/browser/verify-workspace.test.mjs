@@ -83,26 +83,26 @@ test('the workspace opens the batch, walks documents and pages, and checks it in
 
   // The first page of the first document opens by itself.
   const first = await shownPage(page);
-  assert.match(await named(page, 'qmk_page_1.1').getAttribute('class'), /btn-info/);
   await named(page, 'field_Referencia').fill('REF-1');
   await named(page, 'field_Referencia').press('Tab');
-  await named(page, 'qmk_page_1.2').click();
+  // A click on the strip's second thumbnail shows another page, of a document of its own.
+  await named(page, 'thumb-2').click();
   await page.waitForFunction((guid) => document.querySelector('[data-name="qmk_page_image"]')
     .getAttribute('data-page') !== guid, first.guid);
   const second = await shownPage(page);
   assert.notEqual(second.src, first.src);
-  assert.match(await named(page, 'qmk_page_1.2').getAttribute('class'), /btn-info/);
-
-  await named(page, 'qmk_btn_next_doc').click();
-  await page.waitForFunction(() => document.querySelector('[data-name="qmk_page_2.1"]')
-    .classList.contains('btn-info'));
   assert.equal(await named(page, 'field_Referencia').inputValue(), '');
-  const third = await shownPage(page);
-  assert.ok(![first.guid, second.guid].includes(third.guid));
-  assert.match(await named(page, 'qmk_page_2.1').getAttribute('class'), /btn-info/);
+
+  const showing = (guid) => page.waitForFunction((expected) => document.querySelector(
+    '[data-name="qmk_page_image"]').getAttribute('data-page') === expected, guid);
+  await named(page, 'qmk_btn_next_doc').click();
+  await page.waitForFunction((guids) => !guids.includes(document.querySelector('[data-name="qmk_page_image"]')
+    .getAttribute('data-page')), [first.guid, second.guid]);
+  await shownPage(page);
   await named(page, 'qmk_btn_prev_doc').click();
-  await page.waitForFunction((guid) => document.querySelector('[data-name="qmk_page_image"]')
-    .getAttribute('data-page') === guid, first.guid);
+  await showing(second.guid);
+  await named(page, 'qmk_btn_prev_doc').click();
+  await showing(first.guid);
   assert.equal(await named(page, 'field_Referencia').inputValue(), 'REF-1');
 
   // An action-link session closes instead of going back.
@@ -171,7 +171,6 @@ test('an indexer gets the simple view and walks with its toolbar', async () => {
   await named(page, 'qmk_simple_next').click();
   await page.waitForFunction((guid) => document.querySelector('[data-name="qmk_page_image"]')
     .getAttribute('data-page') !== guid, first.guid);
-  assert.match(await named(page, 'qmk_page_2.1').getAttribute('class'), /btn-info/);
   await page.context().close();
 });
 

@@ -6,6 +6,7 @@
 #include "qmk_itag_panel.h"
 #include "qmk_master_panel.h"
 #include "qmk_trigger_panel.h"
+#include "varn_batch_docs_thumb_big.h"
 #include "qmv_xdblinksform.h"
 #include "varn_inputform.h"
 #include "varn_doctype_config_tasks.h"
@@ -312,14 +313,25 @@ void qmk_indexview_app::BuildBatchTable() {
   table_view->document_selected().connect([this](varn_item* document) { handle_ondocument_selected(document); });
 }
 
+// The column holds the thumbnail strip; template mode and the simple view put their
+// parts above it.
 void qmk_indexview_app::BuildThumbsColumn(webui::WHBoxLayout* work) {
-  // Until the thumbnail strip is built here, the column lists the pages as buttons.
+  auto column = std::make_unique<webui::WContainerWidget>();
+  column->setObjectName("qmk_thumbs");
+  thumbs = std::make_unique<varn_batch_docs_thumb_big>(batch.get(), 1.0);
+  thumbs->show_drop_down = allow_move || allow_delete ? 1 : 0;
+  thumbs->columns = 1;
+  thumbs->exclusive_click = 1;
+  thumbs->fixed_columns = 1;
   auto strip = std::make_unique<webui::WContainerWidget>();
-  strip->setObjectName("qmk_thumbs");
-  strip->setOverflow(webui::Overflow::Auto);
-  strip->setWidth(webui::WLength(130));
-  pages_box_ = strip->addNew<webui::WContainerWidget>();
-  thumbs_box_ = work->addWidget(std::move(strip), 0);
+  thumbs_layout = strip->setLayout(thumbs->CreateView());
+  column->addWidget(std::move(strip));
+  thumbs->image_selected.connect([this](WImageThumb* thumb) { Handle_Page_Selected(thumb); });
+  if (thumbs->show_drop_down) {
+    thumbs->image_menu.connect(
+        [this](WImageThumb* thumb, webui::WMouseEvent event) { Handle_drop_down_menu_clicked(thumb, event); });
+  }
+  thumbs_box_ = work->addWidget(std::move(column), 0);
 }
 
 void qmk_indexview_app::BuildCentreColumn(webui::WHBoxLayout* work) {

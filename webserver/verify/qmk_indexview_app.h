@@ -23,6 +23,8 @@ class C_Varnex_Job;
 class C_Varnex_Shared_Type;
 class qmk_app;
 class qmk_batch_tableview;
+class varn_batch_docs_thumb_big;
+class WImageThumb;
 class qmk_imagew_canvas;
 class qmk_itag_panel;
 class qmk_master_panel;
@@ -42,6 +44,7 @@ class WContainerWidget;
 class WGridLayout;
 class WHBoxLayout;
 class WKeyEvent;
+class WMouseEvent;
 class WLayout;
 class WPushButton;
 class WScrollArea;
@@ -188,9 +191,10 @@ class qmk_indexview_app : public qmk_screen {
   void Handle_options_zoomzones(int value);
   void Handle_options_viewLabels();
   void ShowFilteredBatch();
-  void PopulatePages();
-  std::vector<varn_item*> VisibleDocuments() const;
+  void Handle_Page_Selected(WImageThumb* thumb);
+  void Handle_drop_down_menu_clicked(WImageThumb* thumb, const webui::WMouseEvent& event);
   void SelectDocument(varn_item* document);
+  varn_item* NeighbourDocument(int step) const;
 
   // ---- watchdog and teardown ----
   void StartWatchdog();
@@ -221,9 +225,9 @@ class qmk_indexview_app : public qmk_screen {
   std::unique_ptr<qmk_batch_tableview> table_view;
   webui::WLayout* table_layout = nullptr;
   webui::WContainerWidget* table_box = nullptr;
+  std::unique_ptr<varn_batch_docs_thumb_big> thumbs;
+  webui::WLayout* thumbs_layout = nullptr;
   webui::WContainerWidget* thumbs_box_ = nullptr;  // the strip's column
-  webui::WContainerWidget* pages_box_ = nullptr;   // page buttons until the strip is built
-  std::vector<std::pair<varn_item*, webui::WPushButton*>> page_buttons_;
   webui::WWidget* entry_view = nullptr;
   std::unique_ptr<varn_doctype_props> type_props;
   webui::WVBoxLayout* centre_layout = nullptr;

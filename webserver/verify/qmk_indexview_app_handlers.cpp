@@ -6,6 +6,7 @@
 
 #include "qmk_batch_tableview.h"
 #include "qmk_imagew_canvas.h"
+#include "varn_batch_docs_thumb_big.h"
 #include "qmk_indexview_widgets.h"
 #include "varn_document_filter.h"
 #include "varn_inputform.h"
@@ -95,39 +96,8 @@ void qmk_indexview_app::ShowFilteredBatch() {
   if (canvas) canvas->SetPage(nullptr, batch.get());
   ShowFormPage(nullptr);
   if (table_view) table_view->PopulateBatch();
-  PopulatePages();
+  if (thumbs) thumbs->PopulateView();
   timer_thumbload->start();
-}
-
-std::vector<varn_item*> qmk_indexview_app::VisibleDocuments() const {
-  std::vector<varn_item*> documents;
-  if (!batch) return documents;
-  varn_fs& tree = batch->GetFS();
-  for (int index = 0; index < tree.get_item_count(); ++index) {
-    varn_item* document = tree.get_item(index);
-    if (document->visible && document->get_item_count() > 0) documents.push_back(document);
-  }
-  return documents;
-}
-
-// One button per page of the visible documents, "document.page", until the strip is built.
-void qmk_indexview_app::PopulatePages() {
-  if (!pages_box_) return;
-  pages_box_->clear();
-  page_buttons_.clear();
-  const std::vector<varn_item*> documents = VisibleDocuments();
-  for (std::size_t d = 0; d < documents.size(); ++d) {
-    for (int p = 0; p < documents[d]->get_item_count(); ++p) {
-      varn_item* page = documents[d]->get_item(p);
-      const std::string label = std::to_string(d + 1) + "." + std::to_string(p + 1);
-      auto* button = pages_box_->addNew<webui::WPushButton>(label);
-      button->setStyleClass("btn-light btn-sm d-block w-100 mb-1");
-      button->setObjectName("qmk_page_" + label);
-      button->setAttributeValue("tabindex", "-1");
-      button->clicked().connect([this, page] { Handle_Set_Page(page); });
-      page_buttons_.emplace_back(page, button);
-    }
-  }
 }
 
 // ---- documents and pages ----
@@ -137,7 +107,6 @@ void qmk_indexview_app::Handle_Set_Page(varn_item* page) {
   std::lock_guard<std::mutex> lock(time_lock);
   canvas->SetPage(page, batch.get());
   ShowFormPage(page);
-  for (auto& [item, button] : page_buttons_) button->toggleStyleClass("btn-info", item == page);
   if (table_view && page) table_view->set_selected_fsdoc(page->parent());
   ++page_changes;
 }
@@ -150,24 +119,37 @@ void qmk_indexview_app::ShowFormPage(varn_item* page) {
   if (form) form->SetPage(page, 1, 0);
 }
 
+// Shows the document's first page and marks it on the strip (SelectPage reports nothing).
 void qmk_indexview_app::SelectDocument(varn_item* document) {
-  if (document && document->get_item_count() > 0) Handle_Set_Page(document->get_item(0));
+  if (!document || document->get_item_count() == 0) return;
+  varn_item* page = document->get_item(0);
+  if (thumbs) thumbs->SelectPage(page, 1);
+  Handle_Set_Page(page);
 }
 
-void qmk_indexview_app::Handle_NextDocument() {
-  const std::vector<varn_item*> documents = VisibleDocuments();
-  if (documents.empty()) return;
-  const auto at = std::find(documents.begin(), documents.end(), canvas->document);
-  if (at == documents.end()) return SelectDocument(documents.front());
-  if (at + 1 != documents.end()) SelectDocument(*(at + 1));
+void qmk_indexview_app::Handle_NextDocument() { SelectDocument(NeighbourDocument(1)); }
+
+void qmk_indexview_app::Handle_PrevDocument() { SelectDocument(NeighbourDocument(-1)); }
+
+// The visible document `step` away from the shown one (the first when none is shown);
+// null at either end.
+varn_item* qmk_indexview_app::NeighbourDocument(int step) const {
+  if (!batch) return nullptr;
+  std::vector<varn_item*> documents;
+  varn_fs& tree = batch->GetFS();
+  for (int index = 0; index < tree.get_item_count(); ++index) {
+    varn_item* document = tree.get_item(index);
+    if (document->visible && document->get_item_count() > 0) documents.push_back(document);
+  }
+  const auto at = std::find(documents.begin(), documents.end(), canvas ? canvas->document : nullptr);
+  if (at == documents.end()) return documents.empty() ? nullptr : documents.front();
+  const auto position = (at - documents.begin()) + step;
+  if (position < 0 || position >= static_cast<long>(documents.size())) return nullptr;
+  return documents[static_cast<std::size_t>(position)];
 }
 
-void qmk_indexview_app::Handle_PrevDocument() {
-  const std::vector<varn_item*> documents = VisibleDocuments();
-  if (documents.empty()) return;
-  const auto at = std::find(documents.begin(), documents.end(), canvas->document);
-  if (at == documents.end()) return SelectDocument(documents.front());
-  if (at != documents.begin()) SelectDocument(*(at - 1));
+void qmk_indexview_app::Handle_Page_Selected(WImageThumb* thumb) {
+  if (thumb && thumb->page) Handle_Set_Page(thumb->page);
 }
 
 void qmk_indexview_app::handle_set_new_document() {
@@ -176,8 +158,7 @@ void qmk_indexview_app::handle_set_new_document() {
 }
 
 void qmk_indexview_app::handle_thumbload_first() {
-  const std::vector<varn_item*> documents = VisibleDocuments();
-  if (!documents.empty()) SelectDocument(documents.front());
+  if (batch && thumbs) thumbs->SelectFirst();
 }
 
 // Page keys walk the documents, as the buttons' tooltips say.
@@ -323,5 +304,6 @@ void qmk_indexview_app::handle_action_buttons_timer() {}
 void qmk_indexview_app::handle_OnSelectedType(const std::string&) {}
 void qmk_indexview_app::handle_document_reprocess() {}
 void qmk_indexview_app::handle_reprocess_search() {}
+void qmk_indexview_app::Handle_drop_down_menu_clicked(WImageThumb*, const webui::WMouseEvent&) {}
 void qmk_indexview_app::handle_Finish_NextSteep() {}
 void qmk_indexview_app::Handle_view_document_notes() {}

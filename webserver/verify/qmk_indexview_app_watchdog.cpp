@@ -4,6 +4,7 @@
 
 #include "qmk_batch_tableview.h"
 #include "qmk_imagew_canvas.h"
+#include "varn_batch_docs_thumb_big.h"
 #include "qmk_itag_panel.h"
 #include "qmk_master_panel.h"
 #include "qmk_trigger_panel.h"
@@ -204,6 +205,7 @@ qmk_indexview_app::~qmk_indexview_app() {
   dblinks_form.reset();
   CloseBatch();
   form.reset();
+  thumbs.reset();
   trigger_panel.reset();
   type_tasks.reset();
   type_props.reset();

@@ -140,7 +140,6 @@ class qmk_indexview_app : public qmk_screen {
   void CreateDocumentButtons();
   void BuildSideToolbar();
   void CreateSidePanels();
-  webui::WPushButton* AddSideButton(const std::string& caption, const std::string& tooltip, const std::string& icon);
   void SelectSideButton(webui::WPushButton* button);
   void handle_show_form_panel();
   void handle_show_dblink_panel(const std::string& link, webui::WPushButton* button, webui::WPushButton* itag_button);

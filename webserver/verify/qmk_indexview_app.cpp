@@ -1,15 +1,42 @@
 #include "qmk_indexview_app.h"
 
-#include "varn_document_filter.h"
+#include "qmk_batch_tableview.h"
+#include "qmk_imagew_canvas.h"
+#include "qmk_indexview_widgets.h"
+#include "qmk_itag_panel.h"
+#include "qmk_master_panel.h"
+#include "qmk_trigger_panel.h"
+#include "varn_batch_docs_thumb_big.h"
+#include "qmv_xdblinksform.h"
+#include "varn_inputform.h"
+#include "varn_doctype_config_tasks.h"
+#include "varn_doctype_props.h"
 
 #include <webserver/session/qmk_app.h>
+#include <webserver/session/qmk_error_screen.h>
+#include <webserver/session/qmk_htmldec.h>
+#include <webserver/session/qmk_loc.h>
+#include <webserver/session/varn_progress_dialog.h>
 
+#include <common/PathUtils.h>
 #include <core/CNFLogAv.h>
 #include <core/batch/C_Varnex_Batch.h>
-#include <core/batch/varn_item.h>
 #include <core/db/varn_ids.h>
+#include <core/job/C_Varnex_Job.h>
+#include <core/job/C_Varnex_Shared_Type.h>
+#include <core/job/qmk_job.h>
 #include <core/qmv_user.h>
+#include <webui/HtmlEscape.h>
+#include <webui/WContainerWidget.h>
+#include <webui/WGridLayout.h>
+#include <webui/WHBoxLayout.h>
+#include <webui/WPushButton.h>
+#include <webui/WScrollArea.h>
+#include <webui/WServer.h>
+#include <webui/WText.h>
 #include <webui/WTimer.h>
+#include <webui/WToolBar.h>
+#include <webui/WVBoxLayout.h>
 
 #include <charconv>
 
@@ -25,24 +52,37 @@ std::string ZoomZonesParam() {
   return value;
 }
 
-}  // namespace
-
-qmk_indexview_app::qmk_indexview_app() : open_timer_(true) {
-  CNFLogAv log(kTraceModule, "qmk_indexview_app::qmk_indexview_app");
-  zoom_zones_ = ZoomZonesFromParam(ZoomZonesParam());
-  constructing_ = 1;
-  timer_buttons_ = std::make_unique<webui::WTimer>();
-  timer_buttons_->timeout().connect([this] { handle_action_buttons_timer(); });
-  timer_next_document_ = std::make_unique<webui::WTimer>();
-  timer_next_document_->setInterval(std::chrono::milliseconds(100));
-  timer_next_document_->timeout().connect([this] { handle_set_new_document(); });
-  timer_thumbload_ = std::make_unique<webui::WTimer>();
-  timer_thumbload_->setInterval(std::chrono::milliseconds(250));
-  timer_thumbload_->setSingleShot(true);
-  timer_thumbload_->timeout().connect([this] { handle_thumbload_first(); });
+int ToInt(const std::string& text) {
+  int number = 0;
+  std::from_chars(text.data(), text.data() + text.size(), number);
+  return number;
 }
 
-qmk_indexview_app::~qmk_indexview_app() = default;
+// A container with a fresh layout of type L, returned with both.
+template <class L>
+std::unique_ptr<webui::WContainerWidget> LayoutBox(L*& layout) {
+  auto box = std::make_unique<webui::WContainerWidget>();
+  layout = box->setLayout(std::make_unique<L>());
+  layout->setContentsMargins(0, 0, 0, 0);
+  return box;
+}
+
+}  // namespace
+
+qmk_indexview_app::qmk_indexview_app() : app_(qmk_app::instance()), open_timer(true) {
+  CNFLogAv log(kTraceModule, "qmk_indexview_app::qmk_indexview_app");
+  zoom_zones = ZoomZonesFromParam(ZoomZonesParam());
+  constructing = 1;
+  timer_buttons = std::make_unique<webui::WTimer>();
+  timer_buttons->timeout().connect([this] { handle_action_buttons_timer(); });
+  timer_next_document = std::make_unique<webui::WTimer>();
+  timer_next_document->setInterval(std::chrono::milliseconds(100));
+  timer_next_document->timeout().connect([this] { handle_set_new_document(); });
+  timer_thumbload = std::make_unique<webui::WTimer>();
+  timer_thumbload->setInterval(std::chrono::milliseconds(250));
+  timer_thumbload->setSingleShot(true);
+  timer_thumbload->timeout().connect([this] { handle_thumbload_first(); });
+}
 
 int qmk_indexview_app::ZoomZonesFromParam(const std::string& value) {
   // As an integer conversion of the leading digits: "2x" is 2, "x" is 0.
@@ -52,36 +92,368 @@ int qmk_indexview_app::ZoomZonesFromParam(const std::string& value) {
   return number;
 }
 
-// The workspace's view is not built in this program yet: refusing lets the dispatcher
-// delete the controller.
-bool qmk_indexview_app::CreateAppView(webui::WVBoxLayout*, int mode) {
+void qmk_indexview_app::LoadKeysFromPath(const std::string& path, std::string& job_key, std::string& batch_key) {
+  const std::string batch_folder = GetFolderPart(path);
+  batch_key = GetFileNamePart(batch_folder);
+  const std::string job_folder =
+      batch_folder.size() > batch_key.size() ? batch_folder.substr(0, batch_folder.size() - batch_key.size() - 1) : "";
+  job_key = GetFileNamePart(job_folder);
+}
+
+std::string qmk_indexview_app::LoadFailureMessage(const std::function<std::string(const std::string&)>& translate,
+                                                  int code, const std::string& batch_key) {
+  std::string text;
+  std::string argument;
+  switch (code) {
+    case C_Varnex_Batch::load_not_found:
+      text = translate("El lote solicitado (%s) ya no existe");
+      argument = webui::escapeHtml(batch_key);
+      break;
+    case C_Varnex_Batch::load_locked:
+      text = translate("Error cargando el lote, el lote está bloqueado por otro usuario o proceso");
+      break;
+    case C_Varnex_Batch::load_closed:
+      text = translate("El lote solicitado (%s) está cerrado y no se puede modificar");
+      argument = webui::escapeHtml(batch_key);
+      break;
+    default:
+      text = translate("Error cargando el lote (err:%d), consulte con su administrador");
+      argument = std::to_string(code);
+      ReplacePlaceholder(text, "%d", argument);
+      return "<h3>" + text + "</h3>";
+  }
+  ReplacePlaceholder(text, "%s", argument);
+  return "<h3>" + text + "</h3>";
+}
+
+bool qmk_indexview_app::CreateAppView(webui::WVBoxLayout* layout, int screen_mode) {
   CNFLogAv log(kTraceModule, "qmk_indexview_app::CreateAppView");
-  mode_ = mode;
+  if (!app_ || !app_->has_user()) return false;
+  StartLoadingDialog();
+  mode = screen_mode;
+  std::string job_key;
+  std::string batch_key;
+  LoadKeysFromPath(app_->batch_config_path, job_key, batch_key);
+  if (!MayWorkOnJob(job_key) || !LoadBatch(job_key, batch_key)) return false;
+  StartWatchdog();
+  app_->open_batch_id = batch->GetJobName() + "\\" + batch->GetBatchName();
+  ReadSettings();
+  app_->root()->keyWentUp().connect([this](const webui::WKeyEvent& event) { handle_KeyWentDown(event); });
+  BuildToolbarRow(layout);
+  LogOpening();
+  EndLoadingDialog();
+  BuildWorkArea(layout);
+  BuildTitle(layout);
+  canvas->SetCursorMode(mode == 1 ? 1 : 2);
+  ApplyFirstFilter();
+  if (form && btn_master) form->masterKeyLabelClicked.connect([this] { handle_show_master_panel(btn_itag_); });
+  if (table_layout && grid_on_open == 0) {
+    SetChecked(btn_table, false);
+    table_box->hide();
+  }
+  if (simple_view) ApplySimpleView();
+  ApplyActionLink();
+  UpdateFollowErrorsButtons();
+  UpdateStatusText();
+  constructing = 0;
+  return true;
+}
+
+void qmk_indexview_app::StartLoadingDialog() {
+  loading_dialog_ = app_->CreateProgressDialog("Progress", "Loading batch", 0, 0, false);
+  app_->SetProgressApp(100, loading_dialog_.get());
+}
+
+void qmk_indexview_app::EndLoadingDialog() {
+  if (!loading_dialog_) return;
+  app_->SetProgressApp(10, nullptr);
+  loading_dialog_.reset();
+}
+
+// Only jobs on the user's own list may be opened here: the batch key in the session may
+// come from a link or a stored parameter.
+bool qmk_indexview_app::MayWorkOnJob(const std::string& job_key) {
+  C_Varnex_Job job(app_->client(), 0);
+  if (!app_->has_user() || job_key.empty() || !job.Load(job_key, "", 1, 0)) return true;  // Load reports it
+  std::vector<std::string> jobs;
+  std::vector<std::string> descriptions;
+  qmv_user::get_user_job_list(app_->client(), app_->user(), "", jobs, descriptions);
+  for (const std::string& entry : jobs) {
+    const std::size_t at = entry.rfind('@');
+    if (at != std::string::npos && varn_compare_ids(entry.substr(at + 1), job.GetGuid())) return true;
+  }
+  CNFLogAv log(kTraceModule, "qmk_indexview_app::MayWorkOnJob");
+  log.syslog(__FILE__, __LINE__, CNFLogAv::kError, "refused: job " + job.Name + " is not on the list of user " + app_->user().get_username());
+  EndLoadingDialog();
+  ShowFailureScreen("<h3>" + webui::escapeHtml(qmk_loc(*app_, "Permisos de usuario no válidos, consultar con administrador de sistema.")) + "</h3>");
   return false;
 }
 
-void qmk_indexview_app::handle_SetFiltersDocId(const std::string& document_id) {
-  if (!batch_) return;
-  varn_show_only_documents(batch_->GetFS(), [&](const varn_item& document) {
-    return varn_compare_ids(document.get_guid(), document_id) != 0;
-  });
-  ShowFilteredBatch();
+bool qmk_indexview_app::LoadBatch(const std::string& job_key, const std::string& batch_key) {
+  batch = std::make_unique<C_Varnex_Batch>(app_->client(), 0, nullptr);
+  if (batch->Load(job_key, batch_key, 0, 0, "")) {
+    loaded_ = 1;
+    return true;
+  }
+  EndLoadingDialog();
+  const auto translate = [this](const std::string& text) { return qmk_loc(*app_, text); };
+  ShowFailureScreen(LoadFailureMessage(translate, batch->GetLastLoadError(), batch_key));
+  return false;
 }
 
-void qmk_indexview_app::handle_SetFiltersDocType(const std::string& type_id) {
-  if (!batch_) return;
-  varn_show_only_documents(batch_->GetFS(), [&](const varn_item& document) {
-    return document.get_FieldValue("shared_type_id") == type_id;
-  });
-  ShowFilteredBatch();
+// The dispatcher clears the page after a refused view, so the error screen is shown by work
+// posted to the session, which runs once the dispatcher is done (and this controller gone).
+void qmk_indexview_app::ShowFailureScreen(const std::string& message) {
+  const bool from_link = app_->origin_marker == "fromimaplink";
+  const std::string title = qmk_loc(*app_, from_link ? "Atención" : "Fin de la sesión");
+  const std::string target = from_link ? app_->return_path : std::string("/");
+  const std::string caption = from_link ? std::string() : qmk_loc(*app_, "Entrar en el sistema");
+  const int redirect = from_link ? 0 : 1;
+  auto show = [title, message, target, caption, redirect] {
+    qmk_error_screen().Show(title, message, target, caption, 1, redirect);
+  };
+  webui::WServer* server = webui::WServer::instance();
+  if (!server) return show();
+  server->post(app_->sessionId(), show);
+  // The page asks again at once, and the posted screen rides on that answer.
+  app_->addCommand({"sync"});
 }
 
-// The custom action buttons, the strip and the grid come with the workspace's view; until
-// then the timers that serve them have nothing to do.
-void qmk_indexview_app::handle_action_buttons_timer() {}
+std::string qmk_indexview_app::JobParam(const std::string& key, const std::string& default_value) const {
+  std::string value;
+  if (!batch || !batch->GetJob()) return default_value;
+  qmk_job::get_param(app_->client(), batch->GetJob()->GetGuid(), key, value, default_value, 0);
+  return value;
+}
 
-void qmk_indexview_app::handle_set_new_document() { timer_next_document_->stop(); }
+void qmk_indexview_app::ReadSettings() {
+  C_Varnex_Job& job = *batch->GetJob();
+  has_dblinks = job.IsXPanelActive("Cvarn_xdbPanel.1") == 1;
+  has_tables = job.IsXPanelActive("varn_xaccgridPanel.1") == 1;
+  has_itag_fields = !job.itag_fields.empty();
+  has_master_keys = !job.masterkeys.empty();
+  const std::string& type = app_->user().get_usrtype();
+  can_edit_templates = type == "admin" || type == "editor";
+  simple_view = type == "indexer" ? 1 : ToInt(JobParam("input_view_operator_simple_view", "0"));
+  if (mode == 1) simple_view = 0;
+  side_bar = simple_view == 0 ? 1 : 0;
+  grid_on_open = ToInt(JobParam("input_view_gridonopen", "0"));
+  allow_move = JobParam("input_allows_moveonindexview", "1") == "1";
+  allow_delete = JobParam("input_allows_deleteonindexview", "1") == "1";
+}
 
-void qmk_indexview_app::handle_thumbload_first() {}
+void qmk_indexview_app::LogOpening() {
+  batch->OnBatchOpen_Recipients();
+  const std::string description = batch->GetJobName() + "/" + batch->GetBatchName();
+  const std::string& user = app_->user().id();
+  qmv_user::log_user_activity(app_->client(), user, "UserEnter_IndexView", description, 1, batch->GetGuid(), "batch",
+                              0.0);
+  qmv_user::log_user_activity(app_->client(), user, "UserOpenBatch", description, 1, batch->GetGuid(), "batch", 0.0);
+  qmv_user::log_user_activity(app_->client(), user, "UserOpenBatch", description, 1, batch->GetJob()->GetGuid(), "job",
+                              0.0);
+}
 
-void qmk_indexview_app::ShowFilteredBatch() {}
+void qmk_indexview_app::BuildToolbarRow(webui::WVBoxLayout* root) {
+  webui::WVBoxLayout* row = nullptr;
+  auto box = LayoutBox(row);
+  main_toolbar = row->addWidget(std::make_unique<webui::WToolBar>());
+  main_toolbar->setObjectName("qmk_main_toolbar");
+  main_toolbar->addStyleClass("mt-1");  // a "style" attribute would override hiding
+  CreateMainToolbar();
+  FillMainToolbar();
+  root->addWidget(std::move(box), 0);
+}
+
+// The page under the toolbar: thumbnails, centre column and right column over the batch
+// table.
+void qmk_indexview_app::BuildWorkArea(webui::WVBoxLayout* root) {
+  auto main = LayoutBox(main_layout);
+  auto work = LayoutBox(work_layout);
+  BuildThumbsColumn(work_layout);
+  BuildCentreColumn(work_layout);
+  BuildRightColumn(work_layout);
+  BuildTemplatePanels();
+  main_layout->addWidget(std::move(work), 1);
+  auto table = std::make_unique<webui::WContainerWidget>();
+  table->setObjectName("qmk_batch_table");
+  table->addStyleClass("m-0 p-0");
+  table_box = main_layout->addWidget(std::move(table), 0);
+  BuildBatchTable();
+  root->addWidget(std::move(main), 1);
+}
+
+// The batch's documents as a table under the working area, with the workspace's filters.
+void qmk_indexview_app::BuildBatchTable() {
+  table_view = std::make_unique<qmk_batch_tableview>(batch.get());
+  table_layout = table_box->setLayout(table_view->CreateView(1));
+  const std::pair<webui::WPushButton*, const char*> filters[] = {
+      {table_view->bt_all, "all"},
+      {table_view->bt_to_index, "only_ready_to_index"},
+      {table_view->bt_errors, "onlyerrors"},
+      {table_view->bt_indexed, "onlyindexed"},
+  };
+  for (const auto& [button, value] : filters) {
+    if (!button) continue;
+    const std::string filter = value;
+    button->clicked().connect([this, filter] { handle_SetFilters(filter); });
+  }
+  if (!simple_view && table_view->toolbar) {
+    webui::WToolBar* toolbar = table_view->toolbar;
+    AddSeparator(toolbar);
+    AddToolButton(toolbar, "Reprocesar documentos", "Reprocesar todos los documentos de la búsqueda actual",
+                  "qmv/icons_o/16x16/eye_scan.png")
+        ->clicked()
+        .connect([this] { handle_reprocess_search(); });
+    AddSeparator(toolbar);
+    AddToolButton(toolbar, "Columnas", "Permite mostrar/ocultar columnas de la vista",
+                  "qmv/icons_o/16x16/table_selection_column.png")
+        ->clicked()
+        .connect([this] { table_view->ShowColumnsDialog(); });
+  }
+  table_view->document_selected().connect([this](varn_item* document) { handle_ondocument_selected(document); });
+}
+
+// The column holds the thumbnail strip; template mode and the simple view put their
+// parts above it.
+void qmk_indexview_app::BuildThumbsColumn(webui::WHBoxLayout* work) {
+  auto column = std::make_unique<webui::WContainerWidget>();
+  column->setObjectName("qmk_thumbs");
+  thumbs = std::make_unique<varn_batch_docs_thumb_big>(batch.get(), 1.0);
+  thumbs->show_drop_down = allow_move || allow_delete ? 1 : 0;
+  thumbs->columns = 1;
+  thumbs->exclusive_click = 1;
+  thumbs->fixed_columns = 1;
+  auto strip = std::make_unique<webui::WContainerWidget>();
+  thumbs_layout = strip->setLayout(thumbs->CreateView());
+  column->addWidget(std::move(strip));
+  thumbs->image_selected.connect([this](WImageThumb* thumb) { Handle_Page_Selected(thumb); });
+  if (thumbs->show_drop_down) {
+    thumbs->image_menu.connect(
+        [this](WImageThumb* thumb, webui::WMouseEvent event) { Handle_drop_down_menu_clicked(thumb, event); });
+  }
+  thumbs_box_ = work->addWidget(std::move(column), 0);
+}
+
+void qmk_indexview_app::BuildCentreColumn(webui::WHBoxLayout* work) {
+  auto centre = LayoutBox(centre_layout);
+  auto page_canvas = std::make_unique<qmk_imagew_canvas>();
+  page_canvas->mode = mode;
+  page_canvas->SetEditMode(simple_view ? 0 : 1);
+  page_canvas->setWidth(webui::WLength(900));
+  canvas = centre_layout->addWidget(std::move(page_canvas), 1);
+  work->addWidget(std::move(centre), 1);
+}
+
+// Top to bottom: actions, simple toolbar, side toolbar, custom actions, the form and the
+// hidden side panels, the status texts.
+void qmk_indexview_app::BuildRightColumn(webui::WHBoxLayout* work) {
+  auto right = LayoutBox(right_layout);
+  right_layout->setSpacing(2);
+  right->setWidth(webui::WLength(380));
+  actions_toolbar = right_layout->addWidget(std::make_unique<webui::WToolBar>());
+  simple_toolbar = right_layout->addWidget(std::make_unique<webui::WToolBar>());
+  simple_toolbar->hide();
+  for (webui::WToolBar* toolbar : {actions_toolbar, simple_toolbar}) {
+    toolbar->setWidth(webui::WLength(380));
+    toolbar->addStyleClass("me-1");
+  }
+  CreateDocumentButtons();
+  AddActionsToolbar2();
+  AddActionsToolbarSmpl();
+  if (has_dblinks || has_master_keys || has_itag_fields || side_bar || can_edit_templates) BuildSideToolbar();
+  if (BuildActionButtons()) action_bar->setObjectName("qmk_action_bar");
+  form = std::make_unique<varn_inputform>(batch.get());
+  form->mode = mode;
+  entry_view = right_layout->addWidget(std::unique_ptr<webui::WContainerWidget>(form->CreateView(mode, simple_view)), 1);
+  ConnectFormSignals();
+  if (side_toolbar) CreateSidePanels();
+  BuildStatusBox();
+  work->addWidget(std::move(right), 0);
+}
+
+void qmk_indexview_app::BuildStatusBox() {
+  auto box = std::make_unique<webui::WContainerWidget>();
+  box->setStyleClass("centered");
+  box->setObjectName("qmk_status_box");
+  for (int index = 5; index >= 0; --index) status_texts_[index] = box->addNew<webui::WText>();
+  status_box = right_layout->addWidget(std::move(box), 0);
+}
+
+void qmk_indexview_app::BuildTemplatePanels() {
+  if (mode != 1) return;
+  type_tasks = std::make_unique<varn_doctype_config_tasks>(batch.get());
+  type_tasks->selected().connect([this](const std::string& selection) { handle_OnSelectedType(selection); });
+  auto tasks_scroll = std::make_unique<webui::WScrollArea>();
+  auto tasks_view = type_tasks->CreateView();
+  type_tasks_view = tasks_view.get();
+  tasks_scroll->setWidget(std::move(tasks_view));
+  type_tasks_scroll = thumbs_box_->insertWidget(0, std::move(tasks_scroll));
+  type_props = std::make_unique<varn_doctype_props>(batch.get());
+  type_props->typeUpdated().connect([this] { UpdateStatusText(); });
+  type_props->typeUpdatedReprocess().connect([this] { handle_document_reprocess(); });
+  type_props->refineTypeByText().connect([this] { Activation(); });
+  auto props_scroll = std::make_unique<webui::WScrollArea>();
+  props_scroll->setHeight(webui::WLength(225));
+  props_scroll->setWidget(type_props->CreateView());
+  type_props_scroll = right_layout->addWidget(std::move(props_scroll));
+}
+
+void qmk_indexview_app::BuildTitle(webui::WVBoxLayout* root) {
+  std::string title = qmk_loc(*app_, mode == 0 ? "Entrada de datos en el lote '{1}' del trabajo '{2}'"
+                                               : "Configurar lote '{1}' del trabajo '{2}'");
+  ReplacePlaceholder(title, "{1}", _htmldec(batch->GetName()));
+  ReplacePlaceholder(title, "{2}", _htmldec(batch->GetJobName()));
+  if (!batch->GetBatchEntityID().empty())
+    title += " " + _htmldec(qmk_loc(*app_, "Entidad") + ": ") + batch->GetBatchEntityID();
+  auto grid_box = LayoutBox(title_grid);
+  title_grid->setColumnStretch(0, 0);
+  title_grid->setColumnStretch(1, 0);
+  // Plain text: decoded names show as the characters they stand for, never as markup.
+  title_text = title_grid->addWidget(std::make_unique<webui::WText>(title, webui::TextFormat::Plain), 0, 0);
+  title_text->setObjectName("qmk_indexview_title");
+  title_text2 = title_grid->addWidget(std::make_unique<webui::WText>(), 0, 1);
+  root->addWidget(std::move(grid_box), 0);
+}
+
+void qmk_indexview_app::ApplyFirstFilter() {
+  if (!app_->doctype_review.empty()) {
+    handle_SetFiltersDocType(app_->doctype_review);
+  } else if (!app_->document_filter.empty()) {
+    const std::string document = app_->document_filter;
+    handle_SetFiltersDocId(document);
+    app_->document_filter.clear();
+  } else if (mode == 1 || JobParam("input_view_viewalldocs_on_open", "0") == "1") {
+    handle_SetFilters("all");
+  } else {
+    handle_SetFilters("only_ready_to_index");
+  }
+}
+
+void qmk_indexview_app::ApplySimpleView() {
+  simple_toolbar->show();
+  main_toolbar->hide();
+  if (side_toolbar) side_toolbar->hide();
+  actions_toolbar->hide();
+  const std::string back = qmk_loc(*app_, app_->return_path == "/Dashboard" ? "Pizarra" : "Volver");
+  auto back_button = std::make_unique<webui::WPushButton>(back);
+  btn_back_simple = back_button.get();
+  btn_back_simple->setIcon(webui::WLink("qmv/icons_o/24x24/navigate_left2.png"));
+  btn_back_simple->setStyleClass("btn-primary");
+  btn_back_simple->setObjectName("qmk_back_simple");
+  btn_back_simple->clicked().connect([this] { Handle_Batches_Home(); });
+  auto finish_button = std::make_unique<webui::WPushButton>(qmk_loc(*app_, "Finalizar"));
+  btn_finish_simple = finish_button.get();
+  btn_finish_simple->setIcon(webui::WLink("qmv/icons_o/24x24/data_shared.png"));
+  btn_finish_simple->setStyleClass("qmv_lines_split_btn");
+  btn_finish_simple->clicked().connect([this] { handle_Finish_NextSteep(); });
+  thumbs_box_->insertWidget(0, std::move(back_button));
+  thumbs_box_->insertWidget(1, std::move(finish_button));
+}
+
+void qmk_indexview_app::ApplyActionLink() {
+  if (app_->origin_marker != "fromimaplink") return;
+  if (JobParam("input_view_gobackonlinks", "0") != "0") return;
+  close_on_back = 1;
+  webui::WPushButton* back = simple_view ? btn_back_simple : btn_home;
+  if (back) back->setText(qmk_loc(*app_, "Cerrar"));
+}

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -20,6 +21,53 @@ TEST(qmk_indexview_app, ZoomZonesParameterIsOneOrTwo) {
   for (const auto& [value, expected] : cases) {
     SCOPED_TRACE(value);
     EXPECT_EQ(qmk_indexview_app::ZoomZonesFromParam(value), expected);
+  }
+}
+
+TEST(qmk_indexview_app, LoadKeysAreTheLastTwoFolders) {
+  struct Case {
+    const char* path;
+    const char* job;
+    const char* batch;
+  };
+  const Case cases[] = {
+      {"/data/batches/J1/B7/batch_config.xml", "J1", "B7"},
+      {"C:\\batches\\Facturas\\LOTE 1\\batch_config.xml", "Facturas", "LOTE 1"},
+      {"B7/batch_config.xml", "", "B7"},
+      {"", "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    std::string job;
+    std::string batch;
+    qmk_indexview_app::LoadKeysFromPath(c.path, job, batch);
+    EXPECT_EQ(job, c.job);
+    EXPECT_EQ(batch, c.batch);
+  }
+}
+
+TEST(qmk_indexview_app, LoadFailureMessagesByCodeWithTheKeyEscaped) {
+  const auto same = [](const std::string& text) { return text; };
+  const std::pair<int, const char*> cases[] = {
+      {5, "<h3>El lote solicitado (J\\&lt;b&gt;) ya no existe</h3>"},
+      {4, "<h3>Error cargando el lote, el lote está bloqueado por otro usuario o proceso</h3>"},
+      {8, "<h3>El lote solicitado (J\\&lt;b&gt;) está cerrado y no se puede modificar</h3>"},
+      {3, "<h3>Error cargando el lote (err:3), consulte con su administrador</h3>"},
+  };
+  for (const auto& [code, expected] : cases) {
+    SCOPED_TRACE(code);
+    EXPECT_EQ(qmk_indexview_app::LoadFailureMessage(same, code, "J\\<b>"), expected);
+  }
+}
+
+// The batch goes at the 81st tick after the last heartbeat, never before.
+TEST(qmk_indexview_app, WatchdogReleasesAfterEightyIdleTicks) {
+  const std::tuple<std::uint32_t, std::uint32_t, bool> cases[] = {
+      {80, 0, false}, {81, 0, true}, {90, 10, false}, {91, 10, true}, {0, 0, false},
+  };
+  for (const auto& [idle, beats, expired] : cases) {
+    SCOPED_TRACE(std::to_string(idle) + "/" + std::to_string(beats));
+    EXPECT_EQ(qmk_indexview_app::WatchdogExpired(idle, beats), expired);
   }
 }
 

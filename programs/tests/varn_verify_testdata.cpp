@@ -1,0 +1,141 @@
+// Test data for the verification workspace's browser tests, written through the core into
+// the station's data folder (VARN_DATA_DIR / VARN_DB, as varn_qmv finds it):
+//   varn_verify_testdata USER PASSWORD [BATCH [USER_TYPE]]
+// makes sure the job "Facturas" exists (fields "Referencia" text, "Fecha" date, "Importe"
+// amount, one document type "Factura"), that USER exists (type "operator" unless given)
+// with a role on the job, and that the batch BATCH (default "LOTE001") exists with 3
+// documents of 2 generated pages each; prints the batch key "Facturas\BATCH".
+
+#include <core/_varn_core_init.h>
+#include <core/batch/C_Varnex_Batch.h>
+#include <core/db/qmk_recordset.h>
+#include <core/job/C_Varnex_Job.h>
+#include <core/job/C_Varnex_Shared_Type.h>
+#include <core/job/varn_user_field_info.h>
+#include <core/qmv_user.h>
+#include <core/varn_client.h>
+
+#include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
+
+#include <filesystem>
+#include <iostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr const char* kJob = "Facturas";
+constexpr const char* kTypeName = "Factura";
+constexpr int kDocuments = 3;
+constexpr int kPages = 2;
+
+bool Fail(const std::string& what) {
+  std::cerr << what << std::endl;
+  return false;
+}
+
+bool EnsureJob(varn_client& client, C_Varnex_Job& job) {
+  if (job.Load(kJob, "", 0, 0)) return true;
+  job.basedir = kJob;
+  job.Name = kJob;
+  job.Description = "Facturas de proveedores";
+  job.AddUserField("Referencia", varn_user_field_info::type_text);
+  job.AddUserField("Fecha", varn_user_field_info::type_date)->set_property("required", "1");
+  job.AddUserField("Importe", varn_user_field_info::type_amount);
+  job.flow_stages = {"input", "process", "index", "export"};
+  if (!job.Save(0)) return Fail("job: cannot save");
+  C_Varnex_Shared_Type type(client);
+  type.name = kTypeName;
+  type.description = "Factura de proveedor";
+  for (const char* field : {"Referencia", "Fecha", "Importe"}) type.AddField(field);
+  if (!type.Save(job)) return Fail("document type: cannot save");
+  return true;
+}
+
+std::string TypeId(varn_client& client, const C_Varnex_Job& job) {
+  qmk_recordset rs(client);
+  rs.add_param_id("j", job.GetGuid());
+  rs.add_param("n", kTypeName);
+  if (!rs.do_select("SELECT id_type FROM qmv_jobtypes WHERE id_job = :j AND name = :n")) return {};
+  return rs.is_eof() ? std::string() : rs.get_val_string("id_type");
+}
+
+bool EnsureUser(varn_client& client, const C_Varnex_Job& job, const std::string& name, const std::string& password,
+                const std::string& type) {
+  qmv_user user(client);
+  if (!user.load_user("", name, "") && !user.create_user(name, name + "@example.test", name, password, type, 1))
+    return Fail("user: cannot create " + name);
+  if (!user.load_user("", name, "")) return Fail("user: cannot load " + name);
+  qmk_recordset rs(client);
+  rs.add_param_id("j", job.GetGuid());
+  rs.add_param_id("u", user.id());
+  if (!rs.do_select("SELECT role FROM qmv_job_user_roles WHERE job_id = :j AND usr_id = :u")) return Fail("roles");
+  if (!rs.is_eof()) return true;
+  rs.close();
+  rs.add_param_id("j", job.GetGuid());
+  rs.add_param_id("u", user.id());
+  return rs.do_execute("INSERT INTO qmv_job_user_roles (job_id, usr_id, role) VALUES (:j, :u, 'operator')") == 1 ||
+         Fail("user: cannot grant the job");
+}
+
+// A white page with its document and page number in large black letters.
+std::string MakePage(const std::filesystem::path& folder, int document, int page) {
+  cv::Mat image(560, 400, CV_8UC3, cv::Scalar(255, 255, 255));
+  const std::string text = "D" + std::to_string(document) + " P" + std::to_string(page);
+  cv::putText(image, text, cv::Point(40, 300), cv::FONT_HERSHEY_SIMPLEX, 3.0, cv::Scalar(0, 0, 0), 6, cv::LINE_AA);
+  cv::rectangle(image, cv::Rect(10, 10, 380, 540), cv::Scalar(0, 0, 0), 2);
+  std::filesystem::create_directories(folder);
+  const std::string path = (folder / ("page_" + std::to_string(document) + "_" + std::to_string(page) + ".png")).string();
+  cv::imwrite(path, image);
+  return path;
+}
+
+bool EnsureBatch(varn_client& client, C_Varnex_Job& job, const std::string& batch_name) {
+  const std::string type_id = TypeId(client, job);
+  C_Varnex_Shared_Type type(client);
+  if (type_id.empty() || !type.Load(job, type_id)) return Fail("document type: cannot load");
+  C_Varnex_Batch batch(client, 0, &job);
+  if (!batch.Load(kJob, batch_name, 0, 0, "created")) return Fail("batch: " + batch.GetLastErrorText());
+  if (batch.GetFS().get_item_count() > 0) return true;
+  const std::filesystem::path pages = std::filesystem::path(client.folders().temp_folder) / "verify_testdata";
+  for (int d = 1; d <= kDocuments; ++d) {
+    varn_item* document = batch.StartNewDoc();
+    document->set_FieldValue("doc_status", "manual_index", 0);
+    batch.SetDocumentType(document, &type, 0);
+    for (int p = 1; p <= kPages; ++p) {
+      if (batch.AddElementToJob(0, MakePage(pages, d, p), "") != 1) return Fail("batch: cannot add a page");
+    }
+    batch.EndLastDocument();
+  }
+  std::filesystem::remove_all(pages);
+  if (!batch.Save("")) return Fail("batch: cannot save: " + batch.GetLastErrorText());
+  return batch.db_sync_batch() || Fail("batch: cannot synchronise");
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  if (args.size() < 2 || args.size() > 4) {
+    std::cerr << "usage: varn_verify_testdata USER PASSWORD [BATCH [USER_TYPE]]" << std::endl;
+    return 2;
+  }
+  const std::string batch_name = args.size() > 2 ? args[2] : "LOTE001";
+  const std::string user_type = args.size() > 3 ? args[3] : "operator";
+  _varn_core_init::initvarncore();
+  varn_client client;
+  client.LoadConfigFile("", 0);
+  std::string error;
+  std::string detail;
+  if (!client.IsQMVConnected() || !client.CheckQMVDatabaseVersion(error, detail)) {
+    std::cerr << "database: " << client.last_error() << error << std::endl;
+    return 1;
+  }
+  C_Varnex_Job job(client, 0);
+  if (!EnsureJob(client, job) || !EnsureUser(client, job, args[0], args[1], user_type) ||
+      !EnsureBatch(client, job, batch_name))
+    return 1;
+  std::cout << kJob << "\\" << batch_name << std::endl;
+  return 0;
+}

@@ -1,0 +1,201 @@
+// The verification workspace of varn_qmv: a batch opened from an action link shows its
+// layout and first page, walks documents and pages, refuses a batch that another user
+// holds or a job the user has no rights on, and checks the batch in on leaving.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { readdirSync, readFileSync } from 'node:fs';
+import path from 'node:path';
+import { startBrowser } from './helpers.mjs';
+import { makeDataFolder, query, startProgram, testData } from './qmv-helpers.mjs';
+
+const data = makeDataFolder();
+let server;
+let browser;
+let batchKey;
+
+// The verify helper program of the build, beside the session's one.
+function verifyData(...args) {
+  const program = path.join(path.dirname(process.env.WEBUI_DOCROOT), 'programs', 'varn_verify_testdata');
+  return execFileSync(program, args, { env: { ...process.env, ...data.env }, encoding: 'utf8' }).trim().split('\n').pop();
+}
+
+test.before(async () => {
+  server = await startProgram(data);
+  browser = await startBrowser();
+  batchKey = verifyData('ana', 'Ana-pass-1');
+  verifyData('luis', 'Luis-pass-1');
+  testData(data, 'user', 'pedro', 'Pedro-pass-1', 'operator');
+});
+
+test.after(async () => {
+  if (browser) await browser.close();
+  if (server) await server.stop();
+  data.remove();
+});
+
+function named(page, name) {
+  return page.locator(`[data-name="${name}"]`);
+}
+
+// A new browser session opened on a one-time "batch_index" link of the user.
+async function openBatch(user, key = batchKey, action = 'batch_index') {
+  const code = testData(data, 'acc', action, user, key);
+  const context = await browser.newContext({ locale: 'en-GB' });
+  const page = await context.newPage();
+  await page.goto(server.url + '?acc=' + code);
+  return page;
+}
+
+async function shownPage(page) {
+  const image = named(page, 'qmk_page_image');
+  await page.waitForFunction(
+    (element) => element && element.getAttribute('src') && element.complete && element.naturalWidth > 0,
+    await image.elementHandle(),
+  );
+  return { guid: await image.getAttribute('data-page'), src: await image.getAttribute('src') };
+}
+
+// The text of the batch's newest document tree on disk.
+function newestTree() {
+  const folder = path.join(data.env.VARN_DATA_DIR, 'batches', 'Facturas', 'LOTE001');
+  const trees = readdirSync(folder).filter((name) => /^tree\.\d+\.xml$/.test(name)).sort();
+  return readFileSync(path.join(folder, trees[trees.length - 1]), 'utf8');
+}
+
+function lockHolders(batch = 'LOTE001') {
+  return query(data, "SELECT u.name FROM qmv_batch_locks l JOIN qmv_users u ON u.id = l.id_usr " +
+    `WHERE l.lock_key = 'Facturas\\${batch}'`).map((row) => row[0]);
+}
+
+function activities(user, activity) {
+  return query(data, "SELECT a.Description FROM qmv_user_activity a JOIN qmv_users u ON u.id = a.id_usr " +
+    `WHERE a.activity = '${activity}' AND u.name = '${user}'`).length;
+}
+
+test('the workspace opens the batch, walks documents and pages, and checks it in on leaving', async () => {
+  const page = await openBatch('ana');
+  await named(page, 'qmk_main_toolbar').waitFor({ timeout: 10000 });
+  assert.match(await named(page, 'qmk_indexview_title').textContent(), /LOTE001.*Facturas/);
+  await named(page, 'field_Referencia').waitFor();
+  assert.equal(await named(page, 'qmk_side_toolbar').count(), 1);
+  assert.deepEqual(lockHolders(), ['ana']);
+
+  // The first page of the first document opens by itself.
+  const first = await shownPage(page);
+  await named(page, 'field_Referencia').fill('REF-1');
+  await named(page, 'field_Referencia').press('Tab');
+  // A click on the strip's second thumbnail shows another page, of a document of its own.
+  await named(page, 'thumb-2').click();
+  await page.waitForFunction((guid) => document.querySelector('[data-name="qmk_page_image"]')
+    .getAttribute('data-page') !== guid, first.guid);
+  const second = await shownPage(page);
+  assert.notEqual(second.src, first.src);
+  assert.equal(await named(page, 'field_Referencia').inputValue(), '');
+
+  const showing = (guid) => page.waitForFunction((expected) => document.querySelector(
+    '[data-name="qmk_page_image"]').getAttribute('data-page') === expected, guid);
+  await named(page, 'qmk_btn_next_doc').click();
+  await page.waitForFunction((guids) => !guids.includes(document.querySelector('[data-name="qmk_page_image"]')
+    .getAttribute('data-page')), [first.guid, second.guid]);
+  await shownPage(page);
+  await named(page, 'qmk_btn_prev_doc').click();
+  await showing(second.guid);
+  await named(page, 'qmk_btn_prev_doc').click();
+  await showing(first.guid);
+  assert.equal(await named(page, 'field_Referencia').inputValue(), 'REF-1');
+
+  // An action-link session closes instead of going back.
+  assert.equal((await named(page, 'qmk_btn_home').textContent()).trim(), 'Close');
+  await named(page, 'qmk_btn_home').click();
+  await named(page, 'qmk_error_screen').waitFor();
+  assert.deepEqual(lockHolders(), []);
+  assert.match(newestTree(), /REF-1/);
+  const exits = query(data, "SELECT a.Description, a.seconds FROM qmv_user_activity a JOIN qmv_users u " +
+    "ON u.id = a.id_usr WHERE a.activity = 'UserExit_IndexView' AND u.name = 'ana'");
+  assert.equal(exits.length, 1);
+  assert.equal(exits[0][0], 'Facturas/LOTE001');
+  assert.ok(Number(exits[0][1]) > 0);
+  const opens = query(data, "SELECT a.to_obj_type FROM qmv_user_activity a JOIN qmv_users u ON u.id = a.id_usr " +
+    "WHERE a.activity IN ('UserEnter_IndexView', 'UserOpenBatch') AND u.name = 'ana' ORDER BY a.id");
+  assert.deepEqual(opens.map((row) => row[0]), ['batch', 'batch', 'job']);
+  await page.context().close();
+});
+
+test('a batch held by another user shows the locked message', async () => {
+  const holder = await openBatch('ana');
+  await named(holder, 'qmk_main_toolbar').waitFor({ timeout: 10000 });
+  const other = await openBatch('luis');
+  await named(other, 'qmk_error_screen').waitFor({ timeout: 10000 });
+  assert.equal((await named(other, 'qmk_error_message').textContent()).trim(),
+    'Error loading the batch, the batch is locked by another user or process');
+  assert.match(await named(other, 'qmk_error_screen').textContent(), /Attention/);
+  assert.deepEqual(lockHolders(), ['ana']);
+  await other.context().close();
+  await holder.context().close();
+});
+
+test('a user without rights on the job is refused before the batch is checked out', async () => {
+  const page = await openBatch('pedro');
+  await named(page, 'qmk_error_screen').waitFor({ timeout: 10000 });
+  assert.equal((await named(page, 'qmk_error_message').textContent()).trim(),
+    'Invalid user permissions, please contact your system administrator.');
+  assert.equal(query(data, "SELECT count(*) FROM qmv_batch_locks l JOIN qmv_users u ON u.id = l.id_usr " +
+    "WHERE u.name = 'pedro'")[0][0], '0');
+  await page.context().close();
+});
+
+test('a save that fails is shown, keeps the operator on the batch and records no exit', async () => {
+  const key = verifyData('ana', 'Ana-pass-1', 'LOTE002');
+  const page = await openBatch('ana', key);
+  await named(page, 'field_Referencia').waitFor({ timeout: 10000 });
+  const exits = activities('ana', 'UserExit_IndexView');
+  // Taking the check-out away makes every save of this page refuse to write.
+  query(data, "DELETE FROM qmv_batch_locks WHERE lock_key = 'Facturas\\LOTE002'");
+  await named(page, 'qmk_btn_home').click();
+  await page.waitForFunction(() => /The batch could not be saved/.test(
+    document.querySelector('[data-name="qmk_status_box"]').textContent));
+  assert.equal(await named(page, 'qmk_main_toolbar').count(), 1);
+  await page.context().close();
+  await new Promise((resolve) => setTimeout(resolve, 1000));
+  assert.equal(activities('ana', 'UserExit_IndexView'), exits);
+});
+
+test('an indexer gets the simple view and walks with its toolbar', async () => {
+  const key = verifyData('ines', 'Ines-pass-1', 'LOTE003', 'indexer');
+  const page = await openBatch('ines', key);
+  await named(page, 'qmk_simple_next').waitFor({ timeout: 10000 });
+  assert.equal(await named(page, 'qmk_main_toolbar').isVisible(), false);
+  assert.equal((await named(page, 'qmk_back_simple').textContent()).trim(), 'Close');
+  const first = await shownPage(page);
+  await named(page, 'qmk_simple_next').click();
+  await page.waitForFunction((guid) => document.querySelector('[data-name="qmk_page_image"]')
+    .getAttribute('data-page') !== guid, first.guid);
+  await page.context().close();
+});
+
+test('an editor configures the batch: side buttons switch between the form and the triggers', async () => {
+  const key = verifyData('eva', 'Eva-pass-1', 'LOTE004', 'editor');
+  const page = await openBatch('eva', key, 'batch_configure');
+  await named(page, 'qmk_main_toolbar').waitFor({ timeout: 10000 });
+  assert.match(await named(page, 'qmk_indexview_title').textContent(), /^Configure batch 'LOTE004' of job 'Facturas'/);
+  assert.match(await named(page, 'qmk_btn_finish').textContent(), /Reprocess/);
+  await named(page, 'qmk_btn_triggers').click();
+  await named(page, 'qmk_trigger_panel').waitFor();
+  assert.match(await named(page, 'qmk_btn_triggers').getAttribute('class'), /btn-info/);
+  assert.doesNotMatch(await named(page, 'qmk_btn_document').getAttribute('class'), /btn-info/);
+  assert.equal(await named(page, 'inputform').isVisible(), false);
+  await named(page, 'qmk_btn_document').click();
+  await named(page, 'inputform').waitFor();
+  assert.equal(await named(page, 'qmk_trigger_panel').isVisible(), false);
+  await page.context().close();
+});
+
+test('names decoded from the batch are shown as text, never as markup', async () => {
+  const key = verifyData('ana', 'Ana-pass-1', 'L&lt;i&gt;5');
+  const page = await openBatch('ana', key);
+  await named(page, 'qmk_indexview_title').waitFor({ timeout: 10000 });
+  assert.match(await named(page, 'qmk_indexview_title').textContent(), /'L<i>5'/);
+  assert.equal(await page.locator('[data-name="qmk_indexview_title"] i').count(), 0);
+  await page.context().close();
+});

@@ -1,0 +1,309 @@
+// The workspace's working half as far as it stands: filters, walking documents and pages,
+// the form's signals, the view toggles and options, leaving the screen. Handlers whose work
+// needs the strip, the canvas or the dialogs keep their place and do nothing yet.
+
+#include "qmk_indexview_app.h"
+
+#include "qmk_batch_tableview.h"
+#include "qmk_imagew_canvas.h"
+#include "varn_batch_docs_thumb_big.h"
+#include "qmk_indexview_widgets.h"
+#include "varn_document_filter.h"
+#include "varn_inputform.h"
+
+#include <webserver/session/qmk_app.h>
+#include <webserver/session/qmk_loc.h>
+
+#include <core/CNFLogAv.h>
+#include <core/batch/C_Varnex_Batch.h>
+#include <core/batch/varn_item.h>
+#include <core/db/varn_ids.h>
+#include <core/job/C_Varnex_Job.h>
+#include <core/qmv_user.h>
+#include <webui/WContainerWidget.h>
+#include <webui/WCssDecorationStyle.h>
+#include <webui/WFont.h>
+#include <webui/WKeyEvent.h>
+#include <webui/WPushButton.h>
+#include <webui/WText.h>
+#include <webui/WTimer.h>
+#include <webui/WToolBar.h>
+#include <webui/WVBoxLayout.h>
+
+#include <algorithm>
+
+namespace {
+
+constexpr const char* kTraceModule = "varn_qmv.exe";
+
+bool IsReadyToIndex(const varn_item& document) { return document.get_FieldValue("doc_status") == "manual_index"; }
+
+bool IsIndexed(const varn_item& document) {
+  const std::string status = document.get_FieldValue("doc_status");
+  return status == "system_indexed" || status == "user_indexed";
+}
+
+void ShowDocuments(varn_fs& tree, bool (*qualifies)(const varn_item&), bool all_when_none) {
+  bool any = false;
+  for (int index = 0; index < tree.get_item_count(); ++index) {
+    varn_item* document = tree.get_item(index);
+    const bool shown = qualifies(*document);
+    document->set_visible(shown);
+    any = any || shown;
+  }
+  if (any || !all_when_none) return;
+  for (int index = 0; index < tree.get_item_count(); ++index) tree.get_item(index)->set_visible(1);
+}
+
+}  // namespace
+
+// ---- filters ----
+
+void qmk_indexview_app::handle_SetFilters(const std::string& filter) {
+  if (!batch) return;
+  varn_fs& tree = batch->GetFS();
+  if (filter == "only_ready_to_index") {
+    ShowDocuments(tree, IsReadyToIndex, true);
+  } else if (filter == "onlyerrors") {
+    ShowDocuments(tree, [](const varn_item& document) { return document.val_error != 0; }, false);
+  } else if (filter == "onlyindexed") {
+    ShowDocuments(tree, IsIndexed, false);
+  } else {
+    ShowDocuments(tree, [](const varn_item&) { return true; }, true);
+  }
+  ShowFilteredBatch();
+}
+
+void qmk_indexview_app::handle_SetFiltersDocId(const std::string& document_id) {
+  if (!batch) return;
+  varn_show_only_documents(batch->GetFS(), [&](const varn_item& document) {
+    return varn_compare_ids(document.get_guid(), document_id) != 0;
+  });
+  ShowFilteredBatch();
+}
+
+void qmk_indexview_app::handle_SetFiltersDocType(const std::string& type_id) {
+  if (!batch) return;
+  varn_show_only_documents(batch->GetFS(), [&](const varn_item& document) {
+    return document.get_FieldValue("shared_type_id") == type_id;
+  });
+  ShowFilteredBatch();
+}
+
+// Empties canvas and form, lists the visible documents again and opens the first page
+// once the browser has the new list.
+void qmk_indexview_app::ShowFilteredBatch() {
+  if (canvas) canvas->SetPage(nullptr, batch.get());
+  ShowFormPage(nullptr);
+  if (table_view) table_view->PopulateBatch();
+  if (thumbs) thumbs->PopulateView();
+  timer_thumbload->start();
+}
+
+// ---- documents and pages ----
+
+void qmk_indexview_app::Handle_Set_Page(varn_item* page) {
+  if (!batch || !canvas) return;
+  std::lock_guard<std::mutex> lock(time_lock);
+  canvas->SetPage(page, batch.get());
+  ShowFormPage(page);
+  if (table_view && page) table_view->set_selected_fsdoc(page->parent());
+  ++page_changes;
+}
+
+void qmk_indexview_app::handle_ondocument_selected(varn_item* document) {
+  if (document && document != canvas->document) SelectDocument(document);
+}
+
+void qmk_indexview_app::ShowFormPage(varn_item* page) {
+  if (form) form->SetPage(page, 1, 0);
+}
+
+// Shows the document's first page and marks it on the strip (SelectPage reports nothing).
+void qmk_indexview_app::SelectDocument(varn_item* document) {
+  if (!document || document->get_item_count() == 0) return;
+  varn_item* page = document->get_item(0);
+  if (thumbs) thumbs->SelectPage(page, 1);
+  Handle_Set_Page(page);
+}
+
+void qmk_indexview_app::Handle_NextDocument() { SelectDocument(NeighbourDocument(1)); }
+
+void qmk_indexview_app::Handle_PrevDocument() { SelectDocument(NeighbourDocument(-1)); }
+
+// The visible document `step` away from the shown one (the first when none is shown);
+// null at either end.
+varn_item* qmk_indexview_app::NeighbourDocument(int step) const {
+  if (!batch) return nullptr;
+  std::vector<varn_item*> documents;
+  varn_fs& tree = batch->GetFS();
+  for (int index = 0; index < tree.get_item_count(); ++index) {
+    varn_item* document = tree.get_item(index);
+    if (document->visible && document->get_item_count() > 0) documents.push_back(document);
+  }
+  const auto at = std::find(documents.begin(), documents.end(), canvas ? canvas->document : nullptr);
+  if (at == documents.end()) return documents.empty() ? nullptr : documents.front();
+  const auto position = (at - documents.begin()) + step;
+  if (position < 0 || position >= static_cast<long>(documents.size())) return nullptr;
+  return documents[static_cast<std::size_t>(position)];
+}
+
+void qmk_indexview_app::Handle_Page_Selected(WImageThumb* thumb) {
+  if (thumb && thumb->page) Handle_Set_Page(thumb->page);
+}
+
+void qmk_indexview_app::handle_set_new_document() {
+  timer_next_document->stop();
+  if (next_document) SelectDocument(next_document);
+}
+
+void qmk_indexview_app::handle_thumbload_first() {
+  if (batch && thumbs) thumbs->SelectFirst();
+}
+
+// Page keys walk the documents, as the buttons' tooltips say.
+void qmk_indexview_app::handle_KeyWentDown(const webui::WKeyEvent& event) {
+  if (!batch) return;
+  if (event.key() == webui::Key::PageDown) Handle_NextDocument();
+  if (event.key() == webui::Key::PageUp) Handle_PrevDocument();
+}
+
+// ---- toolbars ----
+
+void qmk_indexview_app::AddActionsToolbar2() {
+  btn_follow_errors->clicked().connect([this] {
+    const bool on = app_->user().get_param_value("qmk_indexview_followErrorsTab", "0") == "1";
+    app_->user().save_param("qmk_indexview_followErrorsTab", on ? "0" : "1");
+    UpdateFollowErrorsButtons();
+  });
+}
+
+void qmk_indexview_app::AddActionsToolbarSmpl() {
+  simple_prev = simple_toolbar->addButton(
+      MakeButton("", "Documento anterior [RePag]", "qmv/icons_o/16x16/navigate_left2.png"));
+  simple_next = simple_toolbar->addButton(
+      MakeButton("", "Documento siguiente [AvPag]", "qmv/icons_o/16x16/navigate_right2.png"));
+  simple_prev->setObjectName("qmk_simple_prev");
+  simple_next->setObjectName("qmk_simple_next");
+  simple_prev->clicked().connect([this] { Handle_PrevDocument(); });
+  simple_next->clicked().connect([this] { Handle_NextDocument(); });
+}
+
+// One 80-pixel button per custom action of the job; their scripts run once the script
+// host is wired to the workspace.
+int qmk_indexview_app::BuildActionButtons() {
+  if (action_bar || batch->GetJob()->custom_actions.empty()) return 0;
+  auto holder = std::make_unique<webui::WContainerWidget>();
+  action_bar = holder->addNew<webui::WToolBar>();
+  for (const C_Varnex_Job::CustomAction& action : batch->GetJob()->custom_actions) {
+    auto* button = action_bar->addButton(std::make_unique<webui::WPushButton>(action.caption));
+    button->setToolTip(action.tooltip);
+    button->setWidth(webui::WLength(80));
+    webui::WFont font;
+    font.setSize(webui::WLength(11));
+    button->decorationStyle().setFont(font);
+    action_buttons.push_back(button);
+  }
+  right_layout->addWidget(std::move(holder));
+  return 1;
+}
+
+void qmk_indexview_app::UpdateFollowErrorsButtons() {
+  const bool on = app_->user().get_param_value("qmk_indexview_followErrorsTab", "0") == "1";
+  for (webui::WPushButton* button : {btn_follow_errors, simple_follow_errors}) {
+    if (button) button->toggleStyleClass("btn-success", on);
+  }
+}
+
+void qmk_indexview_app::UpdateStatusText() {
+  if (batch) batch->UpdateCounters(doc_counters);
+}
+
+void qmk_indexview_app::Handle_GridView_Toggle() {
+  table_box->setHidden(!table_box->isHidden());
+  SetChecked(btn_table, !table_box->isHidden());
+}
+
+void qmk_indexview_app::Handle_ThumbView_Toggle() {
+  thumbs_box_->setHidden(!thumbs_box_->isHidden());
+  SetChecked(btn_thumbs, !thumbs_box_->isHidden());
+}
+
+void qmk_indexview_app::Handle_FormView_Toggle() {
+  entry_view->setHidden(!entry_view->isHidden());
+  SetChecked(btn_form, !entry_view->isHidden());
+}
+
+void qmk_indexview_app::Handle_options_zoomzones(int value) {
+  zoom_zones = value;
+  SetChecked(btn_zoom_zone, value == 1);
+  SetChecked(btn_zoom_width, value == 2);
+  app_->user().save_param("qmk_indexview_app_zoomzones", std::to_string(value));
+}
+
+void qmk_indexview_app::Handle_options_viewLabels() {
+  show_labels = show_labels ? 0 : 1;
+  SetChecked(btn_labels, show_labels != 0);
+}
+
+std::string qmk_indexview_app::FocusFieldName() const { return focus_field ? focus_field->name : std::string(); }
+
+std::string qmk_indexview_app::FormFieldText() const {
+  return form && form->current_field ? form->current_field->name : std::string();
+}
+
+// ---- the form's signals ----
+
+void qmk_indexview_app::ConnectFormSignals() {
+  form->keyAccel.connect([this](webui::WKeyEvent event) { Handle_OnKeyAccel(event); });
+  form->focusField.connect([this](varn_user_field_info* field) { Handle_OnFocusField(field); });
+  form->updatedDocument.connect([this](varn_item* document) { handle_OnUpdatedDocument(document); });
+  form->dataChanged.connect([this] { handle_OnDataChanged(); });
+  form->masterKeyChanged.connect([this] { handle_OnMasterKeyChanged(); });
+  form->zoomAll.connect([this] { handle_OnZoomAll(); });
+}
+
+// Tab walks the form's fields (only those in error while following errors is on).
+void qmk_indexview_app::Handle_OnKeyAccel(const webui::WKeyEvent& event) {
+  if (event.key() != webui::Key::Tab || !form) return;
+  form->FocusNextField(app_->user().get_param_value("qmk_indexview_followErrorsTab", "0") == "1" ? 1 : 0);
+}
+
+void qmk_indexview_app::Handle_OnFocusField(varn_user_field_info* field) {
+  last_focus_field = focus_field;
+  focus_field = field;
+}
+
+void qmk_indexview_app::handle_OnUpdatedDocument(varn_item*) { UpdateStatusText(); }
+void qmk_indexview_app::handle_OnDataChanged() {}
+void qmk_indexview_app::handle_OnMasterKeyChanged() {}
+void qmk_indexview_app::handle_OnZoomAll() {}
+
+// ---- leaving ----
+
+// What the operator typed is saved before the screen goes; a batch that cannot be saved
+// keeps the operator here.
+void qmk_indexview_app::Handle_Batches_Home() {
+  CNFLogAv log(kTraceModule, "qmk_indexview_app::Handle_Batches_Home");
+  if (batch && !SaveAndSync()) return;
+  qmk_app* app = app_;
+  std::string path = app->return_path.empty() ? std::string("/Dashboard") : app->return_path;
+  if (close_on_back) path = "/bye";
+  app->setInternalPath(path, false);
+  // Replacing the screen deletes this controller: nothing of it is touched afterwards.
+  app->OpenCurrentApp("", "");
+}
+
+// Waiting for their own issues: they need the form, the canvas, the dialogs or the core's
+// processing in the workspace.
+void qmk_indexview_app::Activation() {}
+void qmk_indexview_app::RestoreFormFocus() {
+  if (form && form->current_field) form->focus_field(form->current_field->name);
+}
+void qmk_indexview_app::handle_action_buttons_timer() {}
+void qmk_indexview_app::handle_OnSelectedType(const std::string&) {}
+void qmk_indexview_app::handle_document_reprocess() {}
+void qmk_indexview_app::handle_reprocess_search() {}
+void qmk_indexview_app::Handle_drop_down_menu_clicked(WImageThumb*, const webui::WMouseEvent&) {}
+void qmk_indexview_app::handle_Finish_NextSteep() {}
+void qmk_indexview_app::Handle_view_document_notes() {}

@@ -1,0 +1,213 @@
+// The workspace's browser heartbeat, its idle watchdog thread and its teardown.
+
+#include "qmk_indexview_app.h"
+
+#include "qmk_batch_tableview.h"
+#include "qmk_imagew_canvas.h"
+#include "varn_batch_docs_thumb_big.h"
+#include "qmk_itag_panel.h"
+#include "qmk_master_panel.h"
+#include "qmk_trigger_panel.h"
+#include "qmv_xdblinksform.h"
+#include "varn_doctype_config_tasks.h"
+#include "varn_doctype_props.h"
+#include "varn_inputform.h"
+
+#include <webserver/session/qmk_app.h>
+#include <webserver/session/qmk_loc.h>
+#include <webserver/session/varn_progress_dialog.h>
+
+#include <core/CNFLogAv.h>
+#include <core/batch/C_Varnex_Batch.h>
+#include <core/batch/qmk_batch.h>
+#include <core/job/C_Varnex_Job.h>
+#include <core/job/C_Varnex_Shared_Type.h>
+#include <core/qmv_user.h>
+#include <webui/WMessageBox.h>
+#include <webui/WServer.h>
+#include <webui/WText.h>
+#include <webui/WTimer.h>
+
+#include <chrono>
+#include <cstdlib>
+
+namespace {
+
+constexpr const char* kTraceModule = "varn_qmv.exe";
+// One watchdog tick is this many sleep steps (51 x 100 ms = 5.1 s by default).
+constexpr int kStepsPerTick = 51;
+
+int MillisecondsFromEnvironment(const char* name, int default_value) {
+  const char* text = std::getenv(name);
+  if (!text || !*text) return default_value;
+  const int value = std::atoi(text);
+  return value > 0 ? value : default_value;
+}
+
+void Sleep(int milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
+
+}  // namespace
+
+int qmk_indexview_app::HeartbeatMilliseconds() {
+  static const int value = MillisecondsFromEnvironment("VARN_WORKSPACE_HEARTBEAT_MS", 5000);
+  return value;
+}
+
+int qmk_indexview_app::WatchdogStepMilliseconds() {
+  static const int value = MillisecondsFromEnvironment("VARN_WORKSPACE_WATCHDOG_STEP_MS", 100);
+  return value;
+}
+
+void qmk_indexview_app::StartWatchdog() {
+  stop_watchdog = 0;
+  heartbeats = 0;
+  timer_heartbeat = std::make_unique<webui::WTimer>();
+  timer_heartbeat->setInterval(std::chrono::milliseconds(HeartbeatMilliseconds()));
+  timer_heartbeat->timeout().connect([this] { handle_heartbeat(); });
+  timer_heartbeat->start();
+  session_id_ = app_->sessionId();
+  watchdog_ = std::thread([this] { free_batch_timer_thread(); });
+}
+
+// A timer ticks through the browser: its ticks stop when the page is gone.
+void qmk_indexview_app::handle_heartbeat() {
+  heartbeats += 1;
+  idle_ticks = heartbeats.load();
+}
+
+// Touches no batch and no widget: the release is posted to the session.
+void qmk_indexview_app::free_batch_timer_thread() {
+  const int step = WatchdogStepMilliseconds();
+  idle_ticks = 0;
+  int sleeps = 0;
+  bool released = false;
+  while (!stop_watchdog) {
+    if (!ready_ || released) {
+      Sleep(1000);
+      continue;
+    }
+    Sleep(step);
+    if (++sleeps >= kStepsPerTick) {
+      sleeps = 0;
+      idle_ticks += 1;
+    }
+    if (WatchdogExpired(idle_ticks, heartbeats)) {
+      ReleaseIdleBatch();
+      released = true;
+    }
+  }
+}
+
+void qmk_indexview_app::ReleaseIdleBatch() {
+  webui::WServer* server = webui::WServer::instance();
+  if (!server) return;
+  std::weak_ptr<int> alive = alive_;
+  server->post(session_id_, [this, alive] {
+    if (alive.expired() || !batch || !loaded_) return;
+    CNFLogAv log(kTraceModule, "qmk_indexview_app::ReleaseIdleBatch");
+    log.syslog(__FILE__, __LINE__, CNFLogAv::kInformation, "idle page: releasing batch " + app_->open_batch_id);
+    // A batch that cannot be saved stays held, so nothing typed is lost.
+    if (!SaveAndSync()) return;
+    CheckInEditType();
+    batch.reset();
+    // Every handler needs the batch: the operator who comes back lands on the start page.
+    app_->setInternalPath("/", false);
+    app_->OpenCurrentApp("", "");
+  });
+}
+
+// Logs and shows a failure; true when the batch was saved and synchronised.
+bool qmk_indexview_app::SaveAndSync() {
+  if (!batch || !loaded_) return true;
+  const bool saved = batch->Save("") != 0;
+  if (saved && batch->db_sync_batch()) return true;
+  CNFLogAv log(kTraceModule, "qmk_indexview_app::SaveAndSync");
+  const std::string reason = batch->GetLastErrorText();
+  log.syslog(__FILE__, __LINE__, CNFLogAv::kError,
+             std::string(saved ? "cannot synchronise batch " : "cannot save batch ") + app_->open_batch_id + ": " +
+                 reason);
+  if (app_->terminating) return false;
+  std::string text = qmk_loc(*app_, "No se pudo guardar el lote: {1}");
+  const std::size_t at = text.find("{1}");
+  if (at != std::string::npos) text.replace(at, 3, reason);
+  if (status_texts_[0]) {
+    status_texts_[0]->setText(text);
+    status_texts_[0]->setStyleClass("text-danger");
+  }
+  return false;
+}
+
+int qmk_indexview_app::SaveBeforeClose() {
+  CNFLogAv log(kTraceModule, "qmk_indexview_app::SaveBeforeClose");
+  return SaveAndSync() ? 1 : 0;
+}
+
+void qmk_indexview_app::StopWatchdog() {
+  if (!watchdog_.joinable()) return;
+  stop_watchdog = 1;
+  watchdog_.join();
+  timer_heartbeat->stop();
+  timer_heartbeat.reset();
+}
+
+// A type checked out for editing goes back when the core lets this user check it in.
+void qmk_indexview_app::CheckInEditType() {
+  if (!edit_type) return;
+  if (batch && batch->GetJob() && app_->has_user()) {
+    C_Varnex_Job& job = *batch->GetJob();
+    const std::string& user = app_->user().id();
+    if (edit_type->db_CanEditType(job, user) && edit_type->db_CheckIn(job, user)) edit_type->Save(job);
+  }
+  edit_type.reset();
+}
+
+// Saves what the operator did, records the time spent and releases the batch. A batch
+// whose save failed is released without recording counters or time as if it had been
+// saved (its files keep the last saved state). A session whose user signed out meanwhile
+// still saves: only the records that name the user are left out.
+void qmk_indexview_app::CloseBatch() {
+  if (!batch || !loaded_ || !app_) return;
+  std::unique_ptr<varn_progress_dialog> dialog;
+  if (!app_->terminating) {
+    dialog = app_->CreateProgressDialog("Progress", "Saving batch", 0, 0, false);
+    app_->SetProgressApp(100, dialog.get());
+  }
+  const double seconds = open_timer.GetTimeInSeconds();
+  const bool saved = SaveAndSync();
+  if (saved && app_->has_user() && app_->user().IsValid()) {
+    qmv_user::log_user_activity(app_->client(), app_->user().id(), "UserExit_IndexView",
+                                batch->GetJobName() + "/" + batch->GetBatchName(), 1, batch->GetGuid(), "batch",
+                                seconds);
+    qmk_batch::update_status_values(app_->client(), batch->GetJob()->GetGuid(), batch->GetGuid(), batch->GetName(),
+                                    app_->user().id(), batch->batch_documents(), batch->batch_images(),
+                                    batch->batch_errors(), batch->batch_toconfig());
+  }
+  batch.reset();
+  if (dialog) {
+    app_->SetProgressApp(100, nullptr);
+    dialog.reset();
+  }
+}
+
+qmk_indexview_app::~qmk_indexview_app() {
+  CNFLogAv log(kTraceModule, "qmk_indexview_app::~qmk_indexview_app");
+  alive_.reset();
+  if (app_) app_->open_batch_id.clear();
+  StopWatchdog();
+  CheckInEditType();
+  open_timer.StopTimer();
+  for (auto* timer : {&timer_buttons, &timer_thumbload, &timer_next_document}) {
+    if (*timer) (*timer)->stop();
+    timer->reset();
+  }
+  itag_panel.reset();
+  master_panel.reset();
+  dblinks_form.reset();
+  CloseBatch();
+  form.reset();
+  thumbs.reset();
+  trigger_panel.reset();
+  type_tasks.reset();
+  type_props.reset();
+  table_view.reset();
+}

@@ -322,7 +322,9 @@ void WWidget::openTag(std::string& out, std::string_view tag, std::string_view e
   classes += styleClass_;
   if (!classes.empty()) writeAttribute(out, "class", classes);
   std::string style = extraStyle() + styleText();
+  // The kit's own declarations (size, hiding) come last, so they win over the screen's.
   std::string userStyle = attributeValue("style");
+  if (!userStyle.empty() && userStyle.back() != ';' && !style.empty()) userStyle += ';';
   if (!style.empty() || !userStyle.empty()) writeAttribute(out, "style", userStyle + style);
   if (!toolTip_.empty()) writeAttribute(out, "title", toolTip_);
   if (!objectName().empty()) writeAttribute(out, "data-name", objectName());

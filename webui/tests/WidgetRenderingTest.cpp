@@ -90,6 +90,13 @@ TEST_F(WidgetRenderingTest, WidgetsRenderEscapedElements) {
          return text;
        },
        "<span id=\"ID\" style=\"min-width:10%;max-height:45px;margin-top:0px;margin-bottom:0px;\">t</span>"},
+      {"own style without a closing semicolon, then hidden", [] {
+         auto text = std::make_unique<WText>("t");
+         text->setAttributeValue("style", "display:flex");
+         text->hide();
+         return text;
+       },
+       "<span id=\"ID\" style=\"display:flex;display:none;\">t</span>"},
       {"internal-path anchor", [] { return std::make_unique<WAnchor>(WLink(LinkType::InternalPath, "/a b"), "to"); },
        "<a id=\"ID\" href=\"/a b\" data-path=\"/a b\">to</a>"},
       {"decoration", [] {

@@ -48,14 +48,6 @@ WMouseEvent mouseOf(const EventData& data) {
   return WMouseEvent::fromEvent(EventData(parameters));
 }
 
-void writeAttribute(std::string& out, std::string_view name, std::string_view value) {
-  out += ' ';
-  out += name;
-  out += "=\"";
-  appendEscaped(out, value);
-  out += '"';
-}
-
 }  // namespace
 
 DragDrop::DragDrop(WWidget* owner) : owner_(owner), signal_(std::make_unique<DropSignal>(owner, this)) {}

@@ -42,14 +42,6 @@ bool isAttributeName(std::string_view name) {
   return true;
 }
 
-void writeAttribute(std::string& out, std::string_view name, std::string_view value) {
-  out += ' ';
-  out += name;
-  out += "=\"";
-  appendEscaped(out, value);
-  out += '"';
-}
-
 }  // namespace
 
 void EventSignalBase::firstConnected() { owner_->repaint(); }

@@ -4,6 +4,7 @@ import { execFileSync } from 'node:child_process';
 import { existsSync, readdirSync, readFileSync, writeFileSync, mkdirSync } from 'node:fs';
 import { fileURLToPath } from 'node:url';
 import path from 'node:path';
+import { useProgram } from './qmv-helpers.mjs';
 
 const fixtures = path.join(path.dirname(fileURLToPath(import.meta.url)), '..', 'fixtures');
 
@@ -32,6 +33,21 @@ export function writeStation(data, smtpPort) {
 </station>
 `,
   );
+}
+
+// varn_qmv mailing to a sink of its own, and a browser, for the tests of a file; `setUp`
+// runs once all are started. The context holds server, browser and sink.
+export function useMailingProgram(test, data, setUp) {
+  return useProgram(test, data, {
+    prepare: (context) => {
+      context.sink = startSmtpSink(data.folder);
+      writeStation(data, context.sink.port);
+    },
+    setUp,
+    tearDown: (context) => {
+      if (context.sink) context.sink.stop();
+    },
+  });
 }
 
 // The decoded messages (to, subject, text) the sink holds, oldest first.
@@ -73,6 +89,14 @@ export async function answerMessageBox(page, text, button = 'Ok') {
   await box.getByRole('button', { name: button }).click();
 }
 
-export function byName(page, name) {
-  return page.locator(`[data-name="${name}"]`);
+export { widget as byName } from './helpers.mjs';
+
+// Waits for the message line to show `text`, and returns it.
+export async function info(page, text) {
+  await page.waitForFunction(
+    (wanted) => document.querySelector('[data-name="info"]')?.textContent.trim() === wanted,
+    text,
+    { timeout: 5000 },
+  );
+  return text;
 }

@@ -3,43 +3,19 @@
 // it, and the activation link refused when opened again.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { startBrowser } from './helpers.mjs';
-import { makeDataFolder, query, signIn, startProgram, testData } from './qmv-helpers.mjs';
-import { actionLink, answerMessageBox, byName, mails, startSmtpSink, waitForMails, writeStation } from './account-helpers.mjs';
+import { makeDataFolder, query, signIn, testData } from './qmv-helpers.mjs';
+import { actionLink, answerMessageBox, byName, info, mails, useMailingProgram, waitForMails } from './account-helpers.mjs';
 
 const data = makeDataFolder();
-let sink;
-let server;
-let browser;
-
-test.before(async () => {
-  sink = startSmtpSink(data.folder);
-  writeStation(data, sink.port);
-  server = await startProgram(data);
-  browser = await startBrowser();
+const run = useMailingProgram(test, data, () => {
   testData(data, 'user', 'ana', 'Secret-ana1', 'operator');
 });
 
-test.after(async () => {
-  if (browser) await browser.close();
-  if (server) await server.stop();
-  if (sink) sink.stop();
-  data.remove();
-});
-
 async function newPage(address) {
-  const context = await browser.newContext({ locale: 'es-ES' });
+  const context = await run.browser.newContext({ locale: 'es-ES' });
   const page = await context.newPage();
   await page.goto(address);
   return page;
-}
-
-async function info(page, text) {
-  await page.waitForFunction(
-    (wanted) => document.querySelector('[data-name="info"]')?.textContent.trim() === wanted,
-    text,
-    { timeout: 5000 },
-  );
 }
 
 async function fillForm(page, { name = '', email = '', password = '', password2 = password, accept = false }) {
@@ -51,9 +27,9 @@ async function fillForm(page, { name = '', email = '', password = '', password2 
 }
 
 test('registration refuses each bad form, then creates one account that works after activation', async () => {
-  const port = new URL(server.url).port;
+  const port = new URL(run.server.url).port;
   query(data, `INSERT INTO qmv_params (property, value) VALUES ('qmv_mainurl', 'http://127.0.0.1:${port}/')`);
-  const page = await newPage(server.url + '?_=/create_account');
+  const page = await newPage(run.server.url + '?_=/create_account');
   await byName(page, 'qmk_cloud_user_register').waitFor();
   assert.equal(await byName(page, 'language').inputValue(), '1', 'no language cookie preselects "Inglés"');
 
@@ -78,9 +54,9 @@ test('registration refuses each bad form, then creates one account that works af
   await byName(page, 'usera').press('Enter');
   await answerMessageBox(page, 'Se ha enviado un correo de activación a su dirección');
   await byName(page, 'qmk_login').waitFor();
-  const [mail] = await waitForMails(sink, 1);
+  const [mail] = await waitForMails(run.sink, 1);
   await new Promise((resolve) => setTimeout(resolve, 500));
-  assert.equal(mails(sink).length, 1, 'one Enter registers once');
+  assert.equal(mails(run.sink).length, 1, 'one Enter registers once');
   assert.equal(query(data, "SELECT count(*) FROM qmv_users WHERE name = 'nuevo' AND type = 'cloud'")[0][0], '1');
   assert.deepEqual(
     query(data, "SELECT value FROM qmv_user_params p JOIN qmv_users u ON u.id = p.usr_id WHERE u.name = 'nuevo' AND p.property = 'ui_language'"),

@@ -3,46 +3,20 @@
 // expired while its form was open changes nothing.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { startBrowser } from './helpers.mjs';
-import { makeDataFolder, query, signIn, startProgram, testData } from './qmv-helpers.mjs';
-import { actionLink, answerMessageBox, byName, startSmtpSink, waitForMails, writeStation } from './account-helpers.mjs';
+import { makeDataFolder, query, signIn, testData } from './qmv-helpers.mjs';
+import { actionLink, answerMessageBox, byName, info, useMailingProgram, waitForMails } from './account-helpers.mjs';
 
 const data = makeDataFolder();
-let sink;
-let server;
-let browser;
-
-test.before(async () => {
-  sink = startSmtpSink(data.folder);
-  writeStation(data, sink.port);
-  server = await startProgram(data);
-  browser = await startBrowser();
+const run = useMailingProgram(test, data, () => {
   testData(data, 'user', 'ana', 'Old-secret1', 'operator');
 });
 
-test.after(async () => {
-  if (browser) await browser.close();
-  if (server) await server.stop();
-  if (sink) sink.stop();
-  data.remove();
-});
-
 async function loginPage() {
-  const context = await browser.newContext({ locale: 'es-ES' });
+  const context = await run.browser.newContext({ locale: 'es-ES' });
   const page = await context.newPage();
-  await page.goto(server.url);
+  await page.goto(run.server.url);
   await byName(page, 'qmk_login').waitFor();
   return page;
-}
-
-// Waits for the message line to show `text`.
-async function info(page, text) {
-  await page.waitForFunction(
-    (wanted) => document.querySelector('[data-name="info"]')?.textContent.trim() === wanted,
-    text,
-    { timeout: 5000 },
-  );
-  return text;
 }
 
 test('a mailed reset link changes the password once', async () => {
@@ -50,10 +24,10 @@ test('a mailed reset link changes the password once', async () => {
   await byName(page, 'user').fill('ana');
   await byName(page, 'forgot_password').click();
   await answerMessageBox(page, 'Se ha enviado un correo de reactivación');
-  const [mail] = await waitForMails(sink, 1);
+  const [mail] = await waitForMails(run.sink, 1);
   assert.equal(mail.to, 'ana@example.test');
   const link = actionLink(mail.text);
-  assert.ok(link.startsWith(server.url.replace(/\/$/, '') + '?acc='), link);
+  assert.ok(link.startsWith(run.server.url.replace(/\/$/, '') + '?acc='), link);
   await page.context().close();
 
   // The link's page speaks the account's language: English for an account without one.
@@ -98,7 +72,7 @@ test('a reset form whose link has expired since it opened changes nothing', asyn
   testData(data, 'user', 'eva', 'Old-secret2', 'operator');
   const code = testData(data, 'acc', 'user_passwordreset', 'eva', '');
   const page = await loginPage();
-  await page.goto(server.url + '?acc=' + code);
+  await page.goto(run.server.url + '?acc=' + code);
   await byName(page, 'qmk_user_password_reset').waitFor();
   query(data, "UPDATE qmv_acc_actions SET expires = '2000-01-01 00:00:00' WHERE action = 'user_passwordreset' AND spent = 0");
   await byName(page, 'password').fill('New-secret2');

@@ -1,8 +1,7 @@
 // Shared by the browser tests: starts the kit's test server on a free port and a headless
 // Debian chromium through playwright-core, and stops both again.
-import { spawn } from 'node:child_process';
-import { once } from 'node:events';
 import { chromium } from 'playwright-core';
+import { requiredEnv, spawnListening, stopChild } from './test-server.mjs';
 
 const CHROMIUM_ARGS = [
   '--disable-gpu',
@@ -12,35 +11,14 @@ const CHROMIUM_ARGS = [
   '--no-first-run',
 ];
 
-function required(name) {
-  const value = process.env[name];
-  if (!value) throw new Error(`${name} is not set; run the browser tests through ctest`);
-  return value;
-}
-
 // Starts webui_test_server with port 0 and waits for the port it prints.
 export async function startServer(extraArgs = []) {
-  const args = ['--http-address=127.0.0.1', '--http-port=0', `--docroot=${required('WEBUI_DOCROOT')}`, ...extraArgs];
-  const child = spawn(required('WEBUI_TEST_SERVER'), args, { stdio: ['ignore', 'pipe', 'inherit'] });
-  let output = '';
-  const port = await new Promise((resolve, reject) => {
-    const timer = setTimeout(() => reject(new Error('test server did not start: ' + output)), 10000);
-    child.stdout.on('data', (chunk) => {
-      output += chunk;
-      const match = /listening on (\d+)/.exec(output);
-      if (match) {
-        clearTimeout(timer);
-        resolve(Number(match[1]));
-      }
-    });
-    child.on('exit', (code) => reject(new Error(`test server exited with ${code}: ${output}`)));
-  });
+  const args = ['--http-address=127.0.0.1', '--http-port=0', `--docroot=${requiredEnv('WEBUI_DOCROOT')}`, ...extraArgs];
+  const { child, port } = await spawnListening(requiredEnv('WEBUI_TEST_SERVER'), args);
   return {
     url: `http://127.0.0.1:${port}/`,
     async stop() {
-      if (child.exitCode !== null) return;
-      child.kill('SIGTERM');
-      await once(child, 'exit');
+      await stopChild(child);
     },
   };
 }
@@ -58,11 +36,11 @@ export function widget(page, name) {
   return page.locator(`[data-name="${name}"]`);
 }
 
-// Both started before the tests of a file, both stopped after them.
-export function useServerAndBrowser(test) {
+// Server (from `start`) and browser started before the tests of a file, both stopped after them.
+export function useTestServer(test, start) {
   const context = { server: null, browser: null };
   test.before(async () => {
-    context.server = await startServer();
+    context.server = await start();
     context.browser = await startBrowser();
   });
   test.after(async () => {
@@ -70,4 +48,22 @@ export function useServerAndBrowser(test) {
     if (context.server) await context.server.stop();
   });
   return context;
+}
+
+// The kit's test server and a browser for the tests of a file.
+export function useServerAndBrowser(test) {
+  return useTestServer(test, startServer);
+}
+
+// A new browser context (`options`) signed in as the user with password "<user>-pass"
+// through the login form; resolves once the widget `ready` is shown.
+export async function signInAs(context, user, ready, options = {}) {
+  const browserContext = await context.browser.newContext({ locale: 'en-US', ...options });
+  const page = await browserContext.newPage();
+  await page.goto(context.server.url);
+  await widget(page, 'user').fill(user);
+  await widget(page, 'password').fill(`${user}-pass`);
+  await widget(page, 'submit-button').click();
+  await ready(page).waitFor();
+  return { page, close: () => browserContext.close() };
 }

@@ -1,17 +1,17 @@
 // Shared by the tests of varn_qmv itself: starts the program in console mode on a free port
 // with its own data folder, runs the test-data helper and reads its database.
-import { execFileSync, spawn } from 'node:child_process';
+import { execFileSync } from 'node:child_process';
 import { once } from 'node:events';
 import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
+import { startBrowser } from './helpers.mjs';
+import { buildPath, dataFolderEnv, spawnListening, stopChild } from './test-server.mjs';
 
 // A program of the build beside the docroot (VARN_QMV names varn_qmv elsewhere).
 function buildProgram(name) {
   if (name === 'varn_qmv' && process.env.VARN_QMV) return process.env.VARN_QMV;
-  const docroot = process.env.WEBUI_DOCROOT;
-  if (!docroot) throw new Error('WEBUI_DOCROOT is not set; run the browser tests through ctest');
-  return path.join(path.dirname(docroot), 'programs', name);
+  return buildPath('programs', name);
 }
 
 export const ADMIN_PASSWORD = 'Adm1n-Secret!';
@@ -21,13 +21,7 @@ export function makeDataFolder() {
   const folder = mkdtempSync(path.join(tmpdir(), 'varn-qmv-'));
   return {
     folder,
-    env: {
-      VARN_DATA_DIR: path.join(folder, 'data'),
-      VARN_LOG_DIR: path.join(folder, 'log'),
-      VARN_MACHINE_SETTINGS: path.join(folder, 'machine.ini'),
-      VARN_USER_SETTINGS: path.join(folder, 'user.ini'),
-      VARN_PWHASH_LEVEL: 'min',
-    },
+    env: dataFolderEnv(folder),
     database: path.join(folder, 'data', 'varn.db'),
     remove() {
       rmSync(folder, { recursive: true, force: true });
@@ -37,30 +31,21 @@ export function makeDataFolder() {
 
 // Starts varn_qmv and waits until it listens. `env` and `args` come on top of the defaults.
 export async function startProgram(data, { env = {}, args = [] } = {}) {
-  const child = spawn(buildProgram('varn_qmv'), ['runasexe', '-port:0', '--http-address=127.0.0.1', ...args], {
-    env: { ...process.env, ...data.env, ...env },
-    stdio: ['ignore', 'pipe', 'pipe'],
-  });
-  let output = '';
-  child.stderr.on('data', () => {});
-  child.stdout.on('data', (chunk) => {
-    output += chunk;
-  });
-  const port = await new Promise((resolve, reject) => {
-    const timer = setTimeout(() => reject(new Error('varn_qmv did not start: ' + output)), 15000);
-    const look = () => {
-      const match = /Listening on port (\d+)/.exec(output);
-      if (!match) return;
-      clearTimeout(timer);
-      resolve(Number(match[1]));
-    };
-    child.stdout.on('data', look);
-    child.on('exit', (code) => reject(new Error(`varn_qmv exited with ${code}: ${output}`)));
-  });
+  const { child, port, output } = await spawnListening(
+    buildProgram('varn_qmv'),
+    ['runasexe', '-port:0', '--http-address=127.0.0.1', ...args],
+    {
+      env: { ...process.env, ...data.env, ...env },
+      name: 'varn_qmv',
+      timeout: 15000,
+      pattern: /Listening on port (\d+)/,
+      stderr: 'pipe',
+    },
+  );
   return {
     url: `http://127.0.0.1:${port}/`,
     port,
-    output: () => output,
+    output,
     // The exit code once the program has ended by itself, or null after the time.
     async exited(milliseconds) {
       if (child.exitCode !== null) return child.exitCode;
@@ -68,13 +53,28 @@ export async function startProgram(data, { env = {}, args = [] } = {}) {
       const [code] = await Promise.race([once(child, 'exit'), timeout]);
       return code;
     },
-    async stop() {
-      if (child.exitCode !== null) return child.exitCode;
-      child.kill('SIGTERM');
-      const [code] = await once(child, 'exit');
-      return code;
-    },
+    stop: () => stopChild(child),
   };
+}
+
+// varn_qmv (with `env`) and a browser started before the tests of a file, `prepare` before
+// them and `setUp` after; after the tests both are stopped, `tearDown` runs and the data
+// folder is removed. The hooks get the context.
+export function useProgram(test, data, { env = {}, prepare = () => {}, setUp = () => {}, tearDown = () => {} } = {}) {
+  const context = { server: null, browser: null };
+  test.before(async () => {
+    await prepare(context);
+    context.server = await startProgram(data, { env });
+    context.browser = await startBrowser();
+    await setUp(context);
+  });
+  test.after(async () => {
+    if (context.browser) await context.browser.close();
+    if (context.server) await context.server.stop();
+    await tearDown(context);
+    data.remove();
+  });
+  return context;
 }
 
 // Runs the test-data helper against the data folder's database and returns what it prints.

@@ -3,31 +3,19 @@
 // to other users who type their path.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { startBrowser } from './helpers.mjs';
-import { ADMIN_PASSWORD, makeDataFolder, query, signIn, startProgram, testData } from './qmv-helpers.mjs';
+import { widget as named } from './helpers.mjs';
+import { ADMIN_PASSWORD, makeDataFolder, query, signIn, testData, useProgram } from './qmv-helpers.mjs';
 
 const data = makeDataFolder();
-let server;
-let browser;
-
-test.before(async () => {
-  server = await startProgram(data, { env: { VARN_ADMIN_PASSWORD: ADMIN_PASSWORD } });
-  browser = await startBrowser();
-  testData(data, 'user', 'ana', 'Ana-pass-1', 'operator');
+const run = useProgram(test, data, {
+  env: { VARN_ADMIN_PASSWORD: ADMIN_PASSWORD },
+  setUp: () => {
+    testData(data, 'user', 'ana', 'Ana-pass-1', 'operator');
+  },
 });
-
-test.after(async () => {
-  if (browser) await browser.close();
-  if (server) await server.stop();
-  data.remove();
-});
-
-function named(page, name) {
-  return page.locator(`[data-name="${name}"]`);
-}
 
 async function newPage(url) {
-  const context = await browser.newContext({ locale: 'es-ES' });
+  const context = await run.browser.newContext({ locale: 'es-ES' });
   const page = await context.newPage();
   await page.goto(url);
   return page;
@@ -42,12 +30,12 @@ async function moveTo(page, internalPath) {
 }
 
 test('an action link opens its screen confined to it; another path ends the session', async () => {
-  const refused = await newPage(server.url + '?acc=0123456789abcdef');
+  const refused = await newPage(run.server.url + '?acc=0123456789abcdef');
   assert.match(await named(refused, 'qmk_error_message').textContent(), /Invalid action code/);
   await refused.context().close();
 
   const code = testData(data, 'acc', 'batch_index', 'ana', 'JOB1\\B1');
-  const page = await newPage(server.url + '?acc=' + code);
+  const page = await newPage(run.server.url + '?acc=' + code);
   // The action user has no language of its own, so the Spanish browser's session turns English.
   assert.equal((await named(page, 'qmk_loading').textContent()).trim(), 'Loading....');
   const language = (await page.context().cookies()).find((cookie) => cookie.name === 'qmk_lang');
@@ -65,13 +53,13 @@ test('an action link opens its screen confined to it; another path ends the sess
   assert.deepEqual(logouts, [['Varnox Qmv']]);
   await page.context().close();
 
-  const again = await newPage(server.url + '?acc=' + code);
+  const again = await newPage(run.server.url + '?acc=' + code);
   assert.match(await named(again, 'qmk_error_message').textContent(), /Invalid action code/);
   await again.context().close();
 });
 
 test('"/bye" ends the signed-in session with its end screen', async () => {
-  const page = await newPage(server.url + '?_=/bye');
+  const page = await newPage(run.server.url + '?_=/bye');
   await signIn(page, 'admin', ADMIN_PASSWORD);
   await named(page, 'qmk_error_screen').waitFor();
   assert.match(await named(page, 'qmk_error_screen').textContent(), /Fin de la sesión/);
@@ -95,7 +83,7 @@ test('administrator screens open only for administrators, also when their path i
     { user: 'admin', password: ADMIN_PASSWORD, path: '/WorkGroups', screen: true, text: '' },
   ];
   for (const c of cases) {
-    const page = await newPage(server.url + '?_=' + c.path);
+    const page = await newPage(run.server.url + '?_=' + c.path);
     await signIn(page, c.user, c.password);
     await named(page, 'qmk_header').waitFor();
     assert.equal(await named(page, 'qmk_screen_in_preparation').count(), c.screen ? 1 : 0, `${c.user} on ${c.path}`);

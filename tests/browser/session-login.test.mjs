@@ -3,32 +3,16 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { createHash } from 'node:crypto';
-import { startBrowser } from './helpers.mjs';
-import { ADMIN_PASSWORD, makeDataFolder, query, signIn, startProgram } from './qmv-helpers.mjs';
+import { widget as text } from './helpers.mjs';
+import { ADMIN_PASSWORD, makeDataFolder, query, signIn, useProgram } from './qmv-helpers.mjs';
 
 const data = makeDataFolder();
-let server;
-let browser;
-
-test.before(async () => {
-  server = await startProgram(data, { env: { VARN_ADMIN_PASSWORD: ADMIN_PASSWORD } });
-  browser = await startBrowser();
-});
-
-test.after(async () => {
-  if (browser) await browser.close();
-  if (server) await server.stop();
-  data.remove();
-});
-
-function text(page, name) {
-  return page.locator(`[data-name="${name}"]`);
-}
+const run = useProgram(test, data, { env: { VARN_ADMIN_PASSWORD: ADMIN_PASSWORD } });
 
 async function spanishPage(context = null) {
-  const owner = context || (await browser.newContext({ locale: 'es-ES' }));
+  const owner = context || (await run.browser.newContext({ locale: 'es-ES' }));
   const page = await owner.newPage();
-  await page.goto(server.url);
+  await page.goto(run.server.url);
   await text(page, 'qmk_login').waitFor();
   return page;
 }
@@ -117,10 +101,10 @@ test('"Recordarme" signs a second browser with the same cookies in; a browser wi
   assert.equal(stored[0][0], createHash('sha256').update(machine.value).digest('hex'));
   assert.equal(stored[0][1], 'WEB');
 
-  const second = await browser.newContext({ locale: 'es-ES' });
+  const second = await run.browser.newContext({ locale: 'es-ES' });
   await second.addCookies(cookies.filter((cookie) => cookie.name.startsWith('qmk_')));
   const page = await second.newPage();
-  await page.goto(server.url);
+  await page.goto(run.server.url);
   await text(page, 'qmk_header').waitFor();
   assert.equal(await text(page, 'qmk_login').count(), 0);
 

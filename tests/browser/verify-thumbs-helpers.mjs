@@ -1,92 +1,34 @@
 // Shared by the thumbnail strip's browser tests: starts the thumbnails test server (the
 // real session object with the strip and the page view on a fixture batch per user) on a
 // fresh data folder, signs a user in and reads a saved batch back through the core.
-import { execFileSync, spawn } from 'node:child_process';
-import { once } from 'node:events';
-import { mkdtempSync, rmSync } from 'node:fs';
-import { tmpdir } from 'node:os';
-import path from 'node:path';
-import { startBrowser, widget } from './helpers.mjs';
+import { execFileSync } from 'node:child_process';
+import { signInAs, useTestServer, widget } from './helpers.mjs';
+import { startSessionTestServer } from './test-server.mjs';
 
 export { widget };
 
-function serverPath() {
-  const docroot = process.env.WEBUI_DOCROOT;
-  if (!docroot) throw new Error('WEBUI_DOCROOT is not set; run the browser tests through ctest');
-  return path.join(path.dirname(docroot), 'webserver', 'verify', 'verify_thumbs_test_server');
-}
-
-function serverEnv(folder) {
-  const env = {
-    ...process.env,
-    VARN_DATA_DIR: path.join(folder, 'data'),
-    VARN_LOG_DIR: path.join(folder, 'log'),
-    VARN_MACHINE_SETTINGS: path.join(folder, 'machine.ini'),
-    VARN_USER_SETTINGS: path.join(folder, 'user.ini'),
-    VARN_ADMIN_PASSWORD: 'admin-pass',
-    VARN_PWHASH_LEVEL: 'min',
-  };
-  delete env.VARN_DB;
-  return env;
-}
-
 export async function startThumbsServer() {
-  const folder = mkdtempSync(path.join(tmpdir(), 'varn-thumbs-'));
-  const env = serverEnv(folder);
-  const args = ['--http-address=127.0.0.1', '--http-port=0', `--docroot=${process.env.WEBUI_DOCROOT}`];
-  const child = spawn(serverPath(), args, { env, stdio: ['ignore', 'pipe', 'inherit'] });
-  let output = '';
-  const port = await new Promise((resolve, reject) => {
-    const timer = setTimeout(() => reject(new Error('thumbs test server did not start: ' + output)), 30000);
-    child.stdout.on('data', (chunk) => {
-      output += chunk;
-      const match = /listening on (\d+)/.exec(output);
-      if (match) {
-        clearTimeout(timer);
-        resolve(Number(match[1]));
-      }
-    });
-    child.on('exit', (code) => reject(new Error(`thumbs test server exited with ${code}: ${output}`)));
+  const server = await startSessionTestServer(['webserver', 'verify', 'verify_thumbs_test_server'], {
+    prefix: 'varn-thumbs-',
+    name: 'thumbs test server',
+    timeout: 30000,
   });
   return {
-    url: `http://127.0.0.1:${port}/`,
+    ...server,
     // The user's batch as saved, read back through the core: "[A1 A2] [B1]".
     savedTree(user) {
-      return execFileSync(serverPath(), ['--dump', user], { env }).toString().trim();
-    },
-    async stop() {
-      if (child.exitCode === null) {
-        child.kill('SIGTERM');
-        await once(child, 'exit');
-      }
-      rmSync(folder, { recursive: true, force: true });
+      return execFileSync(server.program, ['--dump', user], { env: server.env }).toString().trim();
     },
   };
 }
 
 export function useThumbsServer(test) {
-  const context = { server: null, browser: null };
-  test.before(async () => {
-    context.server = await startThumbsServer();
-    context.browser = await startBrowser();
-  });
-  test.after(async () => {
-    if (context.browser) await context.browser.close();
-    if (context.server) await context.server.stop();
-  });
-  return context;
+  return useTestServer(test, startThumbsServer);
 }
 
 // A new browser context signed in as the user, on the strip of the user's batch.
-export async function signIn(context, user) {
-  const browserContext = await context.browser.newContext({ locale: 'en-US', viewport: { width: 1200, height: 1000 } });
-  const page = await browserContext.newPage();
-  await page.goto(context.server.url);
-  await widget(page, 'user').fill(user);
-  await widget(page, 'password').fill(`${user}-pass`);
-  await widget(page, 'submit-button').click();
-  await widget(page, 'thumbs_grid').waitFor();
-  return { page, close: () => browserContext.close() };
+export function signIn(context, user) {
+  return signInAs(context, user, (page) => widget(page, 'thumbs_grid'), { viewport: { width: 1200, height: 1000 } });
 }
 
 // Waits until the report text is `expected` and returns it.

@@ -577,30 +577,15 @@ varn_item* varn_batch_docs_thumb_big::NeighbourDocument(varn_item* document, int
 
 void varn_batch_docs_thumb_big::SelectNext() {
   CNFLogAv log(kModule, "varn_batch_docs_thumb_big::SelectNext");
-  if (selected_pages.empty()) {
-    SelectFirst();
-    return;
-  }
-  varn_item* first = selected_pages.front();
-  varn_item* document = first->item_type == varn_item::document ? first : batch->GetFS().find_item_parent(first, 0);
-  if (!document) return;
-  auto jump = next_doc_thumb.find(document);
-  if (jump != next_doc_thumb.end()) {
-    DeSelectAll();
-    SelectThumbNotify(jump->second);
-    scroll_to_item(jump->second->page);
-    return;
-  }
-  varn_item* next = NeighbourDocument(document, 1);
-  if (!next) return;
-  varn_item* page = next->get_item(0);
-  SelectPage(page, 1);
-  auto shown = ui_thumb.find(page);
-  if (shown != ui_thumb.end()) SelectThumbNotify(shown->second);
+  SelectNeighbour(next_doc_thumb, 1);
 }
 
 void varn_batch_docs_thumb_big::SelectPrevious() {
   CNFLogAv log(kModule, "varn_batch_docs_thumb_big::SelectPrevious");
+  SelectNeighbour(prev_doc_thumb, -1);
+}
+
+void varn_batch_docs_thumb_big::SelectNeighbour(const std::map<varn_item*, WImageThumb*>& jumps, int step) {
   if (selected_pages.empty()) {
     SelectFirst();
     return;
@@ -608,16 +593,16 @@ void varn_batch_docs_thumb_big::SelectPrevious() {
   varn_item* first = selected_pages.front();
   varn_item* document = first->item_type == varn_item::document ? first : batch->GetFS().find_item_parent(first, 0);
   if (!document) return;
-  auto jump = prev_doc_thumb.find(document);
-  if (jump != prev_doc_thumb.end()) {
+  auto jump = jumps.find(document);
+  if (jump != jumps.end()) {
     DeSelectAll();
     SelectThumbNotify(jump->second);
     scroll_to_item(jump->second->page);
     return;
   }
-  varn_item* previous = NeighbourDocument(document, -1);
-  if (!previous) return;
-  varn_item* page = previous->get_item(0);
+  varn_item* neighbour = NeighbourDocument(document, step);
+  if (!neighbour) return;
+  varn_item* page = neighbour->get_item(0);
   SelectPage(page, 1);
   auto shown = ui_thumb.find(page);
   if (shown != ui_thumb.end()) SelectThumbNotify(shown->second);

@@ -123,6 +123,8 @@ class varn_batch_docs_thumb_big : public webui::WObject {
   void SelectThumbNotify(WImageThumb* thumb);
   void SetScroll(int y);
   varn_item* NeighbourDocument(varn_item* document, int step) const;
+  // Selects the document `step` away from the selection, or the jump kept for it.
+  void SelectNeighbour(const std::map<varn_item*, WImageThumb*>& jumps, int step);
   void MovePages(varn_item* target_page, bool after);
 
   // Thumbnail files being made on the image worker.

@@ -1,4 +1,5 @@
 #include "MenusTestApp.h"
+#include "TestNamed.h"
 
 #include <webui/KeyRule.h>
 #include <webui/WButtonGroup.h>
@@ -18,12 +19,6 @@
 
 namespace webui {
 namespace {
-
-template <class W>
-W* named(W* widget, const std::string& name) {
-  widget->setObjectName(name);
-  return widget;
-}
 
 // A scroll area that reports its size, as the thumbnail strip's area does.
 class SizeReportingArea : public WScrollArea {

@@ -1,3 +1,5 @@
+#include "AppTestBatch.h"
+
 #include <webui/ItemValue.h>
 #include <webui/WApplication.h>
 #include <webui/WCanvasPaintDevice.h>
@@ -99,12 +101,7 @@ private:
 class PaintedWidgetTest : public ::testing::Test {
 protected:
   PaintedWidgetTest() : app_(WEnvironment()) {}
-  std::string batch() {
-    app_.flush();
-    std::string text = app_.outbox().after(app_.outbox().lastSequence() - 1);
-    app_.outbox().acknowledge(app_.outbox().lastSequence());
-    return text;
-  }
+  std::string batch() { return takeBatch(app_); }
   WApplication app_;
 };
 

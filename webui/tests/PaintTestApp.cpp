@@ -1,4 +1,5 @@
 #include "PaintTestApp.h"
+#include "TestNamed.h"
 
 #include <webui/ItemValue.h>
 #include <webui/WCartesianChart.h>
@@ -16,12 +17,6 @@
 
 namespace webui {
 namespace {
-
-template <class W>
-W* named(W* widget, const std::string& name) {
-  widget->setObjectName(name);
-  return widget;
-}
 
 // A 2x2 blue PNG.
 const std::vector<unsigned char> kBlueSquare = {

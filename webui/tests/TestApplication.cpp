@@ -1,4 +1,5 @@
 #include "TestApplication.h"
+#include "TestNamed.h"
 
 #include <webui/ItemValue.h>
 #include <webui/WAnchor.h>
@@ -35,12 +36,6 @@ const char* kSignInTemplate =
     "<div class=\"form-group centered\">${submit-button}</div>"
     "${<signed-in>}<p class=\"welcome\">signed in</p>${</signed-in>}"
     "<div class=\"form-group centered\">${info}</div></form>";
-
-template <class W>
-W* named(W* widget, const std::string& name) {
-  widget->setObjectName(name);
-  return widget;
-}
 
 // A 1x1 red and a 2x2 blue PNG.
 const std::vector<unsigned char> kRedPixel = {

@@ -1,3 +1,5 @@
+#include "AppTestBatch.h"
+
 #include <webui/ItemValue.h>
 #include <webui/WApplication.h>
 #include <webui/WContainerWidget.h>
@@ -28,12 +30,7 @@ protected:
     view_->setModel(model_);
     batch();
   }
-  std::string batch() {
-    app_.flush();
-    std::string text = app_.outbox().after(app_.outbox().lastSequence() - 1);
-    app_.outbox().acknowledge(app_.outbox().lastSequence());
-    return text;
-  }
+  std::string batch() { return takeBatch(app_); }
   ItemViewPart& rows() { return static_cast<ItemViewPart&>(*view_->children()[1]); }
   void send(EventSignalBase& signal, ParameterList parameters) { signal.processEvent(EventData(parameters)); }
   void clickRow(int row, const char* modifier = nullptr, int generation = -1) {

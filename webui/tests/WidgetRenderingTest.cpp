@@ -1,3 +1,5 @@
+#include "AppTestBatch.h"
+
 #include <webui/WAnchor.h>
 #include <webui/WApplication.h>
 #include <webui/WCheckBox.h>
@@ -26,12 +28,7 @@ class WidgetRenderingTest : public ::testing::Test {
 protected:
   WidgetRenderingTest() : app_(environment()) {}
   static WEnvironment environment() { return WEnvironment(); }
-  std::string batch() {
-    app_.flush();
-    std::string text = app_.outbox().after(app_.outbox().lastSequence() - 1);
-    app_.outbox().acknowledge(app_.outbox().lastSequence());
-    return text;
-  }
+  std::string batch() { return takeBatch(app_); }
   WApplication app_;
 };
 

@@ -7,63 +7,42 @@
 #include "ThumbsFixture.h"
 #include "ThumbsTestScreen.h"
 
-#include <webserver/session/qmk_app.h>
+#include <webserver/session/tests/qmv_test_server.h>
 
-#include <core/qmv_user.h>
 #include <core/varn_client.h>
-#include <webui/WServer.h>
 
 #include <cstring>
 #include <iostream>
 
 namespace {
 
+constexpr const char* kProgram = "verify_thumbs_test_server";
 constexpr int kUsers = 6;
 
-bool Connect(varn_client& client) {
-  if (!client.LoadConfigFile("", 0) || !client.IsQMVConnected()) return false;
-  std::string error, detail;
-  if (client.CheckQMVDatabaseVersion(error, detail)) return true;
-  std::cerr << "verify_thumbs_test_server: " << error << "\n";
-  return false;
-}
-
-bool PrepareUsers(varn_client& client) {
+bool PrepareUsers() {
+  varn_client client;
+  if (!ConnectTestClient(client, kProgram)) return false;
   for (int i = 1; i <= kUsers; ++i) {
     std::string name = "t" + std::to_string(i);
-    qmv_user user(client);
-    if (!user.check_user_exists(name, name + "@example.org"))
-      user.create_user(name, name + "@example.org", name, name + "-pass", "editor", 1);
+    EnsureTestUser(client, name, "editor");
     if (!CreateThumbsFixture(client, ThumbsFixtureBatch(name))) {
-      std::cerr << "verify_thumbs_test_server: the fixture batch of " << name << " was not made\n";
+      std::cerr << kProgram << ": the fixture batch of " << name << " was not made\n";
       return false;
     }
   }
   return true;
 }
 
+int Dump(const char* user) {
+  varn_client client;
+  if (!ConnectTestClient(client, kProgram)) return 1;
+  std::cout << DumpThumbsFixture(client, ThumbsFixtureBatch(user)) << std::endl;
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
-  try {
-    varn_client client;
-    if (!Connect(client)) return 1;
-    if (argc == 3 && std::strcmp(argv[1], "--dump") == 0) {
-      std::cout << DumpThumbsFixture(client, ThumbsFixtureBatch(argv[2])) << std::endl;
-      return 0;
-    }
-    if (!PrepareUsers(client)) return 1;
-    qmk_register_screen(qmk_screen_slot::dashboard, [] { return std::make_unique<ThumbsTestScreen>(); });
-    webui::WServer server(argc, argv);
-    server.addEntryPoint(webui::EntryPointType::Application,
-                         [](const webui::WEnvironment& environment) { return std::make_unique<qmk_app>(environment); });
-    if (!server.start()) return 1;
-    std::cout << "listening on " << server.httpPort() << std::endl;
-    webui::WServer::waitForShutdown();
-    server.stop();
-  } catch (const std::exception& error) {
-    std::cerr << "verify_thumbs_test_server: " << error.what() << "\n";
-    return 1;
-  }
-  return 0;
+  if (argc == 3 && std::strcmp(argv[1], "--dump") == 0) return RunGuarded(kProgram, [&] { return Dump(argv[2]); });
+  return RunQmvTestServer(argc, argv, kProgram, PrepareUsers, [] { return std::make_unique<ThumbsTestScreen>(); });
 }

@@ -1,0 +1,48 @@
+#include "qmv_test_server.h"
+
+#include <webserver/session/qmk_app.h>
+
+#include <core/qmv_user.h>
+#include <core/varn_client.h>
+#include <webui/WServer.h>
+
+#include <iostream>
+
+bool ConnectTestClient(varn_client& client, const char* program) {
+  if (!client.LoadConfigFile("", 0) || !client.IsQMVConnected()) return false;
+  std::string error, detail;
+  if (client.CheckQMVDatabaseVersion(error, detail)) return true;
+  std::cerr << program << ": " << error << "\n";
+  return false;
+}
+
+void EnsureTestUser(varn_client& client, const std::string& name, const std::string& type) {
+  qmv_user user(client);
+  if (!user.check_user_exists(name, name + "@example.org"))
+    user.create_user(name, name + "@example.org", name, name + "-pass", type, 1);
+}
+
+int RunGuarded(const char* program, const std::function<int()>& body) {
+  try {
+    return body();
+  } catch (const std::exception& error) {
+    std::cerr << program << ": " << error.what() << "\n";
+    return 1;
+  }
+}
+
+int RunQmvTestServer(int argc, char* argv[], const char* program, const std::function<bool()>& prepare,
+                     qmk_screen_factory screen) {
+  return RunGuarded(program, [&] {
+    if (!prepare()) return 1;
+    qmk_register_screen(qmk_screen_slot::dashboard, std::move(screen));
+    webui::WServer server(argc, argv);
+    server.addEntryPoint(webui::EntryPointType::Application,
+                         [](const webui::WEnvironment& environment) { return std::make_unique<qmk_app>(environment); });
+    if (!server.start()) return 1;
+    std::cout << "listening on " << server.httpPort() << std::endl;
+    webui::WServer::waitForShutdown();
+    server.stop();
+    return 0;
+  });
+}

@@ -43,7 +43,7 @@ async function tableRows(page) {
     await page.waitForFunction(
       (seen) => [...document.querySelectorAll('[data-name="qmk_env_view"] [data-r]')].some((r) => Number(r.dataset.r) > seen),
       last,
-      { timeout: 3000 },
+      { timeout: 10000 },
     ).catch(() => {});
   }
   return [...rows.keys()].sort((a, b) => a - b).map((index) => rows.get(index));

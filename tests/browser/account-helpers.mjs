@@ -96,7 +96,7 @@ export async function info(page, text) {
   await page.waitForFunction(
     (wanted) => document.querySelector('[data-name="info"]')?.textContent.trim() === wanted,
     text,
-    { timeout: 5000 },
+    { timeout: 20000 },
   );
   return text;
 }

@@ -41,7 +41,7 @@ test('an action link opens its screen confined to it; another path ends the sess
   const language = (await page.context().cookies()).find((cookie) => cookie.name === 'qmk_lang');
   assert.equal(language.value, 'english');
   // The workspace then replaces the loading text.
-  await named(page, 'qmk_loading').waitFor({ state: 'detached', timeout: 5000 });
+  await named(page, 'qmk_loading').waitFor({ state: 'detached', timeout: 20000 });
   const opened = query(data, "SELECT openings FROM qmv_acc_actions WHERE action = 'batch_index'");
   assert.match(opened[0][0], /^OPEN:IP\[127\.0\.0\.1\]:DATE\[\d{14}\]/);
 

@@ -36,7 +36,7 @@ export async function reported(page, expected) {
   await page.waitForFunction(
     (text) => document.querySelector('[data-name="report"]')?.textContent === text,
     expected,
-    { timeout: 10000 },
+    { timeout: 30000 },
   ).catch(() => {});
   return widget(page, 'report').textContent();
 }

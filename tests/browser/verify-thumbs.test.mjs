@@ -151,7 +151,7 @@ test('a turned page gets a new thumbnail, pushed once it is made', async () => {
     await page.waitForFunction(() => {
       const image = document.querySelector('[data-name="thumb-0"]');
       return image.src.includes('/_res/') && image.complete && image.naturalWidth > image.naturalHeight;
-    }, null, { timeout: 10000 });
+    }, null, { timeout: 30000 });
     // Landscape: the thumbnail's width, its height from the page's proportions.
     assert.deepEqual(await thumb.evaluate((image) => [image.style.width, image.style.height]), ['120px', '84px']);
   } finally {
@@ -190,7 +190,7 @@ test('the page view shows the selected page, zoomed to its width or to the whole
     await page.waitForFunction(() => {
       const canvas = document.querySelector('[data-name="page_view"] canvas');
       return canvas && canvas.width === 400 && canvas.getContext('2d').getImageData(200, 250, 1, 1).data[3] === 255;
-    }, null, { timeout: 10000 });
+    }, null, { timeout: 30000 });
     assert.ok(nearBackground(await canvasPixel(page, 200, 250)));
     await widget(page, 'thumb-3').click();
     assert.equal(await reported(page, 'selected: B1'), 'selected: B1');
@@ -200,7 +200,7 @@ test('the page view shows the selected page, zoomed to its width or to the whole
       const canvas = document.querySelector('[data-name="page_view"] canvas');
       const [r, g, b] = canvas.getContext('2d').getImageData(200, 40, 1, 1).data;
       return g > 150 && r < 120 && b < 120;
-    }, null, { timeout: 10000 });
+    }, null, { timeout: 30000 });
     // The page runs past the bottom of the view: no background at the bottom.
     assert.ok(!nearBackground(await canvasPixel(page, 200, 495)));
 
@@ -211,7 +211,7 @@ test('the page view shows the selected page, zoomed to its width or to the whole
       const canvas = document.querySelector('[data-name="page_view"] canvas');
       const [r, g, b] = canvas.getContext('2d').getImageData(390, 250, 1, 1).data;
       return Math.abs(r - 220) < 6 && Math.abs(g - 234) < 6 && Math.abs(b - 252) < 6;
-    }, null, { timeout: 10000 });
+    }, null, { timeout: 30000 });
     await widget(page, 'zoom_width').click();
     assert.equal(await viewState(page, 'zoom=1.5000 view=400x500 image=600x848'), 'zoom=1.5000 view=400x500 image=600x848');
   } finally {

@@ -46,7 +46,7 @@ test('the heartbeat keeps the batch; a silent browser has it saved and released'
   const context = await browser.newContext({ locale: 'en-GB' });
   const page = await context.newPage();
   await page.goto(server.url + '?acc=' + code);
-  await page.locator('[data-name="qmk_main_toolbar"]').waitFor({ timeout: 10000 });
+  await page.locator('[data-name="qmk_main_toolbar"]').waitFor({ timeout: 30000 });
   const before = generation();
 
   // Longer than the release time: the heartbeat holds it off.

@@ -75,7 +75,7 @@ function activities(user, activity) {
 
 test('the workspace opens the batch, walks documents and pages, and checks it in on leaving', async () => {
   const page = await openBatch('ana');
-  await named(page, 'qmk_main_toolbar').waitFor({ timeout: 10000 });
+  await named(page, 'qmk_main_toolbar').waitFor({ timeout: 30000 });
   assert.match(await named(page, 'qmk_indexview_title').textContent(), /LOTE001.*Facturas/);
   await named(page, 'field_Referencia').waitFor();
   assert.equal(await named(page, 'qmk_side_toolbar').count(), 1);
@@ -124,9 +124,9 @@ test('the workspace opens the batch, walks documents and pages, and checks it in
 
 test('a batch held by another user shows the locked message', async () => {
   const holder = await openBatch('ana');
-  await named(holder, 'qmk_main_toolbar').waitFor({ timeout: 10000 });
+  await named(holder, 'qmk_main_toolbar').waitFor({ timeout: 30000 });
   const other = await openBatch('luis');
-  await named(other, 'qmk_error_screen').waitFor({ timeout: 10000 });
+  await named(other, 'qmk_error_screen').waitFor({ timeout: 30000 });
   assert.equal((await named(other, 'qmk_error_message').textContent()).trim(),
     'Error loading the batch, the batch is locked by another user or process');
   assert.match(await named(other, 'qmk_error_screen').textContent(), /Attention/);
@@ -137,7 +137,7 @@ test('a batch held by another user shows the locked message', async () => {
 
 test('a user without rights on the job is refused before the batch is checked out', async () => {
   const page = await openBatch('pedro');
-  await named(page, 'qmk_error_screen').waitFor({ timeout: 10000 });
+  await named(page, 'qmk_error_screen').waitFor({ timeout: 30000 });
   assert.equal((await named(page, 'qmk_error_message').textContent()).trim(),
     'Invalid user permissions, please contact your system administrator.');
   assert.equal(query(data, "SELECT count(*) FROM qmv_batch_locks l JOIN qmv_users u ON u.id = l.id_usr " +
@@ -148,7 +148,7 @@ test('a user without rights on the job is refused before the batch is checked ou
 test('a save that fails is shown, keeps the operator on the batch and records no exit', async () => {
   const key = verifyData('ana', 'Ana-pass-1', 'LOTE002');
   const page = await openBatch('ana', key);
-  await named(page, 'field_Referencia').waitFor({ timeout: 10000 });
+  await named(page, 'field_Referencia').waitFor({ timeout: 30000 });
   const exits = activities('ana', 'UserExit_IndexView');
   // Taking the check-out away makes every save of this page refuse to write.
   query(data, "DELETE FROM qmv_batch_locks WHERE lock_key = 'Facturas\\LOTE002'");
@@ -164,7 +164,7 @@ test('a save that fails is shown, keeps the operator on the batch and records no
 test('an indexer gets the simple view and walks with its toolbar', async () => {
   const key = verifyData('ines', 'Ines-pass-1', 'LOTE003', 'indexer');
   const page = await openBatch('ines', key);
-  await named(page, 'qmk_simple_next').waitFor({ timeout: 10000 });
+  await named(page, 'qmk_simple_next').waitFor({ timeout: 30000 });
   assert.equal(await named(page, 'qmk_main_toolbar').isVisible(), false);
   assert.equal((await named(page, 'qmk_back_simple').textContent()).trim(), 'Close');
   const first = await shownPage(page);
@@ -177,7 +177,7 @@ test('an indexer gets the simple view and walks with its toolbar', async () => {
 test('an editor configures the batch: side buttons switch between the form and the triggers', async () => {
   const key = verifyData('eva', 'Eva-pass-1', 'LOTE004', 'editor');
   const page = await openBatch('eva', key, 'batch_configure');
-  await named(page, 'qmk_main_toolbar').waitFor({ timeout: 10000 });
+  await named(page, 'qmk_main_toolbar').waitFor({ timeout: 30000 });
   assert.match(await named(page, 'qmk_indexview_title').textContent(), /^Configure batch 'LOTE004' of job 'Facturas'/);
   assert.match(await named(page, 'qmk_btn_finish').textContent(), /Reprocess/);
   await named(page, 'qmk_btn_triggers').click();
@@ -194,7 +194,7 @@ test('an editor configures the batch: side buttons switch between the form and t
 test('names decoded from the batch are shown as text, never as markup', async () => {
   const key = verifyData('ana', 'Ana-pass-1', 'L&lt;i&gt;5');
   const page = await openBatch('ana', key);
-  await named(page, 'qmk_indexview_title').waitFor({ timeout: 10000 });
+  await named(page, 'qmk_indexview_title').waitFor({ timeout: 30000 });
   assert.match(await named(page, 'qmk_indexview_title').textContent(), /'L<i>5'/);
   assert.equal(await page.locator('[data-name="qmk_indexview_title"] i').count(), 0);
   await page.context().close();

@@ -1,15 +1,21 @@
 #pragma once
 // The page canvas of the workspace as far as it stands here: the current page shown as a
 // plain image (served privately to this page's browser), with the members and calls the
-// workspace relies on. Drawing, zones and mouse modes come with the canvas folder.
+// workspace relies on. An image given by path is painted with the capture zones over it;
+// mouse modes come with the canvas folder.
 
 #include <webui/WContainerWidget.h>
+#include <webui/WRectF.h>
 
 #include <memory>
 #include <string>
+#include <vector>
 
 class C_Varnex_Batch;
+class C_Varnex_Shared_Type_DataField;
+class qmk_imagew_zone_view;
 class varn_item;
+struct OcrWord;
 
 namespace webui {
 class WFileResource;
@@ -23,6 +29,14 @@ class qmk_imagew_canvas : public webui::WContainerWidget {
 
   // Shows that page (none: the canvas is emptied); its document becomes the current one.
   void SetPage(varn_item* page, C_Varnex_Batch* batch);
+  // Shows that image file (words: its page words, none here) fitted into the canvas.
+  void SetImage(const std::string& path, const std::vector<OcrWord>* words);
+  // Draws the field's capture zone over the image shown by SetImage.
+  void AddDataZoneObject(C_Varnex_Shared_Type_DataField* field, int is_new);
+  // The field's zone (millimetres) in pixels of an image at that resolution.
+  static webui::WRectF ZonePixels(const C_Varnex_Shared_Type_DataField& field, int dpi);
+  static constexpr int kSampleDpi = 200;  // as the core reads pages without "ImageDpi"
+
   void SetCursorMode(int mode) { cursor_mode = mode; }
   void SetZoneToolTarget(const std::string& field, const std::string& type, const std::string& extra);
   void SetEditMode(int flag) { edit_mode = flag; }
@@ -38,4 +52,6 @@ class qmk_imagew_canvas : public webui::WContainerWidget {
  private:
   webui::WImage* image_ = nullptr;
   std::shared_ptr<webui::WFileResource> resource_;
+  qmk_imagew_zone_view* zone_view_ = nullptr;  // made by SetImage
+  std::shared_ptr<webui::WFileResource> image_resource_;
 };

@@ -3,6 +3,7 @@
 #include <core/batch/C_Varnex_Batch.h>
 #include <core/job/C_Varnex_Job.h>
 #include <core/job/C_Varnex_Shared_Type.h>
+#include <core/db/varn_ids.h>
 #include <core/job/varn_user_field_info.h>
 
 #include <opencv2/imgcodecs.hpp>
@@ -35,6 +36,23 @@ std::string WritePage(const std::string& folder, int number) {
   return cv::imwrite(path, image) ? path : std::string();
 }
 
+// The type's sample page (light grey, 400 x 300 px at 200 dpi) and two fields, only
+// "Importe" with a capture zone (page pixels 100,50 to 300,100).
+int AddSamplePage(C_Varnex_Shared_Type& type, C_Varnex_Job& job) {
+  std::filesystem::create_directories(job.GetDocTypesDir());
+  cv::Mat image(300, 400, CV_8UC3, cv::Scalar(230, 230, 230));
+  if (!cv::imwrite(job.GetDocTypesDir() + "/" + varn_canonical_id(type.GetGuid()) + ".png", image))
+    return 0;
+  constexpr float kMmPerPixel = 25.4f / 200;
+  C_Varnex_Shared_Type_DataField* zone = type.AddField("Importe");
+  zone->has_zone = 1;
+  zone->left = 100 * kMmPerPixel, zone->top = 50 * kMmPerPixel;
+  zone->right = 300 * kMmPerPixel, zone->bottom = 100 * kMmPerPixel;
+  type.AddField("Fecha");
+  type.description = "Factura de proveedor";
+  return type.Save(job);
+}
+
 int CreateJob(varn_client& client) {
   C_Varnex_Job job(client, 0);
   job.basedir = VerifyDialogsFixture::kJob;
@@ -57,7 +75,7 @@ int VerifyDialogsFixture::Create(varn_client& client, const std::string& image_f
   if (!batch.Load(kJob, kBatch, 0, 0, "created")) return 0;
   C_Varnex_Shared_Type type(client);
   type.name = "Factura";
-  if (!type.Save(*batch.GetJob())) return 0;
+  if (!type.Save(*batch.GetJob()) || !AddSamplePage(type, *batch.GetJob())) return 0;
   int page = 0;
   for (const DocumentValues& values : kDocuments) {
     varn_item* document = batch.StartNewDoc();

@@ -1,7 +1,7 @@
 #pragma once
 // The fixture batch of the dialogs' test server, made through the core: a job with three
-// index fields (one shown to administrators only), a document type and four documents of
-// two generated pages each, the third failing validation of "Importe".
+// index fields (one shown to administrators only), a document type with a sample page and
+// one capture zone, and four documents of two generated pages each, the third failing validation of "Importe".
 
 #include <string>
 

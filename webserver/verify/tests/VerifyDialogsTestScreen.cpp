@@ -3,9 +3,11 @@
 #include "VerifyDialogsFixture.h"
 
 #include <webserver/session/qmk_app.h>
+#include <webserver/session/qmk_loc.h>
 #include <webserver/verify/qmk_batch_tableview.h>
 #include <webserver/verify/qmk_dlg_fsitem_sysview.h>
 #include <webserver/verify/qmk_dlg_showobj_info.h>
+#include <webserver/verify/qmk_dlg_viewdoctype.h>
 #include <webserver/verify/qmk_dlg_viewnotes.h>
 #include <webserver/verify/qmk_dlg_viewobj_log.h>
 #include <webserver/verify/qmk_history_obj.h>
@@ -55,6 +57,7 @@ int VerifyDialogsTestScreen::BuildView(webui::WVBoxLayout* layout, int) {
   AddButton(b, "open_object_log", [this] { OpenObjectLog(); });
   AddButton(b, "open_field_info", [this] { OpenFieldInfo(); });
   AddButton(b, "open_sysview", [this] { OpenSystemView(); });
+  AddButton(b, "open_doctype", [this] { OpenDocumentType(); });
   AddButton(b, "open_columns", [this] { grid_->ShowColumnsDialog(); });
   result_ = b->addNew<webui::WText>("", webui::TextFormat::Plain);
   result_->setObjectName("result");
@@ -133,4 +136,11 @@ void VerifyDialogsTestScreen::OpenSystemView() {
   qmk_dlg_fsitem_sysview dialog(CurrentDocument()->get_item(0), "Información del documento");
   dialog.ShowDialog();
   result_->setText("sysview closed");
+}
+
+void VerifyDialogsTestScreen::OpenDocumentType() {
+  const std::string type_id = CurrentDocument()->get_FieldValue("shared_type_id", "");
+  qmk_dlg_viewdoctype dialog(qmk_loc(app_, "Tipo de documento:") + " " +
+                             C_Varnex_Shared_Type::GetTypeName(*batch_->GetJob(), type_id));
+  result_->setText("doctype " + std::to_string(dialog.show(batch_->GetJob(), type_id)));
 }

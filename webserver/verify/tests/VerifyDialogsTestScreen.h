@@ -31,6 +31,7 @@ class VerifyDialogsTestScreen : public qmk_screen {
   void OpenObjectLog();
   void OpenFieldInfo();
   void OpenSystemView();
+  void OpenDocumentType();
 
   qmk_app& app_;
   std::unique_ptr<C_Varnex_Batch> batch_;

@@ -94,7 +94,10 @@ void WDialog::render(std::string& out) const {
   out += modal_ ? "<div class=\"modal d-block\"" : "<div class=\"modal d-block webui-modeless\"";
   out += " tabindex=\"-1\" role=\"dialog\"";
   if (modal_) out += " aria-modal=\"true\"";
-  out += "><div class=\"modal-dialog modal-dialog-centered\"><div class=\"modal-content\">";
+  out += "><div class=\"modal-dialog modal-dialog-centered\"";
+  // The theme fixes a dialog's width; a width set on the dialog replaces it.
+  if (!width().isAuto()) out += " style=\"max-width:none;width:" + width().cssText() + "\"";
+  out += "><div class=\"modal-content\">";
   titleBar_->render(out);
   contents_->render(out);
   footer_->render(out);

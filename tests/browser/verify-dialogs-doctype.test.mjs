@@ -40,6 +40,11 @@ test('the viewer shows the sample page with the one capture zone and closes with
     const [r, g] = await pixel(box, x, y);
     assert.equal(r, g, `no zone at ${x},${y}`);
   }
+  // The dialog grows around its 640-pixel canvas.
+  const frame = await box.boundingBox();
+  const canvasBox = await box.locator('[data-name="qmk_zone_view"] canvas').boundingBox();
+  assert.ok(canvasBox.x >= frame.x && canvasBox.x + canvasBox.width <= frame.x + frame.width,
+    `canvas ${JSON.stringify(canvasBox)} inside ${JSON.stringify(frame)}`);
   const text = box.locator('[data-name="doctype_viewer_text"]');
   assert.equal(await text.inputValue(), 'Factura de proveedor');
   assert.ok(await text.isDisabled());

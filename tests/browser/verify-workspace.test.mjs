@@ -47,13 +47,14 @@ async function openBatch(user, key = batchKey, action = 'batch_index') {
   return page;
 }
 
+// The page image, looked up afresh on each try: a redraw may replace the element.
 async function shownPage(page) {
-  const image = named(page, 'qmk_page_image');
-  await page.waitForFunction(
-    (element) => element && element.getAttribute('src') && element.complete && element.naturalWidth > 0,
-    await image.elementHandle(),
-  );
-  return { guid: await image.getAttribute('data-page'), src: await image.getAttribute('src') };
+  const found = await page.waitForFunction(() => {
+    const element = document.querySelector('[data-name="qmk_page_image"]');
+    if (!element || !element.getAttribute('src') || !element.complete || element.naturalWidth === 0) return null;
+    return { guid: element.getAttribute('data-page'), src: element.getAttribute('src') };
+  });
+  return found.jsonValue();
 }
 
 // The text of the batch's newest document tree on disk.

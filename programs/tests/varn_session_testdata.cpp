@@ -8,6 +8,8 @@
 #include <core/qmv_user.h>
 #include <core/varn_client.h>
 
+#include <TestClient.h>
+
 #include <iostream>
 #include <string>
 #include <vector>
@@ -42,13 +44,7 @@ int main(int argc, char* argv[]) {
   }
   _varn_core_init::initvarncore();
   varn_client client;
-  client.LoadConfigFile("", 0);
-  std::string error;
-  std::string detail;
-  if (!client.IsQMVConnected() || !client.CheckQMVDatabaseVersion(error, detail)) {
-    std::cerr << "database: " << client.last_error() << error << std::endl;
-    return 1;
-  }
+  if (!ConnectTestClient(client, "varn_session_testdata")) return 1;
   const std::vector<std::string> rest(args.begin() + 1, args.end());
   return args[0] == "user" ? CreateUser(client, rest) : CreateActionCode(client, rest);
 }

@@ -15,6 +15,8 @@
 #include <core/qmv_user.h>
 #include <core/varn_client.h>
 
+#include <TestClient.h>
+
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
@@ -125,13 +127,7 @@ int main(int argc, char* argv[]) {
   const std::string user_type = args.size() > 3 ? args[3] : "operator";
   _varn_core_init::initvarncore();
   varn_client client;
-  client.LoadConfigFile("", 0);
-  std::string error;
-  std::string detail;
-  if (!client.IsQMVConnected() || !client.CheckQMVDatabaseVersion(error, detail)) {
-    std::cerr << "database: " << client.last_error() << error << std::endl;
-    return 1;
-  }
+  if (!ConnectTestClient(client, "varn_verify_testdata")) return 1;
   C_Varnex_Job job(client, 0);
   if (!EnsureJob(client, job) || !EnsureUser(client, job, args[0], args[1], user_type) ||
       !EnsureBatch(client, job, batch_name))

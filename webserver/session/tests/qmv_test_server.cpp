@@ -8,14 +8,6 @@
 
 #include <iostream>
 
-bool ConnectTestClient(varn_client& client, const char* program) {
-  if (!client.LoadConfigFile("", 0) || !client.IsQMVConnected()) return false;
-  std::string error, detail;
-  if (client.CheckQMVDatabaseVersion(error, detail)) return true;
-  std::cerr << program << ": " << error << "\n";
-  return false;
-}
-
 void EnsureTestUser(varn_client& client, const std::string& name, const std::string& type) {
   qmv_user user(client);
   if (!user.check_user_exists(name, name + "@example.org"))

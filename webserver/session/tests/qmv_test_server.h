@@ -4,13 +4,12 @@
 
 #include <webserver/session/qmk_screen.h>
 
+#include <TestClient.h>
+
 #include <functional>
 #include <string>
 
 class varn_client;
-
-// Loads the configuration and checks the database; errors go to stderr under `program`.
-bool ConnectTestClient(varn_client& client, const char* program);
 
 // Creates the user (mail "<name>@example.org", password "<name>-pass") unless it exists.
 void EnsureTestUser(varn_client& client, const std::string& name, const std::string& type);

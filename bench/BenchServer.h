@@ -33,7 +33,7 @@ using tcp = net::ip::tcp;
 
 // One keep-alive connection to the server.
 class Client {
-public:
+ public:
   explicit Client(int port) : socket_(io_) {
     socket_.connect(tcp::endpoint(net::ip::make_address("127.0.0.1"), static_cast<unsigned short>(port)));
     socket_.set_option(tcp::no_delay(true));
@@ -52,7 +52,7 @@ public:
     return response;
   }
 
-private:
+ private:
   net::io_context io_;
   tcp::socket socket_;
   beast::flat_buffer buffer_;
@@ -74,7 +74,7 @@ inline long residentKiB(pid_t pid) {
 // One application page over a client: the first page's cookie, page id and token, and
 // the acknowledgement of the last batch, as the glue sends them with every event.
 class PageSession {
-public:
+ public:
   // GETs target; the page's body is kept for reading widget ids.
   PageSession(Client& client, const std::string& target) : client_(client) {
     auto page = client.send(http::verb::get, target);
@@ -92,8 +92,11 @@ public:
   // Posts one event (form-encoded parameters); remembers the reply's last batch.
   http::response<http::string_body> event(const std::string& parameters) {
     auto reply = client_.send(http::verb::post, "/_ev",
-                              {{"Cookie", cookie_}, {"X-Webui-Page", id_}, {"X-Webui-Token", token_},
-                               {"X-Webui-Ack", ack_}, {"Origin", "http://127.0.0.1"},
+                              {{"Cookie", cookie_},
+                               {"X-Webui-Page", id_},
+                               {"X-Webui-Token", token_},
+                               {"X-Webui-Ack", ack_},
+                               {"Origin", "http://127.0.0.1"},
                                {"Content-Type", "application/x-www-form-urlencoded"}},
                               parameters);
     std::string::size_type at = reply.body().rfind("data-seq=\"");
@@ -103,12 +106,13 @@ public:
 
   // Ends the page at once, as the glue's beacon on pagehide does.
   void bye() {
-    client_.send(http::verb::post, "/_bye", {{"Origin", "http://127.0.0.1"}, {"Cookie", cookie_},
-                                             {"Content-Type", "application/x-www-form-urlencoded"}},
-                 "page=" + id_ + "&token=" + token_);
+    client_.send(
+        http::verb::post, "/_bye",
+        {{"Origin", "http://127.0.0.1"}, {"Cookie", cookie_}, {"Content-Type", "application/x-www-form-urlencoded"}},
+        "page=" + id_ + "&token=" + token_);
   }
 
-private:
+ private:
   Client& client_;
   std::string body_;
   std::string cookie_;

@@ -8,10 +8,10 @@
 #include <core/ocr/varn_zone_reader.h>
 #include <core/varn_client.h>
 
-#include <opencv2/imgcodecs.hpp>
-#include <opencv2/imgproc.hpp>
 #include <tesseract/baseapi.h>
 #include <tesseract/resultiterator.h>
+#include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
 
 #include <algorithm>
 #include <chrono>
@@ -94,14 +94,15 @@ void BenchZone(const std::string& image) {
     api.Recognize(nullptr);
     delete[] api.GetUTF8Text();
     std::unique_ptr<tesseract::ResultIterator> words(api.GetIterator());
-    if (words)
-      do delete[] words->GetUTF8Text(tesseract::RIL_WORD);
+    if (words) do
+        delete[] words->GetUTF8Text(tesseract::RIL_WORD);
       while (words->Next(tesseract::RIL_WORD));
   });
   api.End();
-  std::printf("\nzone read (%dx%d px of a 1654x2339 page), median of 20: core %.2f ms, Tesseract alone %.2f ms, "
-              "overhead %.2f ms (\"%s\", confidence %d)\n",
-              zone.width, zone.height, ours, direct, ours - direct, result.text.c_str(), result.confidence);
+  std::printf(
+      "\nzone read (%dx%d px of a 1654x2339 page), median of 20: core %.2f ms, Tesseract alone %.2f ms, "
+      "overhead %.2f ms (\"%s\", confidence %d)\n",
+      zone.width, zone.height, ours, direct, ours - direct, result.text.c_str(), result.confidence);
 }
 
 }  // namespace

@@ -82,7 +82,8 @@ void RunPostgres() {
   }
   std::string schema = "bench_" + CoreSecrets::RandomHex(6);
   std::string connection = server;
-  connection += (connection.find('?') == std::string::npos ? "?" : "&") + std::string("options=-csearch_path%3D") + schema;
+  connection +=
+      (connection.find('?') == std::string::npos ? "?" : "&") + std::string("options=-csearch_path%3D") + schema;
   auto folder = std::filesystem::temp_directory_path() / schema;
   try {
     DbConnection admin(DbSettingsFromText(server));

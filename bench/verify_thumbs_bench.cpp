@@ -49,8 +49,8 @@ void MakeBatch(const std::filesystem::path& folder, varn_fs& fs) {
   for (int i = 0; i < kPages; ++i) {
     cv::Mat page(2339, 1654, CV_8UC3, cv::Scalar(255, 255, 255));
     for (int line = 0; line < 40; ++line)
-      cv::putText(page, "Factura " + std::to_string(i) + " linea " + std::to_string(line), cv::Point(120, 160 + line * 52),
-                  cv::FONT_HERSHEY_SIMPLEX, 1.4, cv::Scalar(0, 0, 0), 3);
+      cv::putText(page, "Factura " + std::to_string(i) + " linea " + std::to_string(line),
+                  cv::Point(120, 160 + line * 52), cv::FONT_HERSHEY_SIMPLEX, 1.4, cv::Scalar(0, 0, 0), 3);
     std::string name = "0000000001/page" + std::to_string(i) + ".png";
     cv::imwrite((folder / name).string(), page);
     fs.add_page(document, name);
@@ -79,7 +79,8 @@ void OpenCvThumbnail(const std::string& in, const std::string& out) {
 }  // namespace
 
 int main() {
-  std::filesystem::path folder = std::filesystem::temp_directory_path() / ("verify_thumbs_bench_" + std::to_string(::getpid()));
+  std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("verify_thumbs_bench_" + std::to_string(::getpid()));
   varn_fs fs(folder.string());
   std::printf("making %d pages of 1654 x 2339 (A4 at 200 dpi, PNG) in %s\n", kPages, folder.c_str());
   MakeBatch(folder, fs);
@@ -90,10 +91,12 @@ int main() {
     for (int i = 0; i < document->get_item_count(); ++i) {
       std::string image_name = document->get_item(i)->image_name();
       std::string batch_folder = fs.folder();
-      varn_image_worker::Instance().Run("", [batch_folder, image_name] {
-        varn_fs copy(batch_folder);
-        copy.add_page(copy.add_document(), image_name)->build_Thumbnails("", 1);
-      }, {});
+      varn_image_worker::Instance().Run("",
+                                        [batch_folder, image_name] {
+                                          varn_fs copy(batch_folder);
+                                          copy.add_page(copy.add_document(), image_name)->build_Thumbnails("", 1);
+                                        },
+                                        {});
     }
     varn_image_worker::Instance().Drain();
   });
@@ -114,26 +117,35 @@ int main() {
   std::string page = document->get_item(0)->get_ImageFile();
   const int width = 800, height = 1000;
   std::size_t ours_bytes = 0, plain_bytes = 0;
-  double view = MedianMs(kRuns * 4, [] {}, [&] {
-    cv::Mat image = LoadFromStream(page);
-    double zoom = varn_img_view::ZoomForWidth(image.cols, width);
-    ours_bytes = varn_img_view::EncodeJpeg(varn_img_view::RenderView(image, width, height, zoom, 0, 0),
-                                           varn_img_view::kJpegQuality).size();
-  });
-  double plain = MedianMs(kRuns * 4, [] {}, [&] {
-    cv::Mat image = cv::imread(page, cv::IMREAD_COLOR);
-    cv::Mat scaled;
-    int rows = static_cast<int>(image.rows * static_cast<double>(width) / image.cols);
-    cv::resize(image, scaled, cv::Size(width, rows), 0, 0, cv::INTER_AREA);
-    std::vector<unsigned char> jpeg;
-    cv::imencode(".jpg", scaled(cv::Rect(0, 0, width, std::min(height, rows))), jpeg, {cv::IMWRITE_JPEG_QUALITY, 80});
-    plain_bytes = jpeg.size();
-  });
+  double view = MedianMs(
+      kRuns * 4, [] {},
+      [&] {
+        cv::Mat image = LoadFromStream(page);
+        double zoom = varn_img_view::ZoomForWidth(image.cols, width);
+        ours_bytes = varn_img_view::EncodeJpeg(varn_img_view::RenderView(image, width, height, zoom, 0, 0),
+                                               varn_img_view::kJpegQuality)
+                         .size();
+      });
+  double plain = MedianMs(
+      kRuns * 4, [] {},
+      [&] {
+        cv::Mat image = cv::imread(page, cv::IMREAD_COLOR);
+        cv::Mat scaled;
+        int rows = static_cast<int>(image.rows * static_cast<double>(width) / image.cols);
+        cv::resize(image, scaled, cv::Size(width, rows), 0, 0, cv::INTER_AREA);
+        std::vector<unsigned char> jpeg;
+        cv::imencode(".jpg", scaled(cv::Rect(0, 0, width, std::min(height, rows))), jpeg,
+                     {cv::IMWRITE_JPEG_QUALITY, 80});
+        plain_bytes = jpeg.size();
+      });
   cv::Mat loaded = LoadFromStream(page);
   double zoom = varn_img_view::ZoomForWidth(loaded.cols, width);
-  double repaint = MedianMs(kRuns * 4, [] {}, [&] {
-    varn_img_view::EncodeJpeg(varn_img_view::RenderView(loaded, width, height, zoom, 0, 0), varn_img_view::kJpegQuality);
-  });
+  double repaint = MedianMs(
+      kRuns * 4, [] {},
+      [&] {
+        varn_img_view::EncodeJpeg(varn_img_view::RenderView(loaded, width, height, zoom, 0, 0),
+                                  varn_img_view::kJpegQuality);
+      });
   std::printf("\none page view, %d x %d, zoom to width (median of %d runs)\n", width, height, kRuns * 4);
   std::printf("  page view: decode+render+JPEG q80  %8.2f ms  %zu bytes\n", view, ours_bytes);
   std::printf("  OpenCV imread+resize+imencode      %8.2f ms  %zu bytes\n", plain, plain_bytes);

@@ -42,7 +42,7 @@ constexpr int kTimedSessions = 500;
 
 // Wt's hello example: a name field, a button and a greeting.
 class HelloApplication : public webui::WApplication {
-public:
+ public:
   explicit HelloApplication(const webui::WEnvironment& environment) : WApplication(environment) {
     setTitle("Hello world");
     root()->addNew<webui::WText>("Your name, please ? ");
@@ -145,7 +145,9 @@ void measureEvents(int port, pid_t server, int connections, bool report = true) 
   double cpu = cpuSeconds(server) - cpuBefore;
   if (!report) return;
   std::sort(latencies.begin(), latencies.end());
-  auto percentile = [&](double p) { return latencies.empty() ? 0.0 : latencies[static_cast<std::size_t>(p * (latencies.size() - 1))]; };
+  auto percentile = [&](double p) {
+    return latencies.empty() ? 0.0 : latencies[static_cast<std::size_t>(p * (latencies.size() - 1))];
+  };
   std::printf("events at %2d connections: %8.0f round trips/s, p50 %6.0f us, p99 %6.0f us, server CPU %5.0f us/event\n",
               connections, events / seconds, percentile(0.5), percentile(0.99), cpu * 1e6 / std::max(1L, events));
 }
@@ -173,8 +175,9 @@ int main() {
   std::filesystem::path folder = std::filesystem::temp_directory_path() / ("webui_bench_" + std::to_string(getpid()));
   std::filesystem::create_directories(folder / "docroot");
   std::ofstream(folder / "docroot" / "one-kib.txt") << std::string(1024, 'k');
-  const std::string config = "<webui><session-timeout>900</session-timeout><bootstrap-timeout>900</bootstrap-timeout>"
-                             "<max-sessions>20000</max-sessions></webui>";
+  const std::string config =
+      "<webui><session-timeout>900</session-timeout><bootstrap-timeout>900</bootstrap-timeout>"
+      "<max-sessions>20000</max-sessions></webui>";
   bench::ServerChild child = bench::startServer(folder, config, [](webui::WServer& server) {
     server.addEntryPoint(webui::EntryPointType::Application, [](const webui::WEnvironment& environment) {
       return std::make_unique<HelloApplication>(environment);

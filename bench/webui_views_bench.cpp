@@ -27,7 +27,7 @@ constexpr int kMemorySessions = 10;
 
 // Three columns per row: a text, a number and a date-like text.
 class ViewsApplication : public webui::WApplication {
-public:
+ public:
   explicit ViewsApplication(const webui::WEnvironment& environment) : WApplication(environment) {
     auto model = std::make_shared<webui::WStandardItemModel>(0, 3);
     for (int column = 0; column < 3; ++column)
@@ -83,12 +83,17 @@ void measurePages(int port) {
     // One screen below the drawn window (viewport plus one screen each side) moves it.
     const int oneStep = 3 * kViewHeight;
     step.push_back(timed([&] {
-      return page->event("_s=scroll&_w=" + view + "&_st=" + std::to_string(oneStep) + "&_ch=" +
-                         std::to_string(kViewHeight)).body().size();
+      return page
+          ->event("_s=scroll&_w=" + view + "&_st=" + std::to_string(oneStep) + "&_ch=" + std::to_string(kViewHeight))
+          .body()
+          .size();
     }));
     jump.push_back(timed([&] {
-      return page->event("_s=scroll&_w=" + view + "&_st=" + std::to_string(kRows / 2 * 20) + "&_ch=" +
-                         std::to_string(kViewHeight)).body().size();
+      return page
+          ->event("_s=scroll&_w=" + view + "&_st=" + std::to_string(kRows / 2 * 20) +
+                  "&_ch=" + std::to_string(kViewHeight))
+          .body()
+          .size();
     }));
     page->bye();  // each page holds its own model: free it before the next one
   }
@@ -121,8 +126,9 @@ int main() {
   bench::ServerChild server = bench::startServer(
       folder, "<webui><session-timeout>900</session-timeout><bootstrap-timeout>900</bootstrap-timeout></webui>",
       [](webui::WServer& s) {
-        s.addEntryPoint(webui::EntryPointType::Application,
-                        [](const webui::WEnvironment& environment) { return std::make_unique<ViewsApplication>(environment); });
+        s.addEntryPoint(webui::EntryPointType::Application, [](const webui::WEnvironment& environment) {
+          return std::make_unique<ViewsApplication>(environment);
+        });
       });
   if (server.port <= 0) {
     std::fprintf(stderr, "the server did not start\n");

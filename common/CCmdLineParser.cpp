@@ -4,13 +4,11 @@
 
 #include "TextUtils.h"
 
-CCmdLineParser::CCmdLineParser(const char* cmdLine, bool caseSensitive)
-    : case_sensitive_(caseSensitive) {
+CCmdLineParser::CCmdLineParser(const char* cmdLine, bool caseSensitive) : case_sensitive_(caseSensitive) {
   if (cmdLine) Parse(std::string(cmdLine));
 }
 
-CCmdLineParser::CCmdLineParser(int argc, const char* const* argv, bool caseSensitive)
-    : case_sensitive_(caseSensitive) {
+CCmdLineParser::CCmdLineParser(int argc, const char* const* argv, bool caseSensitive) : case_sensitive_(caseSensitive) {
   std::vector<std::string> args;
   for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
   Parse(args);
@@ -61,9 +59,7 @@ CCmdLineParser::SwitchMap::const_iterator CCmdLineParser::FindKey(const std::str
   return switches_.find(KeyOf(name));
 }
 
-bool CCmdLineParser::HasKey(const std::string& name) const {
-  return FindKey(name) != switches_.end();
-}
+bool CCmdLineParser::HasKey(const std::string& name) const { return FindKey(name) != switches_.end(); }
 
 const std::string* CCmdLineParser::GetValue(const std::string& name) const {
   auto it = FindKey(name);

@@ -52,8 +52,7 @@ std::optional<VersionValues> ParseBlock(const std::string& block) {
     size_t end = text.find(';', 1);
     if (colon == std::string_view::npos || colon > end) return std::nullopt;
     std::optional<std::string> path = FromHex(text.substr(1, colon - 1));
-    std::optional<std::string> value =
-        FromHex(text.substr(colon + 1, end == text.npos ? end : end - colon - 1));
+    std::optional<std::string> value = FromHex(text.substr(colon + 1, end == text.npos ? end : end - colon - 1));
     if (!path || !value) return std::nullopt;
     values.emplace(*path, *value);
     text.remove_prefix(end == text.npos ? text.size() : end);
@@ -67,8 +66,7 @@ std::vector<Translation> Translations(const VersionValues& values) {
   if (it == values.end()) return list;
   const std::string& bytes = it->second;
   auto word = [&](size_t at) {
-    return static_cast<uint16_t>(static_cast<uint8_t>(bytes[at]) |
-                                 static_cast<uint8_t>(bytes[at + 1]) << 8);
+    return static_cast<uint16_t>(static_cast<uint8_t>(bytes[at]) | static_cast<uint8_t>(bytes[at + 1]) << 8);
   };
   for (size_t i = 0; i + 4 <= bytes.size(); i += 4) list.push_back({word(i), word(i + 2)});
   return list;
@@ -114,9 +112,9 @@ CFileVersionInfo::CFileVersionInfo() { Reset(); }
 
 void CFileVersionInfo::Reset() {
   file_info = {};
-  for (std::string* text : {&company_name, &file_description, &file_version, &internal_name,
-                            &legal_notice, &orig_file_name, &product_name, &product_version,
-                            &comments, &legal_trademarks, &private_build, &special_build})
+  for (std::string* text :
+       {&company_name, &file_description, &file_version, &internal_name, &legal_notice, &orig_file_name, &product_name,
+        &product_version, &comments, &legal_trademarks, &private_build, &special_build})
     text->clear();
 }
 
@@ -137,8 +135,7 @@ bool CFileVersionInfo::CreateFromBlock(const std::string& block) {
   std::optional<Translation> translation = ChooseTranslation(Translations(*values));
   if (!translation) return true;
   char prefix[64];
-  std::snprintf(prefix, sizeof prefix, "\\StringFileInfo\\%04X%04X\\", translation->language,
-                translation->codePage);
+  std::snprintf(prefix, sizeof prefix, "\\StringFileInfo\\%04X%04X\\", translation->language, translation->codePage);
   const std::pair<const char*, std::string*> names[] = {
       {"CompanyName", &company_name},    {"FileDescription", &file_description},
       {"FileVersion", &file_version},    {"InternalName", &internal_name},
@@ -147,8 +144,7 @@ bool CFileVersionInfo::CreateFromBlock(const std::string& block) {
       {"Comments", &comments},           {"LegalTrademarks", &legal_trademarks},
       {"PrivateBuild", &private_build},  {"SpecialBuild", &special_build}};
   for (const auto& [name, member] : names)
-    if (auto it = values->find(prefix + std::string(name)); it != values->end())
-      *member = TextValue(it->second);
+    if (auto it = values->find(prefix + std::string(name)); it != values->end()) *member = TextValue(it->second);
   return true;
 }
 

@@ -48,8 +48,7 @@ bool CRegistryKey::OpenSubKey(const std::string& path, bool create) {
   // The file is written at once, so lazy_write needs no flush of its own.
   if (create) {
     CSettingsFile file(RootPath());
-    if (file.Path().empty() || !file.Update([&](CSettingsFile& f) { f.CreateKey(path); }))
-      return false;
+    if (file.Path().empty() || !file.Update([&](CSettingsFile& f) { f.CreateKey(path); })) return false;
     key_path = path;
     return true;
   }

@@ -41,9 +41,8 @@ std::optional<uint32_t> TypeOfName(std::string_view name) {
 }
 
 // Characters a line cannot hold as they are, written as "%" and two hexadecimal digits.
-constexpr std::pair<char, std::string_view> kEscapes[] = {
-    {'%', "%25"}, {'\r', "%0D"}, {'\n', "%0A"}, {'=', "%3D"},
-    {';', "%3B"}, {'#', "%23"},  {'[', "%5B"},  {' ', "%20"}};
+constexpr std::pair<char, std::string_view> kEscapes[] = {{'%', "%25"}, {'\r', "%0D"}, {'\n', "%0A"}, {'=', "%3D"},
+                                                          {';', "%3B"}, {'#', "%23"},  {'[', "%5B"},  {' ', "%20"}};
 
 std::string_view EscapeOf(char c) {
   for (const auto& [plain, code] : kEscapes)
@@ -68,8 +67,8 @@ std::string EscapeName(std::string_view name) {
   for (size_t i = 0; i < name.size(); ++i) {
     char c = name[i];
     bool first = i == 0, edge = first || i + 1 == name.size();
-    bool special = c == '%' || c == '\r' || c == '\n' || c == '=' ||
-                   (first && (c == ';' || c == '#' || c == '[')) || (edge && c == ' ');
+    bool special = c == '%' || c == '\r' || c == '\n' || c == '=' || (first && (c == ';' || c == '#' || c == '[')) ||
+                   (edge && c == ' ');
     out += special ? std::string(EscapeOf(c)) : std::string(1, c);
   }
   return out;
@@ -157,8 +156,8 @@ bool CSettingsFile::Parse(const std::string& text) {
     if (!current || eq == std::string::npos || colon == std::string::npos) return false;
     auto type = TypeOfName(TrimBlanks(std::string_view(line).substr(eq + 1, colon - eq - 1)));
     if (!type) return false;
-    current->entries.push_back({Unescape(TrimBlanks(std::string_view(line).substr(0, eq))),
-                                {*type, Unescape(line.substr(colon + 1))}});
+    current->entries.push_back(
+        {Unescape(TrimBlanks(std::string_view(line).substr(0, eq))), {*type, Unescape(line.substr(colon + 1))}});
   }
   return true;
 }
@@ -206,8 +205,7 @@ bool CSettingsFile::Update(const std::function<void(CSettingsFile&)>& change) {
 }
 
 CSettingsFile::Section* CSettingsFile::FindSection(std::string_view key) {
-  auto it = std::find_if(sections_.begin(), sections_.end(),
-                         [&](const Section& s) { return EqualNoCase(s.key, key); });
+  auto it = std::find_if(sections_.begin(), sections_.end(), [&](const Section& s) { return EqualNoCase(s.key, key); });
   return it == sections_.end() ? nullptr : &*it;
 }
 
@@ -215,25 +213,22 @@ const CSettingsFile::Section* CSettingsFile::FindSection(std::string_view key) c
   return const_cast<CSettingsFile*>(this)->FindSection(key);
 }
 
-bool CSettingsFile::HasKey(std::string_view key) const {
-  return FindSection(NormalizeKey(key)) != nullptr;
-}
+bool CSettingsFile::HasKey(std::string_view key) const { return FindSection(NormalizeKey(key)) != nullptr; }
 
 std::vector<std::string> CSettingsFile::SubKeys(std::string_view key) const {
   std::string parent = NormalizeKey(key);
   std::vector<std::string> names;
   for (const auto& s : sections_) {
     if (s.key.size() <= parent.size() + 1) continue;
-    if (!parent.empty() && (!EqualNoCase(std::string_view(s.key).substr(0, parent.size()), parent) ||
-                            s.key[parent.size()] != '\\'))
+    if (!parent.empty() &&
+        (!EqualNoCase(std::string_view(s.key).substr(0, parent.size()), parent) || s.key[parent.size()] != '\\'))
       continue;
     std::string rest = s.key.substr(parent.empty() ? 0 : parent.size() + 1);
     if (rest.find('\\') == std::string::npos) names.push_back(rest);
   }
   // The registry lists sub-keys in alphabetical order.
-  std::stable_sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
-    return ToLowerAscii(a) < ToLowerAscii(b);
-  });
+  std::stable_sort(names.begin(), names.end(),
+                   [](const std::string& a, const std::string& b) { return ToLowerAscii(a) < ToLowerAscii(b); });
   return names;
 }
 
@@ -270,8 +265,8 @@ void CSettingsFile::SetValue(std::string_view key, std::string_view name, Settin
 bool CSettingsFile::RemoveValue(std::string_view key, std::string_view name) {
   Section* s = FindSection(NormalizeKey(key));
   if (!s) return false;
-  auto it = std::find_if(s->entries.begin(), s->entries.end(),
-                         [&](const Entry& e) { return EqualNoCase(e.name, name); });
+  auto it =
+      std::find_if(s->entries.begin(), s->entries.end(), [&](const Entry& e) { return EqualNoCase(e.name, name); });
   if (it == s->entries.end()) return false;
   s->entries.erase(it);
   return true;
@@ -281,9 +276,8 @@ bool CSettingsFile::RemoveKey(std::string_view key) {
   std::string full = NormalizeKey(key);
   if (full.empty() || !FindSection(full)) return false;
   std::erase_if(sections_, [&](const Section& s) {
-    return EqualNoCase(s.key, full) ||
-           (s.key.size() > full.size() && s.key[full.size()] == '\\' &&
-            EqualNoCase(std::string_view(s.key).substr(0, full.size()), full));
+    return EqualNoCase(s.key, full) || (s.key.size() > full.size() && s.key[full.size()] == '\\' &&
+                                        EqualNoCase(std::string_view(s.key).substr(0, full.size()), full));
   });
   return true;
 }

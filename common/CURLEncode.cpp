@@ -19,9 +19,7 @@ bool CURLEncode::IsUnsafe(char c) const {
   return std::strchr(kUnsafeChars, value) != nullptr;
 }
 
-std::string CURLEncode::EscapeChar(char c) const {
-  return "%" + ToHex(static_cast<unsigned char>(c));
-}
+std::string CURLEncode::EscapeChar(char c) const { return "%" + ToHex(static_cast<unsigned char>(c)); }
 
 std::string CURLEncode::URLEncode(const std::string& text) const {
   std::string out;

@@ -77,8 +77,7 @@ std::string DatePatternOfStrftime(const std::string& format) {
     // Flags, widths and the E/O modifiers do not change which field is meant; "-" (no
     // padding) only shortens the day and the month to one letter.
     bool unpadded = false;
-    while (i + 1 < format.size() &&
-           std::string_view("-_0^#EO123456789").find(format[i + 1]) != std::string_view::npos)
+    while (i + 1 < format.size() && std::string_view("-_0^#EO123456789").find(format[i + 1]) != std::string_view::npos)
       unpadded |= format[++i] == '-';
     if (i + 1 >= format.size()) break;
     char field = format[++i];
@@ -148,8 +147,7 @@ std::string FormatRun(const TimeLocale& locale, const DateValue& date, char lett
   return "";
 }
 
-std::string FormatByPattern(const TimeLocale& locale, const DateValue& date,
-                            const std::string& pattern) {
+std::string FormatByPattern(const TimeLocale& locale, const DateValue& date, const std::string& pattern) {
   std::string out;
   for (size_t i = 0; i < pattern.size();) {
     char c = pattern[i];

@@ -5,8 +5,7 @@
 namespace {
 
 std::chrono::year_month_day CalendarDate(int year, int month, int day) {
-  return std::chrono::year_month_day{std::chrono::year(year),
-                                     std::chrono::month(static_cast<unsigned>(month)),
+  return std::chrono::year_month_day{std::chrono::year(year), std::chrono::month(static_cast<unsigned>(month)),
                                      std::chrono::day(static_cast<unsigned>(day))};
 }
 

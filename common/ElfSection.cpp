@@ -19,9 +19,8 @@ bool ReadAt(std::ifstream& in, uint64_t offset, void* data, size_t size) {
 }
 
 bool IsElf64LittleEndian(const Elf64_Ehdr& header) {
-  return std::memcmp(header.e_ident, ELFMAG, SELFMAG) == 0 &&
-         header.e_ident[EI_CLASS] == ELFCLASS64 && header.e_ident[EI_DATA] == ELFDATA2LSB &&
-         header.e_shentsize == sizeof(Elf64_Shdr);
+  return std::memcmp(header.e_ident, ELFMAG, SELFMAG) == 0 && header.e_ident[EI_CLASS] == ELFCLASS64 &&
+         header.e_ident[EI_DATA] == ELFDATA2LSB && header.e_shentsize == sizeof(Elf64_Shdr);
 }
 
 std::optional<std::vector<Elf64_Shdr>> SectionHeaders(std::ifstream& in, const Elf64_Ehdr& header) {
@@ -48,19 +47,16 @@ std::optional<std::string> Contents(std::ifstream& in, const Elf64_Shdr& section
 std::optional<std::string> ReadElfSection(const std::string& path, const std::string& name) {
   std::ifstream in(path, std::ios::binary);
   Elf64_Ehdr header{};
-  if (!in || !ReadAt(in, 0, &header, sizeof header) || !IsElf64LittleEndian(header))
-    return std::nullopt;
+  if (!in || !ReadAt(in, 0, &header, sizeof header) || !IsElf64LittleEndian(header)) return std::nullopt;
   std::optional<std::vector<Elf64_Shdr>> sections = SectionHeaders(in, header);
   if (!sections) return std::nullopt;
-  uint64_t namesIndex =
-      header.e_shstrndx == SHN_XINDEX ? (*sections)[0].sh_link : header.e_shstrndx;
+  uint64_t namesIndex = header.e_shstrndx == SHN_XINDEX ? (*sections)[0].sh_link : header.e_shstrndx;
   if (namesIndex >= sections->size()) return std::nullopt;
   std::optional<std::string> names = Contents(in, (*sections)[namesIndex]);
   if (!names) return std::nullopt;
   for (const Elf64_Shdr& section : *sections) {
     if (section.sh_name >= names->size()) continue;
-    if (std::strcmp(names->c_str() + section.sh_name, name.c_str()) == 0)
-      return Contents(in, section);
+    if (std::strcmp(names->c_str() + section.sh_name, name.c_str()) == 0) return Contents(in, section);
   }
   return std::nullopt;
 }

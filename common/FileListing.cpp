@@ -50,11 +50,9 @@ bool NameMatches(const std::string& pattern, const std::string& name) {
 }
 
 bool LessNoCase(const Entry& a, const Entry& b) {
-  return std::lexicographical_compare(a.name.begin(), a.name.end(), b.name.begin(), b.name.end(),
-                                      [](char x, char y) {
-                                        return std::toupper(static_cast<unsigned char>(x)) <
-                                               std::toupper(static_cast<unsigned char>(y));
-                                      });
+  return std::lexicographical_compare(a.name.begin(), a.name.end(), b.name.begin(), b.name.end(), [](char x, char y) {
+    return std::toupper(static_cast<unsigned char>(x)) < std::toupper(static_cast<unsigned char>(y));
+  });
 }
 
 struct DirClose {
@@ -74,8 +72,7 @@ std::vector<Entry> MatchingEntries(const Pattern& pattern) {
     if (::lstat(entry.path.c_str(), &info) == 0) {
       entry.directory = S_ISDIR(info.st_mode);
       struct stat target {};
-      entry.linkToFolder = S_ISLNK(info.st_mode) && ::stat(entry.path.c_str(), &target) == 0 &&
-                           S_ISDIR(target.st_mode);
+      entry.linkToFolder = S_ISLNK(info.st_mode) && ::stat(entry.path.c_str(), &target) == 0 && S_ISDIR(target.st_mode);
       entry.readOnly = S_ISREG(info.st_mode) && !(info.st_mode & S_IWUSR);
     }
     entries.push_back(std::move(entry));
@@ -91,8 +88,7 @@ bool Full(const std::vector<std::string>& files, int maximum) {
 bool Accepted(const Entry& entry, const std::string& patternTitle, const std::string& include,
               const std::string& exclude) {
   if (entry.directory || entry.linkToFolder) return false;
-  if (patternTitle.find('*') == std::string::npos &&
-      GetFileTitlePart(entry.name).size() != patternTitle.size())
+  if (patternTitle.find('*') == std::string::npos && GetFileTitlePart(entry.name).size() != patternTitle.size())
     return false;
   if (!include.empty() && !RegExpMatch(include, entry.path)) return false;
   if (!exclude.empty() && RegExpMatch(exclude, entry.path)) return false;
@@ -100,8 +96,8 @@ bool Accepted(const Entry& entry, const std::string& patternTitle, const std::st
 }
 
 // Appends the accepted files below the pattern; true when the maximum stopped the listing.
-bool CollectFiles(const std::string& pattern, std::vector<std::string>& files, bool recursive,
-                  int maximum, const std::string& include, const std::string& exclude) {
+bool CollectFiles(const std::string& pattern, std::vector<std::string>& files, bool recursive, int maximum,
+                  const std::string& include, const std::string& exclude) {
   if (Full(files, maximum)) return true;
   Pattern split = SplitPattern(pattern);
   std::string title = GetFileTitlePart(split.name);
@@ -113,8 +109,7 @@ bool CollectFiles(const std::string& pattern, std::vector<std::string>& files, b
   if (!recursive) return false;
   for (const Entry& sub : MatchingEntries({split.listFolder, split.prefix, "*.*"})) {
     if (!sub.directory) continue;
-    if (CollectFiles(sub.path + "/" + split.name, files, true, maximum, include, exclude))
-      return true;
+    if (CollectFiles(sub.path + "/" + split.name, files, true, maximum, include, exclude)) return true;
   }
   return false;
 }
@@ -128,8 +123,8 @@ void ListSubFolders(const std::string& pattern, std::vector<std::string>& names)
     if (entry.directory) names.push_back(entry.name);
 }
 
-bool ListFiles(const std::string& pattern, std::vector<std::string>& files, bool recursive,
-               int maximum, const std::string& include, const std::string& exclude) {
+bool ListFiles(const std::string& pattern, std::vector<std::string>& files, bool recursive, int maximum,
+               const std::string& include, const std::string& exclude) {
   size_t before = files.size();
   if (CollectFiles(pattern, files, recursive, maximum, include, exclude)) return true;
   return files.size() > before;

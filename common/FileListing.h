@@ -14,8 +14,8 @@ void ListSubFolders(const std::string& pattern, std::vector<std::string>& names)
 // and exclude expressions (RegExpMatch, empty for none) test the full path. A maximum above 0
 // stops the listing once the array holds that many entries. True when the array grew or the
 // maximum stopped the listing.
-bool ListFiles(const std::string& pattern, std::vector<std::string>& files, bool recursive,
-               int maximum, const std::string& include, const std::string& exclude);
+bool ListFiles(const std::string& pattern, std::vector<std::string>& files, bool recursive, int maximum,
+               const std::string& include, const std::string& exclude);
 
 // Deletes the matching files (read-only ones too) and, with the same name pattern, the
 // matching sub-folders' contents, then tries to remove the pattern's folder. False when a file

@@ -42,8 +42,7 @@ bool WriteAll(int fd, const std::string& data) {
 
 bool AppendLogLine(const std::string& path, const std::string& text) {
   std::lock_guard<std::mutex> guard(LogWriterMutex());
-  FileDescriptor file(
-      ::open(MakeLongPathFile(path).c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644));
+  FileDescriptor file(::open(MakeLongPathFile(path).c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644));
   if (!file.valid()) return false;
   ::flock(file.get(), LOCK_EX);  // released when the descriptor closes
   WriteAll(file.get(), TimeStamp() + text + "\r\n");

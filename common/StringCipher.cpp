@@ -25,9 +25,9 @@ void LogStep(const char* step) {
 
 std::string EncodeBlock(const std::string& bytes, size_t offset, size_t length) {
   std::string out(4 * ((length + 2) / 3) + 1, '\0');
-  int written = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()),
-                                reinterpret_cast<const unsigned char*>(bytes.data()) + offset,
-                                static_cast<int>(length));
+  int written =
+      EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()),
+                      reinterpret_cast<const unsigned char*>(bytes.data()) + offset, static_cast<int>(length));
   out.resize(static_cast<size_t>(written));
   return out;
 }

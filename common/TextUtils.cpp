@@ -35,8 +35,7 @@ std::string FoldAccents(const std::string& text) {
   return FoldAccentsBuf(copy);
 }
 
-uint16_t SplitString(std::string_view separator, const std::string& text,
-                     std::vector<std::string>& fields) {
+uint16_t SplitString(std::string_view separator, const std::string& text, std::vector<std::string>& fields) {
   fields.clear();
   std::string_view rest(text);
   while (!rest.empty() && rest.front() == ' ') rest.remove_prefix(1);
@@ -75,7 +74,6 @@ void QuickSortStrings(std::vector<std::string>& items, int lo, int hi) {
 
 bool EqualNoCase(std::string_view a, std::string_view b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) ==
-                  std::tolower(static_cast<unsigned char>(y));
+           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
          });
 }

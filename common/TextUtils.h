@@ -14,8 +14,7 @@ std::string FoldAccents(const std::string& text);
 
 // Empties the array, drops leading blanks, then appends the fields between separators; a
 // trailing empty field is dropped. Returns the number of fields.
-uint16_t SplitString(std::string_view separator, const std::string& text,
-                     std::vector<std::string>& fields);
+uint16_t SplitString(std::string_view separator, const std::string& text, std::vector<std::string>& fields);
 
 // The text with the ASCII letters A-Z lower-cased; other bytes are kept.
 std::string ToLowerAscii(std::string text);

@@ -19,8 +19,7 @@ char32_t NextCodePoint(std::string_view text, size_t& pos) {
     return kReplacement;
   char32_t cp = lead & (0x3F >> extra);
   for (int i = 0; i < extra; ++i) {
-    if (pos >= text.size() || (static_cast<unsigned char>(text[pos]) & 0xC0) != 0x80)
-      return kReplacement;
+    if (pos >= text.size() || (static_cast<unsigned char>(text[pos]) & 0xC0) != 0x80) return kReplacement;
     cp = (cp << 6) | (static_cast<unsigned char>(text[pos++]) & 0x3F);
   }
   // Overlong forms, surrogates and values beyond U+10FFFF are not valid UTF-8.

@@ -140,9 +140,7 @@ const luaL_Reg kHostFunctions[] = {
        return Guarded(L, [&](ScriptBindings& b, HostResult&) { b.client().AddStatusText(Str(text), position, total); });
      }},
     {"UpdateUserButtonBar",
-     [](lua_State* L) {
-       return Guarded(L, [](ScriptBindings& b, HostResult&) { b.client().UpdateUserButtonBar(); });
-     }},
+     [](lua_State* L) { return Guarded(L, [](ScriptBindings& b, HostResult&) { b.client().UpdateUserButtonBar(); }); }},
     {"aut_field_enable",
      [](lua_State* L) {
        auto name = Text(L, 1);
@@ -181,22 +179,21 @@ const luaL_Reg kHostFunctions[] = {
     {"dlg_seloption_add_row",
      [](lua_State* L) {
        auto value = Text(L, 1);
-       return Guarded(L, [&](ScriptBindings& b, HostResult& r) {
-         SetInteger(r, b.client().dlg_seloption_add_row(Str(value)));
-       });
+       return Guarded(
+           L, [&](ScriptBindings& b, HostResult& r) { SetInteger(r, b.client().dlg_seloption_add_row(Str(value))); });
      }},
     {"dlg_seloption_setrowtext",
      [](lua_State* L) {
        auto row = static_cast<short>(Integer(L, 1)), column = static_cast<short>(Integer(L, 2));
        auto text = Text(L, 3);
-       return Guarded(L, [&](ScriptBindings& b, HostResult&) {
-         b.client().dlg_seloption_setrowtext(row, column, Str(text));
-       });
+       return Guarded(
+           L, [&](ScriptBindings& b, HostResult&) { b.client().dlg_seloption_setrowtext(row, column, Str(text)); });
      }},
     {"dlg_seloption_setparam",
      [](lua_State* L) {
        auto name = Text(L, 1), value = OptionalText(L, 2);
-       return Guarded(L, [&](ScriptBindings& b, HostResult&) { b.client().dlg_seloption_setparam(Str(name), Str(value)); });
+       return Guarded(
+           L, [&](ScriptBindings& b, HostResult&) { b.client().dlg_seloption_setparam(Str(name), Str(value)); });
      }},
     {"vnx_get_variable_value",
      [](lua_State* L) {
@@ -213,7 +210,8 @@ const luaL_Reg kHostFunctions[] = {
      }},
     {"Viewer_GetThumbnailsSize",
      [](lua_State* L) {
-       return Guarded(L, [](ScriptBindings& b, HostResult& r) { SetInteger(r, b.client().Viewer_GetThumbnailsSize()); });
+       return Guarded(L,
+                      [](ScriptBindings& b, HostResult& r) { SetInteger(r, b.client().Viewer_GetThumbnailsSize()); });
      }},
     {"show_progress",
      [](lua_State* L) {

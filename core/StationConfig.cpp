@@ -71,8 +71,8 @@ DbSettings ReadDatabase(const pugi::xml_node& station, const std::string& data_f
   pugi::xml_node node = station.child("database");
   if (!node) throw ConfigError("the <database> entry is missing");
   DbSettings settings;
-  settings.engine = OneOf(node, "engine", DbEngine::SQLite,
-                          {{"sqlite", DbEngine::SQLite}, {"postgresql", DbEngine::PostgreSQL}});
+  settings.engine =
+      OneOf(node, "engine", DbEngine::SQLite, {{"sqlite", DbEngine::SQLite}, {"postgresql", DbEngine::PostgreSQL}});
   settings.busy_timeout_ms = Number(node, "busy_timeout_ms", settings.busy_timeout_ms, 0, 3600000);
   if (settings.engine == DbEngine::PostgreSQL) {
     settings.postgres_connection = RequiredText(node, "connection");
@@ -110,8 +110,9 @@ MailServerSettings ReadMail(const pugi::xml_node& station) {
   pugi::xml_node node = station.child("mail");
   if (!node) return mail;
   mail.host = RequiredText(node, "host");
-  mail.security = OneOf(node, "security", SmtpSecurity::None,
-                        {{"none", SmtpSecurity::None}, {"starttls", SmtpSecurity::StartTls}, {"tls", SmtpSecurity::Tls}});
+  mail.security =
+      OneOf(node, "security", SmtpSecurity::None,
+            {{"none", SmtpSecurity::None}, {"starttls", SmtpSecurity::StartTls}, {"tls", SmtpSecurity::Tls}});
   mail.port = Number(node, "port", DefaultPort(mail.security), 1, 65535);
   mail.sender = RequiredText(node, "sender");
   mail.user = Text(node, "user");
@@ -215,7 +216,8 @@ std::string StationConfig::Value(const std::string& key) const {
       {"OCR_timeout_field", [](const StationConfig& c) { return std::to_string(c.ocr.timeout_field); }},
       {"station_admin_smtp_Server", [](const StationConfig& c) { return c.mail.host; }},
       {"station_admin_smtp_Port", [](const StationConfig& c) { return std::to_string(c.mail.port); }},
-      {"station_admin_smtp_Security", [](const StationConfig& c) { return std::string(SecurityName(c.mail.security)); }},
+      {"station_admin_smtp_Security",
+       [](const StationConfig& c) { return std::string(SecurityName(c.mail.security)); }},
       {"station_admin_smtp_User", [](const StationConfig& c) { return c.mail.user; }},
       {"station_admin_smtp_SenderName", [](const StationConfig& c) { return c.mail.sender_name; }},
       {"station_admin_smtp_SenderMail", [](const StationConfig& c) { return c.mail.sender; }},
@@ -225,7 +227,9 @@ std::string StationConfig::Value(const std::string& key) const {
       {"qmv_serverid", [](const StationConfig& c) { return c.server_id; }},
       {"qmv_reverseproxy_root", [](const StationConfig& c) { return c.reverseproxy_root; }},
       {"qmv_provider",
-       [](const StationConfig& c) { return std::string(c.database.engine == DbEngine::SQLite ? "sqlite" : "postgresql"); }},
+       [](const StationConfig& c) {
+         return std::string(c.database.engine == DbEngine::SQLite ? "sqlite" : "postgresql");
+       }},
       // The description masks a password inside the connection string.
       {"qmv_sqlinstance", [](const StationConfig& c) { return c.database.Describe(); }},
   };

@@ -122,7 +122,8 @@ std::string TraceLog::FilePath(const std::string& program, std::time_t when) con
   }
   if (folder.empty()) folder = GetLogFolder();
   std::string name = program.empty() ? "varn" : program;
-  if (name.size() > 4 && EqualNoCase(std::string_view(name).substr(name.size() - 4), ".exe")) name.resize(name.size() - 4);
+  if (name.size() > 4 && EqualNoCase(std::string_view(name).substr(name.size() - 4), ".exe"))
+    name.resize(name.size() - 4);
   return folder + "/" + name + (daily ? "_" + DayText(when) : "") + ".log";
 }
 

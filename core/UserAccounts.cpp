@@ -54,7 +54,8 @@ std::optional<UserAccount> FindByNameOrEmail(DbConnection& db, const std::string
 
 bool NameOrEmailTaken(DbConnection& db, const std::string& name, const std::string& email) {
   long long count = 0;
-  db.sql() << "SELECT COUNT(*) FROM qmv_users WHERE lower(name) = lower(:n) OR (:e <> '' AND lower(email) = lower(:e2))",
+  db.sql()
+      << "SELECT COUNT(*) FROM qmv_users WHERE lower(name) = lower(:n) OR (:e <> '' AND lower(email) = lower(:e2))",
       soci::use(name, "n"), soci::use(email, "e"), soci::use(email, "e2"), soci::into(count);
   return count > 0;
 }

@@ -21,9 +21,9 @@ long long Changed(soci::statement& statement) {
 
 qmk_acc_actions::qmk_acc_actions(varn_client& client) : client_(client) {}
 
-int qmk_acc_actions::create_acc(const std::string& action, const std::string& param, const std::string& mode,
-                                int count, const std::string& email, const std::string& uid,
-                                const std::string& object_kind, const std::string& object_key, std::string& code) {
+int qmk_acc_actions::create_acc(const std::string& action, const std::string& param, const std::string& mode, int count,
+                                const std::string& email, const std::string& uid, const std::string& object_kind,
+                                const std::string& object_key, std::string& code) {
   code.clear();
   if (count < 1 || action.empty()) return 0;
   return CoreGuard("qmk_acc_actions::create_acc", [&] {
@@ -73,8 +73,12 @@ void qmk_acc_actions::LoadRecord(const std::string& hash) {
       soci::use(hash, "h"), soci::into(action_), soci::into(param_, i_param), soci::into(mode_, i_mode),
       soci::into(email_, i_email), soci::into(user_id_, i_user), soci::into(object_kind_, i_kind),
       soci::into(object_key_, i_key), soci::into(max_count), soci::into(open_count);
-  for (auto [text, indicator] : {std::pair{&param_, i_param}, {&mode_, i_mode}, {&email_, i_email},
-                                 {&user_id_, i_user}, {&object_kind_, i_kind}, {&object_key_, i_key}}) {
+  for (auto [text, indicator] : {std::pair{&param_, i_param},
+                                 {&mode_, i_mode},
+                                 {&email_, i_email},
+                                 {&user_id_, i_user},
+                                 {&object_kind_, i_kind},
+                                 {&object_key_, i_key}}) {
     if (indicator != soci::i_ok) text->clear();
   }
   openings_left_ = max_count - open_count;

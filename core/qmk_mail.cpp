@@ -61,7 +61,8 @@ const std::vector<vmime::shared_ptr<vmime::security::cert::X509Certificate>>& Ro
 
 // An address goes into a header as it is: no blanks or control characters, one "@".
 bool PlainAddress(const std::string& address) {
-  if (address.empty() || address.find('@') == std::string::npos || address.find('@') != address.rfind('@')) return false;
+  if (address.empty() || address.find('@') == std::string::npos || address.find('@') != address.rfind('@'))
+    return false;
   for (unsigned char c : address)
     if (c <= ' ' || c == 0x7f || c == '<' || c == '>' || c == ',') return false;
   return true;

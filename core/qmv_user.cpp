@@ -133,8 +133,9 @@ int qmv_user::activate_user_account(const std::string& uid) {
   return CoreGuard("qmv_user::activate_user_account", [&] {
     std::string id = varn_canonical_id(uid);
     std::tm now = NowLocalTm();
-    soci::statement update = (client_.db().sql().prepare << "UPDATE qmv_users SET active = 1, updated = :t WHERE id = :id",
-                              soci::use(now, "t"), soci::use(id, "id"));
+    soci::statement update =
+        (client_.db().sql().prepare << "UPDATE qmv_users SET active = 1, updated = :t WHERE id = :id",
+         soci::use(now, "t"), soci::use(id, "id"));
     update.execute(true);
     return update.get_affected_rows() == 1 ? 1 : 0;
   });

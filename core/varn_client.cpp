@@ -185,7 +185,9 @@ long varn_client::MsgBoxTimeout(const std::string& caption, const std::string& t
 
 void varn_client::UpdateUserButtonBar() {}
 
-void varn_client::aut_field_enable(const std::string& name, int flag) { pending_enable_fields.emplace_back(name, flag); }
+void varn_client::aut_field_enable(const std::string& name, int flag) {
+  pending_enable_fields.emplace_back(name, flag);
+}
 
 void varn_client::aut_field_setfocus(const std::string& name) { pending_focus_field = name; }
 

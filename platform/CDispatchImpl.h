@@ -9,11 +9,8 @@ namespace platform {
 template <class Interface, const CDispatchTable<Interface>& (*Table)()>
 class CDispatchImpl : public Interface {
  public:
-  HRESULT GetIDsOfNames(std::string_view name, DISPID& dispid) override {
-    return Table().GetIDsOfNames(name, dispid);
-  }
-  HRESULT Invoke(DISPID dispid, uint16_t flags, std::span<const CVariant> args,
-                 CVariant& result) override {
+  HRESULT GetIDsOfNames(std::string_view name, DISPID& dispid) override { return Table().GetIDsOfNames(name, dispid); }
+  HRESULT Invoke(DISPID dispid, uint16_t flags, std::span<const CVariant> args, CVariant& result) override {
     return Table().Invoke(*this, dispid, flags, args, result);
   }
 

@@ -11,8 +11,8 @@
 #include <utility>
 #include <vector>
 
-#include "CVariant.h"
 #include <common/TextUtils.h>
+#include "CVariant.h"
 #include "PluginTypes.h"
 
 namespace platform {
@@ -33,8 +33,7 @@ class CDispatchTable {
   const std::vector<Row>& Rows() const { return rows_; }
 
   HRESULT GetIDsOfNames(std::string_view name, DISPID& dispid) const {
-    auto row = std::find_if(rows_.begin(), rows_.end(),
-                            [&](const Row& r) { return EqualNoCase(r.name, name); });
+    auto row = std::find_if(rows_.begin(), rows_.end(), [&](const Row& r) { return EqualNoCase(r.name, name); });
     dispid = row == rows_.end() ? DISPID_UNKNOWN : row->dispid;
     return row == rows_.end() ? DISP_E_UNKNOWNNAME : S_OK;
   }
@@ -42,9 +41,8 @@ class CDispatchTable {
   // A property's get and put share their dispatch id; flags choose between them.
   HRESULT Invoke(Interface& object, DISPID dispid, uint16_t flags, std::span<const CVariant> args,
                  CVariant& result) const {
-    auto row = std::find_if(rows_.begin(), rows_.end(), [&](const Row& r) {
-      return r.dispid == dispid && (r.kind & flags) != 0;
-    });
+    auto row = std::find_if(rows_.begin(), rows_.end(),
+                            [&](const Row& r) { return r.dispid == dispid && (r.kind & flags) != 0; });
     if (row == rows_.end()) return DISP_E_MEMBERNOTFOUND;
     return row->call(object, args, result);
   }
@@ -57,8 +55,7 @@ namespace dispatch_detail {
 
 // An [out, retval] parameter: a non-const lvalue reference, allowed only in the last place.
 template <class P>
-constexpr bool kIsOut =
-    std::is_lvalue_reference_v<P> && !std::is_const_v<std::remove_reference_t<P>>;
+constexpr bool kIsOut = std::is_lvalue_reference_v<P> && !std::is_const_v<std::remove_reference_t<P>>;
 
 template <class P>
 using Stored = std::decay_t<P>;
@@ -94,8 +91,8 @@ void GiveOutput(Values& values, CVariant& result) {
 }
 
 template <class C, class... P, size_t... I>
-HRESULT Call(HRESULT (C::*member)(P...), C& object, std::span<const CVariant> args,
-             CVariant& result, std::index_sequence<I...>) {
+HRESULT Call(HRESULT (C::*member)(P...), C& object, std::span<const CVariant> args, CVariant& result,
+             std::index_sequence<I...>) {
   static_assert(OutOnlyLast<P...>(), "only the last parameter may be [out, retval]");
   if (args.size() != InputCount<P...>()) return DISP_E_BADPARAMCOUNT;
   std::tuple<Stored<P>...> values{};
@@ -117,13 +114,12 @@ struct MemberOf<HRESULT (C::*)(P...)> {
 
 // One row for the member pointer Member (HRESULT I::f(inputs..., [Out&])).
 template <auto Member>
-typename CDispatchTable<typename dispatch_detail::MemberOf<decltype(Member)>::Class>::Row
-DispatchRow(std::string_view name, DISPID dispid, uint16_t kind) {
+typename CDispatchTable<typename dispatch_detail::MemberOf<decltype(Member)>::Class>::Row DispatchRow(
+    std::string_view name, DISPID dispid, uint16_t kind) {
   using Traits = dispatch_detail::MemberOf<decltype(Member)>;
   using Interface = typename Traits::Class;
   auto call = [](Interface& object, std::span<const CVariant> args, CVariant& result) {
-    return dispatch_detail::Call(Member, object, args, result,
-                                 std::make_index_sequence<Traits::kArity>{});
+    return dispatch_detail::Call(Member, object, args, result, std::make_index_sequence<Traits::kArity>{});
   };
   return {name, dispid, kind, call};
 }

@@ -1,12 +1,11 @@
 #include "CObjectRoot.h"
 
-#include "CPluginModule.h"
 #include <common/GuidString.h>
+#include "CPluginModule.h"
 
 namespace platform {
 
-CObjectRoot::CObjectRoot(CPluginModule& module, IUnknown* outer)
-    : module_(module), outer_(outer), inner_(*this) {
+CObjectRoot::CObjectRoot(CPluginModule& module, IUnknown* outer) : module_(module), outer_(outer), inner_(*this) {
   module_.Lock();
 }
 

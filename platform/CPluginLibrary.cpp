@@ -28,8 +28,7 @@ std::string LastLoadError() {
 
 }  // namespace
 
-CPluginLibrary::CPluginLibrary(OpenKey, std::string path, void* handle)
-    : path_(std::move(path)), handle_(handle) {}
+CPluginLibrary::CPluginLibrary(OpenKey, std::string path, void* handle) : path_(std::move(path)), handle_(handle) {}
 
 CPluginLibrary::~CPluginLibrary() {
   if (CanUnloadNow() == S_OK) ::dlclose(handle_);
@@ -62,11 +61,9 @@ Fn CPluginLibrary::Export(const char* name) const {
   return reinterpret_cast<Fn>(::dlsym(handle_, name));
 }
 
-HRESULT CPluginLibrary::GetClassObject(std::string_view clsid, std::string_view iid,
-                                       void** object) const {
+HRESULT CPluginLibrary::GetClassObject(std::string_view clsid, std::string_view iid, void** object) const {
   const std::string clsidText(clsid), iidText(iid);
-  return Export<DllGetClassObjectFn>("DllGetClassObject")(clsidText.c_str(), iidText.c_str(),
-                                                          object);
+  return Export<DllGetClassObjectFn>("DllGetClassObject")(clsidText.c_str(), iidText.c_str(), object);
 }
 
 HRESULT CPluginLibrary::CanUnloadNow() const {

@@ -4,8 +4,8 @@
 
 #include <common/CSettingsFile.h>
 
-#include "IClassFactory.h"
 #include <common/GuidString.h>
+#include "IClassFactory.h"
 #include "PluginRegistryKeys.h"
 
 namespace platform {
@@ -21,13 +21,11 @@ std::string CodeText(HRESULT hr) { return " (" + HresultText(hr) + ")"; }
 
 }  // namespace
 
-CPluginLoader::CPluginLoader()
-    : CPluginLoader(Places{UserSettingsPath(), MachineSettingsPath(), ProgramFolder()}) {}
+CPluginLoader::CPluginLoader() : CPluginLoader(Places{UserSettingsPath(), MachineSettingsPath(), ProgramFolder()}) {}
 
 CPluginLoader::CPluginLoader(Places places) : places_(std::move(places)) {}
 
-std::optional<std::string> CPluginLoader::RegisteredLibrary(std::string_view clsid,
-                                                            std::string& error) const {
+std::optional<std::string> CPluginLoader::RegisteredLibrary(std::string_view clsid, std::string& error) const {
   for (const std::string* path : {&places_.userSettings, &places_.machineSettings}) {
     CSettingsFile file(*path);
     if (!file.Load()) {
@@ -40,16 +38,14 @@ std::optional<std::string> CPluginLoader::RegisteredLibrary(std::string_view cls
   return std::nullopt;
 }
 
-std::optional<std::string> CPluginLoader::LibraryFor(std::string_view clsid,
-                                                     std::string_view fallbackLibrary,
+std::optional<std::string> CPluginLoader::LibraryFor(std::string_view clsid, std::string_view fallbackLibrary,
                                                      Created& made) const {
   std::optional<std::string> registered = RegisteredLibrary(clsid, made.error);
   if (registered || !made.error.empty()) return registered;
   std::filesystem::path beside = std::filesystem::path(places_.programFolder) / fallbackLibrary;
   std::error_code ec;
   if (std::filesystem::exists(beside, ec)) return beside.string();
-  made.error =
-      "class " + BracedId(clsid) + " is not registered and " + beside.string() + " does not exist";
+  made.error = "class " + BracedId(clsid) + " is not registered and " + beside.string() + " does not exist";
   return std::nullopt;
 }
 
@@ -76,8 +72,7 @@ CPluginLoader::Created CPluginLoader::CreateRaw(std::string_view clsid, std::str
   made.code = factory->CreateInstance(nullptr, iid, &made.object);
   factory->Release();
   if (Failed(made.code)) {
-    made.error = "class " + BracedId(clsid) + " does not give interface " + BracedId(iid) +
-                 CodeText(made.code);
+    made.error = "class " + BracedId(clsid) + " does not give interface " + BracedId(iid) + CodeText(made.code);
     made.object = nullptr;
     return made;
   }

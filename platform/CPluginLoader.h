@@ -36,13 +36,11 @@ class CPluginLoader {
 
   // The object of class clsid answering interface iid (T must be that interface).
   template <class T>
-  CPluginResult<T> Create(std::string_view clsid, std::string_view iid,
-                          std::string_view fallbackLibrary) const {
+  CPluginResult<T> Create(std::string_view clsid, std::string_view iid, std::string_view fallbackLibrary) const {
     Created made = CreateRaw(clsid, iid, fallbackLibrary);
     CPluginResult<T> result{{}, made.code, std::move(made.error)};
     // The object was asked for iid, so the reference it gave is a T.
-    if (made.object)
-      result.object = CPluginPtr<T>::Adopt(static_cast<T*>(made.object), std::move(made.library));
+    if (made.object) result.object = CPluginPtr<T>::Adopt(static_cast<T*>(made.object), std::move(made.library));
     return result;
   }
 
@@ -55,10 +53,8 @@ class CPluginLoader {
     std::string error;
   };
 
-  Created CreateRaw(std::string_view clsid, std::string_view iid,
-                    std::string_view fallbackLibrary) const;
-  std::optional<std::string> LibraryFor(std::string_view clsid, std::string_view fallbackLibrary,
-                                        Created& made) const;
+  Created CreateRaw(std::string_view clsid, std::string_view iid, std::string_view fallbackLibrary) const;
+  std::optional<std::string> LibraryFor(std::string_view clsid, std::string_view fallbackLibrary, Created& made) const;
 
   Places places_;
 };

@@ -7,8 +7,8 @@
 
 #include <common/CSettingsFile.h>
 
-#include "CClassFactory.h"
 #include <common/TextUtils.h>
+#include "CClassFactory.h"
 #include "PluginRegistryKeys.h"
 
 namespace platform {
@@ -38,8 +38,7 @@ HRESULT CPluginModule::CanUnloadNow() const { return locks_ == 0 ? S_OK : S_FALS
 HRESULT CPluginModule::GetClassObject(std::string_view clsid, std::string_view iid, void** object) {
   if (!object) return E_POINTER;
   *object = nullptr;
-  auto cls =
-      std::ranges::find_if(classes_, [&](const PluginClass& c) { return SameId(c.clsid, clsid); });
+  auto cls = std::ranges::find_if(classes_, [&](const PluginClass& c) { return SameId(c.clsid, clsid); });
   if (cls == classes_.end()) return CLASS_E_CLASSNOTAVAILABLE;
   return CreateObject<CClassFactory>(*this, nullptr, iid, object, cls->create);
 }
@@ -63,8 +62,7 @@ HRESULT CPluginModule::UnregisterServer() {
         for (const PluginClass& cls : classes_) f.RemoveKey(ClassKey(cls.clsid));
       }))
     hr = SELFREG_E_CLASS;
-  if (!file.Update([&](CSettingsFile& f) { RemoveTypeLibrary(f); }) && hr == S_OK)
-    hr = SELFREG_E_TYPELIB;
+  if (!file.Update([&](CSettingsFile& f) { RemoveTypeLibrary(f); }) && hr == S_OK) hr = SELFREG_E_TYPELIB;
   return hr;
 }
 
@@ -91,14 +89,11 @@ std::optional<std::string> CPluginModule::LibraryPath() {
   return full.string();
 }
 
-std::string CPluginModule::SettingsPath() const {
-  return perUser_ ? UserSettingsPath() : MachineSettingsPath();
-}
+std::string CPluginModule::SettingsPath() const { return perUser_ ? UserSettingsPath() : MachineSettingsPath(); }
 
 // The class key is replaced whole, so nothing of an older registration stays behind; the
 // "CLSID" key above it is shared with every other class and is never removed.
-void CPluginModule::WriteClass(CSettingsFile& file, const PluginClass& cls,
-                               const std::string& path) const {
+void CPluginModule::WriteClass(CSettingsFile& file, const PluginClass& cls, const std::string& path) const {
   const std::string key = ClassKey(cls.clsid);
   file.CreateKey(kClassRoot);
   file.RemoveKey(key);

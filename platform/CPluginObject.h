@@ -6,8 +6,8 @@
 #include <string_view>
 #include <utility>
 
-#include "CObjectRoot.h"
 #include <common/GuidString.h>
+#include "CObjectRoot.h"
 
 namespace platform {
 
@@ -26,8 +26,7 @@ class CPluginObject final : public T {
 // Creates a T (constructed from the module, the outer object and extra) and answers its
 // interface iid; aggregated (outer set), only IID_IUnknown is answered.
 template <class T, class... Extra>
-HRESULT CreateObject(CPluginModule& module, IUnknown* outer, std::string_view iid, void** object,
-                     Extra&&... extra) {
+HRESULT CreateObject(CPluginModule& module, IUnknown* outer, std::string_view iid, void** object, Extra&&... extra) {
   if (!object) return E_POINTER;
   *object = nullptr;
   if (outer && !SameId(iid, IID_IUnknown)) return CLASS_E_NOAGGREGATION;
@@ -40,7 +39,6 @@ HRESULT CreateObject(CPluginModule& module, IUnknown* outer, std::string_view ii
   return hr;
 }
 
-using ObjectCreator = HRESULT (*)(CPluginModule& module, IUnknown* outer, std::string_view iid,
-                                  void** object);
+using ObjectCreator = HRESULT (*)(CPluginModule& module, IUnknown* outer, std::string_view iid, void** object);
 
 }  // namespace platform

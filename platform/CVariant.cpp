@@ -25,8 +25,7 @@ std::optional<double> AsNumber(const Value& value) {
 template <class Int, class Value>
 std::optional<Int> AsInteger(const Value& value) {
   if (const auto* exact = std::get_if<int64_t>(&value)) {
-    if (*exact < std::numeric_limits<Int>::min() || *exact > std::numeric_limits<Int>::max())
-      return std::nullopt;
+    if (*exact < std::numeric_limits<Int>::min() || *exact > std::numeric_limits<Int>::max()) return std::nullopt;
     return static_cast<Int>(*exact);
   }
   std::optional<double> number = AsNumber(value);

@@ -18,8 +18,7 @@ class IDispatch : public IUnknown {
   virtual HRESULT GetIDsOfNames(std::string_view name, DISPID& dispid) = 0;
   // flags: DISPATCH_METHOD, DISPATCH_PROPERTYGET, DISPATCH_PROPERTYPUT; the [out, retval]
   // value of the member comes back in result.
-  virtual HRESULT Invoke(DISPID dispid, uint16_t flags, std::span<const CVariant> args,
-                         CVariant& result) = 0;
+  virtual HRESULT Invoke(DISPID dispid, uint16_t flags, std::span<const CVariant> args, CVariant& result) = 0;
 
  protected:
   ~IDispatch() = default;

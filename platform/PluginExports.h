@@ -12,8 +12,7 @@
 #define VARN_PLUGIN_EXPORT extern "C" __attribute__((visibility("default")))
 
 VARN_PLUGIN_EXPORT platform::HRESULT DllCanUnloadNow();
-VARN_PLUGIN_EXPORT platform::HRESULT DllGetClassObject(const char* clsid, const char* iid,
-                                                       void** object);
+VARN_PLUGIN_EXPORT platform::HRESULT DllGetClassObject(const char* clsid, const char* iid, void** object);
 VARN_PLUGIN_EXPORT platform::HRESULT DllRegisterServer();
 VARN_PLUGIN_EXPORT platform::HRESULT DllUnregisterServer();
 // install nonzero registers, zero unregisters; commandLine may be null.

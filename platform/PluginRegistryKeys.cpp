@@ -12,15 +12,11 @@ constexpr char kClasses[] = "Software\\Classes\\";
 
 }  // namespace
 
-std::string ClassKey(std::string_view clsid) {
-  return std::string(kClasses) + "CLSID\\" + BracedId(clsid);
-}
+std::string ClassKey(std::string_view clsid) { return std::string(kClasses) + "CLSID\\" + BracedId(clsid); }
 
 std::string InprocServerKey(std::string_view clsid) { return ClassKey(clsid) + "\\InprocServer32"; }
 
-std::string TypeLibraryKey(std::string_view libid) {
-  return std::string(kClasses) + "TypeLib\\" + BracedId(libid);
-}
+std::string TypeLibraryKey(std::string_view libid) { return std::string(kClasses) + "TypeLib\\" + BracedId(libid); }
 
 std::string TypeLibraryVersionKey(std::string_view libid, std::string_view version) {
   return TypeLibraryKey(libid) + "\\" + std::string(version);
@@ -32,8 +28,6 @@ std::string TypeLibraryFileKey(std::string_view libid, std::string_view version,
   return TypeLibraryVersionKey(libid, version) + "\\" + localeText + "\\linux64";
 }
 
-std::string InterfaceKey(std::string_view iid) {
-  return std::string(kClasses) + "Interface\\" + BracedId(iid);
-}
+std::string InterfaceKey(std::string_view iid) { return std::string(kClasses) + "Interface\\" + BracedId(iid); }
 
 }  // namespace platform

@@ -4,9 +4,9 @@
 // sigtimedwait and calls the handler, so the handler runs on an ordinary thread, not in a
 // signal handler. Build it before any other thread starts.
 
+#include <signal.h>
 #include <atomic>
 #include <functional>
-#include <signal.h>
 #include <thread>
 
 namespace platform {

@@ -44,63 +44,35 @@ CQmvViewerBridge::HRESULT CQmvViewerBridge::get_Zoom(float& pVal) { return Give(
 
 CQmvViewerBridge::HRESULT CQmvViewerBridge::put_Zoom(float newVal) { return Take(zoom_, newVal); }
 
-CQmvViewerBridge::HRESULT CQmvViewerBridge::get_PositionXmm(float& pVal) {
-  return Give(x_position_, pVal);
-}
+CQmvViewerBridge::HRESULT CQmvViewerBridge::get_PositionXmm(float& pVal) { return Give(x_position_, pVal); }
 
-CQmvViewerBridge::HRESULT CQmvViewerBridge::put_PositionXmm(float newVal) {
-  return Take(x_position_, newVal);
-}
+CQmvViewerBridge::HRESULT CQmvViewerBridge::put_PositionXmm(float newVal) { return Take(x_position_, newVal); }
 
-CQmvViewerBridge::HRESULT CQmvViewerBridge::get_PositionYmm(float& pVal) {
-  return Give(y_position_, pVal);
-}
+CQmvViewerBridge::HRESULT CQmvViewerBridge::get_PositionYmm(float& pVal) { return Give(y_position_, pVal); }
 
-CQmvViewerBridge::HRESULT CQmvViewerBridge::put_PositionYmm(float newVal) {
-  return Take(y_position_, newVal);
-}
+CQmvViewerBridge::HRESULT CQmvViewerBridge::put_PositionYmm(float newVal) { return Take(y_position_, newVal); }
 
 CQmvViewerBridge::HRESULT CQmvViewerBridge::get_AnimRate(float& pVal) { return Give(zoom_, pVal); }
 
-CQmvViewerBridge::HRESULT CQmvViewerBridge::put_AnimRate(float newVal) {
-  return Take(zoom_, newVal);
-}
+CQmvViewerBridge::HRESULT CQmvViewerBridge::put_AnimRate(float newVal) { return Take(zoom_, newVal); }
 
-CQmvViewerBridge::HRESULT CQmvViewerBridge::get_ShowLabels(short& pVal) {
-  return Give(show_labels_, pVal);
-}
+CQmvViewerBridge::HRESULT CQmvViewerBridge::get_ShowLabels(short& pVal) { return Give(show_labels_, pVal); }
 
-CQmvViewerBridge::HRESULT CQmvViewerBridge::put_ShowLabels(short newVal) {
-  return Take(show_labels_, newVal);
-}
+CQmvViewerBridge::HRESULT CQmvViewerBridge::put_ShowLabels(short newVal) { return Take(show_labels_, newVal); }
 
-CQmvViewerBridge::HRESULT CQmvViewerBridge::get_xResolution(double& pVal) {
-  return Give(x_resolution_, pVal);
-}
+CQmvViewerBridge::HRESULT CQmvViewerBridge::get_xResolution(double& pVal) { return Give(x_resolution_, pVal); }
 
-CQmvViewerBridge::HRESULT CQmvViewerBridge::put_xResolution(double newVal) {
-  return Take(x_resolution_, newVal);
-}
+CQmvViewerBridge::HRESULT CQmvViewerBridge::put_xResolution(double newVal) { return Take(x_resolution_, newVal); }
 
-CQmvViewerBridge::HRESULT CQmvViewerBridge::get_yResolution(double& pVal) {
-  return Give(y_resolution_, pVal);
-}
+CQmvViewerBridge::HRESULT CQmvViewerBridge::get_yResolution(double& pVal) { return Give(y_resolution_, pVal); }
 
-CQmvViewerBridge::HRESULT CQmvViewerBridge::put_yResolution(double newVal) {
-  return Take(y_resolution_, newVal);
-}
+CQmvViewerBridge::HRESULT CQmvViewerBridge::put_yResolution(double newVal) { return Take(y_resolution_, newVal); }
 
-CQmvViewerBridge::HRESULT CQmvViewerBridge::get_ShowText(short& pVal) {
-  return Give(show_text_, pVal);
-}
+CQmvViewerBridge::HRESULT CQmvViewerBridge::get_ShowText(short& pVal) { return Give(show_text_, pVal); }
 
-CQmvViewerBridge::HRESULT CQmvViewerBridge::put_ShowText(short newVal) {
-  return Take(show_text_, newVal);
-}
+CQmvViewerBridge::HRESULT CQmvViewerBridge::put_ShowText(short newVal) { return Take(show_text_, newVal); }
 
-CQmvViewerBridge::HRESULT CQmvViewerBridge::ZoomWidth(short& result) {
-  return Give(kNothing, result);
-}
+CQmvViewerBridge::HRESULT CQmvViewerBridge::ZoomWidth(short& result) { return Give(kNothing, result); }
 
 CQmvViewerBridge::HRESULT CQmvViewerBridge::UnlinkModule(std::string_view, short& result) {
   return Give(kNothing, result);
@@ -110,18 +82,14 @@ CQmvViewerBridge::HRESULT CQmvViewerBridge::ModuleControlMode(std::string_view, 
   return Give(kNothing, result);
 }
 
-CQmvViewerBridge::HRESULT CQmvViewerBridge::GetHOCRPointer(std::intptr_t& result) {
-  return Give(page_words_, result);
-}
+CQmvViewerBridge::HRESULT CQmvViewerBridge::GetHOCRPointer(std::intptr_t& result) { return Give(page_words_, result); }
 
-CQmvViewerBridge::HRESULT CQmvViewerBridge::UpdateControl(short& result) {
-  return Give(kNothing, result);
-}
+CQmvViewerBridge::HRESULT CQmvViewerBridge::UpdateControl(short& result) { return Give(kNothing, result); }
 
 // One link at a time: a new link overwrites the last one. res is 1 (linked); nothing reads it.
-CQmvViewerBridge::HRESULT CQmvViewerBridge::LinkModule(
-    std::string_view moduleguid, std::intptr_t cbPaint, std::intptr_t cbMouseEvent,
-    std::intptr_t cbCursor, std::intptr_t cbCursorText, std::intptr_t refobj, short& res) {
+CQmvViewerBridge::HRESULT CQmvViewerBridge::LinkModule(std::string_view moduleguid, std::intptr_t cbPaint,
+                                                       std::intptr_t cbMouseEvent, std::intptr_t cbCursor,
+                                                       std::intptr_t cbCursorText, std::intptr_t refobj, short& res) {
   current_module_guid_ = moduleguid;
   paint_callback_ = cbPaint;
   mouse_event_callback_ = cbMouseEvent;
@@ -155,8 +123,7 @@ CQmvViewerBridge::HRESULT CQmvViewerBridge::GetLinkedGuid(std::string& linkguid)
 }
 
 // Names compare with case; any other name leaves cblong as the caller set it.
-CQmvViewerBridge::HRESULT CQmvViewerBridge::GetLinkedCB(std::string_view sname,
-                                                        std::intptr_t& cblong) {
+CQmvViewerBridge::HRESULT CQmvViewerBridge::GetLinkedCB(std::string_view sname, std::intptr_t& cblong) {
   const std::pair<std::string_view, std::intptr_t> linked[] = {
       {"cbPaint", paint_callback_},   {"cbMouseEvent", mouse_event_callback_},
       {"cbCursor", cursor_callback_}, {"cbCursorText", cursor_text_callback_},
@@ -172,9 +139,8 @@ CQmvViewerBridge::HRESULT CQmvViewerBridge::GetLinkedCB(std::string_view sname,
 }
 
 // The link (linked guid and the five linked values) is left as it is.
-CQmvViewerBridge::HRESULT CQmvViewerBridge::updateinfo(float Zoom, float resx, float resy,
-                                                       float xpos, float ypos, short labels,
-                                                       short ShowText, std::string_view currentMod,
+CQmvViewerBridge::HRESULT CQmvViewerBridge::updateinfo(float Zoom, float resx, float resy, float xpos, float ypos,
+                                                       short labels, short ShowText, std::string_view currentMod,
                                                        std::intptr_t hocrptr) {
   zoom_ = Zoom;
   x_resolution_ = resx;

@@ -12,11 +12,10 @@
 #include "IQmvViewerBridge.h"
 #include "QmvViewerBridgeDispatch.h"
 
-class CQmvViewerBridge
-    : public platform::CObjectRoot,
-      public platform::CDispatchImpl<IQmvViewerBridge, &QmvViewerBridgeDispatchTable>,
-      public CImageViewerDispatch<0>,   // _Dvarn_imvw, also the object's plain IDispatch
-      public CImageViewerDispatch<1> {  // _Dvarn_imvwEvents
+class CQmvViewerBridge : public platform::CObjectRoot,
+                         public platform::CDispatchImpl<IQmvViewerBridge, &QmvViewerBridgeDispatchTable>,
+                         public CImageViewerDispatch<0>,   // _Dvarn_imvw, also the object's plain IDispatch
+                         public CImageViewerDispatch<1> {  // _Dvarn_imvwEvents
  public:
   CQmvViewerBridge(platform::CPluginModule& module, platform::IUnknown* outer);
 
@@ -43,16 +42,15 @@ class CQmvViewerBridge
   HRESULT GetHOCRPointer(std::intptr_t& result) override;
   HRESULT UpdateControl(short& result) override;
   HRESULT LinkModule(std::string_view moduleguid, std::intptr_t cbPaint, std::intptr_t cbMouseEvent,
-                     std::intptr_t cbCursor, std::intptr_t cbCursorText, std::intptr_t refobj,
-                     short& res) override;
+                     std::intptr_t cbCursor, std::intptr_t cbCursorText, std::intptr_t refobj, short& res) override;
   HRESULT GetActiveControlModule(std::string& res) override;
   HRESULT checkobj() override;
   HRESULT get_checkprop(std::string& pVal) override;
   HRESULT put_checkprop(std::string_view newVal) override;
   HRESULT GetLinkedGuid(std::string& linkguid) override;
   HRESULT GetLinkedCB(std::string_view sname, std::intptr_t& cblong) override;
-  HRESULT updateinfo(float Zoom, float resx, float resy, float xpos, float ypos, short labels,
-                     short ShowText, std::string_view currentMod, std::intptr_t hocrptr) override;
+  HRESULT updateinfo(float Zoom, float resx, float resy, float xpos, float ypos, short labels, short ShowText,
+                     std::string_view currentMod, std::intptr_t hocrptr) override;
 
  protected:
   void* FindInterface(std::string_view iid) override;

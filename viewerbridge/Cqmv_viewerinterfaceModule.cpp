@@ -5,8 +5,7 @@
 namespace {
 
 platform::PluginClass BridgeClass() {
-  return {CLSID_QmvViewerBridge, "QmvViewerBridge Class", "Apartment",
-          &platform::CreateObject<CQmvViewerBridge>};
+  return {CLSID_QmvViewerBridge, "QmvViewerBridge Class", "Apartment", &platform::CreateObject<CQmvViewerBridge>};
 }
 
 platform::PluginTypeLibrary BridgeTypeLibrary() {
@@ -19,8 +18,7 @@ platform::PluginTypeLibrary BridgeTypeLibrary() {
 
 }  // namespace
 
-Cqmv_viewerinterfaceModule::Cqmv_viewerinterfaceModule()
-    : CPluginModule({BridgeClass()}, BridgeTypeLibrary()) {}
+Cqmv_viewerinterfaceModule::Cqmv_viewerinterfaceModule() : CPluginModule({BridgeClass()}, BridgeTypeLibrary()) {}
 
 Cqmv_viewerinterfaceModule& TheModule() {
   static Cqmv_viewerinterfaceModule module;

@@ -47,18 +47,16 @@ class IQmvViewerBridge : public platform::IDispatch {
   virtual HRESULT ModuleControlMode(std::string_view moduleguid, short& result) = 0;
   virtual HRESULT GetHOCRPointer(std::intptr_t& result) = 0;
   virtual HRESULT UpdateControl(short& result) = 0;
-  virtual HRESULT LinkModule(std::string_view moduleguid, std::intptr_t cbPaint,
-                             std::intptr_t cbMouseEvent, std::intptr_t cbCursor,
-                             std::intptr_t cbCursorText, std::intptr_t refobj, short& res) = 0;
+  virtual HRESULT LinkModule(std::string_view moduleguid, std::intptr_t cbPaint, std::intptr_t cbMouseEvent,
+                             std::intptr_t cbCursor, std::intptr_t cbCursorText, std::intptr_t refobj, short& res) = 0;
   virtual HRESULT GetActiveControlModule(std::string& res) = 0;
   virtual HRESULT checkobj() = 0;
   virtual HRESULT get_checkprop(std::string& pVal) = 0;
   virtual HRESULT put_checkprop(std::string_view newVal) = 0;
   virtual HRESULT GetLinkedGuid(std::string& linkguid) = 0;
   virtual HRESULT GetLinkedCB(std::string_view sname, std::intptr_t& cblong) = 0;
-  virtual HRESULT updateinfo(float Zoom, float resx, float resy, float xpos, float ypos,
-                             short labels, short ShowText, std::string_view currentMod,
-                             std::intptr_t hocrptr) = 0;
+  virtual HRESULT updateinfo(float Zoom, float resx, float resy, float xpos, float ypos, short labels, short ShowText,
+                             std::string_view currentMod, std::intptr_t hocrptr) = 0;
 
  protected:
   ~IQmvViewerBridge() = default;

@@ -12,9 +12,8 @@ HRESULT DllCanUnloadNow() {
 }
 
 HRESULT DllGetClassObject(const char* clsid, const char* iid, void** object) {
-  return GuardedExport("DllGetClassObject", [&] {
-    return TheModule().GetClassObject(clsid ? clsid : "", iid ? iid : "", object);
-  });
+  return GuardedExport("DllGetClassObject",
+                       [&] { return TheModule().GetClassObject(clsid ? clsid : "", iid ? iid : "", object); });
 }
 
 HRESULT DllRegisterServer() {
@@ -26,7 +25,5 @@ HRESULT DllUnregisterServer() {
 }
 
 HRESULT DllInstall(int install, const char* commandLine) {
-  return GuardedExport("DllInstall", [&] {
-    return TheModule().Install(install != 0, commandLine ? commandLine : "");
-  });
+  return GuardedExport("DllInstall", [&] { return TheModule().Install(install != 0, commandLine ? commandLine : ""); });
 }

@@ -10,9 +10,12 @@ namespace {
 
 constexpr std::array<const char*, 12> kMonths = {"January", "February", "March",     "April",   "May",      "June",
                                                  "July",    "August",   "September", "October", "November", "December"};
-constexpr std::array<const char*, 7> kDays = {"Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday", "Sunday"};
+constexpr std::array<const char*, 7> kDays = {"Monday", "Tuesday",  "Wednesday", "Thursday",
+                                              "Friday", "Saturday", "Sunday"};
 
-bool isTokenLetter(char c) { return c == 'd' || c == 'M' || c == 'y' || c == 'h' || c == 'H' || c == 'm' || c == 's' || c == 'z'; }
+bool isTokenLetter(char c) {
+  return c == 'd' || c == 'M' || c == 'y' || c == 'h' || c == 'H' || c == 'm' || c == 's' || c == 'z';
+}
 bool isDateLetter(char c) { return c == 'd' || c == 'M' || c == 'y'; }
 
 // One piece of a pattern: a token (letter repeated, or AP/ap) or literal text.
@@ -144,24 +147,45 @@ bool readToken(std::string_view text, std::size_t& i, const std::string& token, 
   }
   if (token == "ddd" || token == "dddd") return readName(text, i, kDays, token == "dddd").has_value();
   if (token == "AP" || token == "ap") {
-    if (startsWithWord(text, i, "pm")) pm = true;
-    else if (!startsWithWord(text, i, "am")) return false;
+    if (startsWithWord(text, i, "pm"))
+      pm = true;
+    else if (!startsWithWord(text, i, "am"))
+      return false;
     i += 2;
     return true;
   }
-  if (token == "yyyy") value = readNumber(text, i, 4, 4);
-  else if (token == "zzz") value = readNumber(text, i, 3, 3);
-  else if (token == "z") value = readNumber(text, i, 1, 3);
-  else value = readNumber(text, i, width == 1 ? 1 : 2, 2);
+  if (token == "yyyy")
+    value = readNumber(text, i, 4, 4);
+  else if (token == "zzz")
+    value = readNumber(text, i, 3, 3);
+  else if (token == "z")
+    value = readNumber(text, i, 1, 3);
+  else
+    value = readNumber(text, i, width == 1 ? 1 : 2, 2);
   if (!value) return false;
   switch (token[0]) {
-    case 'd': f.day = *value; break;
-    case 'M': f.month = *value; break;
-    case 'y': f.year = token == "yy" ? 2000 + *value : *value; break;
-    case 'h': case 'H': f.hour = *value; break;
-    case 'm': f.minute = *value; break;
-    case 's': f.second = *value; break;
-    case 'z': f.msec = *value; break;
+    case 'd':
+      f.day = *value;
+      break;
+    case 'M':
+      f.month = *value;
+      break;
+    case 'y':
+      f.year = token == "yy" ? 2000 + *value : *value;
+      break;
+    case 'h':
+    case 'H':
+      f.hour = *value;
+      break;
+    case 'm':
+      f.minute = *value;
+      break;
+    case 's':
+      f.second = *value;
+      break;
+    case 'z':
+      f.msec = *value;
+      break;
   }
   return true;
 }

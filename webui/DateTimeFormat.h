@@ -9,7 +9,7 @@
 namespace webui {
 
 class DateTimeFormat {
-public:
+ public:
   struct Fields {
     int year = 0, month = 0, day = 0;
     int hour = 0, minute = 0, second = 0, msec = 0;

@@ -13,7 +13,7 @@ namespace webui {
 // widget coordinates, _a6 modifier bits, _a7/_a8 target row and layout generation,
 // _a9/_a10 source row and generation (-1 outside item views).
 class DragDrop::DropSignal : public EventSignalBase {
-public:
+ public:
   DropSignal(WWidget* owner, DragDrop* target) : EventSignalBase(owner, "js:drop", std::string()), target_(target) {
     registerJSignal(owner, this);
   }
@@ -21,7 +21,7 @@ public:
   bool isConnected() const override { return true; }
   void processEvent(const EventData& data) override { target_->dropped(data); }
 
-private:
+ private:
   DragDrop* target_;
 };
 
@@ -39,8 +39,11 @@ int number(const EventData& data, int index, int fallback = -1) {
 
 WMouseEvent mouseOf(const EventData& data) {
   const int modifiers = number(data, 6, 0);
-  ParameterList parameters = {{"_x", argument(data, 2)},  {"_y", argument(data, 3)}, {"_wx", argument(data, 4)},
-                              {"_wy", argument(data, 5)}, {"_b", "0"}};
+  ParameterList parameters = {{"_x", argument(data, 2)},
+                              {"_y", argument(data, 3)},
+                              {"_wx", argument(data, 4)},
+                              {"_wy", argument(data, 5)},
+                              {"_b", "0"}};
   if (modifiers & 1) parameters.emplace_back("_shift", "1");
   if (modifiers & 2) parameters.emplace_back("_ctrl", "1");
   if (modifiers & 4) parameters.emplace_back("_alt", "1");
@@ -54,8 +57,8 @@ DragDrop::DragDrop(WWidget* owner) : owner_(owner), signal_(std::make_unique<Dro
 
 DragDrop::~DragDrop() = default;
 
-void DragDrop::setSource(const std::string& mimeType, WWidget* dragWidget, bool dragWidgetOnly,
-                         WObject* sourceObject, bool rows) {
+void DragDrop::setSource(const std::string& mimeType, WWidget* dragWidget, bool dragWidgetOnly, WObject* sourceObject,
+                         bool rows) {
   mimeType_ = mimeType;
   dragWidgetId_ = dragWidget ? dragWidget->id() : std::string();
   dragWidgetOnly_ = dragWidgetOnly;

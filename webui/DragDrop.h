@@ -17,7 +17,7 @@ class WObject;
 class WWidget;
 
 class DragDrop {
-public:
+ public:
   explicit DragDrop(WWidget* owner);
   ~DragDrop();
   DragDrop(const DragDrop&) = delete;
@@ -30,14 +30,16 @@ public:
   const std::string& mimeType() const { return mimeType_; }
   WObject* sourceObject() const { return sourceObject_; }
 
-  void accept(const std::string& mimeType, const std::string& hoverStyleClass) { accepted_[mimeType] = hoverStyleClass; }
+  void accept(const std::string& mimeType, const std::string& hoverStyleClass) {
+    accepted_[mimeType] = hoverStyleClass;
+  }
   void stopAccepting(const std::string& mimeType) { accepted_.erase(mimeType); }
   bool accepts(const std::string& mimeType) const { return accepted_.count(mimeType) > 0; }
   bool isEmpty() const { return !isSource() && accepted_.empty(); }
 
   void writeAttributes(std::string& out) const;
 
-private:
+ private:
   class DropSignal;
   void dropped(const EventData& data);
 

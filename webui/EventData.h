@@ -12,7 +12,7 @@ namespace webui {
 
 // The parameters of one event request, as the glue sent them.
 class EventData {
-public:
+ public:
   explicit EventData(const ParameterList& parameters) : parameters_(parameters) {}
   const std::string* find(std::string_view name) const {
     for (const auto& [key, value] : parameters_)
@@ -25,7 +25,7 @@ public:
   }
   bool flag(std::string_view name) const { return number(name) != 0; }
 
-private:
+ private:
   const ParameterList& parameters_;
 };
 

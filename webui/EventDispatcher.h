@@ -12,7 +12,7 @@ namespace webui {
 class WApplication;
 
 class EventDispatcher {
-public:
+ public:
   // Signals with a meaning of their own rather than a widget's.
   static bool isSpecialSignal(const std::string& signal);
   // Returns true when the browser needs everything re-rendered.

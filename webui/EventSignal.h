@@ -9,7 +9,7 @@ namespace webui {
 
 template <class E = NoClass>
 class EventSignal : public EventSignalBase {
-public:
+ public:
   using EventSignalBase::EventSignalBase;
 
   template <class... A>
@@ -23,7 +23,7 @@ public:
   void emit(E event = E()) { signal_.emit(event); }
   void processEvent(const EventData& data) override { signal_.emit(E::fromEvent(data)); }
 
-private:
+ private:
   Signal<E> signal_;
 };
 

@@ -12,7 +12,7 @@ namespace webui {
 class WWidget;
 
 class EventSignalBase {
-public:
+ public:
   EventSignalBase(WWidget* owner, std::string name, std::string trigger)
       : owner_(owner), name_(std::move(name)), trigger_(std::move(trigger)) {}
   virtual ~EventSignalBase() = default;
@@ -26,10 +26,10 @@ public:
   // Runs the slots with the payload built from the request (strand only).
   virtual void processEvent(const EventData& data) = 0;
 
-protected:
+ protected:
   void firstConnected();
 
-private:
+ private:
   WWidget* owner_;
   std::string name_;
   std::string trigger_;

@@ -2,20 +2,20 @@
 
 #include "UrlEncoding.h"
 
+#include <openssl/ssl.h>
+#include <stdlib.h>
+#include <unistd.h>
 #include <boost/asio.hpp>
 #include <boost/asio/ssl.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <boost/beast/ssl.hpp>
-#include <openssl/ssl.h>
-#include <stdlib.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <deque>
-#include <mutex>
 #include <iostream>
+#include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <thread>
@@ -49,7 +49,8 @@ HttpRequest headOf(const http::request<http::string_body>& message, const std::s
   std::size_t question = request.target.find('?');
   request.path = percentDecode(request.target.substr(0, question), false).value_or(std::string());
   if (question != std::string::npos) request.query = request.target.substr(question + 1);
-  for (const auto& field : message) request.headers.emplace_back(lowerCase(std::string(field.name_string())), std::string(field.value()));
+  for (const auto& field : message)
+    request.headers.emplace_back(lowerCase(std::string(field.name_string())), std::string(field.value()));
   request.peerAddress = peer;
   request.secure = secure;
   return request;
@@ -77,7 +78,7 @@ std::string peerOf(const tcp::socket& socket) {
 // the connection's executor; a failed write or close() ends the connection.
 template <class Conn>
 class StreamWriter : public BodyWriter, public std::enable_shared_from_this<StreamWriter<Conn>> {
-public:
+ public:
   StreamWriter(std::shared_ptr<Conn> connection, std::chrono::milliseconds writeTimeout)
       : connection_(std::move(connection)), writeTimeout_(writeTimeout) {}
 
@@ -99,7 +100,7 @@ public:
     return open_ && !closing_;
   }
 
-private:
+ private:
   // Starts the write loop unless it runs (mutex held).
   void kick() {
     if (writing_) return;
@@ -155,11 +156,11 @@ struct Shared {
 // One keep-alive connection; Derived gives stream() and shutdown() for plain or TLS.
 template <class Derived>
 class Connection {
-public:
+ public:
   Connection(std::shared_ptr<const Shared> shared, std::string peer, bool secure)
       : shared_(std::move(shared)), peer_(std::move(peer)), secure_(secure) {}
 
-protected:
+ protected:
   Derived& self() { return static_cast<Derived&>(*this); }
 
   void readRequest() {
@@ -168,13 +169,12 @@ protected:
     parser_.emplace();
     parser_->header_limit(kHeaderLimit);
     beast::get_lowest_layer(self().stream()).expires_after(shared_->options.keepAliveTimeout);
-    http::async_read_header(self().stream(), buffer_, *parser_,
-                            [me = self().shared_from_this()](beast::error_code error, std::size_t) {
-                              me->onHeader(error);
-                            });
+    http::async_read_header(
+        self().stream(), buffer_, *parser_,
+        [me = self().shared_from_this()](beast::error_code error, std::size_t) { me->onHeader(error); });
   }
 
-private:
+ private:
   void onHeader(beast::error_code error) {
     if (error) return self().shutdown();
     head_ = headOf(parser_->get(), peer_, secure_);
@@ -309,8 +309,8 @@ private:
                                beast::get_lowest_layer(me->stream()).expires_never();
                                if (error) return me->shutdown();
                                if (response.streamOpened)
-                                 return response.streamOpened(std::make_shared<StreamWriter<Derived>>(
-                                     me, me->shared_->options.writeTimeout));
+                                 return response.streamOpened(
+                                     std::make_shared<StreamWriter<Derived>>(me, me->shared_->options.writeTimeout));
                                me->writeSourced(std::move(response.bodySource), message->keep_alive());
                              });
   }
@@ -350,7 +350,7 @@ private:
 };
 
 class PlainConnection : public Connection<PlainConnection>, public std::enable_shared_from_this<PlainConnection> {
-public:
+ public:
   PlainConnection(tcp::socket socket, std::shared_ptr<const Shared> shared)
       : Connection(std::move(shared), peerOf(socket), false), stream_(std::move(socket)) {}
   void run() { readRequest(); }
@@ -360,15 +360,16 @@ public:
     stream_.socket().shutdown(tcp::socket::shutdown_send, ignored);
   }
 
-private:
+ private:
   beast::tcp_stream stream_;
 };
 
 class TlsConnection : public Connection<TlsConnection>, public std::enable_shared_from_this<TlsConnection> {
-public:
+ public:
   TlsConnection(tcp::socket socket, net::ssl::context& context, std::shared_ptr<const Shared> shared,
                 std::chrono::milliseconds handshakeTimeout)
-      : Connection(std::move(shared), peerOf(socket), true), stream_(std::move(socket), context),
+      : Connection(std::move(shared), peerOf(socket), true),
+        stream_(std::move(socket), context),
         handshakeTimeout_(handshakeTimeout) {}
   void run() {
     beast::get_lowest_layer(stream_).expires_after(handshakeTimeout_);
@@ -383,7 +384,7 @@ public:
     stream_.async_shutdown([me = shared_from_this()](beast::error_code) {});
   }
 
-private:
+ private:
   beast::ssl_stream<beast::tcp_stream> stream_;
   std::chrono::milliseconds handshakeTimeout_;
 };
@@ -391,7 +392,7 @@ private:
 }  // namespace
 
 class HttpHost::Impl {
-public:
+ public:
   Impl(Options options, Handler handler, BodyLimit bodyLimit)
       : tls_(net::ssl::context::tls_server),
         shared_(std::make_shared<Shared>(Shared{std::move(options), std::move(handler), std::move(bodyLimit)})) {}
@@ -450,7 +451,7 @@ public:
   std::unique_ptr<tcp::acceptor> plain_;
   std::unique_ptr<tcp::acceptor> secure_;
 
-private:
+ private:
   void configureTls() {
     const Options& options = shared_->options;
     tls_.set_options(net::ssl::context::default_workarounds | net::ssl::context::no_sslv2 |
@@ -482,18 +483,18 @@ private:
   }
 
   void accept(tcp::acceptor& acceptor, bool secure) {
-    acceptor.async_accept(net::make_strand(io_), [this, &acceptor, secure](boost::system::error_code error,
-                                                                           tcp::socket socket) {
-      if (error == net::error::operation_aborted || !acceptor.is_open()) return;
-      if (!error) {
-        socket.set_option(tcp::no_delay(true), error);
-        if (secure)
-          std::make_shared<TlsConnection>(std::move(socket), tls_, shared_, shared_->options.readTimeout)->run();
-        else
-          std::make_shared<PlainConnection>(std::move(socket), shared_)->run();
-      }
-      accept(acceptor, secure);
-    });
+    acceptor.async_accept(
+        net::make_strand(io_), [this, &acceptor, secure](boost::system::error_code error, tcp::socket socket) {
+          if (error == net::error::operation_aborted || !acceptor.is_open()) return;
+          if (!error) {
+            socket.set_option(tcp::no_delay(true), error);
+            if (secure)
+              std::make_shared<TlsConnection>(std::move(socket), tls_, shared_, shared_->options.readTimeout)->run();
+            else
+              std::make_shared<PlainConnection>(std::move(socket), shared_)->run();
+          }
+          accept(acceptor, secure);
+        });
   }
 
   std::shared_ptr<const Shared> shared_;

@@ -14,7 +14,7 @@
 namespace webui {
 
 class HttpHost {
-public:
+ public:
   // Writes the answer on the connection's own executor; may be called from any thread, once.
   using Responder = std::function<void(HttpResponse)>;
   using Handler = std::function<void(HttpRequest, Responder)>;
@@ -54,12 +54,12 @@ public:
   void stop();
   bool isRunning() const;
   bool onIoThread() const;
-  int httpPort() const;   // the bound port, useful with port 0
+  int httpPort() const;  // the bound port, useful with port 0
   int httpsPort() const;
   // Runs fn on an I/O thread after delay; the function returned cancels it (from any thread).
   std::function<void()> runAfter(std::chrono::milliseconds delay, std::function<void()> fn);
 
-private:
+ private:
   class Impl;
   std::unique_ptr<Impl> impl_;
 };

@@ -28,15 +28,15 @@ struct SpooledBody {
 };
 
 struct HttpRequest {
-  std::string method;       // "GET", "POST", ...
-  std::string target;       // as received: path and query
-  std::string path;         // percent-decoded path without the query
-  std::string query;        // raw query string without '?'
-  HeaderList headers;       // names in lower case
+  std::string method;  // "GET", "POST", ...
+  std::string target;  // as received: path and query
+  std::string path;    // percent-decoded path without the query
+  std::string query;   // raw query string without '?'
+  HeaderList headers;  // names in lower case
   std::string body;
   std::shared_ptr<SpooledBody> bodyFile;  // instead of body, when the host was told to spool it
-  std::string peerAddress;  // address of the TCP peer
-  bool secure = false;      // arrived over TLS
+  std::string peerAddress;                // address of the TCP peer
+  bool secure = false;                    // arrived over TLS
 
   const std::string* header(std::string_view lowerCaseName) const {
     for (const auto& [name, value] : headers)
@@ -52,7 +52,7 @@ struct HttpRequest {
 // The open body of a streamed answer (Server-Sent Events): bytes go out in order, from
 // any thread, until it is closed or the peer goes away.
 class BodyWriter {
-public:
+ public:
   virtual ~BodyWriter() = default;
   // Queues bytes; false once the connection is gone.
   virtual bool write(std::string bytes) = 0;

@@ -12,7 +12,7 @@
 namespace webui {
 
 class ItemViewPart : public WWidget {
-public:
+ public:
   using Drawer = std::function<void(const ItemViewPart&, std::string&)>;
   explicit ItemViewPart(Drawer drawer) : drawer_(std::move(drawer)) {}
 
@@ -28,7 +28,7 @@ public:
   std::unique_ptr<WWidget> takeEditor();
   WWidget* editor() const { return editor_; }
 
-private:
+ private:
   Drawer drawer_;
   WWidget* editor_ = nullptr;
 };

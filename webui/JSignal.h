@@ -17,7 +17,7 @@ void unregisterJSignal(WWidget* owner, EventSignalBase* signal);
 
 template <class... Args>
 class JSignal : public EventSignalBase {
-public:
+ public:
   JSignal(WWidget* owner, const std::string& name) : EventSignalBase(owner, "js:" + name, std::string()) {
     registerJSignal(owner, this);
   }
@@ -37,7 +37,7 @@ public:
     }
   }
 
-private:
+ private:
   template <std::size_t... I>
   static std::tuple<Args...> convert(const EventData& data, std::index_sequence<I...>) {
     return std::tuple<Args...>(argument<Args>(data, I)...);
@@ -45,8 +45,10 @@ private:
   template <class T>
   static T argument(const EventData& data, std::size_t index) {
     const std::string* text = data.find("_a" + std::to_string(index));
-    if constexpr (std::is_same_v<T, std::string>) return text ? *text : std::string();
-    else return boost::lexical_cast<T>(text ? *text : std::string("0"));
+    if constexpr (std::is_same_v<T, std::string>)
+      return text ? *text : std::string();
+    else
+      return boost::lexical_cast<T>(text ? *text : std::string("0"));
   }
 
   Signal<Args...> signal_;

@@ -11,10 +11,10 @@
 namespace webui {
 
 class LinkWatch {
-public:
+ public:
   void watch(const WLink& link, const std::function<void()>& changed);
 
-private:
+ private:
   boost::signals2::scoped_connection connection_;
 };
 

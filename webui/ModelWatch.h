@@ -12,12 +12,12 @@
 namespace webui {
 
 class ModelWatch {
-public:
+ public:
   // Replaces what was watched before; a null model watches nothing.
   void watch(WAbstractItemModel* model, std::function<void()> changed);
   void clear() { connections_.clear(); }
 
-private:
+ private:
   std::vector<boost::signals2::scoped_connection> connections_;
 };
 

@@ -50,7 +50,7 @@ std::string readQuoted(std::string_view& text) {
 
 // A whole file mapped read-only for the life of the object.
 class MappedFile {
-public:
+ public:
   explicit MappedFile(const std::string& path) {
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) throw std::runtime_error("cannot open the spooled body " + path);
@@ -67,9 +67,11 @@ public:
   }
   MappedFile(const MappedFile&) = delete;
   MappedFile& operator=(const MappedFile&) = delete;
-  std::string_view view() const { return data_ ? std::string_view(static_cast<const char*>(data_), size_) : std::string_view(); }
+  std::string_view view() const {
+    return data_ ? std::string_view(static_cast<const char*>(data_), size_) : std::string_view();
+  }
 
-private:
+ private:
   void* data_ = nullptr;
   std::size_t size_ = 0;
 };
@@ -77,8 +79,8 @@ private:
 }  // namespace
 
 std::optional<std::vector<Http::UploadedFile>> MultipartParser::parseFile(const std::string& bodyPath,
-                                                                         std::string_view contentType,
-                                                                         const std::filesystem::path& folder) {
+                                                                          std::string_view contentType,
+                                                                          const std::filesystem::path& folder) {
   MappedFile body(bodyPath);
   return parse(body.view(), contentType, folder);
 }
@@ -119,8 +121,9 @@ std::optional<std::string> MultipartParser::boundaryOf(std::string_view contentT
   return boundary;
 }
 
-std::optional<std::vector<Http::UploadedFile>> MultipartParser::parse(std::string_view body, std::string_view contentType,
-                                                                     const std::filesystem::path& folder) {
+std::optional<std::vector<Http::UploadedFile>> MultipartParser::parse(std::string_view body,
+                                                                      std::string_view contentType,
+                                                                      const std::filesystem::path& folder) {
   auto boundary = boundaryOf(contentType);
   if (!boundary) return std::nullopt;
   const std::string delimiter = "--" + *boundary;

@@ -14,16 +14,17 @@
 namespace webui {
 
 class MultipartParser {
-public:
+ public:
   // The boundary of a "multipart/form-data; boundary=..." content type; nullopt for any other.
   static std::optional<std::string> boundaryOf(std::string_view contentType);
   // The file parts in body order; a file input left empty (no file name) gives none.
   // Throws std::runtime_error when a spool file cannot be written.
   static std::optional<std::vector<Http::UploadedFile>> parse(std::string_view body, std::string_view contentType,
-                                                             const std::filesystem::path& folder);
+                                                              const std::filesystem::path& folder);
   // The same for a body the host spooled to a file; the file is mapped, not read into memory.
-  static std::optional<std::vector<Http::UploadedFile>> parseFile(const std::string& bodyPath, std::string_view contentType,
-                                                                 const std::filesystem::path& folder);
+  static std::optional<std::vector<Http::UploadedFile>> parseFile(const std::string& bodyPath,
+                                                                  std::string_view contentType,
+                                                                  const std::filesystem::path& folder);
   // A parameter of a header value such as Content-Disposition, quotes and escapes removed.
   static std::optional<std::string> headerParameter(std::string_view value, std::string_view name);
 };

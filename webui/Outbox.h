@@ -12,7 +12,7 @@
 namespace webui {
 
 class Outbox {
-public:
+ public:
   static constexpr std::size_t kMaxBatches = 32;
   static constexpr std::size_t kMaxBytes = 1024 * 1024;
 
@@ -28,7 +28,7 @@ public:
   // True when every batch after ack is still kept.
   bool covers(std::uint64_t ack) const;
 
-private:
+ private:
   struct Batch {
     std::uint64_t sequence;
     std::string text;

@@ -4,12 +4,12 @@
 #include "MultipartParser.h"
 #include "RandomToken.h"
 #include "Reaper.h"
-#include "ResourceRegistry.h"
 #include "Renderer.h"
+#include "ResourceRegistry.h"
 #include "Session.h"
 #include "WApplication.h"
-#include "WFileUpload.h"
 #include "WEnvironment.h"
+#include "WFileUpload.h"
 #include "WResource.h"
 
 #include <charconv>
@@ -22,7 +22,7 @@ namespace {
 
 // The answer of one request, given once: by the strand, or by the busy timer first.
 class PendingReply {
-public:
+ public:
   explicit PendingReply(HttpHost::Responder respond) : respond_(std::move(respond)) {}
   void answer(HttpResponse response) {
     HttpHost::Responder respond;
@@ -38,11 +38,13 @@ public:
   }
   void setBusyTimer(std::function<void()> cancel) {
     std::lock_guard lock(mutex_);
-    if (respond_) cancelBusy_ = std::move(cancel);
-    else if (cancel) cancel();
+    if (respond_)
+      cancelBusy_ = std::move(cancel);
+    else if (cancel)
+      cancel();
   }
 
-private:
+ private:
   std::mutex mutex_;
   HttpHost::Responder respond_;
   std::function<void()> cancelBusy_;
@@ -242,7 +244,8 @@ std::shared_ptr<Session> PageRequests::authorise(const HttpRequest& request, con
 }
 
 void PageRequests::handleEvent(const HttpRequest& request, const HttpHost::Responder& respond) {
-  auto session = authorise(request, request.headerValue("x-webui-page"), request.headerValue("x-webui-token"), true, respond);
+  auto session =
+      authorise(request, request.headerValue("x-webui-page"), request.headerValue("x-webui-token"), true, respond);
   if (!session) return;
   std::optional<std::uint64_t> ack = parseAck(request.header("x-webui-ack"));
   std::optional<ParameterList> parameters;
@@ -296,7 +299,8 @@ HttpResponse PageRequests::refuseUploadHead(const HttpRequest& head) {
 }
 
 void PageRequests::handleUpload(const HttpRequest& request, const HttpHost::Responder& respond) {
-  auto session = authorise(request, request.headerValue("x-webui-page"), request.headerValue("x-webui-token"), true, respond);
+  auto session =
+      authorise(request, request.headerValue("x-webui-page"), request.headerValue("x-webui-token"), true, respond);
   if (!session) return;
   std::optional<std::uint64_t> ack = parseAck(request.header("x-webui-ack"));
   ParameterList query = parseUrlEncoded(request.query).value_or(ParameterList());
@@ -315,7 +319,8 @@ void PageRequests::handleUpload(const HttpRequest& request, const HttpHost::Resp
       std::optional<std::vector<Http::UploadedFile>> files;
       std::filesystem::path folder = std::filesystem::temp_directory_path();
       try {
-        files = body ? MultipartParser::parseFile(body->path, type, folder) : MultipartParser::parse(inMemory, type, folder);
+        files = body ? MultipartParser::parseFile(body->path, type, folder)
+                     : MultipartParser::parse(inMemory, type, folder);
       } catch (const std::exception& error) {
         std::cerr << "webui: an upload could not be spooled: " << error.what() << "\n";
       }

@@ -19,7 +19,7 @@ class WApplication;
 class WEnvironment;
 
 class PageRequests {
-public:
+ public:
   using ApplicationCreator = std::function<std::unique_ptr<WApplication>(const WEnvironment&)>;
   static constexpr const char* kBrowserCookie = "webui_b";
   static constexpr std::chrono::seconds kPushKeepAlive{20};
@@ -35,7 +35,7 @@ public:
   // Runs work on a page's strand as one unit of session work; the fallback when it is gone.
   void post(const std::string& pageId, std::function<void()> work, std::function<void()> fallback);
 
-private:
+ private:
   void loadPage(const HttpRequest& request, const std::string& entryPath, const ApplicationCreator& creator,
                 const std::string& internalPath, const HttpHost::Responder& respond);
   void handleEvent(const HttpRequest& request, const HttpHost::Responder& respond);

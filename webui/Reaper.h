@@ -13,14 +13,14 @@
 namespace webui {
 
 class Reaper {
-public:
+ public:
   Reaper(SessionRegistry& registry, std::function<void(const std::shared_ptr<Session>&)> expire);
   ~Reaper();
   // Wakes the thread after a deadline moved earlier.
   void wake();
   void stop();
 
-private:
+ private:
   void run();
 
   SessionRegistry& registry_;

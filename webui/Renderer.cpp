@@ -61,16 +61,19 @@ std::string Renderer::page(WApplication& app, const std::string& pageId, const s
   html += "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">";
   html += "<title>" + escapeHtml(app.title()) + "</title>";
   for (const auto& [type, name, content] : app.metaHeaders()) {
-    const char* key = type == MetaHeaderType::HttpHeader ? "http-equiv" : type == MetaHeaderType::Property ? "property" : "name";
+    const char* key = type == MetaHeaderType::HttpHeader ? "http-equiv"
+                      : type == MetaHeaderType::Property ? "property"
+                                                         : "name";
     html += "<meta" + attribute(key, name) + attribute("content", content) + ">";
   }
   html += "<meta name=\"webui-page\"" + attribute("content", pageId) + ">";
   html += "<meta name=\"webui-token\"" + attribute("content", token) + ">";
   html += "<meta name=\"webui-base\"" + attribute("content", prefix) + ">";
   html += "<meta name=\"webui-entry\"" + attribute("content", app.bookmarkUrl("/")) + ">";
-  html += "<meta name=\"htmx-config\" content='{\"allowEval\":false,\"allowScriptTags\":false,"
-          "\"selfRequestsOnly\":true,\"historyEnabled\":false,\"includeIndicatorStyles\":false,"
-          "\"attributesToSettle\":[\"class\",\"style\"]}'>";
+  html +=
+      "<meta name=\"htmx-config\" content='{\"allowEval\":false,\"allowScriptTags\":false,"
+      "\"selfRequestsOnly\":true,\"historyEnabled\":false,\"includeIndicatorStyles\":false,"
+      "\"attributesToSettle\":[\"class\",\"style\"]}'>";
   // An empty page icon: without one the browser asks for /favicon.ico, which would open a
   // second session of the application.
   html += "<link rel=\"icon\" href=\"data:,\">";
@@ -92,7 +95,8 @@ std::string Renderer::page(WApplication& app, const std::string& pageId, const s
   html += "</head><body>" + pageBody(app);
   // Commands of the first render (focus, selection, calls) run once the glue has loaded.
   nlohmann::json commands = app.takeCommands();
-  html += "<template id=\"webui-init\">" + escapeHtml(commands.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)) + "</template>";
+  html += "<template id=\"webui-init\">" +
+          escapeHtml(commands.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)) + "</template>";
   html += "</body></html>";
   clearMarks(app);
   return html;

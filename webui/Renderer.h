@@ -10,7 +10,7 @@ namespace webui {
 class WApplication;
 
 class Renderer {
-public:
+ public:
   // The page document; pageId and token go into meta tags for the glue.
   static std::string page(WApplication& app, const std::string& pageId, const std::string& token);
   // The elements of the changes since the last flush; clears the change marks.
@@ -18,7 +18,7 @@ public:
   // Everything re-rendered, for a browser that missed batches.
   static std::string resetElements(WApplication& app);
 
-private:
+ private:
   static void clearMarks(WApplication& app);
 };
 

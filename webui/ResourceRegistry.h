@@ -14,10 +14,10 @@ namespace webui {
 class WResource;
 
 class ResourceRegistry {
-public:
+ public:
   // A running request's hold on its resource; released when it goes.
   class Use {
-  public:
+   public:
     Use() = default;
     Use(ResourceRegistry* registry, std::string key, WResource* resource)
         : registry_(registry), key_(std::move(key)), resource_(resource) {}
@@ -28,7 +28,7 @@ public:
     ~Use();
     WResource* get() const { return registry_ ? resource_ : nullptr; }
 
-  private:
+   private:
     ResourceRegistry* registry_ = nullptr;
     std::string key_;
     WResource* resource_ = nullptr;
@@ -39,7 +39,7 @@ public:
   void remove(const std::string& key);
   Use use(const std::string& key);
 
-private:
+ private:
   struct Entry {
     WResource* resource;
     int uses = 0;

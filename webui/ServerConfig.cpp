@@ -130,7 +130,8 @@ void ServerConfig::loadConfigFile(const std::string& path) {
   if (has("num-threads")) threads = parseWhole("num-threads", text("num-threads"), kMaxThreads);
   if (pugi::xml_node proxies = root.child("trusted-proxies")) {
     trustedProxies.clear();
-    for (pugi::xml_node proxy : proxies.children("proxy")) trustedProxies.push_back(canonicalAddress(proxy.text().get()));
+    for (pugi::xml_node proxy : proxies.children("proxy"))
+      trustedProxies.push_back(canonicalAddress(proxy.text().get()));
   }
 }
 

@@ -12,7 +12,9 @@ thread_local Session* tlsConstructing = nullptr;
 }  // namespace
 
 Session::Session(std::string browserKey)
-    : pageId_(randomToken()), token_(randomToken()), browserKey_(std::move(browserKey)),
+    : pageId_(randomToken()),
+      token_(randomToken()),
+      browserKey_(std::move(browserKey)),
       resources_(std::make_shared<ResourceRegistry>()) {}
 
 bool Session::runNested(const std::function<bool()>& done) {

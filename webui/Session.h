@@ -19,7 +19,7 @@ class ResourceRegistry;
 class WApplication;
 
 class Session : public std::enable_shared_from_this<Session> {
-public:
+ public:
   enum class State { Unconfirmed, Live, Dying, Dead };
 
   explicit Session(std::string browserKey);
@@ -62,7 +62,7 @@ public:
   // The session whose application is being constructed on this thread.
   static Session* underConstruction();
 
-private:
+ private:
   void teardown();
 
   const std::string pageId_;

@@ -17,7 +17,7 @@ namespace webui {
 class Session;
 
 class SessionRegistry {
-public:
+ public:
   using Clock = std::chrono::steady_clock;
 
   void insert(std::shared_ptr<Session> session, Clock::time_point deadline);
@@ -32,7 +32,7 @@ public:
   std::vector<std::shared_ptr<Session>> all() const;
   std::size_t size() const;
 
-private:
+ private:
   using DeadlineIndex = std::multimap<Clock::time_point, std::string>;
   struct Entry {
     std::shared_ptr<Session> session;

@@ -11,7 +11,7 @@ namespace webui {
 
 template <class... Args>
 class Signal {
-public:
+ public:
   template <class F>
   boost::signals2::connection connect(F&& slot) {
     if constexpr (std::is_invocable_v<F, Args...>) {
@@ -34,7 +34,7 @@ public:
   bool isConnected() const { return !signal_.empty(); }
   void disconnectAll() { signal_.disconnect_all_slots(); }
 
-private:
+ private:
   boost::signals2::signal<void(Args...)> signal_;
 };
 

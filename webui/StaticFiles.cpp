@@ -2,6 +2,7 @@
 
 #include "FileValidators.h"
 
+#include <sys/stat.h>
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -9,7 +10,6 @@
 #include <ctime>
 #include <fstream>
 #include <sstream>
-#include <sys/stat.h>
 #include <vector>
 
 namespace webui {
@@ -21,14 +21,22 @@ struct MimeType {
 };
 
 constexpr std::array<MimeType, 17> kMimeTypes{{
-    {".html", "text/html; charset=utf-8"},  {".htm", "text/html; charset=utf-8"},
-    {".css", "text/css; charset=utf-8"},    {".js", "text/javascript; charset=utf-8"},
-    {".mjs", "text/javascript; charset=utf-8"}, {".json", "application/json"},
-    {".png", "image/png"},                  {".jpg", "image/jpeg"},
-    {".jpeg", "image/jpeg"},                {".gif", "image/gif"},
-    {".svg", "image/svg+xml"},              {".ico", "image/x-icon"},
-    {".woff", "font/woff"},                 {".woff2", "font/woff2"},
-    {".txt", "text/plain; charset=utf-8"},  {".map", "application/json"},
+    {".html", "text/html; charset=utf-8"},
+    {".htm", "text/html; charset=utf-8"},
+    {".css", "text/css; charset=utf-8"},
+    {".js", "text/javascript; charset=utf-8"},
+    {".mjs", "text/javascript; charset=utf-8"},
+    {".json", "application/json"},
+    {".png", "image/png"},
+    {".jpg", "image/jpeg"},
+    {".jpeg", "image/jpeg"},
+    {".gif", "image/gif"},
+    {".svg", "image/svg+xml"},
+    {".ico", "image/x-icon"},
+    {".woff", "font/woff"},
+    {".woff2", "font/woff2"},
+    {".txt", "text/plain; charset=utf-8"},
+    {".map", "application/json"},
     {".pdf", "application/pdf"},
 }};
 
@@ -99,8 +107,8 @@ HttpResponse StaticFiles::serve(const std::filesystem::path& file, const HttpReq
   HttpResponse response;
   response.set("ETag", validators.etag);
   response.set("Last-Modified", validators.lastModified);
-  response.set("Cache-Control", hasVersionParameter(request.query) ? "public, max-age=31536000, immutable"
-                                                                   : "no-cache");
+  response.set("Cache-Control",
+               hasVersionParameter(request.query) ? "public, max-age=31536000, immutable" : "no-cache");
   if (validators.notModified(request.header("if-none-match"), request.header("if-modified-since"))) {
     response.status = 304;
     return response;

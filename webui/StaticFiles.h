@@ -12,7 +12,7 @@
 namespace webui {
 
 class StaticFiles {
-public:
+ public:
   explicit StaticFiles(std::filesystem::path docroot);
 
   // The regular file inside the docroot that relativePath (decoded, "/"-separated) names.
@@ -21,7 +21,7 @@ public:
 
   const std::filesystem::path& docroot() const { return docroot_; }
 
-private:
+ private:
   std::filesystem::path docroot_;  // canonical, empty when the folder does not exist
 };
 

@@ -9,7 +9,7 @@
 namespace webui {
 
 class Strand {
-public:
+ public:
   static constexpr std::size_t kStackSize = 512 * 1024;
 
   Strand();
@@ -32,7 +32,7 @@ public:
   // The strand the calling thread runs, or null.
   static Strand* current();
 
-private:
+ private:
   struct State;
   static void runItem(const std::function<void()>& work);
   std::shared_ptr<State> state_;

@@ -11,7 +11,7 @@
 namespace webui {
 
 class TimerWidget : public WWidget {
-public:
+ public:
   TimerWidget();
 
   void setInterval(std::chrono::milliseconds interval);
@@ -28,7 +28,7 @@ public:
 
   void render(std::string& out) const override;
 
-private:
+ private:
   std::chrono::milliseconds interval_{0};
   bool singleShot_ = false;
   bool active_ = false;

@@ -2,9 +2,7 @@
 
 namespace webui {
 
-WFlags<ItemFlag> WAbstractItemModel::flags(const WModelIndex&) const {
-  return ItemFlag::Selectable;
-}
+WFlags<ItemFlag> WAbstractItemModel::flags(const WModelIndex&) const { return ItemFlag::Selectable; }
 
 bool WAbstractItemModel::hasChildren(const WModelIndex& index) const {
   return rowCount(index) > 0 && columnCount(index) > 0;
@@ -46,35 +44,27 @@ void WAbstractItemModel::beginInsertRows(const WModelIndex& parent, int first, i
   rowsAboutToBeInserted_.emit(parent, first, last);
 }
 
-void WAbstractItemModel::endInsertRows() {
-  rowsInserted_.emit(pending_.parent, pending_.first, pending_.last);
-}
+void WAbstractItemModel::endInsertRows() { rowsInserted_.emit(pending_.parent, pending_.first, pending_.last); }
 
 void WAbstractItemModel::beginRemoveRows(const WModelIndex& parent, int first, int last) {
   pending_ = {parent, first, last};
   rowsAboutToBeRemoved_.emit(parent, first, last);
 }
 
-void WAbstractItemModel::endRemoveRows() {
-  rowsRemoved_.emit(pending_.parent, pending_.first, pending_.last);
-}
+void WAbstractItemModel::endRemoveRows() { rowsRemoved_.emit(pending_.parent, pending_.first, pending_.last); }
 
 void WAbstractItemModel::beginInsertColumns(const WModelIndex& parent, int first, int last) {
   pending_ = {parent, first, last};
   columnsAboutToBeInserted_.emit(parent, first, last);
 }
 
-void WAbstractItemModel::endInsertColumns() {
-  columnsInserted_.emit(pending_.parent, pending_.first, pending_.last);
-}
+void WAbstractItemModel::endInsertColumns() { columnsInserted_.emit(pending_.parent, pending_.first, pending_.last); }
 
 void WAbstractItemModel::beginRemoveColumns(const WModelIndex& parent, int first, int last) {
   pending_ = {parent, first, last};
   columnsAboutToBeRemoved_.emit(parent, first, last);
 }
 
-void WAbstractItemModel::endRemoveColumns() {
-  columnsRemoved_.emit(pending_.parent, pending_.first, pending_.last);
-}
+void WAbstractItemModel::endRemoveColumns() { columnsRemoved_.emit(pending_.parent, pending_.first, pending_.last); }
 
 }  // namespace webui

@@ -14,7 +14,7 @@
 namespace webui {
 
 class WAbstractItemModel : public WObject {
-public:
+ public:
   virtual int columnCount(const WModelIndex& parent = WModelIndex()) const = 0;
   virtual int rowCount(const WModelIndex& parent = WModelIndex()) const = 0;
   virtual WModelIndex parent(const WModelIndex& index) const = 0;
@@ -64,10 +64,8 @@ public:
   Signal<>& layoutChanged() { return layoutChanged_; }
   Signal<>& modelReset() { return modelReset_; }
 
-protected:
-  WModelIndex createIndex(int row, int column, void* pointer) const {
-    return WModelIndex(row, column, pointer, this);
-  }
+ protected:
+  WModelIndex createIndex(int row, int column, void* pointer) const { return WModelIndex(row, column, pointer, this); }
   void beginInsertRows(const WModelIndex& parent, int first, int last);
   void endInsertRows();
   void beginRemoveRows(const WModelIndex& parent, int first, int last);
@@ -80,7 +78,7 @@ protected:
   void endResetModel() { modelReset_.emit(); }
   void reset() { modelReset_.emit(); }
 
-private:
+ private:
   struct Pending {
     WModelIndex parent;
     int first = 0;

@@ -2,9 +2,7 @@
 
 namespace webui {
 
-int WAbstractListModel::columnCount(const WModelIndex& parent) const {
-  return parent.isValid() ? 0 : 1;
-}
+int WAbstractListModel::columnCount(const WModelIndex& parent) const { return parent.isValid() ? 0 : 1; }
 
 WModelIndex WAbstractListModel::parent(const WModelIndex&) const { return WModelIndex(); }
 

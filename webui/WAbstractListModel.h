@@ -6,7 +6,7 @@
 namespace webui {
 
 class WAbstractListModel : public WAbstractItemModel {
-public:
+ public:
   int columnCount(const WModelIndex& parent = WModelIndex()) const override;
   WModelIndex parent(const WModelIndex& index) const override;
   WModelIndex index(int row, int column, const WModelIndex& parent = WModelIndex()) const override;

@@ -6,7 +6,8 @@
 
 namespace webui {
 
-WAnchor::WAnchor(const WLink& link, const std::string& text, TextFormat format) : link_(link), text_(text), format_(format) {
+WAnchor::WAnchor(const WLink& link, const std::string& text, TextFormat format)
+    : link_(link), text_(text), format_(format) {
   setInline(true);
   watch_.watch(link_, [this] { repaint(); });
 }

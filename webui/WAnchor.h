@@ -2,14 +2,14 @@
 // A link, as Wt's WAnchor. An internal-path link renders a real href plus data-path, and
 // the glue turns a plain left click into an internal-path change without a page load.
 
-#include "WContainerWidget.h"
 #include "LinkWatch.h"
+#include "WContainerWidget.h"
 #include "WLink.h"
 
 namespace webui {
 
 class WAnchor : public WContainerWidget {
-public:
+ public:
   WAnchor() { setInline(true); }
   explicit WAnchor(const WLink& link, const std::string& text = {}, TextFormat format = TextFormat::XHTML);
 
@@ -21,7 +21,7 @@ public:
 
   void render(std::string& out) const override;
 
-private:
+ private:
   WLink link_;
   LinkWatch watch_;
   std::string text_;

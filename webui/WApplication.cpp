@@ -40,7 +40,8 @@ std::string normaliseInternalPath(const std::string& path) {
 }  // namespace
 
 WApplication::WApplication(const WEnvironment& environment)
-    : environment_(environment), session_(Session::underConstruction()),
+    : environment_(environment),
+      session_(Session::underConstruction()),
       internalPath_(normaliseInternalPath(environment.internalPath())) {
   // Widgets built from here on, by the subclass' constructor too, belong to this application.
   tlsInstance = this;

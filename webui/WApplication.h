@@ -15,8 +15,8 @@
 #include <nlohmann/json.hpp>
 
 #include <functional>
-#include <optional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -34,7 +34,7 @@ class WWidget;
 enum class MetaHeaderType { Meta, Property, HttpHeader };
 
 class WApplication : public WObject {
-public:
+ public:
   explicit WApplication(const WEnvironment& environment);
   ~WApplication() override;
 
@@ -144,7 +144,7 @@ public:
   // False for widgets outside the topmost modal dialog (timers excepted).
   bool isWithinModal(const WWidget* widget) const;
 
-private:
+ private:
   friend class WDialog;
   friend class WWidget;
   friend class Renderer;
@@ -176,9 +176,9 @@ private:
   bool tearingDown_ = false;
   std::unique_ptr<WContainerWidget> root_;
   std::unique_ptr<WContainerWidget> timerRoot_;
-  std::vector<WWidget*> globalWidgets_;     // in page order
-  std::vector<WWidget*> newGlobals_;        // not in the page yet
-  std::vector<std::string> goneGlobals_;    // ids to delete from the page
+  std::vector<WWidget*> globalWidgets_;   // in page order
+  std::vector<WWidget*> newGlobals_;      // not in the page yet
+  std::vector<std::string> goneGlobals_;  // ids to delete from the page
   std::vector<const WWidget*> modalStack_;
   std::vector<const WWidget*> openPopups_;
   std::unique_ptr<WContainerWidget> globalKeys_;

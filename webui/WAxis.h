@@ -9,7 +9,7 @@ namespace webui::Chart {
 enum class AxisScale { Discrete, Linear, Log, Date, DateTime };
 
 class WAxis {
-public:
+ public:
   void setTitle(const std::string& title) { title_ = title; }
   const std::string& title() const { return title_; }
   void setScale(AxisScale scale) { scale_ = scale; }
@@ -18,7 +18,7 @@ public:
   void setLabelFormat(const std::string& format) { labelFormat_ = format; }
   const std::string& labelFormat() const { return labelFormat_; }
 
-private:
+ private:
   std::string title_;
   AxisScale scale_ = AxisScale::Linear;
   std::string labelFormat_;

@@ -3,7 +3,8 @@
 namespace webui {
 
 std::string WBorder::cssText() const {
-  static const char* styles[] = {"none", "hidden", "dotted", "dashed", "solid", "double", "groove", "ridge", "inset", "outset"};
+  static const char* styles[] = {"none",   "hidden", "dotted", "dashed", "solid",
+                                 "double", "groove", "ridge",  "inset",  "outset"};
   static const char* widths[] = {"thin", "medium", "thick"};
   std::string css = width_ == BorderWidth::Explicit ? explicitWidth_.cssText() : widths[static_cast<int>(width_)];
   css += ' ';

@@ -12,7 +12,7 @@ enum class BorderStyle { None, Hidden, Dotted, Dashed, Solid, Double, Groove, Ri
 enum class BorderWidth { Thin, Medium, Thick, Explicit };
 
 class WBorder {
-public:
+ public:
   explicit WBorder(BorderStyle style = BorderStyle::None, BorderWidth width = BorderWidth::Medium,
                    const WColor& color = WColor())
       : style_(style), width_(width), color_(color) {}
@@ -26,7 +26,7 @@ public:
   std::string cssText() const;
   bool operator==(const WBorder& other) const { return cssText() == other.cssText(); }
 
-private:
+ private:
   BorderStyle style_;
   BorderWidth width_;
   WLength explicitWidth_;

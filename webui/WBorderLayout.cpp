@@ -15,10 +15,10 @@ bool WBorderLayout::has(LayoutPosition position) const {
 }
 
 std::string WBorderLayout::containerStyle() const {
-  std::string columns = std::string(has(LayoutPosition::West) ? "auto " : "") + "1fr" +
-                        (has(LayoutPosition::East) ? " auto" : "");
-  std::string rows = std::string(has(LayoutPosition::North) ? "auto " : "") + "1fr" +
-                     (has(LayoutPosition::South) ? " auto" : "");
+  std::string columns =
+      std::string(has(LayoutPosition::West) ? "auto " : "") + "1fr" + (has(LayoutPosition::East) ? " auto" : "");
+  std::string rows =
+      std::string(has(LayoutPosition::North) ? "auto " : "") + "1fr" + (has(LayoutPosition::South) ? " auto" : "");
   return "display:grid;grid-template-columns:" + columns + ";grid-template-rows:" + rows + ";" + marginStyle();
 }
 
@@ -32,11 +32,16 @@ std::string WBorderLayout::itemStyle(const Item& item) const {
            std::to_string(columnEnd) + ";min-width:0;min-height:0;";
   };
   switch (positionOf(item.column)) {
-    case LayoutPosition::North: return area(1, 1, lastLine - 1);
-    case LayoutPosition::South: return area(middleRow + 1, 1, lastLine - 1);
-    case LayoutPosition::West: return area(middleRow, 1, 2);
-    case LayoutPosition::East: return area(middleRow, lastLine - 2, lastLine - 1);
-    default: return area(middleRow, 1 + westColumns, 2 + westColumns);
+    case LayoutPosition::North:
+      return area(1, 1, lastLine - 1);
+    case LayoutPosition::South:
+      return area(middleRow + 1, 1, lastLine - 1);
+    case LayoutPosition::West:
+      return area(middleRow, 1, 2);
+    case LayoutPosition::East:
+      return area(middleRow, lastLine - 2, lastLine - 1);
+    default:
+      return area(middleRow, 1 + westColumns, 2 + westColumns);
   }
 }
 

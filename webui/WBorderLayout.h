@@ -10,7 +10,7 @@ namespace webui {
 enum class LayoutPosition { North, East, South, West, Center };
 
 class WBorderLayout : public WLayout {
-public:
+ public:
   template <class W>
   W* addWidget(std::unique_ptr<W> widget, LayoutPosition position) {
     W* raw = widget.get();
@@ -20,10 +20,10 @@ public:
 
   std::string containerStyle() const override;
 
-protected:
+ protected:
   std::string itemStyle(const Item& item) const override;
 
-private:
+ private:
   bool has(LayoutPosition position) const;
 };
 

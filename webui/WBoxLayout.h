@@ -9,7 +9,7 @@ namespace webui {
 enum class LayoutDirection { LeftToRight, TopToBottom };
 
 class WBoxLayout : public WLayout {
-public:
+ public:
   explicit WBoxLayout(LayoutDirection direction) : direction_(direction) {}
 
   template <class W>
@@ -22,10 +22,10 @@ public:
 
   std::string containerStyle() const override;
 
-protected:
+ protected:
   std::string itemStyle(const Item& item) const override;
 
-private:
+ private:
   LayoutDirection direction_;
 };
 

@@ -6,7 +6,7 @@
 namespace webui {
 
 class WBreak : public WWidget {
-public:
+ public:
   void render(std::string& out) const override { openTag(out, "br"); }
 };
 

@@ -8,7 +8,7 @@ namespace webui {
 enum class BrushStyle { None, Solid };
 
 class WBrush {
-public:
+ public:
   WBrush() = default;
   WBrush(BrushStyle style) : style_(style), color_(StandardColor::Black) {}  // NOLINT: as Wt
   WBrush(const WColor& color) : style_(BrushStyle::Solid), color_(color) {}  // NOLINT: as Wt
@@ -18,7 +18,7 @@ public:
   const WColor& color() const { return color_; }
   void setColor(const WColor& color) { color_ = color; }
 
-private:
+ private:
   BrushStyle style_ = BrushStyle::None;
   WColor color_;
 };

@@ -13,7 +13,7 @@ namespace webui {
 class WRadioButton;
 
 class WButtonGroup : public WObject {
-public:
+ public:
   WButtonGroup();
   ~WButtonGroup() override;
 
@@ -37,7 +37,7 @@ public:
   // The name the group's inputs share in the page.
   const std::string& name() const { return name_; }
 
-private:
+ private:
   struct Entry {
     WRadioButton* button;
     int id;

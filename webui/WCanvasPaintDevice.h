@@ -7,7 +7,7 @@
 namespace webui {
 
 class WCanvasPaintDevice : public WPaintDevice {
-public:
+ public:
   WCanvasPaintDevice(const WLength& width, const WLength& height) : width_(width), height_(height) {}
 
   WLength width() const override { return width_; }
@@ -16,7 +16,7 @@ public:
   const nlohmann::json& commands() const { return commands_; }
   nlohmann::json takeCommands() { return std::exchange(commands_, nlohmann::json::array()); }
 
-private:
+ private:
   WLength width_;
   WLength height_;
   nlohmann::json commands_ = nlohmann::json::array();

@@ -37,8 +37,10 @@ WCartesianChart::~WCartesianChart() = default;
 
 void WCartesianChart::setType(ChartType type) {
   type_ = type;
-  if (type == ChartType::Category) axes_[0].setScale(AxisScale::Discrete);
-  else if (axes_[0].scale() == AxisScale::Discrete) axes_[0].setScale(AxisScale::Linear);
+  if (type == ChartType::Category)
+    axes_[0].setScale(AxisScale::Discrete);
+  else if (axes_[0].scale() == AxisScale::Discrete)
+    axes_[0].setScale(AxisScale::Linear);
   changed();
 }
 
@@ -114,11 +116,16 @@ void WCartesianChart::setPlotAreaPadding(int padding, WFlags<Side> sides) {
 
 int WCartesianChart::plotAreaPadding(Side side) const {
   switch (side) {
-    case Side::Top: return padding_[0];
-    case Side::Bottom: return padding_[1];
-    case Side::Left: return padding_[2];
-    case Side::Right: return padding_[3];
-    default: return 0;
+    case Side::Top:
+      return padding_[0];
+    case Side::Bottom:
+      return padding_[1];
+    case Side::Left:
+      return padding_[2];
+    case Side::Right:
+      return padding_[3];
+    default:
+      return 0;
   }
 }
 
@@ -144,8 +151,10 @@ nlohmann::json WCartesianChart::dataset(const WDataSeries& series, std::size_t i
   nlohmann::json data = nlohmann::json::array();
   for (int r = 0; r < rows; ++r) {
     nlohmann::json y = numberOrNull(model_->index(r, column).data());
-    if (type_ == ChartType::Category) data.push_back(std::move(y));
-    else data.push_back({{"x", xValue(r)}, {"y", std::move(y)}});
+    if (type_ == ChartType::Category)
+      data.push_back(std::move(y));
+    else
+      data.push_back({{"x", xValue(r)}, {"y", std::move(y)}});
   }
   const std::string palette = kPalette[index % std::size(kPalette)];
   const std::string line = series.pen() ? series.pen()->color().cssText() : palette;
@@ -172,8 +181,10 @@ nlohmann::json WCartesianChart::dataset(const WDataSeries& series, std::size_t i
 nlohmann::json WCartesianChart::axisOptions(Axis which) const {
   const WAxis& a = axis(which);
   nlohmann::json options = nlohmann::json::object();
-  if (which == Axis::X) options["type"] = type_ == ChartType::Category ? "category" : "linear";
-  else if (a.scale() == AxisScale::Log) options["type"] = "logarithmic";
+  if (which == Axis::X)
+    options["type"] = type_ == ChartType::Category ? "category" : "linear";
+  else if (a.scale() == AxisScale::Log)
+    options["type"] = "logarithmic";
   if (which == Axis::Y2) options["position"] = "right";
   if (!a.title().empty()) options["title"] = {{"display", true}, {"text", a.title()}};
   return options;
@@ -196,7 +207,7 @@ nlohmann::json WCartesianChart::chartConfiguration() const {
   const AxisScale xScale = axis(Axis::X).scale();
   const char* dates = type_ == ChartType::Scatter && xScale == AxisScale::Date       ? "date"
                       : type_ == ChartType::Scatter && xScale == AxisScale::DateTime ? "datetime"
-                                                                                      : nullptr;
+                                                                                     : nullptr;
   nlohmann::json plugins = {{"legend", {{"display", legend_}}}};
   if (!title_.empty()) plugins["title"] = {{"display", true}, {"text", title_}};
   return {
@@ -206,7 +217,8 @@ nlohmann::json WCartesianChart::chartConfiguration() const {
        {{"animation", false},
         {"responsive", true},
         {"maintainAspectRatio", false},
-        {"layout", {{"padding", {{"top", padding_[0]}, {"bottom", padding_[1]}, {"left", padding_[2]}, {"right", padding_[3]}}}}},
+        {"layout",
+         {{"padding", {{"top", padding_[0]}, {"bottom", padding_[1]}, {"left", padding_[2]}, {"right", padding_[3]}}}}},
         {"plugins", std::move(plugins)},
         {"scales", std::move(scales)}}},
       {"webui", {{"dates", dates ? nlohmann::json(dates) : nlohmann::json(nullptr)}, {"formats", std::move(formats)}}},

@@ -22,7 +22,7 @@ namespace webui::Chart {
 enum class ChartType { Category, Scatter };
 
 class WCartesianChart : public WWidget {
-public:
+ public:
   explicit WCartesianChart(ChartType type = ChartType::Category);
   ~WCartesianChart() override;
 
@@ -59,10 +59,10 @@ public:
   nlohmann::json chartConfiguration() const;
   void render(std::string& out) const override;
 
-protected:
+ protected:
   std::string extraStyle() const override;
 
-private:
+ private:
   void changed() { repaint(); }
   nlohmann::json labels() const;
   nlohmann::json dataset(const WDataSeries& series, std::size_t index) const;

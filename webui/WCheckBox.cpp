@@ -18,7 +18,9 @@ void WCheckBox::setCheckState(CheckState state) {
 void WCheckBox::setFormData(const std::vector<std::string>& values) {
   if (values.empty()) return;
   const std::string& value = values.front();
-  state_ = value == "1" ? CheckState::Checked : (value == "i" && tristate_) ? CheckState::PartiallyChecked : CheckState::Unchecked;
+  state_ = value == "1"                  ? CheckState::Checked
+           : (value == "i" && tristate_) ? CheckState::PartiallyChecked
+                                         : CheckState::Unchecked;
 }
 
 void WCheckBox::watchChanges() {

@@ -7,7 +7,7 @@
 namespace webui {
 
 class WCheckBox : public WFormWidget {
-public:
+ public:
   WCheckBox() { setInline(true); }
   explicit WCheckBox(const std::string& text) : text_(text) { setInline(true); }
 
@@ -27,10 +27,10 @@ public:
   void setFormData(const std::vector<std::string>& values) override;
   void render(std::string& out) const override;
 
-protected:
+ protected:
   std::string themeClasses() const override { return "form-check form-check-inline"; }
 
-private:
+ private:
   void watchChanges();
 
   std::string text_;

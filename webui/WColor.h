@@ -6,13 +6,29 @@
 namespace webui {
 
 enum class StandardColor {
-  White, Black, Red, DarkRed, Green, DarkGreen, Blue, DarkBlue, Cyan, DarkCyan,
-  Magenta, DarkMagenta, Yellow, DarkYellow, Gray, DarkGray, LightGray, Transparent
+  White,
+  Black,
+  Red,
+  DarkRed,
+  Green,
+  DarkGreen,
+  Blue,
+  DarkBlue,
+  Cyan,
+  DarkCyan,
+  Magenta,
+  DarkMagenta,
+  Yellow,
+  DarkYellow,
+  Gray,
+  DarkGray,
+  LightGray,
+  Transparent
 };
 
 class WColor {
-public:
-  WColor() = default;  // the default colour: nothing is set
+ public:
+  WColor() = default;           // the default colour: nothing is set
   WColor(StandardColor color);  // NOLINT: as Wt
   WColor(int red, int green, int blue, int alpha = 255);
   explicit WColor(const std::string& cssName) : css_(cssName) {}
@@ -20,7 +36,7 @@ public:
   bool isDefault() const { return css_.empty(); }
   const std::string& cssText() const { return css_; }
 
-private:
+ private:
   std::string css_;
 };
 

@@ -12,8 +12,10 @@ void WComboBox::addItem(const std::string& text) { insertItem(count(), text); }
 void WComboBox::insertItem(int index, const std::string& text) {
   index = std::clamp(index, 0, count());
   items_.insert(items_.begin() + index, text);
-  if (current_ < 0) current_ = 0;  // a select shows its first entry
-  else if (index <= current_ && count() > 1) ++current_;
+  if (current_ < 0)
+    current_ = 0;  // a select shows its first entry
+  else if (index <= current_ && count() > 1)
+    ++current_;
   repaint();
 }
 

@@ -7,7 +7,7 @@
 namespace webui {
 
 class WComboBox : public WFormWidget {
-public:
+ public:
   WComboBox() {}
 
   void addItem(const std::string& text);
@@ -29,10 +29,10 @@ public:
   void setFormData(const std::vector<std::string>& values) override;
   void render(std::string& out) const override;
 
-protected:
+ protected:
   std::string themeClasses() const override { return "form-select"; }
 
-private:
+ private:
   void watchChanges();
 
   std::vector<std::string> items_;

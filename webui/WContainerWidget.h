@@ -14,7 +14,7 @@ class WLayout;
 enum class Overflow { Visible, Auto, Hidden, Scroll };
 
 class WContainerWidget : public WInteractWidget {
-public:
+ public:
   WContainerWidget();
   ~WContainerWidget() override;
 
@@ -52,12 +52,12 @@ public:
 
   void render(std::string& out) const override;
 
-protected:
+ protected:
   void childReleased(WWidget* child) override;
   std::string extraStyle() const override;
   virtual std::string tagName() const;
 
-private:
+ private:
   friend class WLayout;
   void addChildWidget(std::unique_ptr<WWidget> widget, std::size_t index);
   void installLayout(std::unique_ptr<WLayout> layout);

@@ -24,10 +24,14 @@ namespace {
 
 int sideIndex(Side side) {
   switch (side) {
-    case Side::Top: return 0;
-    case Side::Bottom: return 1;
-    case Side::Left: return 2;
-    default: return 3;
+    case Side::Top:
+      return 0;
+    case Side::Bottom:
+      return 1;
+    case Side::Left:
+      return 2;
+    default:
+      return 3;
   }
 }
 
@@ -42,7 +46,8 @@ void WCssDecorationStyle::setBorder(const WBorder& border, WFlags<Side> sides) {
 // One declaration when the four sides agree, else one per side that was set.
 std::string WCssDecorationStyle::bordersCss() const {
   static const char* names[] = {"border-top", "border-bottom", "border-left", "border-right"};
-  if (borders_[0] && std::all_of(std::begin(borders_), std::end(borders_), [this](const auto& b) { return b == borders_[0]; }))
+  if (borders_[0] &&
+      std::all_of(std::begin(borders_), std::end(borders_), [this](const auto& b) { return b == borders_[0]; }))
     return "border:" + borders_[0]->cssText() + ";";
   std::string css;
   for (int i = 0; i < 4; ++i)

@@ -16,7 +16,7 @@ namespace webui {
 enum class Cursor { Auto, Arrow, Cross, PointingHand, OpenHand, Wait, IBeam, WhatsThis };
 
 class WCssDecorationStyle {
-public:
+ public:
   explicit WCssDecorationStyle(std::function<void()> changed) : changed_(std::move(changed)) {}
 
   void setCursor(Cursor cursor);
@@ -32,7 +32,7 @@ public:
 
   std::string cssText() const;
 
-private:
+ private:
   std::string bordersCss() const;
 
   std::function<void()> changed_;

@@ -13,7 +13,7 @@ enum class SeriesType { Point, Line, Curve, Bar };
 enum class Axis { X, Y, Y1 = Y, Y2 };
 
 class WDataSeries {
-public:
+ public:
   explicit WDataSeries(int modelColumn, SeriesType type = SeriesType::Point, Axis axis = Axis::Y1)
       : modelColumn_(modelColumn), type_(type), axis_(axis) {}
 
@@ -29,7 +29,7 @@ public:
   void setBrush(const WBrush& brush) { brush_ = brush; }
   const std::optional<WBrush>& brush() const { return brush_; }
 
-private:
+ private:
   int modelColumn_;
   SeriesType type_;
   Axis axis_;

@@ -12,7 +12,8 @@ namespace {
 constexpr int kUnixEpochJulianDay = 2440588;
 
 std::chrono::sys_days daysOf(const WDate& date) {
-  return std::chrono::sys_days(std::chrono::year(date.year()) / std::chrono::month(static_cast<unsigned>(date.month())) /
+  return std::chrono::sys_days(std::chrono::year(date.year()) /
+                               std::chrono::month(static_cast<unsigned>(date.month())) /
                                std::chrono::day(static_cast<unsigned>(date.day())));
 }
 
@@ -89,9 +90,7 @@ WDate WDate::fromString(const std::string& text, const std::string& format) {
   return WDate(fields->year, fields->month, fields->day);
 }
 
-WDate WDate::currentDate() {
-  return dateOf(std::chrono::floor<std::chrono::days>(std::chrono::system_clock::now()));
-}
+WDate WDate::currentDate() { return dateOf(std::chrono::floor<std::chrono::days>(std::chrono::system_clock::now())); }
 
 WDate WDate::currentServerDate() {
   std::time_t now = std::time(nullptr);

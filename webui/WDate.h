@@ -7,7 +7,7 @@
 namespace webui {
 
 class WDate {
-public:
+ public:
   WDate() = default;  // null
   WDate(int year, int month, int day) { setDate(year, month, day); }
 
@@ -44,7 +44,7 @@ public:
   bool operator<=(const WDate& other) const { return !(other < *this); }
   bool operator>=(const WDate& other) const { return !(*this < other); }
 
-private:
+ private:
   int year_ = 0;
   int month_ = 0;
   int day_ = 0;

@@ -69,13 +69,15 @@ void WDateEdit::onCalendar(const std::string& action) {
     shownMonth_ = shownMonth_.addMonths(action == "prev" ? -1 : 1);
     return repaint();
   }
-  if (action.starts_with(kPickPrefix)) pick(WDate::fromString(action.substr(std::string_view(kPickPrefix).size()), kWireFormat));
+  if (action.starts_with(kPickPrefix))
+    pick(WDate::fromString(action.substr(std::string_view(kPickPrefix).size()), kWireFormat));
 }
 
 void WDateEdit::openCalendar() {
   if (open_) return;
   WDate current = date();
-  if (!current.isValid()) current = bottom_.isValid() && WDate::currentServerDate() < bottom_ ? bottom_ : WDate::currentServerDate();
+  if (!current.isValid())
+    current = bottom_.isValid() && WDate::currentServerDate() < bottom_ ? bottom_ : WDate::currentServerDate();
   shownMonth_ = firstOfMonth(current);
   open_ = true;
   repaint();
@@ -125,7 +127,8 @@ void WDateEdit::renderCalendar(std::string& out) const {
       if (day.month() != shownMonth_.month()) classes += " webui-cal-other";
       if (day == selected) classes += " active";
       if (day == today) classes += " webui-cal-today";
-      out += "<td><button type=\"button\" class=\"" + classes + "\" data-cal=\"" + kPickPrefix + day.toString(kWireFormat) + "\"";
+      out += "<td><button type=\"button\" class=\"" + classes + "\" data-cal=\"" + kPickPrefix +
+             day.toString(kWireFormat) + "\"";
       if (!allowed(day)) out += " disabled";
       out += ">" + std::to_string(day.day()) + "</button></td>";
     }

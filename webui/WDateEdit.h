@@ -10,7 +10,7 @@
 namespace webui {
 
 class WDateEdit : public WLineEdit {
-public:
+ public:
   WDateEdit();
 
   void setFormat(const std::string& format);
@@ -29,10 +29,10 @@ public:
   void setDisabled(bool disabled) override;
   void render(std::string& out) const override;
 
-protected:
+ protected:
   std::string themeClasses() const override { return "webui-dateedit"; }
 
-private:
+ private:
   void onCalendar(const std::string& action);
   void openCalendar();
   void closeCalendar();

@@ -39,7 +39,9 @@ std::time_t WDateTime::toTime_t() const {
   return static_cast<std::time_t>(floorDiv(msecsSinceEpoch(), 1000));
 }
 
-WDateTime WDateTime::fromTime_t(std::time_t seconds) { return fromMSecsSinceEpoch(static_cast<long long>(seconds) * 1000); }
+WDateTime WDateTime::fromTime_t(std::time_t seconds) {
+  return fromMSecsSinceEpoch(static_cast<long long>(seconds) * 1000);
+}
 
 std::string WDateTime::toString(const std::string& format) const {
   if (!isValid()) return {};

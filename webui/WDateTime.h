@@ -11,7 +11,7 @@
 namespace webui {
 
 class WDateTime {
-public:
+ public:
   WDateTime() = default;  // null
   WDateTime(const WDate& date, const WTime& time) : date_(date), time_(time) {}
   explicit WDateTime(const WDate& date) : date_(date), time_(0, 0) {}
@@ -38,12 +38,14 @@ public:
   static WDateTime currentDateTime();  // in UTC
 
   bool operator==(const WDateTime& other) const = default;
-  bool operator<(const WDateTime& other) const { return date_ != other.date_ ? date_ < other.date_ : time_ < other.time_; }
+  bool operator<(const WDateTime& other) const {
+    return date_ != other.date_ ? date_ < other.date_ : time_ < other.time_;
+  }
   bool operator>(const WDateTime& other) const { return other < *this; }
   bool operator<=(const WDateTime& other) const { return !(other < *this); }
   bool operator>=(const WDateTime& other) const { return !(*this < other); }
 
-private:
+ private:
   long long msecsSinceEpoch() const;
   static WDateTime fromMSecsSinceEpoch(long long msecs);
 

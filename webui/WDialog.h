@@ -16,7 +16,7 @@ class WText;
 enum class DialogCode { Rejected = 0, Accepted = 1 };
 
 class WDialog : public WWidget {
-public:
+ public:
   explicit WDialog(const std::string& windowTitle = {});
   ~WDialog() override;
 
@@ -44,7 +44,7 @@ public:
 
   void render(std::string& out) const override;
 
-private:
+ private:
   WContainerWidget* titleBar_;
   WText* caption_;
   WContainerWidget* contents_;

@@ -11,7 +11,7 @@
 namespace webui {
 
 class WDropEvent {
-public:
+ public:
   WDropEvent(WObject* source, const std::string& mimeType, const WMouseEvent& mouseEvent)
       : source_(source), mimeType_(mimeType), mouse_(mouseEvent) {}
 
@@ -20,7 +20,7 @@ public:
   // Never null here: every drop comes from the mouse.
   const WMouseEvent* mouseEvent() const { return &mouse_; }
 
-private:
+ private:
   WObject* source_;
   std::string mimeType_;
   WMouseEvent mouse_;

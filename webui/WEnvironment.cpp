@@ -45,8 +45,11 @@ std::string firstLocale(const std::string& acceptLanguage) {
 
 WEnvironment::WEnvironment(const HttpRequest& request, const ServerConfig& config, std::string deploymentPath,
                            std::string internalPath)
-    : headers_(request.headers), deploymentPath_(std::move(deploymentPath)), internalPath_(std::move(internalPath)),
-      kitPath_(config.deployPrefix()), maxRequestSize_(static_cast<std::int64_t>(config.maxRequestSize)) {
+    : headers_(request.headers),
+      deploymentPath_(std::move(deploymentPath)),
+      internalPath_(std::move(internalPath)),
+      kitPath_(config.deployPrefix()),
+      maxRequestSize_(static_cast<std::int64_t>(config.maxRequestSize)) {
   parameters_ = parseUrlEncoded(request.query).value_or(ParameterList());
   cookies_ = parseCookies(request.headerValue("cookie"));
   clientAddress_ = clientAddressOf(request, config);

@@ -17,7 +17,7 @@ namespace webui {
 struct ServerConfig;
 
 class WEnvironment {
-public:
+ public:
   WEnvironment() = default;
   WEnvironment(const HttpRequest& request, const ServerConfig& config, std::string deploymentPath,
                std::string internalPath);
@@ -49,7 +49,7 @@ public:
   // "a=1; b=2" as sent in a Cookie header.
   static std::map<std::string, std::string> parseCookies(const std::string& header);
 
-private:
+ private:
   HeaderList headers_;
   ParameterList parameters_;
   std::map<std::string, std::string> cookies_;

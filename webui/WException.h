@@ -7,7 +7,7 @@
 namespace webui {
 
 class WException : public std::runtime_error {
-public:
+ public:
   explicit WException(const std::string& what) : std::runtime_error(what) {}
 };
 

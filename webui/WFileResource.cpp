@@ -10,7 +10,8 @@
 
 namespace webui {
 
-WFileResource::WFileResource(const std::string& fileName) : mimeType_("application/octet-stream"), fileName_(fileName) {}
+WFileResource::WFileResource(const std::string& fileName)
+    : mimeType_("application/octet-stream"), fileName_(fileName) {}
 
 WFileResource::WFileResource(const std::string& mimeType, const std::string& fileName)
     : mimeType_(mimeType), fileName_(fileName) {}

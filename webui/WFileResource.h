@@ -7,7 +7,7 @@
 namespace webui {
 
 class WFileResource : public WResource {
-public:
+ public:
   static constexpr std::size_t kChunkSize = 64 * 1024;
 
   explicit WFileResource(const std::string& fileName = {});
@@ -21,7 +21,7 @@ public:
 
   void handleRequest(const Http::Request& request, Http::Response& response) override;
 
-private:
+ private:
   mutable std::mutex mutex_;
   std::string mimeType_;
   std::string fileName_;

@@ -7,9 +7,8 @@
 namespace webui {
 
 WFileUpload::WFileUpload() : report_(this, "up") {
-  report_.connect([this](const std::string& what, std::int64_t bytes, std::int64_t total) {
-    onBrowserReport(what, bytes, total);
-  });
+  report_.connect(
+      [this](const std::string& what, std::int64_t bytes, std::int64_t total) { onBrowserReport(what, bytes, total); });
 }
 
 void WFileUpload::setMultiple(bool multiple) {
@@ -35,11 +34,17 @@ void WFileUpload::upload() {
   app()->callJavaScriptFunction("upload.start", nlohmann::json::array({id(), app()->maximumRequestSize()}));
 }
 
-std::string WFileUpload::spoolFileName() const { return files_.empty() ? std::string() : files_.front().spoolFileName(); }
+std::string WFileUpload::spoolFileName() const {
+  return files_.empty() ? std::string() : files_.front().spoolFileName();
+}
 
-std::string WFileUpload::clientFileName() const { return files_.empty() ? std::string() : files_.front().clientFileName(); }
+std::string WFileUpload::clientFileName() const {
+  return files_.empty() ? std::string() : files_.front().clientFileName();
+}
 
-std::string WFileUpload::contentDescription() const { return files_.empty() ? std::string() : files_.front().contentType(); }
+std::string WFileUpload::contentDescription() const {
+  return files_.empty() ? std::string() : files_.front().contentType();
+}
 
 void WFileUpload::stealSpoolFile() {
   if (!files_.empty()) files_.front().stealSpoolFile();

@@ -18,7 +18,7 @@ namespace webui {
 class WProgressBar;
 
 class WFileUpload : public WInteractWidget {
-public:
+ public:
   WFileUpload();
 
   void setMultiple(bool multiple);
@@ -49,10 +49,10 @@ public:
   void receiveFiles(std::vector<Http::UploadedFile> files);
   void render(std::string& out) const override;
 
-protected:
+ protected:
   std::string themeClasses() const override { return "webui-upload"; }
 
-private:
+ private:
   void onBrowserReport(const std::string& what, std::int64_t bytes, std::int64_t total);
 
   bool multiple_ = false;

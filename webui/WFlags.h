@@ -9,7 +9,7 @@ namespace webui {
 
 template <class E>
 class WFlags {
-public:
+ public:
   using Bits = std::underlying_type_t<E>;
   constexpr WFlags() = default;
   constexpr WFlags(E flag) : bits_(static_cast<Bits>(flag)) {}
@@ -23,12 +23,15 @@ public:
   constexpr WFlags& clear(E flag) { return set(flag, false); }
   constexpr WFlags operator|(WFlags other) const { return fromBits(bits_ | other.bits_); }
   constexpr WFlags operator|(E flag) const { return *this | WFlags(flag); }
-  constexpr WFlags& operator|=(WFlags other) { bits_ |= other.bits_; return *this; }
+  constexpr WFlags& operator|=(WFlags other) {
+    bits_ |= other.bits_;
+    return *this;
+  }
   constexpr bool operator==(const WFlags&) const = default;
   constexpr Bits value() const { return bits_; }
   constexpr bool empty() const { return bits_ == 0; }
 
-private:
+ private:
   static constexpr WFlags fromBits(Bits bits) {
     WFlags flags;
     flags.bits_ = bits;

@@ -12,7 +12,7 @@ enum class FontFamily { Default, Serif, SansSerif, Cursive, Fantasy, Monospace }
 enum class FontWeight { Normal, Bold, Bolder, Lighter, Value };
 
 class WFont {
-public:
+ public:
   WFont() = default;
   explicit WFont(FontFamily family) : family_(family) {}
 
@@ -34,7 +34,7 @@ public:
   // nothing is).
   std::string cssText(bool combined = true) const;
 
-private:
+ private:
   std::string weightText() const;
 
   FontFamily family_ = FontFamily::Default;

@@ -5,7 +5,8 @@
 namespace webui {
 
 ValidationState WFormWidget::validate() {
-  WValidator::Result result = validator_ ? validator_->validate(valueText()) : WValidator::Result(ValidationState::Valid);
+  WValidator::Result result =
+      validator_ ? validator_->validate(valueText()) : WValidator::Result(ValidationState::Valid);
   bool valid = result.state() == ValidationState::Valid;
   toggleStyleClass("is-invalid", !valid);
   setToolTip(valid ? std::string() : result.message());

@@ -12,7 +12,7 @@ namespace webui {
 class WLabel;
 
 class WFormWidget : public WInteractWidget {
-public:
+ public:
   EventSignal<>& changed() { return eventSignal<NoClass>("change", "change"); }
   EventSignal<>& textInput() { return eventSignal<NoClass>("input", "input"); }
   EventSignal<>& focussed() { return eventSignal<NoClass>("focus", "focus"); }
@@ -33,11 +33,11 @@ public:
   bool isReadOnly() const { return readOnly_; }
   WLabel* label() const { return label_; }
 
-protected:
+ protected:
   // The attributes every form control carries: data-wv, disabled, readonly, placeholder.
   void addControlAttributes(std::string& out, bool withPlaceholder) const;
 
-private:
+ private:
   friend class WLabel;
   std::shared_ptr<WValidator> validator_;
   Signal<WValidator::Result> validated_;

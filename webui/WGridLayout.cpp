@@ -6,7 +6,8 @@ namespace webui {
 
 void WGridLayout::setColumnStretch(int column, int stretch) {
   if (column < 0) return;
-  if (static_cast<std::size_t>(column) >= columnStretch_.size()) columnStretch_.resize(static_cast<std::size_t>(column) + 1, 0);
+  if (static_cast<std::size_t>(column) >= columnStretch_.size())
+    columnStretch_.resize(static_cast<std::size_t>(column) + 1, 0);
   columnStretch_[static_cast<std::size_t>(column)] = stretch;
 }
 

@@ -6,7 +6,7 @@
 namespace webui {
 
 class WGridLayout : public WLayout {
-public:
+ public:
   template <class W>
   W* addWidget(std::unique_ptr<W> widget, int row, int column, int rowSpan = 1, int columnSpan = 1) {
     W* raw = widget.get();
@@ -17,10 +17,10 @@ public:
 
   std::string containerStyle() const override;
 
-protected:
+ protected:
   std::string itemStyle(const Item& item) const override;
 
-private:
+ private:
   std::vector<int> columnStretch_;
 };
 

@@ -6,7 +6,7 @@
 namespace webui {
 
 class WHBoxLayout : public WBoxLayout {
-public:
+ public:
   WHBoxLayout() : WBoxLayout(LayoutDirection::LeftToRight) {}
 };
 

@@ -1,14 +1,14 @@
 #pragma once
 // An image, as Wt's WImage.
 
-#include "WInteractWidget.h"
 #include "LinkWatch.h"
+#include "WInteractWidget.h"
 #include "WLink.h"
 
 namespace webui {
 
 class WImage : public WInteractWidget {
-public:
+ public:
   WImage() { setInline(true); }
   explicit WImage(const WLink& link, const std::string& alternateText = {});
 
@@ -18,7 +18,7 @@ public:
 
   void render(std::string& out) const override;
 
-private:
+ private:
   WLink link_;
   LinkWatch watch_;
   std::string alternateText_;

@@ -8,7 +8,7 @@
 namespace webui {
 
 class WIntValidator : public WValidator {
-public:
+ public:
   WIntValidator() = default;
   WIntValidator(int bottom, int top) : bottom_(bottom), top_(top) {}
 
@@ -20,7 +20,7 @@ public:
 
   Result validate(const std::string& input) const override;
 
-private:
+ private:
   int bottom_ = std::numeric_limits<int>::min();
   int top_ = std::numeric_limits<int>::max();
   std::string notANumberText_;

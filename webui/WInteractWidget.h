@@ -7,7 +7,7 @@
 namespace webui {
 
 class WInteractWidget : public WWidget {
-public:
+ public:
   EventSignal<WMouseEvent>& clicked() { return eventSignal<WMouseEvent>("click", "click"); }
   EventSignal<WMouseEvent>& doubleClicked() { return eventSignal<WMouseEvent>("dblclick", "dblclick"); }
   EventSignal<WMouseEvent>& mouseWentDown() { return eventSignal<WMouseEvent>("mousedown", "mousedown"); }

@@ -15,7 +15,7 @@ class WAbstractItemModel;
 class WWidget;
 
 class WItemDelegate {
-public:
+ public:
   virtual ~WItemDelegate() = default;
 
   // The inside of the cell's element.

@@ -16,7 +16,7 @@ namespace webui {
 using WModelIndexSet = std::set<WModelIndex>;
 
 class WItemSelectionModel : public WObject {
-public:
+ public:
   using Selection = std::function<std::vector<WModelIndex>()>;
   using Model = std::function<std::shared_ptr<WAbstractItemModel>()>;
   WItemSelectionModel(Selection selection, Model model) : selection_(std::move(selection)), model_(std::move(model)) {}
@@ -28,7 +28,7 @@ public:
   }
   bool isSelected(const WModelIndex& index) const { return selectedIndexes().count(index) > 0; }
 
-private:
+ private:
   Selection selection_;
   Model model_;
 };

@@ -8,7 +8,7 @@ namespace webui {
 class WFormWidget;
 
 class WLabel : public WInteractWidget {
-public:
+ public:
   WLabel() { setInline(true); }
   explicit WLabel(const std::string& text, TextFormat format = TextFormat::XHTML) : text_(text), format_(format) {
     setInline(true);
@@ -22,7 +22,7 @@ public:
 
   void render(std::string& out) const override;
 
-private:
+ private:
   std::string text_;
   TextFormat format_ = TextFormat::XHTML;
   WFormWidget* buddy_ = nullptr;

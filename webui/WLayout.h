@@ -13,7 +13,7 @@ namespace webui {
 class WContainerWidget;
 
 class WLayout {
-public:
+ public:
   virtual ~WLayout() = default;
 
   void setContentsMargins(int left, int top, int right, int bottom);
@@ -27,7 +27,7 @@ public:
   // Writes each child inside a wrapper that carries its placement.
   void renderItems(std::string& out) const;
 
-protected:
+ protected:
   struct Item {
     WWidget* widget = nullptr;  // null for a stretch
     int stretch = 0;
@@ -42,7 +42,7 @@ protected:
   std::string marginStyle() const;
   const std::vector<Item>& items() const { return items_; }
 
-private:
+ private:
   friend class WContainerWidget;
   WContainerWidget* container_ = nullptr;
   std::vector<Item> items_;

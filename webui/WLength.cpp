@@ -1,7 +1,7 @@
 #include "WLength.h"
 
-#include <charconv>
 #include <cctype>
+#include <charconv>
 
 namespace webui {
 namespace {
@@ -14,10 +14,14 @@ struct UnitName {
 
 // CSS's absolute units at 96 pixels per inch.
 const UnitName kUnits[] = {
-    {"px", WLength::Unit::Pixel, 1.0},         {"%", WLength::Unit::Percentage, 0.0},
-    {"em", WLength::Unit::FontEm, 0.0},        {"ex", WLength::Unit::FontEx, 0.0},
-    {"pt", WLength::Unit::Point, 96.0 / 72.0}, {"in", WLength::Unit::Inch, 96.0},
-    {"cm", WLength::Unit::Centimeter, 96.0 / 2.54}, {"mm", WLength::Unit::Millimeter, 96.0 / 25.4},
+    {"px", WLength::Unit::Pixel, 1.0},
+    {"%", WLength::Unit::Percentage, 0.0},
+    {"em", WLength::Unit::FontEm, 0.0},
+    {"ex", WLength::Unit::FontEx, 0.0},
+    {"pt", WLength::Unit::Point, 96.0 / 72.0},
+    {"in", WLength::Unit::Inch, 96.0},
+    {"cm", WLength::Unit::Centimeter, 96.0 / 2.54},
+    {"mm", WLength::Unit::Millimeter, 96.0 / 25.4},
 };
 
 std::string trimmed(const std::string& text) {
@@ -59,10 +63,14 @@ std::string WLength::cssText() const {
 double WLength::toPixels(double fontSize) const {
   if (auto_) return 0;
   switch (unit_) {
-    case Unit::FontEm: return value_ * fontSize;
-    case Unit::FontEx: return value_ * fontSize / 2;
-    case Unit::Percentage: return value_ * fontSize / 100;
-    default: break;
+    case Unit::FontEm:
+      return value_ * fontSize;
+    case Unit::FontEx:
+      return value_ * fontSize / 2;
+    case Unit::Percentage:
+      return value_ * fontSize / 100;
+    default:
+      break;
   }
   for (const UnitName& name : kUnits)
     if (name.unit == unit_) return value_ * name.pixels;

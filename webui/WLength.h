@@ -7,10 +7,10 @@
 namespace webui {
 
 class WLength {
-public:
+ public:
   enum class Unit { Pixel, Percentage, FontEm, FontEx, Point, Inch, Centimeter, Millimeter };
 
-  WLength() = default;  // auto
+  WLength() = default;                                                                          // auto
   WLength(double value, Unit unit = Unit::Pixel) : auto_(false), value_(value), unit_(unit) {}  // NOLINT: as Wt
   // Whole numbers too, so that WLength(0) is not taken for a null text.
   WLength(int value, Unit unit = Unit::Pixel) : WLength(static_cast<double>(value), unit) {}  // NOLINT: as Wt
@@ -28,7 +28,7 @@ public:
   // against the font size); 0 when automatic.
   double toPixels(double fontSize = 16.0) const;
 
-private:
+ private:
   bool auto_ = true;
   double value_ = 0;
   Unit unit_ = Unit::Pixel;

@@ -12,18 +12,21 @@ int utf8Length(const std::string& text) {
 
 }  // namespace
 
-WLengthValidator::WLengthValidator(int minLength, int maxLength) : WValidator(minLength > 0), minimum_(minLength), maximum_(maxLength) {}
+WLengthValidator::WLengthValidator(int minLength, int maxLength)
+    : WValidator(minLength > 0), minimum_(minLength), maximum_(maxLength) {}
 
 WValidator::Result WLengthValidator::validate(const std::string& input) const {
   Result result;
   if (decideEmpty(input, result)) return result;
   int length = utf8Length(input);
   if (length < minimum_)
-    return {ValidationState::Invalid,
-            tooShortText_.empty() ? "The input must be at least " + std::to_string(minimum_) + " characters" : tooShortText_};
+    return {ValidationState::Invalid, tooShortText_.empty()
+                                          ? "The input must be at least " + std::to_string(minimum_) + " characters"
+                                          : tooShortText_};
   if (length > maximum_)
-    return {ValidationState::Invalid,
-            tooLongText_.empty() ? "The input must be no more than " + std::to_string(maximum_) + " characters" : tooLongText_};
+    return {ValidationState::Invalid, tooLongText_.empty()
+                                          ? "The input must be no more than " + std::to_string(maximum_) + " characters"
+                                          : tooLongText_};
   return {ValidationState::Valid};
 }
 

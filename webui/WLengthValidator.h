@@ -9,7 +9,7 @@
 namespace webui {
 
 class WLengthValidator : public WValidator {
-public:
+ public:
   WLengthValidator() = default;
   WLengthValidator(int minLength, int maxLength);
 
@@ -22,7 +22,7 @@ public:
 
   Result validate(const std::string& input) const override;
 
-private:
+ private:
   int minimum_ = 0;
   int maximum_ = std::numeric_limits<int>::max();
   std::string tooShortText_;

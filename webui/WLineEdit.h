@@ -10,7 +10,7 @@ namespace webui {
 enum class EchoMode { Normal, Password };
 
 class WLineEdit : public WFormWidget {
-public:
+ public:
   WLineEdit() {}
   explicit WLineEdit(const std::string& text) : text_(text) {}
 
@@ -28,10 +28,10 @@ public:
   void setFormData(const std::vector<std::string>& values) override;
   void render(std::string& out) const override;
 
-protected:
+ protected:
   std::string themeClasses() const override { return "form-control"; }
 
-private:
+ private:
   std::string text_;
   EchoMode echoMode_ = EchoMode::Normal;
   bool autoComplete_ = true;

@@ -12,12 +12,13 @@ namespace webui {
 enum class LinkType { Url, InternalPath, Resource };
 
 class WLink {
-public:
+ public:
   WLink() = default;
-  WLink(const char* url) : url_(url) {}  // NOLINT: as Wt
+  WLink(const char* url) : url_(url) {}         // NOLINT: as Wt
   WLink(const std::string& url) : url_(url) {}  // NOLINT: as Wt
   WLink(LinkType type, const std::string& value) : type_(type), url_(value) {}
-  WLink(std::shared_ptr<WResource> resource) : type_(LinkType::Resource), resource_(std::move(resource)) {}  // NOLINT: as Wt
+  WLink(std::shared_ptr<WResource> resource)
+      : type_(LinkType::Resource), resource_(std::move(resource)) {}  // NOLINT: as Wt
 
   LinkType type() const { return type_; }
   bool isNull() const { return url_.empty() && !resource_; }
@@ -35,7 +36,7 @@ public:
     url_ = path;
   }
 
-private:
+ private:
   LinkType type_ = LinkType::Url;
   std::string url_;
   std::shared_ptr<WResource> resource_;

@@ -6,12 +6,12 @@
 namespace webui {
 
 class WLocale {
-public:
+ public:
   WLocale() = default;
   explicit WLocale(std::string name) : name_(std::move(name)) {}
   const std::string& name() const { return name_; }
 
-private:
+ private:
   std::string name_;
 };
 

@@ -7,7 +7,7 @@
 namespace webui {
 
 class WLocalizedStrings {
-public:
+ public:
   virtual ~WLocalizedStrings() = default;
   virtual std::optional<std::string> resolveKey(const std::string& key) = 0;
 };

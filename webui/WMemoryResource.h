@@ -9,7 +9,7 @@
 namespace webui {
 
 class WMemoryResource : public WResource {
-public:
+ public:
   explicit WMemoryResource(const std::string& mimeType = "application/octet-stream");
   WMemoryResource(const std::string& mimeType, const std::vector<unsigned char>& data);
   ~WMemoryResource() override;
@@ -23,7 +23,7 @@ public:
 
   void handleRequest(const Http::Request& request, Http::Response& response) override;
 
-private:
+ private:
   using Block = std::shared_ptr<const std::vector<unsigned char>>;
   Block block() const;
 

@@ -27,7 +27,9 @@ WMenuItem* WMenu::insertItem(int index, std::unique_ptr<WMenuItem> item) {
   return raw;
 }
 
-WMenuItem* WMenu::addMenu(const std::string& text, std::unique_ptr<WMenu> menu) { return addMenu({}, text, std::move(menu)); }
+WMenuItem* WMenu::addMenu(const std::string& text, std::unique_ptr<WMenu> menu) {
+  return addMenu({}, text, std::move(menu));
+}
 
 WMenuItem* WMenu::addMenu(const std::string& iconPath, const std::string& text, std::unique_ptr<WMenu> menu) {
   auto item = std::make_unique<WMenuItem>(iconPath, text);

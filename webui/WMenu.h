@@ -15,7 +15,7 @@ class WMenuItem;
 class WStackedWidget;
 
 class WMenu : public WInteractWidget {
-public:
+ public:
   WMenu() = default;
   explicit WMenu(WStackedWidget* contentsStack) : contentsStack_(contentsStack) {}
 
@@ -44,7 +44,7 @@ public:
   virtual bool isPopup() const { return false; }
   void render(std::string& out) const override;
 
-protected:
+ protected:
   friend class WMenuItem;
   // A click on an item that has no sub-menu to open.
   virtual void activate(WMenuItem* item);
@@ -52,7 +52,7 @@ protected:
   std::string themeClasses() const override { return "nav"; }
   void childReleased(WWidget* child) override;
 
-private:
+ private:
   WStackedWidget* contentsStack_ = nullptr;
   std::vector<WMenuItem*> items_;
   WMenuItem* current_ = nullptr;

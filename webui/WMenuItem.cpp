@@ -109,13 +109,15 @@ void WMenuItem::renderEntry(std::string& out, bool inPopup) const {
   if (menu_) classes += inPopup ? " webui-submenu-toggle" : " dropdown-toggle";
   out += "<a class=\"" + classes + "\" role=\"menuitem\"";
   if (!link_.isNull()) {
-    std::string url = link_.type() == LinkType::InternalPath && app() ? app()->bookmarkUrl(link_.internalPath()) : link_.url();
+    std::string url =
+        link_.type() == LinkType::InternalPath && app() ? app()->bookmarkUrl(link_.internalPath()) : link_.url();
     out += " href=\"" + escapeHtml(url) + "\"";
   }
   if (!isEnabled()) out += " aria-disabled=\"true\"";
   if (menu_) out += " aria-haspopup=\"true\"";
   out += '>';
-  if (checkable_) out += checked_ ? "<span class=\"webui-check\">&#10003;</span>" : "<span class=\"webui-check\"></span>";
+  if (checkable_)
+    out += checked_ ? "<span class=\"webui-check\">&#10003;</span>" : "<span class=\"webui-check\"></span>";
   if (!icon_.empty()) out += "<img class=\"webui-menu-icon\" src=\"" + escapeHtml(icon_) + "\" alt=\"\">";
   out += "<span class=\"webui-menu-text\">";
   appendEscaped(out, text_);

@@ -14,7 +14,7 @@ namespace webui {
 class WMenu;
 
 class WMenuItem : public WContainerWidget {
-public:
+ public:
   explicit WMenuItem(const std::string& text);
   WMenuItem(const std::string& iconPath, const std::string& text);
   ~WMenuItem() override;
@@ -43,11 +43,11 @@ public:
 
   void render(std::string& out) const override;
 
-protected:
+ protected:
   std::string themeClasses() const override;
   void childReleased(WWidget* child) override;
 
-private:
+ private:
   friend class WMenu;
   struct SeparatorTag {};
   explicit WMenuItem(SeparatorTag);

@@ -14,18 +14,23 @@ struct ButtonText {
 
 // In Wt's order of the footer.
 constexpr ButtonText kButtons[] = {
-    {StandardButton::Ok, "Ok"},         {StandardButton::Yes, "Yes"},       {StandardButton::YesAll, "Yes to All"},
-    {StandardButton::Retry, "Retry"},   {StandardButton::No, "No"},         {StandardButton::NoAll, "No to All"},
-    {StandardButton::Abort, "Abort"},   {StandardButton::Ignore, "Ignore"}, {StandardButton::Cancel, "Cancel"},
+    {StandardButton::Ok, "Ok"},       {StandardButton::Yes, "Yes"},       {StandardButton::YesAll, "Yes to All"},
+    {StandardButton::Retry, "Retry"}, {StandardButton::No, "No"},         {StandardButton::NoAll, "No to All"},
+    {StandardButton::Abort, "Abort"}, {StandardButton::Ignore, "Ignore"}, {StandardButton::Cancel, "Cancel"},
 };
 
 const char* iconClass(Icon icon) {
   switch (icon) {
-    case Icon::Information: return "webui-icon webui-icon-information";
-    case Icon::Warning: return "webui-icon webui-icon-warning";
-    case Icon::Critical: return "webui-icon webui-icon-critical";
-    case Icon::Question: return "webui-icon webui-icon-question";
-    case Icon::None: break;
+    case Icon::Information:
+      return "webui-icon webui-icon-information";
+    case Icon::Warning:
+      return "webui-icon webui-icon-warning";
+    case Icon::Critical:
+      return "webui-icon webui-icon-critical";
+    case Icon::Question:
+      return "webui-icon webui-icon-question";
+    case Icon::None:
+      break;
   }
   return "webui-icon";
 }

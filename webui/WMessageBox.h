@@ -12,7 +12,16 @@ namespace webui {
 enum class Icon { None, Information, Warning, Critical, Question };
 
 enum class StandardButton : unsigned {
-  None = 0, Ok = 1, Yes = 2, No = 4, Abort = 8, Retry = 16, Ignore = 32, YesAll = 64, NoAll = 128, Cancel = 256
+  None = 0,
+  Ok = 1,
+  Yes = 2,
+  No = 4,
+  Abort = 8,
+  Retry = 16,
+  Ignore = 32,
+  YesAll = 64,
+  NoAll = 128,
+  Cancel = 256
 };
 
 constexpr StandardButton operator|(StandardButton a, StandardButton b) {
@@ -23,7 +32,7 @@ constexpr bool hasButton(StandardButton set, StandardButton button) {
 }
 
 class WMessageBox : public WDialog {
-public:
+ public:
   WMessageBox(const std::string& caption, const std::string& text, Icon icon, StandardButton buttons);
 
   void setText(const std::string& text);
@@ -39,7 +48,7 @@ public:
   using WDialog::show;
   static StandardButton show(const std::string& caption, const std::string& text, StandardButton buttons);
 
-private:
+ private:
   WText* iconView_;
   WText* text_;
   Icon icon_ = Icon::None;

@@ -6,17 +6,11 @@
 
 namespace webui {
 
-WModelIndex WModelIndex::parent() const {
-  return model_ ? model_->parent(*this) : WModelIndex();
-}
+WModelIndex WModelIndex::parent() const { return model_ ? model_->parent(*this) : WModelIndex(); }
 
-std::any WModelIndex::data(int role) const {
-  return model_ ? model_->data(*this, role) : std::any();
-}
+std::any WModelIndex::data(int role) const { return model_ ? model_->data(*this, role) : std::any(); }
 
-WFlags<ItemFlag> WModelIndex::flags() const {
-  return model_ ? model_->flags(*this) : WFlags<ItemFlag>();
-}
+WFlags<ItemFlag> WModelIndex::flags() const { return model_ ? model_->flags(*this) : WFlags<ItemFlag>(); }
 
 WModelIndex WModelIndex::sibling(int row, int column) const {
   return model_ ? model_->index(row, column, parent()) : WModelIndex();
@@ -29,8 +23,7 @@ int WModelIndex::depth() const {
 }
 
 bool WModelIndex::operator==(const WModelIndex& other) const {
-  return row_ == other.row_ && column_ == other.column_ && pointer_ == other.pointer_ &&
-         model_ == other.model_;
+  return row_ == other.row_ && column_ == other.column_ && pointer_ == other.pointer_ && model_ == other.model_;
 }
 
 namespace {

@@ -12,7 +12,7 @@ namespace webui {
 class WAbstractItemModel;
 
 class WModelIndex {
-public:
+ public:
   WModelIndex() = default;
 
   bool isValid() const { return model_ != nullptr; }
@@ -33,7 +33,7 @@ public:
   // Order of rows as a tree walk would meet them (parents before children).
   bool operator<(const WModelIndex& other) const;
 
-private:
+ private:
   friend class WAbstractItemModel;
   WModelIndex(int row, int column, void* pointer, const WAbstractItemModel* model)
       : row_(row), column_(column), pointer_(pointer), model_(model) {}

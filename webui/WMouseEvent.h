@@ -11,7 +11,7 @@ struct Coordinates {
 };
 
 class WMouseEvent {
-public:
+ public:
   enum class Button { None = 0, Left = 1, Middle = 2, Right = 4 };
 
   static WMouseEvent fromEvent(const EventData& data) {
@@ -19,7 +19,10 @@ public:
     event.document_ = {data.number("_x"), data.number("_y")};
     event.widget_ = {data.number("_wx"), data.number("_wy")};
     int button = data.number("_b");
-    event.button_ = button == 0 ? Button::Left : button == 1 ? Button::Middle : button == 2 ? Button::Right : Button::None;
+    event.button_ = button == 0   ? Button::Left
+                    : button == 1 ? Button::Middle
+                    : button == 2 ? Button::Right
+                                  : Button::None;
     event.modifiers_ = modifiersOf(data);
     return event;
   }
@@ -29,7 +32,7 @@ public:
   Coordinates widget() const { return widget_; }
   int modifiers() const { return modifiers_; }
 
-private:
+ private:
   Button button_ = Button::None;
   Coordinates document_;
   Coordinates widget_;

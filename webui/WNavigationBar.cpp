@@ -40,8 +40,10 @@ void WNavigationBar::render(std::string& out) const {
   openTag(out, "nav");
   out += "<div class=\"container-fluid\">";
   if (!title_.empty()) {
-    std::string url = link_.type() == LinkType::InternalPath && app() ? app()->bookmarkUrl(link_.internalPath()) : link_.url();
-    out += url.empty() ? "<span class=\"navbar-brand\">" : "<a class=\"navbar-brand\" href=\"" + escapeHtml(url) + "\">";
+    std::string url =
+        link_.type() == LinkType::InternalPath && app() ? app()->bookmarkUrl(link_.internalPath()) : link_.url();
+    out +=
+        url.empty() ? "<span class=\"navbar-brand\">" : "<a class=\"navbar-brand\" href=\"" + escapeHtml(url) + "\">";
     appendEscaped(out, title_);
     out += url.empty() ? "</span>" : "</a>";
   }

@@ -12,7 +12,7 @@ namespace webui {
 class WMenu;
 
 class WNavigationBar : public WWidget {
-public:
+ public:
   WNavigationBar() = default;
 
   void setTitle(const std::string& title, const WLink& link = WLink());
@@ -29,11 +29,11 @@ public:
 
   void render(std::string& out) const override;
 
-protected:
+ protected:
   std::string themeClasses() const override { return "navbar navbar-expand navbar-dark"; }
   void childReleased(WWidget* child) override;
 
-private:
+ private:
   void place(std::unique_ptr<WWidget> widget, AlignmentFlag alignment);
   void renderGroup(std::string& out, bool right) const;
 

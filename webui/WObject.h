@@ -7,7 +7,7 @@
 namespace webui {
 
 class WObject {
-public:
+ public:
   WObject() = default;
   virtual ~WObject() = default;
   WObject(const WObject&) = delete;
@@ -16,7 +16,7 @@ public:
   virtual void setObjectName(const std::string& name) { objectName_ = name; }
   const std::string& objectName() const { return objectName_; }
 
-private:
+ private:
   std::string objectName_;
 };
 

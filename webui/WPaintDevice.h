@@ -9,7 +9,7 @@
 namespace webui {
 
 class WPaintDevice {
-public:
+ public:
   virtual ~WPaintDevice() = default;
   virtual WLength width() const = 0;
   virtual WLength height() const = 0;

@@ -25,12 +25,12 @@ void WPaintedWidget::resize(const WLength& width, const WLength& height) {
 
 int WPaintedWidget::deviceWidth() const {
   return width().unit() == WLength::Unit::Percentage || width().isAuto() ? browserWidth_
-                                                                          : static_cast<int>(width().toPixels());
+                                                                         : static_cast<int>(width().toPixels());
 }
 
 int WPaintedWidget::deviceHeight() const {
   return height().unit() == WLength::Unit::Percentage || height().isAuto() ? browserHeight_
-                                                                            : static_cast<int>(height().toPixels());
+                                                                           : static_cast<int>(height().toPixels());
 }
 
 bool WPaintedWidget::sizeKnown() const { return deviceWidth() > 0 && deviceHeight() > 0; }
@@ -67,8 +67,8 @@ void WPaintedWidget::render(std::string& out) const {
   // The size goes in data attributes that the glue applies: htmx "settles" width and
   // height attributes after a swap, which would clear the drawing.
   out += "<canvas id=\"c" + escapeHtml(id()) + "\" data-width=\"" + std::to_string(deviceWidth()) +
-         "\" data-height=\"" + std::to_string(deviceHeight()) + "\" style=\"" + (measured ? "position:absolute;left:0;top:0" : "display:block") +
-         "\" data-paint=\"";
+         "\" data-height=\"" + std::to_string(deviceHeight()) + "\" style=\"" +
+         (measured ? "position:absolute;left:0;top:0" : "display:block") + "\" data-paint=\"";
   appendEscaped(out, commands_.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
   out += "\"></canvas></div>";
 }

@@ -16,7 +16,7 @@ namespace webui {
 class WPaintDevice;
 
 class WPaintedWidget : public WInteractWidget {
-public:
+ public:
   WPaintedWidget();
   ~WPaintedWidget() override;
 
@@ -26,12 +26,12 @@ public:
   void resize(const WLength& width, const WLength& height) override;
   void render(std::string& out) const override;
 
-protected:
+ protected:
   virtual void paintEvent(WPaintDevice* paintDevice) = 0;
   std::string extraStyle() const override;
   void prepareRender() override { paintIfNeeded(); }
 
-private:
+ private:
   // The size the canvas is drawn at: the widget's in pixels, else the browser's.
   int deviceWidth() const;
   int deviceHeight() const;

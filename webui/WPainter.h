@@ -22,16 +22,16 @@
 namespace webui {
 
 class WPainter {
-public:
+ public:
   // An image by URL with its size in pixels, as Wt's WPainter::Image.
   class Image {
-  public:
+   public:
     Image(const std::string& url, int width, int height) : url_(url), width_(width), height_(height) {}
     const std::string& uri() const { return url_; }
     int width() const { return width_; }
     int height() const { return height_; }
 
-  private:
+   private:
     std::string url_;
     int width_;
     int height_;
@@ -71,14 +71,13 @@ public:
   void drawEllipse(double x, double y, double width, double height);
   void drawEllipse(const WRectF& rect) { drawEllipse(rect.x(), rect.y(), rect.width(), rect.height()); }
   void drawText(const WRectF& rect, WFlags<AlignmentFlag> flags, const std::string& text);
-  void drawText(double x, double y, double width, double height, WFlags<AlignmentFlag> flags,
-                const std::string& text) {
+  void drawText(double x, double y, double width, double height, WFlags<AlignmentFlag> flags, const std::string& text) {
     drawText(WRectF(x, y, width, height), flags, text);
   }
   void drawImage(const WPointF& point, const Image& image);
   void drawImage(const WRectF& rect, const Image& image, const WRectF& sourceRect = WRectF());
 
-private:
+ private:
   struct State {
     WPen pen;
     WBrush brush;

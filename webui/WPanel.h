@@ -7,7 +7,7 @@
 namespace webui {
 
 class WPanel : public WInteractWidget {
-public:
+ public:
   WPanel() = default;
 
   void setTitle(const std::string& title);
@@ -22,11 +22,11 @@ public:
 
   void render(std::string& out) const override;
 
-protected:
+ protected:
   void childReleased(WWidget* child) override;
   std::string themeClasses() const override { return "card panel"; }
 
-private:
+ private:
   void replaceCentral(std::unique_ptr<WWidget> widget);
 
   std::string title_;

@@ -10,10 +10,10 @@ namespace webui {
 enum class PenStyle { None, SolidLine, DashLine, DotLine };
 
 class WPen {
-public:
+ public:
   WPen() : color_(StandardColor::Black) {}
   WPen(PenStyle style) : style_(style), color_(StandardColor::Black) {}  // NOLINT: as Wt
-  WPen(const WColor& color) : color_(color) {}  // NOLINT: as Wt
+  WPen(const WColor& color) : color_(color) {}                           // NOLINT: as Wt
 
   PenStyle style() const { return style_; }
   void setStyle(PenStyle style) { style_ = style; }
@@ -22,7 +22,7 @@ public:
   WLength width() const { return width_; }
   void setWidth(const WLength& width) { width_ = width; }
 
-private:
+ private:
   PenStyle style_ = PenStyle::SolidLine;
   WColor color_;
   WLength width_ = WLength(1);

@@ -4,13 +4,13 @@
 namespace webui {
 
 class WPoint {
-public:
+ public:
   WPoint() = default;
   WPoint(int x, int y) : x_(x), y_(y) {}
   int x() const { return x_; }
   int y() const { return y_; }
 
-private:
+ private:
   int x_ = 0;
   int y_ = 0;
 };

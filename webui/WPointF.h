@@ -4,7 +4,7 @@
 namespace webui {
 
 class WPointF {
-public:
+ public:
   WPointF() = default;
   WPointF(double x, double y) : x_(x), y_(y) {}
 
@@ -14,7 +14,7 @@ public:
   void setY(double y) { y_ = y; }
   bool operator==(const WPointF&) const = default;
 
-private:
+ private:
   double x_ = 0;
   double y_ = 0;
 };

@@ -96,9 +96,11 @@ std::string WPopupMenu::themeClasses() const {
 void WPopupMenu::render(std::string& out) const {
   std::string extra = " role=\"menu\"";
   if (!hover_) {
-    if (point_) extra += " data-x=\"" + std::to_string(point_->x()) + "\" data-y=\"" + std::to_string(point_->y()) + "\"";
+    if (point_)
+      extra += " data-x=\"" + std::to_string(point_->x()) + "\" data-y=\"" + std::to_string(point_->y()) + "\"";
     if (!anchorId_.empty())
-      extra += " data-anchor=\"" + anchorId_ + "\" data-orient=\"" + (orientation_ == Orientation::Horizontal ? "h" : "v") + "\"";
+      extra += " data-anchor=\"" + anchorId_ + "\" data-orient=\"" +
+               (orientation_ == Orientation::Horizontal ? "h" : "v") + "\"";
     if (autoHideDelay_ >= 0) extra += " data-autohide=\"" + std::to_string(autoHideDelay_) + "\"";
   }
   openTag(out, "ul", extra);

@@ -16,7 +16,7 @@ namespace webui {
 class WMouseEvent;
 
 class WPopupMenu : public WMenu {
-public:
+ public:
   explicit WPopupMenu(WStackedWidget* contentsStack = nullptr);
   ~WPopupMenu() override;
 
@@ -35,11 +35,11 @@ public:
   bool isPopup() const override { return true; }
   void render(std::string& out) const override;
 
-protected:
+ protected:
   void activate(WMenuItem* item) override;
   std::string themeClasses() const override;
 
-private:
+ private:
   friend class WMenuItem;
   // Called by the item that holds this menu: the menu leaves the page's top level.
   void becomeSubMenu(bool opensOnHover);

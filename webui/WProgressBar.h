@@ -8,7 +8,7 @@
 namespace webui {
 
 class WProgressBar : public WInteractWidget {
-public:
+ public:
   WProgressBar() = default;
 
   void setRange(double minimum, double maximum);
@@ -31,10 +31,10 @@ public:
 
   void render(std::string& out) const override;
 
-protected:
+ protected:
   std::string themeClasses() const override { return "progress webui-progress"; }
 
-private:
+ private:
   double minimum_ = 0;
   double maximum_ = 100;
   double value_ = 0;

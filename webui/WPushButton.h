@@ -12,7 +12,7 @@ namespace webui {
 class WPopupMenu;
 
 class WPushButton : public WFormWidget {
-public:
+ public:
   WPushButton();
   explicit WPushButton(const std::string& text, TextFormat format = TextFormat::Plain);
   ~WPushButton() override;
@@ -29,10 +29,10 @@ public:
   void setValueText(const std::string& text) override { setText(text); }
   void render(std::string& out) const override;
 
-protected:
+ protected:
   std::string themeClasses() const override;
 
-private:
+ private:
   std::string text_;
   TextFormat format_ = TextFormat::Plain;
   WLink icon_;

@@ -10,7 +10,7 @@ namespace webui {
 class WButtonGroup;
 
 class WRadioButton : public WFormWidget {
-public:
+ public:
   explicit WRadioButton(const std::string& text = {});
   ~WRadioButton() override;
 
@@ -26,10 +26,12 @@ public:
   void setFormData(const std::vector<std::string>& values) override;
   void render(std::string& out) const override;
 
-protected:
-  std::string themeClasses() const override { return isInline() ? "form-check form-check-inline webui-radio" : "form-check webui-radio"; }
+ protected:
+  std::string themeClasses() const override {
+    return isInline() ? "form-check form-check-inline webui-radio" : "form-check webui-radio";
+  }
 
-private:
+ private:
   friend class WButtonGroup;
   void setCheckedState(bool checked);
 

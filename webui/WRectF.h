@@ -7,9 +7,10 @@
 namespace webui {
 
 class WRectF {
-public:
+ public:
   WRectF() = default;
-  WRectF(double x, double y, double width, double height) : x_(x), y_(y), width_(width), height_(height), null_(false) {}
+  WRectF(double x, double y, double width, double height)
+      : x_(x), y_(y), width_(width), height_(height), null_(false) {}
   WRectF(const WPointF& topLeft, const WPointF& bottomRight)
       : WRectF(topLeft.x(), topLeft.y(), bottomRight.x() - topLeft.x(), bottomRight.y() - topLeft.y()) {}
 
@@ -26,7 +27,7 @@ public:
   bool contains(double x, double y) const { return x >= x_ && x <= right() && y >= y_ && y <= bottom(); }
   bool operator==(const WRectF&) const = default;
 
-private:
+ private:
   double x_ = 0;
   double y_ = 0;
   double width_ = 0;

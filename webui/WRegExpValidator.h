@@ -9,7 +9,7 @@
 namespace webui {
 
 class WRegExpValidator : public WValidator {
-public:
+ public:
   WRegExpValidator() = default;
   explicit WRegExpValidator(const std::string& pattern);
 
@@ -19,7 +19,7 @@ public:
 
   Result validate(const std::string& input) const override;
 
-private:
+ private:
   std::string pattern_;
   std::regex regex_;
   std::string noMatchText_;

@@ -22,7 +22,7 @@ class ResourceRegistry;
 enum class ContentDisposition { None, Attachment, Inline };
 
 class WResource : public WObject {
-public:
+ public:
   WResource();
   ~WResource() override;
 
@@ -45,11 +45,11 @@ public:
   // The Content-Disposition value for a file name: quoted ASCII form and UTF-8 form.
   static std::string dispositionHeader(const std::string& name, ContentDisposition disposition);
 
-protected:
+ protected:
   // Unregisters and waits for running requests; call it first in a subclass' destructor.
   void beingDeleted();
 
-private:
+ private:
   std::weak_ptr<ResourceRegistry> registry_;
   std::string key_;
   std::string urlBase_;  // "P/_res/<page>/<key>/"

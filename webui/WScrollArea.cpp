@@ -7,9 +7,12 @@ namespace {
 
 const char* overflowOf(ScrollBarPolicy policy) {
   switch (policy) {
-    case ScrollBarPolicy::AlwaysOff: return "hidden";
-    case ScrollBarPolicy::AlwaysOn: return "scroll";
-    default: return "auto";
+    case ScrollBarPolicy::AlwaysOff:
+      return "hidden";
+    case ScrollBarPolicy::AlwaysOn:
+      return "scroll";
+    default:
+      return "auto";
   }
 }
 
@@ -20,8 +23,7 @@ void WScrollBar::setValue(int value) {
   area_->scrollTo();
 }
 
-WScrollArea::WScrollArea()
-    : horizontal_(this, Orientation::Horizontal), vertical_(this, Orientation::Vertical) {}
+WScrollArea::WScrollArea() : horizontal_(this, Orientation::Horizontal), vertical_(this, Orientation::Vertical) {}
 
 WScrollBar* WScrollArea::horizontalScrollBar() {
   followScrolling();
@@ -91,7 +93,8 @@ void WScrollArea::scrollTo() {
 }
 
 std::string WScrollArea::extraStyle() const {
-  return std::string("overflow-x:") + overflowOf(horizontalPolicy_) + ";overflow-y:" + overflowOf(verticalPolicy_) + ";";
+  return std::string("overflow-x:") + overflowOf(horizontalPolicy_) + ";overflow-y:" + overflowOf(verticalPolicy_) +
+         ";";
 }
 
 void WScrollArea::render(std::string& out) const {

@@ -18,13 +18,13 @@ class WScrollArea;
 // One scroll bar of a scroll area, as Wt's WScrollBar: its value is the scroll offset in
 // pixels, as last set here or reported by the browser.
 class WScrollBar {
-public:
+ public:
   WScrollBar(WScrollArea* area, Orientation orientation) : area_(area), orientation_(orientation) {}
   void setValue(int value);
   int value() const { return value_; }
   Orientation orientation() const { return orientation_; }
 
-private:
+ private:
   friend class WScrollArea;
   WScrollArea* area_;
   Orientation orientation_;
@@ -32,7 +32,7 @@ private:
 };
 
 class WScrollArea : public WInteractWidget {
-public:
+ public:
   WScrollArea();
 
   void setWidget(std::unique_ptr<WWidget> widget);
@@ -51,7 +51,7 @@ public:
 
   void render(std::string& out) const override;
 
-protected:
+ protected:
   // While on, the browser reports the area's inner size once it is shown and after each
   // change, and layoutSizeChanged() runs with it (pixels).
   void setLayoutSizeAware(bool aware);
@@ -59,7 +59,7 @@ protected:
   std::string extraStyle() const override;
   void childReleased(WWidget* child) override;
 
-private:
+ private:
   friend class WScrollBar;
   void scrollTo();
   void followScrolling();

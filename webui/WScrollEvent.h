@@ -6,7 +6,7 @@
 namespace webui {
 
 class WScrollEvent {
-public:
+ public:
   static WScrollEvent fromEvent(const EventData& data) {
     WScrollEvent event;
     event.scrollX_ = data.number("_sl");
@@ -20,7 +20,7 @@ public:
   int viewportWidth() const { return viewportWidth_; }
   int viewportHeight() const { return viewportHeight_; }
 
-private:
+ private:
   int scrollX_ = 0;
   int scrollY_ = 0;
   int viewportWidth_ = 0;

@@ -10,9 +10,9 @@
 #include "WResource.h"
 
 #include <atomic>
-#include <filesystem>
 #include <condition_variable>
 #include <csignal>
+#include <filesystem>
 #include <iostream>
 #include <map>
 #include <mutex>
@@ -54,14 +54,16 @@ HttpHost::Options hostOptions(const ServerConfig& config, std::function<HttpResp
 }  // namespace
 
 class WServer::Impl {
-public:
+ public:
   explicit Impl(ServerConfig config)
-      : config_(std::move(config)), files_(config_.docroot),
-        host_(hostOptions(config_, [this](const HttpRequest& head) { return refuseHead(head); }),
-              [this](HttpRequest request, HttpHost::Responder respond) {
-                handle(std::move(request), std::move(respond));
-              },
-              [this](const HttpRequest& head) { return bodyLimit(head); }),
+      : config_(std::move(config)),
+        files_(config_.docroot),
+        host_(
+            hostOptions(config_, [this](const HttpRequest& head) { return refuseHead(head); }),
+            [this](HttpRequest request, HttpHost::Responder respond) {
+              handle(std::move(request), std::move(respond));
+            },
+            [this](const HttpRequest& head) { return bodyLimit(head); }),
         reaper_(registry_, [](const std::shared_ptr<Session>& session) { session->expire(); }),
         pages_(config_, registry_, reaper_, host_) {
     for (const auto& option : config_.unrecognised) std::cerr << "webui: option not used: " << option << "\n";
@@ -156,7 +158,7 @@ public:
   Reaper reaper_;
   PageRequests pages_;
 
-private:
+ private:
   // Sessions first (their teardown may still answer requests), then the listener.
   void stopNow() {
     {

@@ -20,9 +20,9 @@ class WResource;
 enum class EntryPointType { Application };
 
 class WServer {
-public:
+ public:
   class Exception : public WException {
-  public:
+   public:
     using WException::WException;
   };
   using ApplicationCreator = std::function<std::unique_ptr<WApplication>(const WEnvironment&)>;
@@ -61,7 +61,7 @@ public:
   std::string docRoot() const;
   const std::string& appRoot() const { return applicationPath_; }
 
-private:
+ private:
   class Impl;
   std::string applicationPath_;
   std::unique_ptr<Impl> impl_;

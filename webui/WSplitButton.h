@@ -12,7 +12,7 @@ class WPopupMenu;
 class WPushButton;
 
 class WSplitButton : public WWidget {
-public:
+ public:
   explicit WSplitButton(const std::string& label = {});
 
   WPushButton* actionButton() const { return action_; }
@@ -23,10 +23,10 @@ public:
 
   void render(std::string& out) const override;
 
-protected:
+ protected:
   std::string themeClasses() const override { return "btn-group webui-split"; }
 
-private:
+ private:
   WPushButton* action_;
   WPushButton* dropDown_;
 };

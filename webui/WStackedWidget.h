@@ -8,7 +8,7 @@
 namespace webui {
 
 class WStackedWidget : public WContainerWidget {
-public:
+ public:
   template <class W>
   W* addWidget(std::unique_ptr<W> widget) {
     W* raw = WContainerWidget::addWidget(std::move(widget));
@@ -31,10 +31,10 @@ public:
   void setCurrentWidget(WWidget* widget);
   WWidget* currentWidget() const { return current_; }
 
-protected:
+ protected:
   void childReleased(WWidget* child) override;
 
-private:
+ private:
   void childAdded(WWidget* child);
   void showCurrent();
 

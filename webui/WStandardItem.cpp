@@ -26,8 +26,7 @@ std::string WStandardItem::stringData(int role) const { return asString(data(rol
 CheckState WStandardItem::checkState() const {
   std::any value = data(ItemDataRole::CheckState);
   if (const CheckState* state = std::any_cast<CheckState>(&value)) return *state;
-  if (const bool* checked = std::any_cast<bool>(&value))
-    return *checked ? CheckState::Checked : CheckState::Unchecked;
+  if (const bool* checked = std::any_cast<bool>(&value)) return *checked ? CheckState::Checked : CheckState::Unchecked;
   return CheckState::Unchecked;
 }
 
@@ -65,13 +64,17 @@ void WStandardItem::emitChanged() {
 }
 
 void WStandardItem::setRowCount(int rows) {
-  if (rows > rowCount()) insertRows(rowCount(), rows - rowCount());
-  else if (rows < rowCount()) removeRows(rows, rowCount() - rows);
+  if (rows > rowCount())
+    insertRows(rowCount(), rows - rowCount());
+  else if (rows < rowCount())
+    removeRows(rows, rowCount() - rows);
 }
 
 void WStandardItem::setColumnCount(int columns) {
-  if (columns > columnCount()) insertColumns(columnCount(), columns - columnCount());
-  else if (columns < columnCount()) removeColumns(columns, columnCount() - columns);
+  if (columns > columnCount())
+    insertColumns(columnCount(), columns - columnCount());
+  else if (columns < columnCount())
+    removeColumns(columns, columnCount() - columns);
 }
 
 void WStandardItem::appendRow(std::unique_ptr<WStandardItem> item) { insertRow(rowCount(), std::move(item)); }

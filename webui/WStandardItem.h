@@ -18,7 +18,7 @@ namespace webui {
 class WStandardItemModel;
 
 class WStandardItem {
-public:
+ public:
   using Items = std::vector<std::unique_ptr<WStandardItem>>;
 
   WStandardItem() = default;
@@ -100,7 +100,7 @@ public:
   // Sorts the children, and theirs, by the given column (stable).
   virtual void sortChildren(int column, SortOrder order);
 
-private:
+ private:
   friend class WStandardItemModel;
   using Row = std::vector<std::unique_ptr<WStandardItem>>;
 

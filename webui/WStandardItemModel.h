@@ -12,7 +12,7 @@
 namespace webui {
 
 class WStandardItemModel : public WAbstractItemModel {
-public:
+ public:
   explicit WStandardItemModel(int rows = 0, int columns = 0);
 
   WStandardItem* invisibleRootItem() const { return root_.get(); }
@@ -54,7 +54,7 @@ public:
 
   Signal<WStandardItem*>& itemChanged() { return itemChanged_; }
 
-private:
+ private:
   friend class WStandardItem;
   using HeaderData = std::vector<std::map<int, std::any>>;
 

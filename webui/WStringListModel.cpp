@@ -13,9 +13,7 @@ bool isTextRole(int role) { return role == ItemDataRole::Display || role == Item
 
 }  // namespace
 
-WStringListModel::WStringListModel(std::vector<std::string> strings) {
-  setStringList(std::move(strings));
-}
+WStringListModel::WStringListModel(std::vector<std::string> strings) { setStringList(std::move(strings)); }
 
 void WStringListModel::setStringList(std::vector<std::string> strings) {
   const int before = static_cast<int>(strings_.size());
@@ -55,16 +53,16 @@ bool WStringListModel::setData(const WModelIndex& index, const std::any& value, 
   } else {
     RoleData& roles = otherData_[index.row()];
     auto found = std::find_if(roles.begin(), roles.end(), [role](const auto& p) { return p.first == role; });
-    if (found != roles.end()) found->second = value;
-    else roles.emplace_back(role, value);
+    if (found != roles.end())
+      found->second = value;
+    else
+      roles.emplace_back(role, value);
   }
   dataChanged().emit(index, index);
   return true;
 }
 
-WFlags<ItemFlag> WStringListModel::flags(const WModelIndex&) const {
-  return ItemFlag::Selectable | ItemFlag::Editable;
-}
+WFlags<ItemFlag> WStringListModel::flags(const WModelIndex&) const { return ItemFlag::Selectable | ItemFlag::Editable; }
 
 bool WStringListModel::insertRows(int row, int count, const WModelIndex& parent) {
   if (parent.isValid() || row < 0 || row > rowCount() || count <= 0) return false;

@@ -10,7 +10,7 @@
 namespace webui {
 
 class WStringListModel : public WAbstractListModel {
-public:
+ public:
   WStringListModel() = default;
   explicit WStringListModel(std::vector<std::string> strings);
 
@@ -27,7 +27,7 @@ public:
   bool removeRows(int row, int count, const WModelIndex& parent = WModelIndex()) override;
   void sort(int column, SortOrder order = SortOrder::Ascending) override;
 
-private:
+ private:
   using RoleData = std::vector<std::pair<int, std::any>>;
   std::vector<std::string> strings_;
   std::vector<RoleData> otherData_;  // parallel to strings_

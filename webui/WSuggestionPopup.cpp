@@ -189,7 +189,8 @@ void WSuggestionPopup::onEvent(WFormWidget* edit, const SuggestionEvent& event) 
   if (event.action == "drop" && served->second.triggers.test(PopupTrigger::DropDownIcon)) {
     if (filterLength_ > 0) {
       std::string text = edit->valueText();
-      filterFor(dropDownUnfiltered_ ? std::string() : text.substr(0, std::min(text.size(), static_cast<std::size_t>(filterLength_))));
+      filterFor(dropDownUnfiltered_ ? std::string()
+                                    : text.substr(0, std::min(text.size(), static_cast<std::size_t>(filterLength_))));
     }
     return show(edit, dropDownUnfiltered_ || edit->valueText().empty());
   }
@@ -220,7 +221,8 @@ void WSuggestionPopup::show(WFormWidget* edit, bool unfiltered) {
   if (!app) return;
   if (!shownFor_.empty() && shownFor_ != edit->id()) hide();
   shownFor_ = edit->id();
-  nlohmann::json size = {{"maxWidth", maxWidth_}, {"maxHeight", maxHeight_}, {"minWidth", minWidth_}, {"minHeight", minHeight_}};
+  nlohmann::json size = {
+      {"maxWidth", maxWidth_}, {"maxHeight", maxHeight_}, {"minWidth", minWidth_}, {"minHeight", minHeight_}};
   app->callJavaScriptFunction("suggest.show", nlohmann::json::array({shownFor_, ++generation_, rows, size}));
 }
 

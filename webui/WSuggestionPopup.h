@@ -39,7 +39,7 @@ struct SuggestionEvent {
 };
 
 class WSuggestionPopup : public WObject {
-public:
+ public:
   // Texts as Wt takes them: escaped for a script string ("\\n" is a line feed).
   struct Options {
     std::string highlightBeginTag;
@@ -60,7 +60,8 @@ public:
   };
   using Matcher = std::function<Match(const std::string& editValue, const std::string& suggestionText)>;
   // Does what picking means: usually writes into the edit (the default replacer does).
-  using Replacer = std::function<void(WFormWidget* edit, const std::string& suggestionText, const std::string& suggestionValue)>;
+  using Replacer =
+      std::function<void(WFormWidget* edit, const std::string& suggestionText, const std::string& suggestionValue)>;
 
   explicit WSuggestionPopup(const Options& options);
   WSuggestionPopup(Matcher matcher, Replacer replacer);
@@ -106,7 +107,7 @@ public:
   // Unescapes a script string text as Wt's options hold it (\n, \t, \\, \", \').
   static std::string unescape(const std::string& text);
 
-private:
+ private:
   void onEvent(WFormWidget* edit, const SuggestionEvent& event);
   void show(WFormWidget* edit, bool unfiltered);
   void pick(WFormWidget* edit, int row);

@@ -53,7 +53,8 @@ WTableRow* WTable::insertRow(int row, std::unique_ptr<WTableRow> tableRow) {
   }
   added.removedCells_.clear();
   cells.resize(std::min(cells.size(), columns_.size()));
-  while (static_cast<int>(cells.size()) < columnCount()) cells.push_back(makeCell(added, static_cast<int>(cells.size())));
+  while (static_cast<int>(cells.size()) < columnCount())
+    cells.push_back(makeCell(added, static_cast<int>(cells.size())));
   added.cells_ = std::move(cells);
   rows_.insert(rows_.begin() + row, std::move(tableRow));
   renumberColumns();

@@ -14,7 +14,7 @@
 namespace webui {
 
 class WTable : public WInteractWidget {
-public:
+ public:
   WTable() = default;
   ~WTable() override;
 
@@ -35,7 +35,7 @@ public:
 
   void render(std::string& out) const override;
 
-private:
+ private:
   friend class WTableRow;
   friend class WTableColumn;
   friend class WTableCell;

@@ -22,8 +22,8 @@ void WTableCell::setColumnSpan(int columnSpan) {
 
 std::string WTableCell::tagName() const {
   if (!table_) return "td";
-  const bool header = row() < table_->headerCount(Orientation::Horizontal) ||
-                      column_ < table_->headerCount(Orientation::Vertical);
+  const bool header =
+      row() < table_->headerCount(Orientation::Horizontal) || column_ < table_->headerCount(Orientation::Vertical);
   return header ? "th" : "td";
 }
 

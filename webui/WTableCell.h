@@ -11,7 +11,7 @@ class WTableRow;
 class WTableColumn;
 
 class WTableCell : public WContainerWidget {
-public:
+ public:
   WTable* table() const { return table_; }
   WTableRow* tableRow() const;
   WTableColumn* tableColumn() const;
@@ -23,11 +23,11 @@ public:
   void setColumnSpan(int columnSpan);
   int columnSpan() const { return columnSpan_; }
 
-protected:
+ protected:
   std::string tagName() const override;
   void addTagAttributes(std::string& out) const override;
 
-private:
+ private:
   friend class WTable;
   friend class WTableRow;
   WTableRow* row_ = nullptr;

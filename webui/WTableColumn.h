@@ -12,7 +12,7 @@ namespace webui {
 class WTable;
 
 class WTableColumn : public WObject {
-public:
+ public:
   WTable* table() const { return table_; }
   int columnNum() const;
   void setStyleClass(const std::string& styleClass);
@@ -20,7 +20,7 @@ public:
   void setWidth(const WLength& width);
   WLength width() const { return width_; }
 
-private:
+ private:
   friend class WTable;
   WTable* table_ = nullptr;
   std::string styleClass_;

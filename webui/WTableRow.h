@@ -16,7 +16,7 @@ class WTableCell;
 class WWidget;
 
 class WTableRow : public WObject {
-public:
+ public:
   WTableRow() = default;
   ~WTableRow() override;
 
@@ -34,7 +34,7 @@ public:
   void setHidden(bool hidden);
   bool isHidden() const { return hidden_; }
 
-private:
+ private:
   friend class WTable;
   void changed() const;
 

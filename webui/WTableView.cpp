@@ -20,11 +20,12 @@ std::string pixels(int value) { return std::to_string(value) + "px"; }
 WTableView::WTableView()
     : delegate_(std::make_shared<WItemDelegate>()),
       columnResize_(this, "columnResize"),
-      selectionModel_(std::make_unique<WItemSelectionModel>([this] { return selectedIndexes(); }, [this] { return model_; })) {
-  header_ = static_cast<ItemViewPart*>(
-      adopt(std::make_unique<ItemViewPart>([this](const ItemViewPart& part, std::string& out) { drawHeader(part, out); })));
-  rows_ = static_cast<ItemViewPart*>(
-      adopt(std::make_unique<ItemViewPart>([this](const ItemViewPart& part, std::string& out) { drawRows(part, out); })));
+      selectionModel_(
+          std::make_unique<WItemSelectionModel>([this] { return selectedIndexes(); }, [this] { return model_; })) {
+  header_ = static_cast<ItemViewPart*>(adopt(
+      std::make_unique<ItemViewPart>([this](const ItemViewPart& part, std::string& out) { drawHeader(part, out); })));
+  rows_ = static_cast<ItemViewPart*>(adopt(
+      std::make_unique<ItemViewPart>([this](const ItemViewPart& part, std::string& out) { drawRows(part, out); })));
   header_->cellClicked().connect([this](const ItemMouseEvent& event) { onHeaderClicked(event); });
   rows_->cellClicked().connect([this](const ItemMouseEvent& event) { onCellClicked(event, false); });
   rows_->cellDoubleClicked().connect([this](const ItemMouseEvent& event) { onCellClicked(event, true); });
@@ -52,8 +53,10 @@ void WTableView::setDragEnabled(bool enabled) {
 }
 
 void WTableView::updateDragSource() {
-  if (dragEnabled_ && model_) setDragSource(model_->mimeType(), nullptr, false, selectionModel_.get(), true);
-  else clearDragSource();
+  if (dragEnabled_ && model_)
+    setDragSource(model_->mimeType(), nullptr, false, selectionModel_.get(), true);
+  else
+    clearDragSource();
 }
 
 WObject* WTableView::dragSourceObject(int row, int generation) {
@@ -85,9 +88,10 @@ void WTableView::followModel() {
   modelConnections_.emplace_back(m.layoutChanged().connect(layout));
   modelConnections_.emplace_back(m.modelReset().connect(layout));
   modelConnections_.emplace_back(m.headerDataChanged().connect([this](Orientation, int, int) { header_->changed(); }));
-  modelConnections_.emplace_back(m.dataChanged().connect([this](const WModelIndex& topLeft, const WModelIndex& bottomRight) {
-    if (bottomRight.row() >= first_ && topLeft.row() < first_ + renderedRowCount()) rows_->changed();
-  }));
+  modelConnections_.emplace_back(
+      m.dataChanged().connect([this](const WModelIndex& topLeft, const WModelIndex& bottomRight) {
+        if (bottomRight.row() >= first_ && topLeft.row() < first_ + renderedRowCount()) rows_->changed();
+      }));
 }
 
 void WTableView::modelChanged(bool layout) {
@@ -126,8 +130,10 @@ WLength WTableView::columnWidth(int column) const {
 }
 
 void WTableView::setColumnHidden(int column, bool hidden) {
-  if (hidden) hiddenColumns_.insert(column);
-  else hiddenColumns_.erase(column);
+  if (hidden)
+    hiddenColumns_.insert(column);
+  else
+    hiddenColumns_.erase(column);
   header_->changed();
   rows_->changed();
 }
@@ -210,9 +216,7 @@ int WTableView::visibleRows() const { return viewportHeight() / rowHeight_ + 1; 
 // The viewport and one screen above and below.
 int WTableView::windowRows() const { return 3 * visibleRows(); }
 
-int WTableView::renderedRowCount() const {
-  return std::max(0, std::min(rowCount(), first_ + windowRows()) - first_);
-}
+int WTableView::renderedRowCount() const { return std::max(0, std::min(rowCount(), first_ + windowRows()) - first_); }
 
 void WTableView::onScroll(const WScrollEvent& event) {
   const int top = std::max(0, event.scrollY() / rowHeight_);
@@ -227,8 +231,8 @@ void WTableView::moveWindow(int topRow) {
 }
 
 bool WTableView::isCurrent(const ItemMouseEvent& event) const {
-  return model_ && event.generation == generation_ && event.row >= 0 && event.row < rowCount() &&
-         event.column >= 0 && event.column < columnCount();
+  return model_ && event.generation == generation_ && event.row >= 0 && event.row < rowCount() && event.column >= 0 &&
+         event.column < columnCount();
 }
 
 void WTableView::onCellClicked(const ItemMouseEvent& event, bool doubleClick) {
@@ -318,8 +322,10 @@ void WTableView::drawRows(const ItemViewPart& part, std::string& out) const {
              std::to_string(c) + "\" style=\"" + cellStyle(c) + "\"";
       if (!toolTip.empty()) out += " title=\"" + escapeHtml(toolTip) + "\"";
       out += '>';
-      if (editor_ && editIndex_ == index) editor_->render(out);
-      else delegate_->renderCell(out, index);
+      if (editor_ && editIndex_ == index)
+        editor_->render(out);
+      else
+        delegate_->renderCell(out, index);
       out += "</div>";
     }
     out += "</div>";

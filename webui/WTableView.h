@@ -24,7 +24,7 @@ namespace webui {
 enum class SelectionMode { None, Single, Extended };
 
 class WTableView : public WWidget {
-public:
+ public:
   WTableView();
   ~WTableView() override;
 
@@ -79,11 +79,11 @@ public:
 
   void render(std::string& out) const override;
 
-protected:
+ protected:
   std::string extraStyle() const override;
   WObject* dragSourceObject(int row, int generation) override;
 
-private:
+ private:
   int rowCount() const;
   int columnCount() const;
   int viewportHeight() const;

@@ -90,7 +90,9 @@ void WTemplate::bindString(const std::string& var, const std::string& value, Tex
   repaint();
 }
 
-void WTemplate::bindInt(const std::string& var, int value) { bindString(var, std::to_string(value), TextFormat::Plain); }
+void WTemplate::bindInt(const std::string& var, int value) {
+  bindString(var, std::to_string(value), TextFormat::Plain);
+}
 
 void WTemplate::bindEmpty(const std::string& var) { bindString(var, std::string(), TextFormat::Plain); }
 

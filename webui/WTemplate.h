@@ -14,7 +14,7 @@
 namespace webui {
 
 class WTemplate : public WInteractWidget {
-public:
+ public:
   using Function = std::function<bool(WTemplate* t, const std::vector<std::string>& args, std::ostream& result)>;
   struct Functions {
     // ${id:var}: the element id of the widget bound to var.
@@ -53,10 +53,10 @@ public:
   // The expansion of the template text alone (for tests and for composite widgets).
   std::string renderTemplateText() const;
 
-protected:
+ protected:
   void childReleased(WWidget* child) override;
 
-private:
+ private:
   void bindChild(const std::string& var, std::unique_ptr<WWidget> widget);
   void expandPlaceholder(std::string& out, std::string_view placeholder) const;
 

@@ -7,7 +7,7 @@
 namespace webui {
 
 class WText : public WInteractWidget {
-public:
+ public:
   WText();
   explicit WText(const std::string& text, TextFormat format = TextFormat::XHTML);
 
@@ -22,7 +22,7 @@ public:
   // The markup for a text in a format: escaped or sanitized.
   static std::string markup(const std::string& text, TextFormat format);
 
-private:
+ private:
   std::string text_;
   TextFormat format_ = TextFormat::XHTML;
 };

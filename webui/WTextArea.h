@@ -6,7 +6,7 @@
 namespace webui {
 
 class WTextArea : public WFormWidget {
-public:
+ public:
   WTextArea() {}
   explicit WTextArea(const std::string& text) : text_(text) {}
 
@@ -20,10 +20,10 @@ public:
   void setFormData(const std::vector<std::string>& values) override;
   void render(std::string& out) const override;
 
-protected:
+ protected:
   std::string themeClasses() const override { return "form-control"; }
 
-private:
+ private:
   std::string text_;
   int columns_ = 20;
   int rows_ = 5;

@@ -15,7 +15,8 @@ constexpr int kDayMSecs = 86'400'000;
 
 void WTime::setHMS(int hour, int minute, int second, int msec) {
   null_ = false;
-  valid_ = hour >= 0 && hour < 24 && minute >= 0 && minute < 60 && second >= 0 && second < 60 && msec >= 0 && msec < 1000;
+  valid_ =
+      hour >= 0 && hour < 24 && minute >= 0 && minute < 60 && second >= 0 && second < 60 && msec >= 0 && msec < 1000;
   msecs_ = valid_ ? ((hour * 60 + minute) * 60 + second) * 1000 + msec : 0;
 }
 

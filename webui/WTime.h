@@ -7,7 +7,7 @@
 namespace webui {
 
 class WTime {
-public:
+ public:
   WTime() = default;  // null
   WTime(int hour, int minute, int second = 0, int msec = 0) { setHMS(hour, minute, second, msec); }
 
@@ -41,7 +41,7 @@ public:
   // Milliseconds since midnight (0 when invalid).
   int msecsSinceMidnight() const { return msecs_; }
 
-private:
+ private:
   int msecs_ = 0;
   bool null_ = true;
   bool valid_ = false;

@@ -14,7 +14,7 @@ namespace webui {
 class TimerWidget;
 
 class WTimer : public WObject {
-public:
+ public:
   // Belongs to the application of the calling thread.
   WTimer();
   ~WTimer() override;
@@ -29,7 +29,7 @@ public:
   bool isActive() const;
   EventSignal<WMouseEvent>& timeout();
 
-private:
+ private:
   TimerWidget* widget_;
 };
 

@@ -8,7 +8,7 @@
 namespace webui {
 
 class WToolBar : public WInteractWidget {
-public:
+ public:
   template <class W>
   W* addButton(std::unique_ptr<W> button, AlignmentFlag alignment = AlignmentFlag::Left) {
     return addWidget(std::move(button), alignment);
@@ -23,11 +23,11 @@ public:
 
   void render(std::string& out) const override;
 
-protected:
+ protected:
   void childReleased(WWidget* child) override;
   std::string themeClasses() const override { return "btn-toolbar"; }
 
-private:
+ private:
   void place(std::unique_ptr<WWidget> widget, AlignmentFlag alignment);
   std::vector<WWidget*> right_;
 };

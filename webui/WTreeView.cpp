@@ -13,8 +13,8 @@ WTreeView::WTreeView()
       selectionModel_(std::make_unique<WItemSelectionModel>(
           [this] { return selected_.isValid() ? std::vector<WModelIndex>{selected_} : std::vector<WModelIndex>{}; },
           [this] { return model_; })) {
-  nodes_ = static_cast<ItemViewPart*>(
-      adopt(std::make_unique<ItemViewPart>([this](const ItemViewPart& part, std::string& out) { drawNodes(part, out); })));
+  nodes_ = static_cast<ItemViewPart*>(adopt(
+      std::make_unique<ItemViewPart>([this](const ItemViewPart& part, std::string& out) { drawNodes(part, out); })));
   nodes_->cellClicked().connect([this](const ItemMouseEvent& event) { onClicked(event); });
   addStyleClass("webui-tree-view");
 }
@@ -26,14 +26,12 @@ void WTreeView::setModel(std::shared_ptr<WAbstractItemModel> model) {
   model_ = std::move(model);
   if (model_) {
     auto& m = *model_;
-    modelConnections_.emplace_back(m.rowsInserted().connect([this](const WModelIndex& parent, int first, int last) {
-      rowsMoved(parent, first, last - first + 1);
-    }));
+    modelConnections_.emplace_back(m.rowsInserted().connect(
+        [this](const WModelIndex& parent, int first, int last) { rowsMoved(parent, first, last - first + 1); }));
     modelConnections_.emplace_back(m.rowsAboutToBeRemoved().connect(
         [this](const WModelIndex& parent, int first, int last) { rowsAboutToBeRemoved(parent, first, last); }));
-    modelConnections_.emplace_back(m.rowsRemoved().connect([this](const WModelIndex& parent, int first, int last) {
-      rowsMoved(parent, last + 1, first - last - 1);
-    }));
+    modelConnections_.emplace_back(m.rowsRemoved().connect(
+        [this](const WModelIndex& parent, int first, int last) { rowsMoved(parent, last + 1, first - last - 1); }));
     modelConnections_.emplace_back(m.dataChanged().connect([this](auto&&...) { modelChanged(); }));
     modelConnections_.emplace_back(m.layoutChanged().connect([this] { forgetState(); }));
     modelConnections_.emplace_back(m.modelReset().connect([this] { forgetState(); }));
@@ -44,8 +42,10 @@ void WTreeView::setModel(std::shared_ptr<WAbstractItemModel> model) {
 
 void WTreeView::setDragEnabled(bool enabled) {
   dragEnabled_ = enabled;
-  if (enabled && model_) setDragSource(model_->mimeType(), nullptr, false, selectionModel_.get(), true);
-  else clearDragSource();
+  if (enabled && model_)
+    setDragSource(model_->mimeType(), nullptr, false, selectionModel_.get(), true);
+  else
+    clearDragSource();
 }
 
 WModelIndex WTreeView::drawnIndex(int row, int generation) const {
@@ -120,8 +120,10 @@ void WTreeView::modelChanged() { nodes_->changed(); }
 
 void WTreeView::setExpanded(const WModelIndex& index, bool expanded) {
   if (!index.isValid() || index.model() != model_.get() || isExpanded(index) == expanded) return;
-  if (expanded) expanded_.insert(index);
-  else expanded_.erase(index);
+  if (expanded)
+    expanded_.insert(index);
+  else
+    expanded_.erase(index);
   nodes_->changed();
   (expanded ? expandedSignal_ : collapsedSignal_).emit(index);
 }
@@ -169,7 +171,8 @@ void WTreeView::drawChildren(std::string& out, const WModelIndex& parent, int de
            std::to_string(drawn_.size()) + "\" style=\"padding-left:" + std::to_string(depth * 18) + "px\">";
     drawn_.push_back(index);
     if (model_->hasChildren(index))
-      out += std::string("<span class=\"webui-tree-toggle\" data-c=\"-2\">") + (open ? "&#9662;" : "&#9656;") + "</span> ";
+      out +=
+          std::string("<span class=\"webui-tree-toggle\" data-c=\"-2\">") + (open ? "&#9662;" : "&#9656;") + "</span> ";
     out += "<span data-c=\"0\">";
     delegate_->renderCell(out, index);
     out += "</span></div>";

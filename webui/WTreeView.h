@@ -19,7 +19,7 @@
 namespace webui {
 
 class WTreeView : public WWidget {
-public:
+ public:
   WTreeView();
   ~WTreeView() override;
 
@@ -52,13 +52,13 @@ public:
 
   void render(std::string& out) const override;
 
-protected:
+ protected:
   virtual void dropEvent(const WDropEvent& event, const WModelIndex& index);
   using WWidget::dropEvent;
   WObject* dragSourceObject(int row, int generation) override;
   void dropped(const WDropEvent& event, int row, int generation) override;
 
-private:
+ private:
   // Orders indexes without asking the model, so a set lookup never walks parents.
   struct IndexOrder {
     bool operator()(const WModelIndex& a, const WModelIndex& b) const;

@@ -6,7 +6,7 @@
 namespace webui {
 
 class WVBoxLayout : public WBoxLayout {
-public:
+ public:
   WVBoxLayout() : WBoxLayout(LayoutDirection::TopToBottom) {}
 };
 

@@ -9,15 +9,15 @@ namespace webui {
 enum class ValidationState { Invalid, InvalidEmpty, Valid };
 
 class WValidator {
-public:
+ public:
   class Result {
-  public:
+   public:
     Result() = default;
     Result(ValidationState state, std::string message = {}) : state_(state), message_(std::move(message)) {}  // NOLINT
     ValidationState state() const { return state_; }
     const std::string& message() const { return message_; }
 
-  private:
+   private:
     ValidationState state_ = ValidationState::Valid;
     std::string message_;
   };
@@ -32,11 +32,11 @@ public:
 
   virtual Result validate(const std::string& input) const;
 
-protected:
+ protected:
   // Empty input: invalid when mandatory, else valid; nullopt-like "not decided" otherwise.
   bool decideEmpty(const std::string& input, Result& result) const;
 
-private:
+ private:
   bool mandatory_;
   std::string blankText_;
 };

@@ -47,9 +47,7 @@ bool isAttributeName(std::string_view name) {
 void EventSignalBase::firstConnected() { owner_->repaint(); }
 
 void registerJSignal(WWidget* owner, EventSignalBase* signal) { owner->jsignals_.push_back(signal); }
-void unregisterJSignal(WWidget* owner, EventSignalBase* signal) {
-  std::erase(owner->jsignals_, signal);
-}
+void unregisterJSignal(WWidget* owner, EventSignalBase* signal) { std::erase(owner->jsignals_, signal); }
 
 WWidget::WWidget() : app_(WApplication::instance()) {
   id_ = app_ ? app_->allocateId() : detachedId();
@@ -96,7 +94,8 @@ WWidget* WWidget::adopt(std::unique_ptr<WWidget> child, std::size_t index) {
 }
 
 std::unique_ptr<WWidget> WWidget::release(WWidget* child) {
-  auto it = std::find_if(children_.begin(), children_.end(), [child](const auto& owned) { return owned.get() == child; });
+  auto it =
+      std::find_if(children_.begin(), children_.end(), [child](const auto& owned) { return owned.get() == child; });
   if (it == children_.end()) return nullptr;
   std::unique_ptr<WWidget> owned = std::move(*it);
   children_.erase(it);

@@ -8,9 +8,9 @@
 // that work item (the application's graveyard), so a slot may delete its own button.
 
 #include "EventSignal.h"
+#include "WCssDecorationStyle.h"
 #include "WDropEvent.h"
 #include "WFlags.h"
-#include "WCssDecorationStyle.h"
 #include "WLength.h"
 #include "WObject.h"
 
@@ -28,7 +28,7 @@ class WApplication;
 enum class TextFormat { XHTML, UnsafeXHTML, Plain };
 
 class WWidget : public WObject {
-public:
+ public:
   WWidget();
   ~WWidget() override;
   void operator delete(WWidget* widget, std::destroying_delete_t);
@@ -105,7 +105,7 @@ public:
   void acceptDrops(const std::string& mimeType, const std::string& hoverStyleClass = {});
   void stopAcceptDrops(const std::string& mimeType);
 
-protected:
+ protected:
   virtual void dropEvent(WDropEvent event);
   // Kit side of drags: this widget as a drag source (rows: only its [data-r] rows start
   // a drag), and the drop as it arrives with the item view rows under the mouse.
@@ -147,7 +147,7 @@ protected:
 
   WApplication* app() const { return app_; }
 
-private:
+ private:
   friend class WApplication;
   friend class Renderer;
   friend void registerJSignal(WWidget*, EventSignalBase*);

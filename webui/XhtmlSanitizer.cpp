@@ -5,21 +5,22 @@
 #include <pugixml.hpp>
 
 #include <algorithm>
-#include <iterator>
 #include <cctype>
+#include <iterator>
 
 namespace webui {
 namespace {
 
 constexpr std::string_view kTags[] = {
-    "a",   "abbr",  "b",     "big",   "blockquote", "br",   "caption", "center", "cite", "code", "col",
-    "colgroup", "dd", "del", "div",   "dl",         "dt",   "em",      "font",   "h1",   "h2",   "h3",
-    "h4",  "h5",    "h6",    "hr",    "i",          "img",  "ins",     "li",     "ol",   "p",    "pre",
-    "small", "span", "strong", "sub", "sup",        "table", "tbody",  "td",     "tr", "th", "thead", "tfoot", "u", "ul", "label", "s", "strike"};
+    "a",   "abbr",     "b",   "big",   "blockquote", "br",     "caption", "center", "cite",  "code",
+    "col", "colgroup", "dd",  "del",   "div",        "dl",     "dt",      "em",     "font",  "h1",
+    "h2",  "h3",       "h4",  "h5",    "h6",         "hr",     "i",       "img",    "ins",   "li",
+    "ol",  "p",        "pre", "small", "span",       "strong", "sub",     "sup",    "table", "tbody",
+    "td",  "tr",       "th",  "thead", "tfoot",      "u",      "ul",      "label",  "s",     "strike"};
 // No id or name: rich text must not take over an element id of the page.
 constexpr std::string_view kAttributes[] = {
-    "href",  "src",   "alt",    "title",   "class", "style",  "width",  "height", "align", "valign", "colspan",
-    "rowspan", "border", "cellpadding", "cellspacing", "color", "face", "size", "target"};
+    "href",    "src",     "alt",    "title",       "class",       "style", "width", "height", "align", "valign",
+    "colspan", "rowspan", "border", "cellpadding", "cellspacing", "color", "face",  "size",   "target"};
 
 template <std::size_t N>
 bool contains(const std::string_view (&list)[N], std::string_view name) {
@@ -93,8 +94,7 @@ std::string XhtmlSanitizer::sanitize(std::string_view xhtml) {
   }
   source += "</root>";
   pugi::xml_document document;
-  if (!document.load_buffer(source.data(), source.size(), pugi::parse_default,
-                            pugi::encoding_utf8))
+  if (!document.load_buffer(source.data(), source.size(), pugi::parse_default, pugi::encoding_utf8))
     return escapeHtml(xhtml);
   std::string out;
   writeNode(out, document.child("root"));

@@ -9,7 +9,7 @@
 namespace webui {
 
 class XhtmlSanitizer {
-public:
+ public:
   // Safe HTML for the text.
   static std::string sanitize(std::string_view xhtml);
 };

@@ -21,9 +21,7 @@ TEST(CCmdLineParser, SwitchesOfTheArgumentVector) {
       {"no switch inside a word", {"my-site", "a/b", "x-y:z"}, {}},
       {"Linux paths are values", {"/srv/varn", "/usr/bin/varn_qmv"}, {}},
       {"slash switch with a path value", {"/customdir:/srv/x"}, {{"customdir", "/srv/x"}}},
-      {"dash switch with a path value",
-       {"-customdir:/srv/my-site"},
-       {{"customdir", "/srv/my-site"}}},
+      {"dash switch with a path value", {"-customdir:/srv/my-site"}, {{"customdir", "/srv/my-site"}}},
       {"a path in the name is not a switch", {"/srv/x:y"}, {}},
       {"dash name may hold a slash", {"-a/b:1"}, {{"a/b", "1"}}},
       {"lower-cased names, values as written",
@@ -69,14 +67,12 @@ TEST(CCmdLineParser, ArgcArgvSkipsTheProgram) {
 TEST(CCmdLineParser, TextIsSplitIntoArguments) {
   CCmdLineParser parser("-port:10000 /runasexe -customdir:\"/srv/my site\" my-site");
   EXPECT_EQ(parser.Switches(),
-            (CCmdLineParser::SwitchMap{
-                {"port", "10000"}, {"runasexe", ""}, {"customdir", "/srv/my site"}}));
+            (CCmdLineParser::SwitchMap{{"port", "10000"}, {"runasexe", ""}, {"customdir", "/srv/my site"}}));
   EXPECT_EQ(parser.CmdLine(), "-port:10000 /runasexe -customdir:\"/srv/my site\" my-site");
   EXPECT_EQ(CCmdLineParser::SplitArguments("  a 'b c'  \"d\"e \"\" -title:it's"),
             (Args{"a", "'b", "c'", "d", "e", "", "-title:it's"}));
   parser.Parse(std::string("-d:\"a b\"c -title:it's -port:1"));
-  EXPECT_EQ(parser.Switches(), (CCmdLineParser::SwitchMap{
-                                   {"d", "a b"}, {"title", "it's"}, {"port", "1"}}));
+  EXPECT_EQ(parser.Switches(), (CCmdLineParser::SwitchMap{{"d", "a b"}, {"title", "it's"}, {"port", "1"}}));
   parser.Parse(std::string("-other"));
   EXPECT_EQ(parser.Switches(), (CCmdLineParser::SwitchMap{{"other", ""}}));
   CCmdLineParser none(static_cast<const char*>(nullptr));

@@ -25,8 +25,7 @@ class BlockBuilder {
     block_ += ";" + Hex(path) + ":" + Hex(value);
     return *this;
   }
-  BlockBuilder& Text(const std::string& translation, const std::string& name,
-                     const std::string& value) {
+  BlockBuilder& Text(const std::string& translation, const std::string& name, const std::string& value) {
     return Add("\\StringFileInfo\\" + translation + "\\" + name, value);
   }
   std::string Build() const { return block_ + std::string(1, '\0') + "trailing bytes"; }
@@ -36,8 +35,8 @@ class BlockBuilder {
 };
 
 std::string Translation(uint16_t language, uint16_t codePage) {
-  return {static_cast<char>(language & 0xFF), static_cast<char>(language >> 8),
-          static_cast<char>(codePage & 0xFF), static_cast<char>(codePage >> 8)};
+  return {static_cast<char>(language & 0xFF), static_cast<char>(language >> 8), static_cast<char>(codePage & 0xFF),
+          static_cast<char>(codePage >> 8)};
 }
 
 std::string FixedInfo(size_t length) {
@@ -99,22 +98,10 @@ TEST_F(CFileVersionInfoTest, ChoosesTheTranslation) {
   } cases[] = {
       {"only another language", "es_ES.UTF-8", {{0x0407, "deutsch"}}, "deutsch"},
       {"exact language", "es_ES.UTF-8", {{0x0409, "english"}, {0x0C0A, "espanol"}}, "espanol"},
-      {"primary language",
-       "es_ES.UTF-8",
-       {{0x0409, "english"}, {0x040A, "tradicional"}},
-       "tradicional"},
-      {"neutral before English",
-       "fr_FR.UTF-8",
-       {{0x0409, "english"}, {0x0000, "neutral"}},
-       "neutral"},
-      {"English before the first",
-       "fr_FR.UTF-8",
-       {{0x0407, "deutsch"}, {0x0809, "british"}},
-       "british"},
-      {"unknown language is US English",
-       "C.UTF-8",
-       {{0x0C0A, "espanol"}, {0x0409, "english"}},
-       "english"},
+      {"primary language", "es_ES.UTF-8", {{0x0409, "english"}, {0x040A, "tradicional"}}, "tradicional"},
+      {"neutral before English", "fr_FR.UTF-8", {{0x0409, "english"}, {0x0000, "neutral"}}, "neutral"},
+      {"English before the first", "fr_FR.UTF-8", {{0x0407, "deutsch"}, {0x0809, "british"}}, "british"},
+      {"unknown language is US English", "C.UTF-8", {{0x0C0A, "espanol"}, {0x0409, "english"}}, "english"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -18,8 +18,7 @@ class CRegistryKeyTest : public ::testing::Test {
     machine.SetValue(std::string(kConverters) + "\\pdf", "Fits", {REG_SZ, std::string(127, 'f')});
     machine.SetValue(std::string(kConverters) + "\\pdf", "Over", {REG_SZ, std::string(128, 'o')});
     // 127 characters but one of them outside the basic plane: 128 UTF-16 units.
-    machine.SetValue(std::string(kConverters) + "\\pdf", "Pair",
-                     {REG_SZ, std::string(126, 'p') + "\xF0\x9F\x98\x80"});
+    machine.SetValue(std::string(kConverters) + "\\pdf", "Pair", {REG_SZ, std::string(126, 'p') + "\xF0\x9F\x98\x80"});
     machine.SetValue(std::string(kConverters) + "\\tif", "Name", {REG_SZ, "TIFF converter"});
     machine.CreateKey(std::string(kConverters) + "\\empty");
     ASSERT_TRUE(machine.Save());
@@ -91,15 +90,11 @@ TEST_F(CRegistryKeyTest, ValueTypesAndTexts) {
     std::string text;
     uint32_t error;
   } cases[] = {
-      {"Name", REG_SZ, "PDF converter", ERROR_SUCCESS},
-      {"name", REG_SZ, "PDF converter", ERROR_SUCCESS},
+      {"Name", REG_SZ, "PDF converter", ERROR_SUCCESS},    {"name", REG_SZ, "PDF converter", ERROR_SUCCESS},
       {"Path", REG_EXPAND_SZ, "$HOME/pdf", ERROR_SUCCESS},  // not expanded
-      {"Count", REG_DWORD, "default", ERROR_SUCCESS},
-      {"Fits", REG_SZ, std::string(127, 'f'), ERROR_SUCCESS},
-      {"Over", REG_SZ, "default", ERROR_MORE_DATA},
-      {"Long", REG_SZ, "default", ERROR_MORE_DATA},
-      {"Pair", REG_SZ, "default", ERROR_MORE_DATA},
-      {"Missing", 0, "default", ERROR_FILE_NOT_FOUND},
+      {"Count", REG_DWORD, "default", ERROR_SUCCESS},      {"Fits", REG_SZ, std::string(127, 'f'), ERROR_SUCCESS},
+      {"Over", REG_SZ, "default", ERROR_MORE_DATA},        {"Long", REG_SZ, "default", ERROR_MORE_DATA},
+      {"Pair", REG_SZ, "default", ERROR_MORE_DATA},        {"Missing", 0, "default", ERROR_FILE_NOT_FOUND},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -41,8 +41,8 @@ TEST_F(SettingsFileTest, ValuesRoundTripThroughTheFile) {
 }
 
 TEST_F(SettingsFileTest, AnyValueNameSurvivesTheFile) {
-  const std::vector<std::string> names = {"a=b", ";comment", "#hash", "[section]", " padded ",
-                                          "100%", "two\nlines", "plain"};
+  const std::vector<std::string> names = {"a=b",      ";comment", "#hash",      "[section]",
+                                          " padded ", "100%",     "two\nlines", "plain"};
   CSettingsFile file(path_);
   for (const std::string& name : names) file.SetValue("Key", name, {REG_SZ, "v:" + name});
   ASSERT_TRUE(file.Save());

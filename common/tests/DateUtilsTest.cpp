@@ -45,14 +45,13 @@ TEST(DatePatternOfStrftime, LocaleDateFormats) {
     const char* format;
     const char* pattern;
   } cases[] = {
-      {"%d/%m/%y", "dd/MM/yy"},                                   // es_ES
-      {"%m/%d/%Y", "MM/dd/yyyy"},                                 // en_US
-      {"%d.%m.%Y", "dd.MM.yyyy"},                                 // de_DE
-      {"%Y-%m-%d", "yyyy-MM-dd"},                                 // sv_SE
-      {"%e/%m/%Y", "d/MM/yyyy"},   {"%-d.%-m.%Y.", "d.M.yyyy."},  // unpadded day and month
-      {"%_d/%0m/%Oy", "dd/MM/yy"}, {"%D", "MM/dd/yy"},
-      {"%F", "yyyy-MM-dd"},        {"%a %d %b %Y", "ddd dd MMM yyyy"},
-      {"%Ey %%", "yy %"},          {"%Q%d", "dd"},  // unknown fields are dropped
+      {"%d/%m/%y", "dd/MM/yy"},                                          // es_ES
+      {"%m/%d/%Y", "MM/dd/yyyy"},                                        // en_US
+      {"%d.%m.%Y", "dd.MM.yyyy"},                                        // de_DE
+      {"%Y-%m-%d", "yyyy-MM-dd"},                                        // sv_SE
+      {"%e/%m/%Y", "d/MM/yyyy"},          {"%-d.%-m.%Y.", "d.M.yyyy."},  // unpadded day and month
+      {"%_d/%0m/%Oy", "dd/MM/yy"},        {"%D", "MM/dd/yy"},           {"%F", "yyyy-MM-dd"},
+      {"%a %d %b %Y", "ddd dd MMM yyyy"}, {"%Ey %%", "yy %"},           {"%Q%d", "dd"},  // unknown fields are dropped
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.format);

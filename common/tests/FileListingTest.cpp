@@ -11,8 +11,8 @@ namespace {
 class FileListingTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    for (const char* name : {"invoice.pdf", "invoice2.pdf", "B.PDF", "a.pdf", "notes.txt",
-                             "sub/c.pdf", "sub/deeper/d.pdf", "sub/e.txt", "other/f.pdf"})
+    for (const char* name : {"invoice.pdf", "invoice2.pdf", "B.PDF", "a.pdf", "notes.txt", "sub/c.pdf",
+                             "sub/deeper/d.pdf", "sub/e.txt", "other/f.pdf"})
       temp_.Write(name);
   }
   std::vector<std::string> Relative(const std::vector<std::string>& paths) const {
@@ -37,11 +37,9 @@ TEST_F(FileListingTest, ListFilesByPattern) {
       {"*.pdf", false, 0, "", "", true, V{"a.pdf", "B.PDF", "invoice.pdf", "invoice2.pdf"}},
       {"invoice.pdf", false, 0, "", "", true, V{"invoice.pdf"}},  // no star: no longer names
       {"inv?ice.pdf", false, 0, "", "", true, V{"invoice.pdf"}},
-      {"*.*", false, 0, "", "", true,
-       V{"a.pdf", "B.PDF", "invoice.pdf", "invoice2.pdf", "notes.txt"}},
+      {"*.*", false, 0, "", "", true, V{"a.pdf", "B.PDF", "invoice.pdf", "invoice2.pdf", "notes.txt"}},
       {"*.pdf", true, 0, "", "", true,
-       V{"a.pdf", "B.PDF", "invoice.pdf", "invoice2.pdf", "other/f.pdf", "sub/c.pdf",
-         "sub/deeper/d.pdf"}},
+       V{"a.pdf", "B.PDF", "invoice.pdf", "invoice2.pdf", "other/f.pdf", "sub/c.pdf", "sub/deeper/d.pdf"}},
       {"*.pdf", true, 0, "/sub/", "deeper", true, V{"sub/c.pdf"}},
       {"*.pdf", false, 0, "invoice\\d\\.pdf$", "", true, V{"invoice2.pdf"}},
       {"*.pdf", true, 2, "", "", true, V{"a.pdf", "B.PDF"}},
@@ -53,8 +51,7 @@ TEST_F(FileListingTest, ListFilesByPattern) {
     SCOPED_TRACE(std::string(c.pattern) + " recursive " + std::to_string(c.recursive) + " max " +
                  std::to_string(c.maximum) + " include " + c.include);
     std::vector<std::string> files;
-    EXPECT_EQ(ListFiles(temp_ / c.pattern, files, c.recursive, c.maximum, c.include, c.exclude),
-              c.result);
+    EXPECT_EQ(ListFiles(temp_ / c.pattern, files, c.recursive, c.maximum, c.include, c.exclude), c.result);
     EXPECT_EQ(Relative(files), c.files);
   }
 }
@@ -111,8 +108,8 @@ TEST_F(FileListingTest, DeleteFolderTreeByNamePatternKeepsOtherFiles) {
   EXPECT_TRUE(DeleteFolderTree(temp_ / "*.pdf"));
   std::vector<std::string> files;
   ListFiles(temp_ / "*.*", files, true, 0, "", "");
-  EXPECT_EQ(Relative(files), (std::vector<std::string>{"notes.txt", "other/f.pdf", "sub/c.pdf",
-                                                       "sub/e.txt", "sub/deeper/d.pdf"}));
+  EXPECT_EQ(Relative(files),
+            (std::vector<std::string>{"notes.txt", "other/f.pdf", "sub/c.pdf", "sub/e.txt", "sub/deeper/d.pdf"}));
   EXPECT_TRUE(FolderExists(temp_.Path()));  // not empty, so it stays
 }
 

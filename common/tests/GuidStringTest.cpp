@@ -34,8 +34,6 @@ TEST(GuidString, SameIdIgnoresBracesCaseAndBlanks) {
 }
 
 TEST(GuidString, BracedIdIsTheCanonicalFormInBraces) {
-  EXPECT_EQ(BracedId("{2b7df7cd-8594-459c-abb5-86ec09332cd0}"),
-            "{2B7DF7CD-8594-459C-ABB5-86EC09332CD0}");
-  EXPECT_EQ(NormalizeId("{2b7df7cd-8594-459c-abb5-86ec09332cd0}"),
-            "2B7DF7CD-8594-459C-ABB5-86EC09332CD0");
+  EXPECT_EQ(BracedId("{2b7df7cd-8594-459c-abb5-86ec09332cd0}"), "{2B7DF7CD-8594-459C-ABB5-86EC09332CD0}");
+  EXPECT_EQ(NormalizeId("{2b7df7cd-8594-459c-abb5-86ec09332cd0}"), "2B7DF7CD-8594-459C-ABB5-86EC09332CD0");
 }

@@ -29,8 +29,7 @@ TEST(LongPath, ThresholdsAndShapes) {
       {unc, "\\\\?\\UNC\\" + unc.substr(2), "\\\\?\\UNC\\" + unc.substr(2)},
       {prefixed, prefixed, prefixed},
       {linux, linux, linux},
-      {"C:/" + std::string(300, 'f'), "\\\\?\\C:/" + std::string(300, 'f'),
-       "\\\\?\\C:/" + std::string(300, 'f')},
+      {"C:/" + std::string(300, 'f'), "\\\\?\\C:/" + std::string(300, 'f'), "\\\\?\\C:/" + std::string(300, 'f')},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.in.substr(0, 12) + "... length " + std::to_string(c.in.size()));

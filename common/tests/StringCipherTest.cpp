@@ -13,9 +13,7 @@ namespace {
 // Independent decryption with OpenSSL's RC4 (legacy provider) and Base64 decoder.
 class OpenSslRc4 {
  public:
-  OpenSslRc4()
-      : legacy_(OSSL_PROVIDER_load(nullptr, "legacy")),
-        default_(OSSL_PROVIDER_load(nullptr, "default")) {}
+  OpenSslRc4() : legacy_(OSSL_PROVIDER_load(nullptr, "legacy")), default_(OSSL_PROVIDER_load(nullptr, "default")) {}
   ~OpenSslRc4() {
     if (legacy_) OSSL_PROVIDER_unload(legacy_);
     if (default_) OSSL_PROVIDER_unload(default_);
@@ -26,12 +24,11 @@ class OpenSslRc4 {
     EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
     std::string out(data.size() + 16, '\0');
     int length = 0, final = 0;
-    bool ok = EVP_DecryptInit_ex(ctx, EVP_rc4(), nullptr, key.data(), nullptr) == 1 &&
-              EVP_DecryptUpdate(ctx, reinterpret_cast<unsigned char*>(out.data()), &length,
-                                reinterpret_cast<const unsigned char*>(data.data()),
-                                static_cast<int>(data.size())) == 1 &&
-              EVP_DecryptFinal_ex(ctx, reinterpret_cast<unsigned char*>(out.data()) + length,
-                                  &final) == 1;
+    bool ok =
+        EVP_DecryptInit_ex(ctx, EVP_rc4(), nullptr, key.data(), nullptr) == 1 &&
+        EVP_DecryptUpdate(ctx, reinterpret_cast<unsigned char*>(out.data()), &length,
+                          reinterpret_cast<const unsigned char*>(data.data()), static_cast<int>(data.size())) == 1 &&
+        EVP_DecryptFinal_ex(ctx, reinterpret_cast<unsigned char*>(out.data()) + length, &final) == 1;
     EVP_CIPHER_CTX_free(ctx);
     out.resize(ok ? static_cast<size_t>(length + final) : 0);
     return out;
@@ -47,8 +44,7 @@ std::string Base64Decode(std::string text) {
   std::erase(text, '\n');
   std::string out(text.size() / 4 * 3 + 3, '\0');
   int length = EVP_DecodeBlock(reinterpret_cast<unsigned char*>(out.data()),
-                               reinterpret_cast<const unsigned char*>(text.data()),
-                               static_cast<int>(text.size()));
+                               reinterpret_cast<const unsigned char*>(text.data()), static_cast<int>(text.size()));
   if (length < 0) return "<bad base64>";
   size_t padding = text.size() - text.find_last_not_of('=') - 1;
   out.resize(static_cast<size_t>(length) - padding);
@@ -123,8 +119,7 @@ TEST_F(StringCipherTest, LineBreaksEvery76Characters) {
     EXPECT_EQ(out.find_first_of("\r\n", 0) == std::string::npos, c.lines.size() == 1);
     std::string utf16;
     for (char k : text) utf16 += std::string{k, '\0'};
-    EXPECT_EQ(rc4_.Decrypt(ExpectedKey(std::string("s\0e\0c\0r\0e\0t\0", 12)), Base64Decode(out)),
-              utf16);
+    EXPECT_EQ(rc4_.Decrypt(ExpectedKey(std::string("s\0e\0c\0r\0e\0t\0", 12)), Base64Decode(out)), utf16);
   }
 }
 
@@ -133,8 +128,7 @@ TEST_F(StringCipherTest, Base64MatchesTheStandardAlphabet) {
     std::string bytes;
     const char* text;
   } cases[] = {
-      {"", ""},        {"f", "Zg=="},        {"fo", "Zm8="},
-      {"foo", "Zm9v"}, {"foob", "Zm9vYg=="}, {"\xfb\xff\xbf", "+/+/"},
+      {"", ""}, {"f", "Zg=="}, {"fo", "Zm8="}, {"foo", "Zm9v"}, {"foob", "Zm9vYg=="}, {"\xfb\xff\xbf", "+/+/"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);

@@ -53,8 +53,7 @@ TEST(QuickSortStrings, SortsAscendingLikeStdSort) {
   std::mt19937 random(7);
   for (int round = 0; round < 200; ++round) {
     std::vector<std::string> items(random() % 40);
-    for (auto& item : items)
-      item = std::string(1 + random() % 3, static_cast<char>('a' + random() % 5));
+    for (auto& item : items) item = std::string(1 + random() % 3, static_cast<char>('a' + random() % 5));
     std::vector<std::string> expected = items;
     std::sort(expected.begin(), expected.end());
     QuickSortStrings(items, 0, static_cast<int>(items.size()) - 1);

@@ -116,6 +116,7 @@ void BatchFolder::RemoveStaleTrees(long long keep) const {
   std::error_code error;
   for (const auto& entry : std::filesystem::directory_iterator(path_, error)) {
     std::string name = entry.path().filename().string();
-    if (name.rfind("tree.", 0) == 0 && name != current && name != previous) std::filesystem::remove(entry.path(), error);
+    if (name.rfind("tree.", 0) == 0 && name != current && name != previous)
+      std::filesystem::remove(entry.path(), error);
   }
 }

@@ -20,7 +20,7 @@ struct BatchHeader {
   std::string job_basedir;
   std::string status;
   std::string entity_id;
-  std::string created;     // "YYYY-MM-DD HH:MM:SS"
+  std::string created;  // "YYYY-MM-DD HH:MM:SS"
   long long generation = 0;
   int documents = 0, images = 0, errors = 0, toconfig = 0;
   std::map<std::string, std::string> properties;

@@ -40,7 +40,9 @@ bool BatchLock::Touch(varn_client& client, const std::string& key, const std::st
   rs.add_param_id("id_batch", batch_id);
   rs.add_param("key", key);
   rs.add_param("owner", client.lock_owner());
-  return rs.execute_or_throw("UPDATE qmv_batch_locks SET locked_at = :now, id_batch = :id_batch WHERE lock_key = :key AND owner = :owner") == 1;
+  return rs.execute_or_throw(
+             "UPDATE qmv_batch_locks SET locked_at = :now, id_batch = :id_batch WHERE lock_key = :key AND owner = "
+             ":owner") == 1;
 }
 
 std::optional<BatchLock::Holder> BatchLock::Find(varn_client& client, const std::string& key) {

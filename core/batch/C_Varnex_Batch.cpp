@@ -86,10 +86,10 @@ int C_Varnex_Batch::LoadSteps(const std::string& job_key, const std::string& bat
   folder_ = BatchFolder(job_->GetBatchesDir() + "/" + batch_key);
   lock_key_ = BatchLock::Key(job_->basedir, batch_key);
   const bool may_create = !status.empty() && !read_only_;
-  if (!folder_.Exists() && !may_create)
-    return Fail(load_not_found, "The batch " + lock_key_ + " no longer exists");
+  if (!folder_.Exists() && !may_create) return Fail(load_not_found, "The batch " + lock_key_ + " no longer exists");
   if (!read_only_) {
-    if (!BatchLock::Take(client_, lock_key_, "")) return Fail(load_locked, "The batch " + lock_key_ + " is checked out");
+    if (!BatchLock::Take(client_, lock_key_, ""))
+      return Fail(load_locked, "The batch " + lock_key_ + " is checked out");
     locked_ = true;
   }
   // Checked again under the lock: another client may have created it meanwhile.

@@ -23,13 +23,13 @@ class C_Varnex_Batch {
   // GetLastLoadError codes.
   enum LoadError {
     load_ok = 0,
-    load_bad_key = 2,        // a key that is no single folder name
-    load_damaged = 3,        // batch_config.xml or the tree missing or malformed
-    load_locked = 4,         // checked out by another user or process
-    load_not_found = 5,      // the batch no longer exists
-    load_no_job = 6,         // its job cannot be loaded
-    load_database = 7,       // the database refused the check-out or the read
-    load_closed = 8,         // closed ("exported"): can only be opened read-only
+    load_bad_key = 2,    // a key that is no single folder name
+    load_damaged = 3,    // batch_config.xml or the tree missing or malformed
+    load_locked = 4,     // checked out by another user or process
+    load_not_found = 5,  // the batch no longer exists
+    load_no_job = 6,     // its job cannot be loaded
+    load_database = 7,   // the database refused the check-out or the read
+    load_closed = 8,     // closed ("exported"): can only be opened read-only
   };
 
   C_Varnex_Batch(varn_client& client, int flag = 0, C_Varnex_Job* job = nullptr);
@@ -106,8 +106,8 @@ class C_Varnex_Batch {
   int ResetFieldStatus(varn_item* document, const std::string& field);
 
   // One activity row for the document (user activity log, object type "document").
-  int EnterpriseLogEvent(varn_item* document, const std::string& event, const std::string& description,
-                         double seconds, const std::string& object_id, const std::string& object_type);
+  int EnterpriseLogEvent(varn_item* document, const std::string& event, const std::string& description, double seconds,
+                         const std::string& object_id, const std::string& object_type);
   // Notification hooks: recorded in the activity log; mail recipients come with the mail layer.
   int OnBatchOpen_Recipients();
   int OnCommented_Document_Recipients(varn_item* document, const std::string& user, const std::string& text);

@@ -28,7 +28,8 @@ int qmk_batch::set_status(varn_client& client, const std::string& job_id, const 
     rs.add_param("last_changes", NowLocalTm());
     auto created = ParseDbTime(date);
     rs.add_param("date_created", created ? *created : NowLocalTm());
-    rs.execute_or_throw("INSERT INTO qmv_batches_status (id_batch, id_job, batch_name, status, id_usr, entity_id, last_changes, "
+    rs.execute_or_throw(
+        "INSERT INTO qmv_batches_status (id_batch, id_job, batch_name, status, id_usr, entity_id, last_changes, "
         "date_created) VALUES (:id_batch, :id_job, :batch_name, :status, :id_usr, :entity_id, :last_changes, "
         ":date_created) ON CONFLICT (id_batch) DO UPDATE SET status = excluded.status, id_usr = excluded.id_usr, "
         "entity_id = excluded.entity_id, last_changes = excluded.last_changes");
@@ -41,7 +42,8 @@ int qmk_batch::get_status(varn_client& client, const std::string& batch_id, std:
   return CoreGuard("qmk_batch::get_status", [&] {
     qmk_recordset rs(client);
     rs.add_param_id("id", batch_id);
-    if (!rs.do_select("SELECT status FROM qmv_batches_status WHERE id_batch = :id")) throw std::runtime_error(rs.last_error());
+    if (!rs.do_select("SELECT status FROM qmv_batches_status WHERE id_batch = :id"))
+      throw std::runtime_error(rs.last_error());
     if (rs.is_eof()) return 0;
     status = rs.get_val_string("status");
     return 1;
@@ -60,7 +62,8 @@ int qmk_batch::update_status_values(varn_client& client, const std::string& /*jo
     rs.add_param("toconfig", toconfig);
     rs.add_param("now", NowLocalTm());
     rs.add_param_id("id", batch_id);
-    return rs.execute_or_throw("UPDATE qmv_batches_status SET id_usr = :id_usr, batch_documents = :documents, batch_images = :images, "
+    return rs.execute_or_throw(
+               "UPDATE qmv_batches_status SET id_usr = :id_usr, batch_documents = :documents, batch_images = :images, "
                "batch_errors = :errors, batch_toconfig = :toconfig, last_changes = :now WHERE id_batch = :id") > 0
                ? 1
                : 0;
@@ -70,9 +73,9 @@ int qmk_batch::update_status_values(varn_client& client, const std::string& /*jo
 int qmk_batch::remove_batch(varn_client& client, const std::string& batch_id, const std::string& /*user_id*/) {
   return CoreGuard("qmk_batch::remove_batch", [&] {
     DbTransaction transaction(client.db());
-    for (const char* sql : {"DELETE FROM qmv_doc_status WHERE id_batch = :id",
-                            "DELETE FROM qmv_batch_locks WHERE id_batch = :id",
-                            "DELETE FROM qmv_batches_status WHERE id_batch = :id"}) {
+    for (const char* sql :
+         {"DELETE FROM qmv_doc_status WHERE id_batch = :id", "DELETE FROM qmv_batch_locks WHERE id_batch = :id",
+          "DELETE FROM qmv_batches_status WHERE id_batch = :id"}) {
       qmk_recordset rs(client);
       rs.add_param_id("id", batch_id);
       rs.execute_or_throw(sql);
@@ -98,8 +101,8 @@ void qmk_batch::write_row(varn_client& client, C_Varnex_Batch& batch, long long 
   rs.add_param("date_created", created ? *created : NowLocalTm());
   rs.add_param("last_changes", NowLocalTm());
   rs.add_param("tree_generation", generation);
-  rs.execute_or_throw(client.db().dialect().Upsert("qmv_batches_status", {"id_batch"},
-                                       {"id_job", "batch_name", "status", "entity_id", "id_usr", "batch_documents",
-                                        "batch_images", "batch_errors", "batch_toconfig", "date_created",
-                                        "last_changes", "tree_generation"}));
+  rs.execute_or_throw(client.db().dialect().Upsert(
+      "qmv_batches_status", {"id_batch"},
+      {"id_job", "batch_name", "status", "entity_id", "id_usr", "batch_documents", "batch_images", "batch_errors",
+       "batch_toconfig", "date_created", "last_changes", "tree_generation"}));
 }

@@ -16,8 +16,8 @@ class qmk_batch {
   // Nonzero when the batch has a row; its status in `status`.
   static int get_status(varn_client& client, const std::string& batch_id, std::string& status, void* unused = nullptr);
   static int update_status_values(varn_client& client, const std::string& job_id, const std::string& batch_id,
-                                  const std::string& batch_name, const std::string& user_id, int documents,
-                                  int images, int errors, int toconfig);
+                                  const std::string& batch_name, const std::string& user_id, int documents, int images,
+                                  int errors, int toconfig);
   // Removes the batch's rows (batch, documents, check-out), even when its folder is gone.
   static int remove_batch(varn_client& client, const std::string& batch_id, const std::string& user_id);
 

@@ -26,10 +26,10 @@ void qmk_doc::write_row(varn_client& client, C_Varnex_Batch& batch, varn_item& d
   rs.add_param_id("last_editor", client.current_user_id());
   rs.add_param("last_edit_time", NowLocalTm());
   rs.add_param("SrcFile", document.get_FieldValue("SrcFile"));
-  std::string sql = client.db().dialect().Upsert(
-      "qmv_doc_status", {"id_doc"},
-      {"id_batch", "id_type", "doc_status", "val_status", "val_status_text", "docpos", "doc_pages", "doc_dirid",
-       "last_editor", "last_edit_time", "SrcFile"});
+  std::string sql =
+      client.db().dialect().Upsert("qmv_doc_status", {"id_doc"},
+                                   {"id_batch", "id_type", "doc_status", "val_status", "val_status_text", "docpos",
+                                    "doc_pages", "doc_dirid", "last_editor", "last_edit_time", "SrcFile"});
   if (rs.do_execute(sql) < 0) throw std::runtime_error(rs.last_error());
 }
 

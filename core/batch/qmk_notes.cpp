@@ -45,7 +45,8 @@ int qmk_notes::get_notes_count(varn_client& client, const std::string& table, co
     auto [name, object] = TableAndObject(table, object_id);
     qmk_recordset rs(client);
     rs.add_param_id("id", object);
-    if (!rs.do_select("SELECT COUNT(*) AS n FROM " + name + " WHERE parentid = :id")) throw std::runtime_error(rs.last_error());
+    if (!rs.do_select("SELECT COUNT(*) AS n FROM " + name + " WHERE parentid = :id"))
+      throw std::runtime_error(rs.last_error());
     return std::atoi(rs.get_val_string("n").c_str());
   });
 }

@@ -73,8 +73,10 @@ int varn_item::build_Thumbnails(const std::string& /*install_dir*/, int /*flag*/
     double scale = static_cast<double>(kWidth) / image.cols;
     cv::resize(image, small, cv::Size(kWidth, std::max(1, static_cast<int>(image.rows * scale))), 0, 0, cv::INTER_AREA);
     std::vector<uchar> jpeg;
-    if (!cv::imencode(".jpg", small, jpeg, {cv::IMWRITE_JPEG_QUALITY, 80})) throw std::runtime_error("Cannot encode JPEG");
-    WriteFileAtomically(get_ThumbnailSmallFile(), std::string_view(reinterpret_cast<const char*>(jpeg.data()), jpeg.size()));
+    if (!cv::imencode(".jpg", small, jpeg, {cv::IMWRITE_JPEG_QUALITY, 80}))
+      throw std::runtime_error("Cannot encode JPEG");
+    WriteFileAtomically(get_ThumbnailSmallFile(),
+                        std::string_view(reinterpret_cast<const char*>(jpeg.data()), jpeg.size()));
     return 1;
   });
 }

@@ -4,8 +4,8 @@
 
 namespace {
 
-std::string Join(const std::vector<std::string>& items, const std::string& separator,
-                 const std::string& prefix = "", const std::string& suffix = "") {
+std::string Join(const std::vector<std::string>& items, const std::string& separator, const std::string& prefix = "",
+                 const std::string& suffix = "") {
   std::string text;
   for (const auto& item : items) {
     if (!text.empty()) text += separator;
@@ -21,26 +21,40 @@ void ReplaceAll(std::string& text, const std::string& from, const std::string& t
 
 const char* SqliteUnitName(DbDialect::Unit unit) {
   switch (unit) {
-    case DbDialect::Unit::Second: return " seconds";
-    case DbDialect::Unit::Minute: return " minutes";
-    case DbDialect::Unit::Hour: return " hours";
-    case DbDialect::Unit::Day: return " days";
-    case DbDialect::Unit::Week: return " days";
-    case DbDialect::Unit::Month: return " months";
-    case DbDialect::Unit::Year: return " years";
+    case DbDialect::Unit::Second:
+      return " seconds";
+    case DbDialect::Unit::Minute:
+      return " minutes";
+    case DbDialect::Unit::Hour:
+      return " hours";
+    case DbDialect::Unit::Day:
+      return " days";
+    case DbDialect::Unit::Week:
+      return " days";
+    case DbDialect::Unit::Month:
+      return " months";
+    case DbDialect::Unit::Year:
+      return " years";
   }
   return " days";
 }
 
 const char* PostgresUnitName(DbDialect::Unit unit) {
   switch (unit) {
-    case DbDialect::Unit::Second: return "1 second";
-    case DbDialect::Unit::Minute: return "1 minute";
-    case DbDialect::Unit::Hour: return "1 hour";
-    case DbDialect::Unit::Day: return "1 day";
-    case DbDialect::Unit::Week: return "1 week";
-    case DbDialect::Unit::Month: return "1 month";
-    case DbDialect::Unit::Year: return "1 year";
+    case DbDialect::Unit::Second:
+      return "1 second";
+    case DbDialect::Unit::Minute:
+      return "1 minute";
+    case DbDialect::Unit::Hour:
+      return "1 hour";
+    case DbDialect::Unit::Day:
+      return "1 day";
+    case DbDialect::Unit::Week:
+      return "1 week";
+    case DbDialect::Unit::Month:
+      return "1 month";
+    case DbDialect::Unit::Year:
+      return "1 year";
   }
   return "1 day";
 }
@@ -52,22 +66,33 @@ std::string SqliteWeek(const std::string& e) {
 }
 
 std::string PostgresWeek(const std::string& e) {
-  return "((CAST(EXTRACT(DOY FROM " + e + ") AS INTEGER) - 1 + CAST(EXTRACT(ISODOW FROM date_trunc('year', " +
-         e + ")) AS INTEGER) - 1) / 7 + 1)";
+  return "((CAST(EXTRACT(DOY FROM " + e + ") AS INTEGER) - 1 + CAST(EXTRACT(ISODOW FROM date_trunc('year', " + e +
+         ")) AS INTEGER) - 1) / 7 + 1)";
 }
 
 std::string SqlitePart(DbDialect::Part part, const std::string& e) {
-  auto field = [&](const char* format) { return "CAST(strftime('" + std::string(format) + "', " + e + ") AS INTEGER)"; };
+  auto field = [&](const char* format) {
+    return "CAST(strftime('" + std::string(format) + "', " + e + ") AS INTEGER)";
+  };
   switch (part) {
-    case DbDialect::Part::Year: return field("%Y");
-    case DbDialect::Part::Month: return field("%m");
-    case DbDialect::Part::Day: return field("%d");
-    case DbDialect::Part::Hour: return field("%H");
-    case DbDialect::Part::Minute: return field("%M");
-    case DbDialect::Part::Second: return field("%S");
-    case DbDialect::Part::DayOfYear: return field("%j");
-    case DbDialect::Part::Weekday: return "((" + field("%w") + " + 6) % 7 + 1)";
-    case DbDialect::Part::Week: return SqliteWeek(e);
+    case DbDialect::Part::Year:
+      return field("%Y");
+    case DbDialect::Part::Month:
+      return field("%m");
+    case DbDialect::Part::Day:
+      return field("%d");
+    case DbDialect::Part::Hour:
+      return field("%H");
+    case DbDialect::Part::Minute:
+      return field("%M");
+    case DbDialect::Part::Second:
+      return field("%S");
+    case DbDialect::Part::DayOfYear:
+      return field("%j");
+    case DbDialect::Part::Weekday:
+      return "((" + field("%w") + " + 6) % 7 + 1)";
+    case DbDialect::Part::Week:
+      return SqliteWeek(e);
   }
   return field("%Y");
 }
@@ -75,15 +100,24 @@ std::string SqlitePart(DbDialect::Part part, const std::string& e) {
 std::string PostgresPart(DbDialect::Part part, const std::string& e) {
   auto field = [&](const char* name) { return "CAST(EXTRACT(" + std::string(name) + " FROM " + e + ") AS INTEGER)"; };
   switch (part) {
-    case DbDialect::Part::Year: return field("YEAR");
-    case DbDialect::Part::Month: return field("MONTH");
-    case DbDialect::Part::Day: return field("DAY");
-    case DbDialect::Part::Hour: return field("HOUR");
-    case DbDialect::Part::Minute: return field("MINUTE");
-    case DbDialect::Part::Second: return field("SECOND");
-    case DbDialect::Part::DayOfYear: return field("DOY");
-    case DbDialect::Part::Weekday: return field("ISODOW");
-    case DbDialect::Part::Week: return PostgresWeek(e);
+    case DbDialect::Part::Year:
+      return field("YEAR");
+    case DbDialect::Part::Month:
+      return field("MONTH");
+    case DbDialect::Part::Day:
+      return field("DAY");
+    case DbDialect::Part::Hour:
+      return field("HOUR");
+    case DbDialect::Part::Minute:
+      return field("MINUTE");
+    case DbDialect::Part::Second:
+      return field("SECOND");
+    case DbDialect::Part::DayOfYear:
+      return field("DOY");
+    case DbDialect::Part::Weekday:
+      return field("ISODOW");
+    case DbDialect::Part::Week:
+      return PostgresWeek(e);
   }
   return field("YEAR");
 }
@@ -94,9 +128,7 @@ bool DbDialect::IsSqlite() const { return engine_ == DbEngine::SQLite; }
 
 std::string DbDialect::Limit(int rows) const { return " LIMIT " + std::to_string(rows); }
 
-std::string DbDialect::Now() const {
-  return IsSqlite() ? "datetime('now', 'localtime')" : "LOCALTIMESTAMP(0)";
-}
+std::string DbDialect::Now() const { return IsSqlite() ? "datetime('now', 'localtime')" : "LOCALTIMESTAMP(0)"; }
 
 std::string DbDialect::AddInterval(const std::string& expr, Unit unit, const std::string& amount) const {
   if (IsSqlite() && (unit == Unit::Month || unit == Unit::Year)) {
@@ -107,8 +139,8 @@ std::string DbDialect::AddInterval(const std::string& expr, Unit unit, const std
     std::string count = "CAST(" + amount + " AS INTEGER)" + (unit == Unit::Week ? " * 7" : "");
     return "datetime(" + expr + ", (" + count + ") || '" + SqliteUnitName(unit) + "')";
   }
-  return "(CAST(" + expr + " AS TIMESTAMP(0)) + CAST(" + amount + " AS INTEGER) * INTERVAL '" +
-         PostgresUnitName(unit) + "')";
+  return "(CAST(" + expr + " AS TIMESTAMP(0)) + CAST(" + amount + " AS INTEGER) * INTERVAL '" + PostgresUnitName(unit) +
+         "')";
 }
 
 std::string DbDialect::DatePart(Part part, const std::string& expr) const {

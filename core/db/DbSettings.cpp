@@ -8,9 +8,7 @@
 
 namespace {
 
-bool StartsWith(const std::string& text, const char* prefix) {
-  return text.rfind(prefix, 0) == 0;
-}
+bool StartsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
 
 bool LooksLikePostgres(const std::string& text) {
   return StartsWith(text, "postgresql://") || StartsWith(text, "postgres://") ||

@@ -6,7 +6,8 @@ namespace {
 // parameters, the activity log, and the job, batch, document and note tables that the
 // session and workspace screens read.
 SchemaMigration BaseSchema() {
-  return {1, "users, sessions, parameters, activity, jobs, batches, documents, notes",
+  return {1,
+          "users, sessions, parameters, activity, jobs, batches, documents, notes",
           {
               "CREATE TABLE qmv_params (property TEXT PRIMARY KEY, value TEXT)",
 
@@ -101,7 +102,8 @@ SchemaMigration BaseSchema() {
 // generation that tells whether the database matches the batch files, document types with
 // their check-out, master-key stores and field masks.
 SchemaMigration JobBatchModel() {
-  return {2, "job folders and parameters, batch check-outs, document types, master keys",
+  return {2,
+          "job folders and parameters, batch check-outs, document types, master keys",
           {
               "ALTER TABLE qmv_jobs ADD COLUMN job_basedir TEXT",
               "CREATE UNIQUE INDEX qmv_jobs_basedir ON qmv_jobs (job_basedir)",

@@ -31,8 +31,8 @@ int SchemaUpdater::CurrentVersion() {
 
 void SchemaUpdater::CheckNotNewer(int current) const {
   if (current <= KnownVersion()) return;
-  throw DbError("The database schema has version " + std::to_string(current) +
-                ", newer than version " + std::to_string(KnownVersion()) +
+  throw DbError("The database schema has version " + std::to_string(current) + ", newer than version " +
+                std::to_string(KnownVersion()) +
                 " that this program knows; install the newer program. Nothing was changed.");
 }
 

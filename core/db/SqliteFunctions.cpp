@@ -18,8 +18,7 @@ struct DateTimeText {
 std::optional<DateTimeText> ParseDateTime(const char* text) {
   int y = 0, m = 0, d = 0;
   DateTimeText out;
-  int read = std::sscanf(text, "%4d-%2d-%2d%*1[ T]%2d:%2d:%2d", &y, &m, &d, &out.hour, &out.minute,
-                         &out.second);
+  int read = std::sscanf(text, "%4d-%2d-%2d%*1[ T]%2d:%2d:%2d", &y, &m, &d, &out.hour, &out.minute, &out.second);
   if (read != 3 && read != 6) return std::nullopt;
   out.date = std::chrono::year{y} / m / d;
   if (!out.date.ok() || out.hour > 23 || out.minute > 59 || out.second > 59) return std::nullopt;
@@ -33,8 +32,8 @@ std::string AddMonths(const DateTimeText& value, long long months) {
   year_month_day date{target.year(), target.month(), std::min(value.date.day(), last)};
   char text[64];
   std::snprintf(text, sizeof text, "%04d-%02u-%02u %02d:%02d:%02d", static_cast<int>(date.year()),
-                static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()), value.hour,
-                value.minute, value.second);
+                static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()), value.hour, value.minute,
+                value.second);
   return text;
 }
 
@@ -50,6 +49,6 @@ void AddMonthsFunction(sqlite3_context* context, int, sqlite3_value** args) {
 }  // namespace
 
 void RegisterSqliteFunctions(sqlite3* connection) {
-  sqlite3_create_function(connection, "varn_add_months", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC,
-                          nullptr, AddMonthsFunction, nullptr, nullptr);
+  sqlite3_create_function(connection, "varn_add_months", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+                          AddMonthsFunction, nullptr, nullptr);
 }

@@ -43,8 +43,8 @@ std::optional<std::tm> qmk_db::rs_get_fieldvalue_date(qmk_recordset& rs, const s
 int qmk_db::rs_field_value_exist(const std::string& table, const std::string& field, const std::string& value) {
   return CoreGuard("qmk_db::rs_field_value_exist", [&] {
     DbCatalog catalog(connection_);
-    std::string sql = "SELECT 1 FROM " + catalog.CheckedTable(table) + " WHERE " +
-                      catalog.CheckedColumn(table, field) + " = :v" + connection_.dialect().Limit(1);
+    std::string sql = "SELECT 1 FROM " + catalog.CheckedTable(table) + " WHERE " + catalog.CheckedColumn(table, field) +
+                      " = :v" + connection_.dialect().Limit(1);
     int found = 0;
     connection_.sql() << sql, soci::use(value, "v"), soci::into(found);
     return connection_.sql().got_data() ? 1 : 0;

@@ -5,10 +5,10 @@
 #include "DbTime.h"
 #include "varn_ids.h"
 
-#include <stdexcept>
 #include <cctype>
 #include <charconv>
 #include <iostream>
+#include <stdexcept>
 
 namespace {
 
@@ -51,13 +51,20 @@ std::string DoubleText(double value) {
 std::string ValueText(const soci::row& row, std::size_t index) {
   if (row.get_indicator(index) == soci::i_null) return {};
   switch (row.get_properties(index).get_data_type()) {
-    case soci::dt_string: return row.get<std::string>(index);
-    case soci::dt_integer: return std::to_string(row.get<int>(index));
-    case soci::dt_long_long: return std::to_string(row.get<long long>(index));
-    case soci::dt_unsigned_long_long: return std::to_string(row.get<unsigned long long>(index));
-    case soci::dt_double: return DoubleText(row.get<double>(index));
-    case soci::dt_date: return FormatDbTime(row.get<std::tm>(index));
-    default: return {};
+    case soci::dt_string:
+      return row.get<std::string>(index);
+    case soci::dt_integer:
+      return std::to_string(row.get<int>(index));
+    case soci::dt_long_long:
+      return std::to_string(row.get<long long>(index));
+    case soci::dt_unsigned_long_long:
+      return std::to_string(row.get<unsigned long long>(index));
+    case soci::dt_double:
+      return DoubleText(row.get<double>(index));
+    case soci::dt_date:
+      return FormatDbTime(row.get<std::tm>(index));
+    default:
+      return {};
   }
 }
 
@@ -75,9 +82,7 @@ qmk_recordset::qmk_recordset(DbConnection& connection) : connection_(connection)
 qmk_recordset::qmk_recordset(varn_client& client) : connection_(client.db()) {}
 qmk_recordset::~qmk_recordset() = default;
 
-void qmk_recordset::add_param(const std::string& name, const std::string& value) {
-  params_.push_back({name, value});
-}
+void qmk_recordset::add_param(const std::string& name, const std::string& value) { params_.push_back({name, value}); }
 void qmk_recordset::add_param(const std::string& name, long long value) { params_.push_back({name, value}); }
 void qmk_recordset::add_param(const std::string& name, double value) { params_.push_back({name, value}); }
 void qmk_recordset::add_param(const std::string& name, const std::tm& value) { params_.push_back({name, value}); }

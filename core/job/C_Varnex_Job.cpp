@@ -172,12 +172,11 @@ const std::vector<std::pair<const char*, std::string C_Varnex_Job::*>>& C_Varnex
 }
 
 const std::vector<C_Varnex_Job::ListMember>& C_Varnex_Job::ListMembers() {
-  static const std::vector<ListMember> members = {
-      {"flow", "stage", &C_Varnex_Job::flow_stages},
-      {"masterkey_fields", "field", &C_Varnex_Job::masterkey_fields},
-      {"before_type_fields", "field", &C_Varnex_Job::before_type_fields},
-      {"itag_fields", "field", &C_Varnex_Job::itag_fields},
-      {"xpanels", "progid", &C_Varnex_Job::xpanels}};
+  static const std::vector<ListMember> members = {{"flow", "stage", &C_Varnex_Job::flow_stages},
+                                                  {"masterkey_fields", "field", &C_Varnex_Job::masterkey_fields},
+                                                  {"before_type_fields", "field", &C_Varnex_Job::before_type_fields},
+                                                  {"itag_fields", "field", &C_Varnex_Job::itag_fields},
+                                                  {"xpanels", "progid", &C_Varnex_Job::xpanels}};
   return members;
 }
 

@@ -21,10 +21,10 @@ class C_Varnex_Job {
  public:
   // One module of the output chain: a converter or an output module with its settings.
   struct Module {
-    std::string name;      // instance name
+    std::string name;  // instance name
     std::string progid;
-    std::string parent;    // converter it hangs under ("" at the root)
-    std::string config;    // the module's own configuration text
+    std::string parent;  // converter it hangs under ("" at the root)
+    std::string config;  // the module's own configuration text
     bool active = true;
   };
   // A button of the job's custom actions in the workspace.
@@ -76,11 +76,11 @@ class C_Varnex_Job {
   std::string Id;
   std::string Name;
   std::string Description;
-  std::string basedir;            // the job folder's name
-  std::string batches_folder;     // "" = <batches root>/<job folder>
+  std::string basedir;         // the job folder's name
+  std::string batches_folder;  // "" = <batches root>/<job folder>
   std::vector<std::unique_ptr<varn_user_field_info>> fields;
-  std::vector<std::string> flow_stages;       // "input", "preclass", "process", "index", …
-  std::string processing_steps;               // "PRETRIGGERS;TYPEDETECT;FIELDREAD;…"
+  std::vector<std::string> flow_stages;  // "input", "preclass", "process", "index", …
+  std::string processing_steps;          // "PRETRIGGERS;TYPEDETECT;FIELDREAD;…"
   int doctype_version = 1;
   std::vector<std::string> masterkey_fields;  // fields that form the master key
   std::vector<std::string> before_type_fields;
@@ -88,8 +88,8 @@ class C_Varnex_Job {
   int masterkey_active = 1;
   std::map<std::string, std::map<std::string, int>> masterkeys;  // key → type id → uses
   std::string share_type_field;
-  std::vector<std::string> itag_fields;       // Zaredor-Udu fields
-  std::vector<std::string> xpanels;           // active side-panel modules by ProgID
+  std::vector<std::string> itag_fields;  // Zaredor-Udu fields
+  std::vector<std::string> xpanels;      // active side-panel modules by ProgID
   std::vector<Module> converters;
   std::vector<Module> output_modules;
   std::vector<CustomAction> custom_actions;

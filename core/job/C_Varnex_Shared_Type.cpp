@@ -83,7 +83,8 @@ void C_Varnex_Shared_Type::EnsureRow(const std::string& job_id) {
   rs.add_param("version", version);
   rs.add_param("created", NowLocalTm());
   rs.add_param("updated", NowLocalTm());
-  rs.execute_or_throw("INSERT INTO qmv_jobtypes (id_type, id_job, name, version, created, updated) "
+  rs.execute_or_throw(
+      "INSERT INTO qmv_jobtypes (id_type, id_job, name, version, created, updated) "
       "VALUES (:id_type, :id_job, :name, :version, :created, :updated) ON CONFLICT (id_type) DO UPDATE SET "
       "id_job = excluded.id_job, name = excluded.name, version = excluded.version, updated = excluded.updated");
 }
@@ -160,7 +161,8 @@ int C_Varnex_Shared_Type::db_CheckOut(C_Varnex_Batch* batch, const std::string& 
     rs.add_param("now", NowLocalTm());
     rs.add_param_id("id", guid);
     rs.add_param_id("holder", user_id);
-    bool taken = rs.execute_or_throw("UPDATE qmv_jobtypes SET editstatus = 1, id_edituser = :user, updated = :now WHERE id_type = :id "
+    bool taken = rs.execute_or_throw(
+                     "UPDATE qmv_jobtypes SET editstatus = 1, id_edituser = :user, updated = :now WHERE id_type = :id "
                      "AND (editstatus = 0 OR id_edituser = :holder)") == 1;
     ReadRow();
     return taken ? 1 : 0;
@@ -173,7 +175,8 @@ int C_Varnex_Shared_Type::db_CheckIn(C_Varnex_Job& /*job*/, const std::string& u
     rs.add_param("now", NowLocalTm());
     rs.add_param_id("id", guid);
     rs.add_param_id("user", user_id);
-    rs.execute_or_throw("UPDATE qmv_jobtypes SET editstatus = 0, id_edituser = NULL, updated = :now WHERE id_type = :id "
+    rs.execute_or_throw(
+        "UPDATE qmv_jobtypes SET editstatus = 0, id_edituser = NULL, updated = :now WHERE id_type = :id "
         "AND id_edituser = :user");
     ReadRow();
     return editstatus == 0 ? 1 : 0;

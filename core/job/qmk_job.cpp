@@ -27,11 +27,16 @@ std::string ParamKey(varn_client& client, const std::string& job) {
 
 std::string qmk_job::default_param(const std::string& key) {
   static const std::map<std::string, std::string> defaults = {
-      {"input_view_operator_simple_view", "0"}, {"input_view_gridonopen", "0"},
-      {"input_allows_moveonindexview", "1"},    {"input_allows_deleteonindexview", "1"},
-      {"input_view_viewalldocs_on_open", "0"},  {"input_view_gobackonlinks", "0"},
-      {"input_view_searchs", "0"},              {"input_autoindex_docs", "1"},
-      {"index_allows_validate_error_docs", "0"}, {"job_flow_approval", "0"},
+      {"input_view_operator_simple_view", "0"},
+      {"input_view_gridonopen", "0"},
+      {"input_allows_moveonindexview", "1"},
+      {"input_allows_deleteonindexview", "1"},
+      {"input_view_viewalldocs_on_open", "0"},
+      {"input_view_gobackonlinks", "0"},
+      {"input_view_searchs", "0"},
+      {"input_autoindex_docs", "1"},
+      {"index_allows_validate_error_docs", "0"},
+      {"job_flow_approval", "0"},
   };
   auto found = defaults.find(key);
   return found == defaults.end() ? "" : found->second;
@@ -106,7 +111,8 @@ int qmk_job::link_job_to_varnex(varn_client& client, const std::string& job_id, 
 int qmk_job::unlink_job_to_varnex(varn_client& client, const std::string& job_id) {
   return CoreGuard("qmk_job::unlink_job_to_varnex", [&] {
     DbTransaction transaction(client.db());
-    for (const char* sql : {"DELETE FROM qmv_job_params WHERE id_job = :id", "DELETE FROM qmv_jobs WHERE id_job = :id"}) {
+    for (const char* sql :
+         {"DELETE FROM qmv_job_params WHERE id_job = :id", "DELETE FROM qmv_jobs WHERE id_job = :id"}) {
       qmk_recordset rs(client);
       rs.add_param("id", varn_canonical_id(job_id));
       Execute(rs, sql);

@@ -51,7 +51,8 @@ int varn_masterkey_params::set_key_value(const std::string& key, const std::stri
     rs.add_param("mkey", key);
     rs.add_param("name", name);
     rs.add_param("value", value);
-    if (rs.do_execute(client_.db().dialect().Upsert("varnsys_masterkey_params", {"id_job", "mkey", "name"}, {"value"})) < 0)
+    if (rs.do_execute(
+            client_.db().dialect().Upsert("varnsys_masterkey_params", {"id_job", "mkey", "name"}, {"value"})) < 0)
       throw std::runtime_error(rs.last_error());
     return 1;
   });

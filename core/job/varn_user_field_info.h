@@ -8,8 +8,16 @@
 class varn_user_field_info {
  public:
   // Type codes of GetFieldType.
-  enum { type_text = 0, type_date = 2, type_amount = 5, type_integer = 6, type_number = 7, type_list = 8,
-         type_masterkey = 15, type_checkbox = 16 };
+  enum {
+    type_text = 0,
+    type_date = 2,
+    type_amount = 5,
+    type_integer = 6,
+    type_number = 7,
+    type_list = 8,
+    type_masterkey = 15,
+    type_checkbox = 16
+  };
 
   varn_user_field_info() = default;
   varn_user_field_info(std::string name, int type) : name(std::move(name)), type(type) {}

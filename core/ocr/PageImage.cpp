@@ -4,9 +4,9 @@
 
 #include <common/TextUtils.h>
 
+#include <tiffio.h>
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
-#include <tiffio.h>
 
 #include <memory>
 #include <stdexcept>
@@ -33,7 +33,8 @@ cv::Mat ReadTiffFrame(const std::string& path, int frame) {
   TIFFGetField(tiff.get(), TIFFTAG_IMAGELENGTH, &height);
   if (width == 0 || height == 0) return {};
   cv::Mat rgba(static_cast<int>(height), static_cast<int>(width), CV_8UC4);
-  if (!TIFFReadRGBAImageOriented(tiff.get(), width, height, reinterpret_cast<uint32_t*>(rgba.data), ORIENTATION_TOPLEFT, 0))
+  if (!TIFFReadRGBAImageOriented(tiff.get(), width, height, reinterpret_cast<uint32_t*>(rgba.data), ORIENTATION_TOPLEFT,
+                                 0))
     return {};
   cv::Mat bgr;
   cv::cvtColor(rgba, bgr, cv::COLOR_RGBA2BGR);
@@ -123,7 +124,6 @@ double EstimateSkewDegrees(const cv::Mat& image) {
 cv::Mat RotatePageImage(const cv::Mat& image, double degrees) {
   cv::Mat rotation = cv::getRotationMatrix2D(cv::Point2f(image.cols / 2.0f, image.rows / 2.0f), degrees, 1.0);
   cv::Mat turned;
-  cv::warpAffine(image, turned, rotation, image.size(), cv::INTER_LINEAR, cv::BORDER_CONSTANT,
-                 cv::Scalar::all(255));
+  cv::warpAffine(image, turned, rotation, image.size(), cv::INTER_LINEAR, cv::BORDER_CONSTANT, cv::Scalar::all(255));
   return turned;
 }

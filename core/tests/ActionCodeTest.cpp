@@ -47,8 +47,8 @@ TEST_P(ActionCodeTest, ACodeCarriesItsRecordAndIsStoredOnlyAsADigest) {
 }
 
 TEST_P(ActionCodeTest, HostileTextsInEveryArgumentStayData) {
-  for (const std::string& text : std::vector<std::string>{"'; DELETE FROM qmv_acc_actions; --", "o'brien\\x",
-                                                          std::string(50000, 'k')}) {
+  for (const std::string& text :
+       std::vector<std::string>{"'; DELETE FROM qmv_acc_actions; --", "o'brien\\x", std::string(50000, 'k')}) {
     SCOPED_TRACE(text.substr(0, 30));
     qmk_acc_actions actions(*client_);
     std::string code;
@@ -66,7 +66,8 @@ TEST_P(ActionCodeTest, HostileTextsInEveryArgumentStayData) {
 TEST_P(ActionCodeTest, CodesAreUnguessableAndUnique) {
   std::set<std::string> codes;
   for (int i = 0; i < 50; ++i) EXPECT_TRUE(codes.insert(Create(1)).second);
-  for (const std::string& guess : std::vector<std::string>{"", "0", std::string(40, '0'), "' OR '1'='1", std::string(100000, 'a')}) {
+  for (const std::string& guess :
+       std::vector<std::string>{"", "0", std::string(40, '0'), "' OR '1'='1", std::string(100000, 'a')}) {
     SCOPED_TRACE(guess.substr(0, 40));
     EXPECT_FALSE(Open(guess));
   }

@@ -146,7 +146,8 @@ TEST_P(BatchStoreTest, DamagedBatchFilesGiveTheLoadError) {
     std::function<void(const std::filesystem::path&)> damage;
   } cases[] = {
       {"header missing", [](const auto& folder) { std::filesystem::remove(folder / "batch_config.xml"); }},
-      {"header garbage", [](const auto& folder) { std::ofstream(folder / "batch_config.xml") << "\x01<varn_batch gu"; }},
+      {"header garbage",
+       [](const auto& folder) { std::ofstream(folder / "batch_config.xml") << "\x01<varn_batch gu"; }},
       {"header empty", [](const auto& folder) { std::ofstream(folder / "batch_config.xml"); }},
       {"wrong root", [](const auto& folder) { std::ofstream(folder / "batch_config.xml") << "<other guid='x'/>"; }},
       {"header without id", [](const auto& folder) { std::ofstream(folder / "batch_config.xml") << "<varn_batch/>"; }},
@@ -183,8 +184,8 @@ TEST_P(BatchStoreTest, SaveKilledHalfWayLeavesThePreviousTree) {
     const char* step;
     int documents_after;
   } cases[] = {
-      {"write tree", 1}, {"rename tree.", 1}, {"write header", 1},
-      {"rename batch_config.xml", 1}, {"remove old trees", 2},
+      {"write tree", 1},       {"rename tree.", 1}, {"write header", 1}, {"rename batch_config.xml", 1},
+      {"remove old trees", 2},
   };
   int round = 0;
   for (const auto& c : cases) {

@@ -53,13 +53,16 @@ TEST_F(BatchTreeTest, MovesKeepTheOrderCallersAskFor) {
     const char* layout;
   } cases[] = {
       {"page to the end of its document",
-       [](BatchTreeTest& t) { return t.fs_.move_item_to(t.Page("a1"), t.fs_.get_item(0), 3, 0); }, "A:a0 a2 a1|B:b0 b1"},
+       [](BatchTreeTest& t) { return t.fs_.move_item_to(t.Page("a1"), t.fs_.get_item(0), 3, 0); },
+       "A:a0 a2 a1|B:b0 b1"},
       {"page to the front", [](BatchTreeTest& t) { return t.fs_.move_item_to(t.Page("a2"), t.fs_.get_item(0), 0, 0); },
        "A:a2 a0 a1|B:b0 b1"},
       {"page after the next one",
-       [](BatchTreeTest& t) { return t.fs_.move_item_to(t.Page("a0"), t.fs_.get_item(0), 2, 0); }, "A:a1 a0 a2|B:b0 b1"},
+       [](BatchTreeTest& t) { return t.fs_.move_item_to(t.Page("a0"), t.fs_.get_item(0), 2, 0); },
+       "A:a1 a0 a2|B:b0 b1"},
       {"page into another document",
-       [](BatchTreeTest& t) { return t.fs_.move_item_to(t.Page("b0"), t.fs_.get_item(0), 1, 0); }, "A:a0 b0 a1 a2|B:b1"},
+       [](BatchTreeTest& t) { return t.fs_.move_item_to(t.Page("b0"), t.fs_.get_item(0), 1, 0); },
+       "A:a0 b0 a1 a2|B:b1"},
       {"last pages leave their document",
        [](BatchTreeTest& t) {
          t.fs_.move_item_to(t.Page("b0"), t.fs_.get_item(0), -1, 0);

@@ -21,8 +21,11 @@ class BatchValidationTest : public BatchTest {
   }
   // A document whose every field is valid.
   void FillValid(varn_item* document) {
-    for (auto [field, value] : {std::pair{"Fecha", "31/12/2024"}, {"Importe", "1.234,56"}, {"Unidades", "12"},
-                                {"Pagada", "Si"}, {"Codigo", "AB123"}})
+    for (auto [field, value] : {std::pair{"Fecha", "31/12/2024"},
+                                {"Importe", "1.234,56"},
+                                {"Unidades", "12"},
+                                {"Pagada", "Si"},
+                                {"Codigo", "AB123"}})
       batch_->SetUserFieldValue(document, field, value, 0, 0);
   }
   std::string StoredState(varn_item* document) {

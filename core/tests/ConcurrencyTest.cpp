@@ -28,7 +28,8 @@ TEST_P(ConcurrencyTest, FourWritersAtOnceAllSucceed) {
       failures[w] += !sessions.create_session(sid, "", now, now, "m", "ip", "/");
       for (int i = 0; i < kRounds; ++i) {
         std::string message;
-        failures[w] += !qmv_user::log_user_activity(*client, "", "BatchImport", "round " + std::to_string(i), 1, "", "", 0);
+        failures[w] +=
+            !qmv_user::log_user_activity(*client, "", "BatchImport", "round " + std::to_string(i), 1, "", "", 0);
         failures[w] += !qmk_db(*client).qmv_sys_set_param("writer." + std::to_string(w), std::to_string(i));
         failures[w] += !sessions.update_session(sid, "", now, std::chrono::system_clock::now(), "/", message);
         // A read followed by a write in one transaction: the pattern that deadlocks without

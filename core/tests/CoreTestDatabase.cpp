@@ -62,8 +62,7 @@ TestDatabase::~TestDatabase() {
 
 void EngineTest::SetUp() {
   if (GetParam() == DbEngine::PostgreSQL && !TestDatabase::PostgresConnection()) {
-    if (std::getenv("VARN_TEST_PG_CONNECTION_FILE"))
-      FAIL() << "the PostgreSQL fixture wrote no connection file";
+    if (std::getenv("VARN_TEST_PG_CONNECTION_FILE")) FAIL() << "the PostgreSQL fixture wrote no connection file";
     GTEST_SKIP() << "no PostgreSQL configured (VARN_TEST_PG_CONNECTION_FILE)";
   }
   database_ = std::make_unique<TestDatabase>(GetParam());

@@ -16,8 +16,8 @@ namespace {
 
 // Texts that must pass through every text parameter unchanged.
 std::vector<std::string> HostileTexts() {
-  return {"it's", "'; DROP TABLE qmv_users; --", "\" OR 1=1 --", "a?b:c", ":name", "100%_\\", "Ñandú ☃",
-          std::string(200000, 'x')};
+  return {"it's",    "'; DROP TABLE qmv_users; --", "\" OR 1=1 --", "a?b:c", ":name", "100%_\\",
+          "Ñandú ☃", std::string(200000, 'x')};
 }
 
 class DbLayerTest : public EngineTest {
@@ -97,7 +97,8 @@ TEST_P(DbLayerTest, RecordsetWalksRowsAndReportsFailures) {
 
 TEST_P(DbLayerTest, HostileTextsMatchOnlyThemselves) {
   qmk_db helper(*client_);
-  for (const auto& text : HostileTexts()) helper.qmv_sys_set_param("hostile." + std::to_string(text.size()) + text.substr(0, 5), text);
+  for (const auto& text : HostileTexts())
+    helper.qmv_sys_set_param("hostile." + std::to_string(text.size()) + text.substr(0, 5), text);
   for (const auto& text : HostileTexts()) {
     SCOPED_TRACE(text.substr(0, 40));
     qmk_recordset rs(*client_);
@@ -217,8 +218,8 @@ TEST_P(DbLayerTest, IdentifiersFromConfigurationAreCheckedAgainstTheSchema) {
   EXPECT_NO_THROW(catalog.CheckedTable("QMV_USERS"));
   EXPECT_NO_THROW(catalog.CheckedColumn("qmv_user_activity", "description"));
   EXPECT_NO_THROW(catalog.CheckedTable("qmv_user_activity_view"));
-  for (const char* bad : {"qmv_users; DROP TABLE qmv_params", "qmv_users--", "\"qmv_users\"", "", "no_such_table",
-                          "1qmv"}) {
+  for (const char* bad :
+       {"qmv_users; DROP TABLE qmv_params", "qmv_users--", "\"qmv_users\"", "", "no_such_table", "1qmv"}) {
     SCOPED_TRACE(bad);
     EXPECT_THROW(catalog.CheckedTable(bad), DbError);
     EXPECT_THROW(catalog.CheckedColumn("qmv_users", bad), DbError);
@@ -306,7 +307,8 @@ TEST(DbSettingsText, ChoosesTheEngineFromTheText) {
       {"host=h password=secret dbname=d", "PostgreSQL password=*** dbname=d host=h"},
       {"host=db user=varn password = s3cret dbname=varn", "PostgreSQL user=varn password=*** dbname=varn host=db"},
       {"host=db password='my s3cret' dbname='my db'", "PostgreSQL password=*** dbname='my db' host=db"},
-      {"postgresql://u:s3cret@h/d?sslmode=require&password=s3cret", "PostgreSQL postgresql://u:***@h/d?sslmode=require&password=***"},
+      {"postgresql://u:s3cret@h/d?sslmode=require&password=s3cret",
+       "PostgreSQL postgresql://u:***@h/d?sslmode=require&password=***"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);

@@ -34,8 +34,8 @@ TEST_P(JobModelTest, ConfigurationRoundTripsByEveryKey) {
   owned_trigger->properties["trigger_doctype_guid"] = "0F8FAD5B-D9CB-469F-A165-70867728950E";
   owned_trigger->left = 12.5f;
   ASSERT_TRUE(job.Save(0));
-  for (const std::string& key : {std::string(kJob), job.GetGuid(), std::string(kJob) + "@" + job.GetGuid(),
-                                 "{" + job.GetGuid() + "}"}) {
+  for (const std::string& key :
+       {std::string(kJob), job.GetGuid(), std::string(kJob) + "@" + job.GetGuid(), "{" + job.GetGuid() + "}"}) {
     SCOPED_TRACE(key);
     C_Varnex_Job loaded(*client_, 0);
     ASSERT_TRUE(loaded.Load(key, "", 1, 0));
@@ -128,12 +128,12 @@ TEST_P(JobModelTest, DocumentTypesRoundTripAndCheckOutToOneEditor) {
   zone->properties["trigger_offset_y"] = "-2.5";
   varn_item page(nullptr, varn_item::page, "P");
   EXPECT_FALSE(C_Varnex_Shared_Type::C_Varnex_Shared_Type_DataField_CheckUpdatedLinkedPosition(zone, &page, nullptr,
-                                                                                             nullptr, nullptr));
+                                                                                               nullptr, nullptr));
   page.set_FieldValue("trigger_stat_TOTAL", "1", 0);
   page.set_FieldValue("trigger_tx_TOTAL", "100.0000", 0);
   page.set_FieldValue("trigger_ty_TOTAL", "50.0000", 0);
   EXPECT_TRUE(C_Varnex_Shared_Type::C_Varnex_Shared_Type_DataField_CheckUpdatedLinkedPosition(zone, &page, nullptr,
-                                                                                            nullptr, nullptr));
+                                                                                              nullptr, nullptr));
   EXPECT_FLOAT_EQ(zone->left, 105);
   EXPECT_FLOAT_EQ(zone->top, 47.5);
   EXPECT_FLOAT_EQ(zone->right, 154.5);

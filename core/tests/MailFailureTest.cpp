@@ -35,7 +35,8 @@ TEST(MailFailure, FailuresAreTracedAndGiveZero) {
       {"", "ana@example.org", "-3 qmk_mail::fast_notification qmk_mail.cpp:"},
       {"", "ana@example.org", "no mail server configured; mail to ana@example.org not sent"},
       {unreachable, "ana@example.org", "mail to ana@example.org through 127.0.0.1:" + port + " failed: "},
-      {unreachable, "ana@example.org\r\nBcc: eve@example.org", "refused recipient address \"ana@example.org  Bcc: eve@example.org\""},
+      {unreachable, "ana@example.org\r\nBcc: eve@example.org",
+       "refused recipient address \"ana@example.org  Bcc: eve@example.org\""},
       {unreachable, "", "refused recipient address \"\""},
       {unreachable, "ana example.org", "refused recipient address \"ana example.org\""},
   };

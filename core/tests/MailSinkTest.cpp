@@ -49,14 +49,17 @@ std::string Lines(std::string text) {
 TEST(MailSink, NotificationArrivesAsSent) {
   std::string port = FixtureValue("port");
   ASSERT_FALSE(port.empty()) << "no SMTP sink (VARN_TEST_SMTP_DIR)";
-  MailStation station("<mail host=\"127.0.0.1\" port=\"" + port +
-                      "\" sender=\"capture@example.org\" sender_name=\"Varnex Capture\" reply_to=\"help@example.org\"/>");
+  MailStation station(
+      "<mail host=\"127.0.0.1\" port=\"" + port +
+      "\" sender=\"capture@example.org\" sender_name=\"Varnex Capture\" reply_to=\"help@example.org\"/>");
   ASSERT_EQ(station.loaded(), 1) << station.config_error();
 
   std::string token = NewGuidString();
   std::string subject = "Varnex: Reseteado de contraseña " + token;
-  std::string body = "\r\nHola Ana Peña:\r\n\r\nSe ha registrado una solicitud de restablecer contraseña en nuestra web, "
-                     "haga click en el link para finalizarla:\r\nhttp://localhost:10000?acc=" + token + "\r\n";
+  std::string body =
+      "\r\nHola Ana Peña:\r\n\r\nSe ha registrado una solicitud de restablecer contraseña en nuestra web, "
+      "haga click en el link para finalizarla:\r\nhttp://localhost:10000?acc=" +
+      token + "\r\n";
   ASSERT_EQ(qmk_mail::fast_notification(station.client(), "ana@example.org", subject, body), 1) << station.Trace();
 
   std::string received = ReceivedMessage(token);

@@ -13,8 +13,8 @@ TEST(PageImage, LoadFromStreamGivesTheFirstFrameOrNothing) {
   const std::string png = (folder / "page.png").string();
   SavePageImage(cv::Mat(40, 30, CV_8UC3, cv::Scalar(0, 0, 255)), png);
   const std::string tiff = (folder / "two.tif").string();
-  ASSERT_TRUE(cv::imwritemulti(tiff, std::vector<cv::Mat>{cv::Mat(50, 20, CV_8UC1, cv::Scalar(255)),
-                                                          cv::Mat(60, 20, CV_8UC1, cv::Scalar(0))}));
+  ASSERT_TRUE(cv::imwritemulti(
+      tiff, std::vector<cv::Mat>{cv::Mat(50, 20, CV_8UC1, cv::Scalar(255)), cv::Mat(60, 20, CV_8UC1, cv::Scalar(0))}));
   const std::string broken = folder.Write("broken.png", "not an image");
 
   struct Case {

@@ -21,11 +21,11 @@ class SchemaTest : public EngineTest {
 
 TEST_P(SchemaTest, AnEmptyDatabaseGetsEveryTableAndView) {
   DbCatalog catalog(client_->db());
-  for (const char* table : {"qmv_users", "qmv_user_params", "qmv_params", "qmv_user_activity", "qmv_user_activity_view",
-                            "qmv_session_man", "qmv_machine_sessions", "qmv_acc_actions", "qmv_process_monitor",
-                            "qmv_jobs", "qmv_job_user_roles", "qmk_job_users_role_view", "qmv_batches_status",
-                            "qmv_doc_status", "qmv_doc_state_counters_byjobs", "qmv_doc_state_counters_bybatches",
-                            "qmv_notes_document", "qmv_notes_document_type", "varn_schema_version"}) {
+  for (const char* table :
+       {"qmv_users", "qmv_user_params", "qmv_params", "qmv_user_activity", "qmv_user_activity_view", "qmv_session_man",
+        "qmv_machine_sessions", "qmv_acc_actions", "qmv_process_monitor", "qmv_jobs", "qmv_job_user_roles",
+        "qmk_job_users_role_view", "qmv_batches_status", "qmv_doc_status", "qmv_doc_state_counters_byjobs",
+        "qmv_doc_state_counters_bybatches", "qmv_notes_document", "qmv_notes_document_type", "varn_schema_version"}) {
     SCOPED_TRACE(table);
     EXPECT_FALSE(catalog.FindTable(table).empty());
   }
@@ -70,7 +70,8 @@ TEST_P(SchemaTest, ANewerVersionOfAFilledDatabaseWritesNothing) {
 
 TEST_P(SchemaTest, AFailingMigrationLeavesThePreviousVersion) {
   std::vector<SchemaMigration> migrations = SchemaMigrations();
-  migrations.push_back({migrations.back().version + 1, "broken",
+  migrations.push_back({migrations.back().version + 1,
+                        "broken",
                         {"CREATE TABLE qmv_half_done (a INTEGER)", "INSERT INTO no_such_table VALUES (1)"}});
   SchemaUpdater updater(client_->db(), migrations);
   EXPECT_THROW(updater.Update(), DbError);
@@ -103,8 +104,9 @@ TEST_P(SchemaTest, ProgramsStartingTogetherMigrateOnceAndMakeOneAdministrator) {
   varn_client check;
   ASSERT_TRUE(check.ConnectQMVDatabase(fresh.settings()));
   qmk_recordset rs(check);
-  ASSERT_TRUE(rs.do_select("SELECT (SELECT COUNT(*) FROM qmv_users) AS users, "
-                           "(SELECT COUNT(*) FROM varn_schema_version) AS versions"));
+  ASSERT_TRUE(
+      rs.do_select("SELECT (SELECT COUNT(*) FROM qmv_users) AS users, "
+                   "(SELECT COUNT(*) FROM varn_schema_version) AS versions"));
   EXPECT_EQ(rs.get_val_string("users"), "1");
   EXPECT_EQ(rs.get_val_string("versions"), std::to_string(SchemaUpdater(check.db()).KnownVersion()));
 }

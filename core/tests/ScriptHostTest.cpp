@@ -172,8 +172,8 @@ TEST_F(ScriptHostTest, ScriptUsesEveryCallbackFamily) {
 
   const auto& fields = batch_.documents[0].fields;
   std::map<std::string, std::string> expected_fields = {
-      {"Estado", "rechazado"}, {"Proveedor", "P-ñ"},     {"Filas", "1,2"},
-      {"Miniatura", "150"},    {"Variable", "B-001"},    {"Trabajando", "1"},
+      {"Estado", "rechazado"},      {"Proveedor", "P-ñ"},          {"Filas", "1,2"},
+      {"Miniatura", "150"},         {"Variable", "B-001"},         {"Trabajando", "1"},
       {"Evento", "OnLoadDocument"}, {"Lote", "3:Lote 7:Facturas"}, {"Otro", "nil"},
   };
   EXPECT_EQ(fields, expected_fields);
@@ -230,7 +230,8 @@ TEST_F(ScriptHostTest, LimitsAndTheSandboxStopScripts) {
        "OnLoadDocument:1: pattern too complex for a text of 5000 characters"},
       {"string.gsub(string.rep('x', 100), '(.-)(.-)(.-)(.-)(.-)(.-)y', '')",
        "OnLoadDocument:1: pattern too complex for a text of 100 characters"},
-      {"local s = string.rep('a', 1e6) assert(not s:find(s:sub(1, 2000) .. 'b', 1, true) and not s:find(s:sub(1, 5e5) .. 'b')) "
+      {"local s = string.rep('a', 1e6) assert(not s:find(s:sub(1, 2000) .. 'b', 1, true) and not s:find(s:sub(1, 5e5) "
+       ".. 'b')) "
        "error('plain')",
        "OnLoadDocument:1: plain"},
       {"string.find(string.rep('a', 1e6), string.rep('a', 2000) .. '.')",
@@ -275,8 +276,7 @@ TEST_F(ScriptHostTest, LibraryLoopsInCEndWithinTheLimit) {
     std::string source;
     std::string error;
   } cases[] = {
-      {"assert(string.rep('', 1e14) == '' and string.rep('', 1e14, '') == '') error('done')",
-       "OnLoadDocument:1: done"},
+      {"assert(string.rep('', 1e14) == '' and string.rep('', 1e14, '') == '') error('done')", "OnLoadDocument:1: done"},
       {"string.rep('x', 1e12, ',')", "OnLoadDocument:1: resulting string too large"},
       {"string.rep('x', 1e8, ',')", instructions},
       {"pcall(string.rep, 'ab', 1e8) error('caught')", instructions},

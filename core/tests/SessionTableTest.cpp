@@ -63,8 +63,8 @@ TEST_P(SessionTableTest, OneMessagePerRowReplacedBySendsAndClearedByEmptyTexts) 
 
 TEST_P(SessionTableTest, MessagesKeepEveryText) {
   sessions_->create_session("target", kUser, start_, start_, "m", "ip", "/");
-  for (const std::string& text : std::vector<std::string>{"it's \"quoted\"", "'; DROP TABLE qmv_session_man; --", "Ñandú ☃",
-                                 std::string(100000, 'z')}) {
+  for (const std::string& text : std::vector<std::string>{"it's \"quoted\"", "'; DROP TABLE qmv_session_man; --",
+                                                          "Ñandú ☃", std::string(100000, 'z')}) {
     SCOPED_TRACE(text.substr(0, 30));
     ASSERT_TRUE(sessions_->send_stat_to_session("target", "admin", "instant_msg", text));
     std::string message;

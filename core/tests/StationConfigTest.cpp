@@ -167,11 +167,14 @@ TEST_F(StationConfigTest, MissingOrMalformedEntriesGiveAClearError) {
       {R"(<database engine="sqlite"/>)", "<database> attribute \"path\" is missing"},
       {R"(<database path="a.db" busy_timeout_ms="-5"/>)",
        "<database> attribute \"busy_timeout_ms\" is \"-5\", not a number from 0 to 3600000"},
-      {db + R"(<folders data="relative/data"/>)", "<folders> attribute \"data\" is \"relative/data\", not an absolute path"},
+      {db + R"(<folders data="relative/data"/>)",
+       "<folders> attribute \"data\" is \"relative/data\", not an absolute path"},
       {db + "<mail" + mail_end, "<mail> attribute \"host\" is missing"},
       {db + R"(<mail host="smtp"/>)", "<mail> attribute \"sender\" is missing"},
-      {db + R"(<mail host="smtp" port="abc")" + mail_end, "<mail> attribute \"port\" is \"abc\", not a number from 1 to 65535"},
-      {db + R"(<mail host="smtp" port="25x")" + mail_end, "<mail> attribute \"port\" is \"25x\", not a number from 1 to 65535"},
+      {db + R"(<mail host="smtp" port="abc")" + mail_end,
+       "<mail> attribute \"port\" is \"abc\", not a number from 1 to 65535"},
+      {db + R"(<mail host="smtp" port="25x")" + mail_end,
+       "<mail> attribute \"port\" is \"25x\", not a number from 1 to 65535"},
       {db + R"(<mail host="smtp" port="70000")" + mail_end,
        "<mail> attribute \"port\" is \"70000\", not a number from 1 to 65535"},
       {db + R"(<mail host="smtp" security="ssl")" + mail_end,
@@ -209,7 +212,8 @@ TEST_F(StationConfigTest, UnreadableFilesGiveAClearError) {
   }
   varn_client client;
   EXPECT_EQ(client.LoadConfigFile(folder_.Path() + "/nowhere", 0), 0);
-  EXPECT_EQ(client.config_error(), "Station configuration " + folder_.Path() + "/nowhere/varn_station.xml: the file does not exist");
+  EXPECT_EQ(client.config_error(),
+            "Station configuration " + folder_.Path() + "/nowhere/varn_station.xml: the file does not exist");
 }
 
 TEST_F(StationConfigTest, SecretsNeverReachTheTraceOrTheKeys) {

@@ -7,16 +7,18 @@
 namespace {
 
 const std::string kLongText(100000, 'y');
-const std::vector<std::string> kHostile = {"o'brien", "'; DELETE FROM qmv_users; --", "a\" OR \"1\"=\"1",
-                                          "%", "_", "x|y|z", "Ñandú ☃"};
+const std::vector<std::string> kHostile = {
+    "o'brien", "'; DELETE FROM qmv_users; --", "a\" OR \"1\"=\"1", "%", "_", "x|y|z", "Ñandú ☃"};
 
 class UserTest : public EngineTest {
  protected:
   // A new account and a user object holding it.
-  std::unique_ptr<qmv_user> Create(const std::string& name, const std::string& password, const std::string& type = "operator",
-                                   int active = 1, const std::string& email = "") {
+  std::unique_ptr<qmv_user> Create(const std::string& name, const std::string& password,
+                                   const std::string& type = "operator", int active = 1,
+                                   const std::string& email = "") {
     auto user = std::make_unique<qmv_user>(*client_);
-    EXPECT_TRUE(user->create_user(name, email.empty() ? name + "@example.org" : email, "Full " + name, password, type, active))
+    EXPECT_TRUE(
+        user->create_user(name, email.empty() ? name + "@example.org" : email, "Full " + name, password, type, active))
         << name;
     return user;
   }
@@ -43,10 +45,17 @@ TEST_P(UserTest, SignInAcceptsOnlyTheRightPasswordOfAnActiveAccount) {
     int expected;
   };
   const std::vector<Case> cases = {
-      {"maria", "correct horse", 1},  {"MARIA", "correct horse", 1}, {"maria", "Correct horse", 0},
-      {"maria", "", 0},               {"maria", "correct horse ", 0}, {"nobody", "correct horse", 0},
-      {"", "", 0},                    {"pending", "pending-pass", 0}, {"maria", kLongText, 0},
-      {kLongText, "correct horse", 0}, {"maria@example.org", "correct horse", 0},
+      {"maria", "correct horse", 1},
+      {"MARIA", "correct horse", 1},
+      {"maria", "Correct horse", 0},
+      {"maria", "", 0},
+      {"maria", "correct horse ", 0},
+      {"nobody", "correct horse", 0},
+      {"", "", 0},
+      {"pending", "pending-pass", 0},
+      {"maria", kLongText, 0},
+      {kLongText, "correct horse", 0},
+      {"maria@example.org", "correct horse", 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.user.substr(0, 20) + " / " + c.password.substr(0, 20));
@@ -83,8 +92,11 @@ TEST_P(UserTest, UserTypesAnswerTheirRoleTests) {
     std::string type;
     int admin, editor, indexer, oper, cloud;
   };
-  const std::vector<Case> cases = {{"admin", 1, 0, 0, 0, 0},   {"editor", 0, 1, 0, 0, 0}, {"indexer", 0, 0, 1, 0, 0},
-                                   {"operator", 0, 0, 0, 1, 0}, {"cloud", 0, 0, 0, 0, 1}};
+  const std::vector<Case> cases = {{"admin", 1, 0, 0, 0, 0},
+                                   {"editor", 0, 1, 0, 0, 0},
+                                   {"indexer", 0, 0, 1, 0, 0},
+                                   {"operator", 0, 0, 0, 1, 0},
+                                   {"cloud", 0, 0, 0, 0, 1}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.type);
     auto user = Create("user_" + c.type, "secret-" + c.type, c.type);
@@ -147,10 +159,14 @@ TEST_P(UserTest, LoadUserFindsAccountsByIdNameOrEmail) {
     int found;
   };
   std::string braced = "{" + created->id() + "}";
-  const std::vector<Case> cases = {{created->id(), "", "", 1},     {braced, "", "", 1},
-                                   {"", "CARMEN", "", 1},          {"", "carmen@example.org", "", 1},
-                                   {"", "", "carmen@example.org", 1}, {"", "carmencita", "", 0},
-                                   {"00000000-0000-4000-8000-000000000000", "", "", 0}, {"", "", "", 0},
+  const std::vector<Case> cases = {{created->id(), "", "", 1},
+                                   {braced, "", "", 1},
+                                   {"", "CARMEN", "", 1},
+                                   {"", "carmen@example.org", "", 1},
+                                   {"", "", "carmen@example.org", 1},
+                                   {"", "carmencita", "", 0},
+                                   {"00000000-0000-4000-8000-000000000000", "", "", 0},
+                                   {"", "", "", 0},
                                    {"' OR '1'='1", "", "", 0}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.id + " " + c.name_or_email + " " + c.email);
@@ -247,8 +263,9 @@ TEST_P(UserTest, ParametersBelongToTheirUserAndKeepTheirText) {
   // The reverse-proxy sign-in looks the header value up the way the session does.
   qmk_recordset rs(*client_);
   rs.add_param("value", "DOMAIN\\maria");
-  ASSERT_TRUE(rs.do_select(
-      "SELECT usr_id, property, value FROM qmv_user_params WHERE property = 'uservar.LDAP_USER_AUTH' AND value = :value"));
+  ASSERT_TRUE(
+      rs.do_select("SELECT usr_id, property, value FROM qmv_user_params WHERE property = 'uservar.LDAP_USER_AUTH' AND "
+                   "value = :value"));
   EXPECT_EQ(rs.get_val_string("usr_id"), first->id());
 }
 
@@ -256,13 +273,15 @@ TEST_P(UserTest, ActivitiesAreLoggedWithTheUserName) {
   auto user = Create("worker", "worker-pass");
   std::string object = "0a1b2c3d-0000-4000-8000-00000000abcd";
   for (const auto& text : kHostile)
-    ASSERT_TRUE(qmv_user::log_user_activity(*client_, user->id(), "UserOpenBatch", text, 1, "{" + object + "}", "batch", 2.5));
+    ASSERT_TRUE(
+        qmv_user::log_user_activity(*client_, user->id(), "UserOpenBatch", text, 1, "{" + object + "}", "batch", 2.5));
   ASSERT_TRUE(qmv_user::log_user_activity(*client_, user->id(), "UserLogon", kLongText, 5, "", "", 0));
   qmk_recordset rs(*client_);
   rs.add_param("u", user->id());
-  ASSERT_TRUE(rs.do_select("SELECT logdate, activity, Description, code, seconds, to_obj_id, to_obj_type, name "
-                           "FROM qmv_user_activity_view WHERE id_usr = :u ORDER BY id" +
-                           client_->db().dialect().Limit(4000)));
+  ASSERT_TRUE(
+      rs.do_select("SELECT logdate, activity, Description, code, seconds, to_obj_id, to_obj_type, name "
+                   "FROM qmv_user_activity_view WHERE id_usr = :u ORDER BY id" +
+                   client_->db().dialect().Limit(4000)));
   std::vector<std::string> descriptions;
   for (; !rs.is_eof(); rs.move_next()) {
     EXPECT_EQ(rs.get_val_string("name"), "worker");
@@ -284,9 +303,10 @@ TEST_P(UserTest, JobListsFollowTheUsersRoles) {
   qmv_user admin(*client_);
   std::string text;
   ASSERT_TRUE(admin.qmv_CheckLogin("admin", "first-admin-secret", text));
-  client_->db().Execute("INSERT INTO qmv_jobs (id_job, job_name, job_description) VALUES "
-                        "('11111111-1111-4111-8111-111111111111', 'Invoices', 'Supplier invoices'), "
-                        "('22222222-2222-4222-8222-222222222222', 'Contracts', NULL)");
+  client_->db().Execute(
+      "INSERT INTO qmv_jobs (id_job, job_name, job_description) VALUES "
+      "('11111111-1111-4111-8111-111111111111', 'Invoices', 'Supplier invoices'), "
+      "('22222222-2222-4222-8222-222222222222', 'Contracts', NULL)");
   qmk_recordset rs(*client_);
   rs.add_param("u", worker->id());
   ASSERT_EQ(rs.do_execute("INSERT INTO qmv_job_user_roles (job_id, usr_id, role) VALUES "

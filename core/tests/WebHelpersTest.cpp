@@ -82,8 +82,8 @@ TEST(StaticFileUrl, VersionFollowsTheFile) {
   std::filesystem::last_write_time(file, std::filesystem::last_write_time(file) + std::chrono::hours(1));
   EXPECT_NE(url_addLastVersionToFile("qmv/qmv_styles_v1.css", web.Path()), before) << "time changed";
 
-  EXPECT_EQ(url_addLastVersionToFile("qmv/qmv_styles_v1.css?media=all", web.Path()).rfind(
-                "qmv/qmv_styles_v1.css?media=all&v=", 0),
+  EXPECT_EQ(url_addLastVersionToFile("qmv/qmv_styles_v1.css?media=all", web.Path())
+                .rfind("qmv/qmv_styles_v1.css?media=all&v=", 0),
             0u);
 }
 

@@ -17,8 +17,10 @@ class ZoneReadingTest : public BatchTest {
  protected:
   std::string MakeInvoicePage(const std::string& name) {
     cv::Mat page(2339, 1654, CV_8UC3, cv::Scalar(255, 255, 255));
-    cv::putText(page, "FACTURA", cv::Point(200, 400), cv::FONT_HERSHEY_SIMPLEX, 4.0, cv::Scalar(0, 0, 0), 10, cv::LINE_AA);
-    cv::putText(page, "12345", cv::Point(900, 1500), cv::FONT_HERSHEY_SIMPLEX, 4.0, cv::Scalar(0, 0, 0), 10, cv::LINE_AA);
+    cv::putText(page, "FACTURA", cv::Point(200, 400), cv::FONT_HERSHEY_SIMPLEX, 4.0, cv::Scalar(0, 0, 0), 10,
+                cv::LINE_AA);
+    cv::putText(page, "12345", cv::Point(900, 1500), cv::FONT_HERSHEY_SIMPLEX, 4.0, cv::Scalar(0, 0, 0), 10,
+                cv::LINE_AA);
     std::string path = (folder_ / name).string();
     EXPECT_TRUE(cv::imwrite(path, page));
     return path;
@@ -36,8 +38,8 @@ TEST_P(ZoneReadingTest, TesseractReadsTheWordInTheZone) {
   } cases[] = {
       {kTitleZone, "FACTURA"},
       {cv::Rect(850, 1330, 700, 250), "12345"},
-      {cv::Rect(100, 800, 600, 300), ""},      // blank paper
-      {cv::Rect(5000, 5000, 100, 100), ""},    // outside the page
+      {cv::Rect(100, 800, 600, 300), ""},    // blank paper
+      {cv::Rect(5000, 5000, 100, 100), ""},  // outside the page
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text.empty() ? "empty" : c.text);

@@ -1,9 +1,9 @@
 #include "NumberText.h"
 
-#include <cctype>
-#include <cstdlib>
 #include <langinfo.h>
 #include <locale.h>
+#include <cctype>
+#include <cstdlib>
 
 namespace {
 

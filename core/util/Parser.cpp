@@ -1,7 +1,7 @@
 #include "Parser.h"
 
-#include <charconv>
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <system_error>
 

@@ -89,19 +89,11 @@ TEST(CDispatchTable, InvokeRefusesWhatDoesNotMatch) {
   };
   const Case cases[] = {
       {"unknown dispatch id", 77, DISPATCH_METHOD, {}, DISP_E_MEMBERNOTFOUND},
-      {"method called as property put",
-       1,
-       DISPATCH_PROPERTYPUT,
-       {CVariant(1)},
-       DISP_E_MEMBERNOTFOUND},
+      {"method called as property put", 1, DISPATCH_PROPERTYPUT, {CVariant(1)}, DISP_E_MEMBERNOTFOUND},
       {"too few arguments", 1, DISPATCH_METHOD, {CVariant(1)}, DISP_E_BADPARAMCOUNT},
       {"too many arguments", 2, DISPATCH_PROPERTYGET, {CVariant(1)}, DISP_E_BADPARAMCOUNT},
       {"text for a number", 1, DISPATCH_METHOD, {CVariant("1"), CVariant(1)}, DISP_E_TYPEMISMATCH},
-      {"number too big for short",
-       1,
-       DISPATCH_METHOD,
-       {CVariant(1), CVariant(40000)},
-       DISP_E_TYPEMISMATCH},
+      {"number too big for short", 1, DISPATCH_METHOD, {CVariant(1), CVariant(40000)}, DISP_E_TYPEMISMATCH},
       {"number for a text", 2, DISPATCH_PROPERTYPUT, {CVariant(1)}, DISP_E_TYPEMISMATCH},
       {"the member's own failure", 3, DISPATCH_METHOD, {}, E_FAIL},
   };

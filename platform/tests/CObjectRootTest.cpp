@@ -56,9 +56,7 @@ class ObjectRootTest : public ::testing::Test {
 
   IClassFactory* Factory() {
     void* raw = nullptr;
-    EXPECT_EQ(
-        module_.GetClassObject("{aaaaaaaa-bbbb-cccc-dddd-eeeeeeeeeeee}", IID_IClassFactory, &raw),
-        S_OK);
+    EXPECT_EQ(module_.GetClassObject("{aaaaaaaa-bbbb-cccc-dddd-eeeeeeeeeeee}", IID_IClassFactory, &raw), S_OK);
     return static_cast<IClassFactory*>(raw);
   }
 
@@ -92,8 +90,7 @@ TEST_F(ObjectRootTest, RefusedRequestsLeaveNothingAlive) {
   EXPECT_EQ(raw, nullptr);
   IClassFactory* factory = Factory();
   raw = reinterpret_cast<void*>(1);
-  EXPECT_EQ(factory->CreateInstance(nullptr, "00000000-0000-0000-0000-000000000009", &raw),
-            E_NOINTERFACE);
+  EXPECT_EQ(factory->CreateInstance(nullptr, "00000000-0000-0000-0000-000000000009", &raw), E_NOINTERFACE);
   EXPECT_EQ(raw, nullptr);
   COuter outer;
   EXPECT_EQ(factory->CreateInstance(&outer, IID_ITestThing, &raw), CLASS_E_NOAGGREGATION);
@@ -108,9 +105,7 @@ TEST_F(ObjectRootTest, IdentityIsTheSameForEveryInterface) {
   void* first = nullptr;
   void* second = nullptr;
   ASSERT_EQ(thing->QueryInterface(IID_IUnknown, &first), S_OK);
-  ASSERT_EQ(static_cast<IUnknown*>(first)->QueryInterface("{00000000-0000-0000-c000-000000000046}",
-                                                          &second),
-            S_OK);
+  ASSERT_EQ(static_cast<IUnknown*>(first)->QueryInterface("{00000000-0000-0000-c000-000000000046}", &second), S_OK);
   EXPECT_EQ(first, second);
   static_cast<IUnknown*>(first)->Release();
   static_cast<IUnknown*>(second)->Release();

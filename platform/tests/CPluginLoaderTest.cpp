@@ -20,15 +20,12 @@ class PluginLoaderTest : public ::testing::Test {
  protected:
   void SetUp() override {
     std::filesystem::create_directories(folder_ / "program");
-    places_ = {(folder_ / "user.ini").string(), (folder_ / "machine.ini").string(),
-               (folder_ / "program").string()};
+    places_ = {(folder_ / "user.ini").string(), (folder_ / "machine.ini").string(), (folder_ / "program").string()};
   }
 
   void Register(const std::string& settings, const std::string& library) {
     CSettingsFile file(settings);
-    ASSERT_TRUE(file.Update([&](CSettingsFile& f) {
-      f.SetValue(InprocServerKey(kClass), "", {REG_SZ, library});
-    }));
+    ASSERT_TRUE(file.Update([&](CSettingsFile& f) { f.SetValue(InprocServerKey(kClass), "", {REG_SZ, library}); }));
   }
 
   TempFolder folder_;
@@ -40,8 +37,7 @@ TEST_F(PluginLoaderTest, UserRegistrationComesBeforeMachineRegistration) {
   std::string error;
   EXPECT_FALSE(loader.RegisteredLibrary(kClass, error));
   Register(places_.machineSettings, "/opt/machine.so");
-  EXPECT_EQ(loader.RegisteredLibrary("0c0c0c0c-1111-2222-3333-444444444444", error),
-            "/opt/machine.so");
+  EXPECT_EQ(loader.RegisteredLibrary("0c0c0c0c-1111-2222-3333-444444444444", error), "/opt/machine.so");
   Register(places_.userSettings, "/opt/user.so");
   EXPECT_EQ(loader.RegisteredLibrary(kClass, error), "/opt/user.so");
   EXPECT_EQ(error, "");
@@ -63,10 +59,8 @@ TEST_F(PluginLoaderTest, FailuresSayWhatWentWrong) {
   const Case cases[] = {
       {"not registered, nothing beside the program", "", "", REGDB_E_CLASSNOTREG,
        "class " + std::string(kClass) + " is not registered and " + beside + " does not exist"},
-      {"registered library missing", missing, "", CO_E_DLLNOTFOUND,
-       "cannot load " + missing + ": "},
-      {"library without the factory export", libcPath, "", CO_E_DLLNOTFOUND,
-       libcPath + " has no DllGetClassObject"},
+      {"registered library missing", missing, "", CO_E_DLLNOTFOUND, "cannot load " + missing + ": "},
+      {"library without the factory export", libcPath, "", CO_E_DLLNOTFOUND, libcPath + " has no DllGetClassObject"},
       {"unreadable user settings", "", "[broken\n", REGDB_E_CLASSNOTREG,
        "cannot read the settings file " + places_.userSettings},
   };

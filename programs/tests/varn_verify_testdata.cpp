@@ -88,7 +88,8 @@ std::string MakePage(const std::filesystem::path& folder, int document, int page
   cv::putText(image, text, cv::Point(40, 300), cv::FONT_HERSHEY_SIMPLEX, 3.0, cv::Scalar(0, 0, 0), 6, cv::LINE_AA);
   cv::rectangle(image, cv::Rect(10, 10, 380, 540), cv::Scalar(0, 0, 0), 2);
   std::filesystem::create_directories(folder);
-  const std::string path = (folder / ("page_" + std::to_string(document) + "_" + std::to_string(page) + ".png")).string();
+  const std::string path =
+      (folder / ("page_" + std::to_string(document) + "_" + std::to_string(page) + ".png")).string();
   cv::imwrite(path, image);
   return path;
 }

@@ -13,8 +13,7 @@ class TempFolder {
  public:
   TempFolder() {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string name =
-        "varn-" + std::to_string(::getpid()) + "-" + info->test_suite_name() + "-" + info->name();
+    std::string name = "varn-" + std::to_string(::getpid()) + "-" + info->test_suite_name() + "-" + info->name();
     for (char& c : name)
       if (c == '/') c = '_';  // parameterised test names hold "/"
     path_ = std::filesystem::temp_directory_path() / name;
@@ -23,8 +22,7 @@ class TempFolder {
   }
   ~TempFolder() {
     std::error_code error;
-    std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
-                                 std::filesystem::perm_options::add, error);
+    std::filesystem::permissions(path_, std::filesystem::perms::owner_all, std::filesystem::perm_options::add, error);
     std::filesystem::remove_all(path_, error);
   }
   TempFolder(const TempFolder&) = delete;

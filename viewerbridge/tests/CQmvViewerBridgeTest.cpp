@@ -14,8 +14,7 @@ using Bridge = CPluginPtr<IQmvViewerBridge>;
 
 constexpr std::intptr_t kHigh = 0x7FFF00000000;  // above 32 bits, as addresses are here
 
-const char* const kLinkedNames[] = {"cbPaint", "cbMouseEvent", "cbCursor", "cbCursorText",
-                                    "refobj"};
+const char* const kLinkedNames[] = {"cbPaint", "cbMouseEvent", "cbCursor", "cbCursorText", "refobj"};
 
 std::intptr_t Linked(IQmvViewerBridge& bridge, std::string_view name, std::intptr_t start = -5) {
   std::intptr_t value = start;
@@ -37,8 +36,7 @@ std::string ActiveModule(IQmvViewerBridge& bridge) {
 
 void Link(IQmvViewerBridge& bridge, std::string_view guid) {
   short res = -1;
-  EXPECT_EQ(bridge.LinkModule(guid, kHigh + 1, kHigh + 2, kHigh + 3, kHigh + 4, kHigh + 5, res),
-            S_OK);
+  EXPECT_EQ(bridge.LinkModule(guid, kHigh + 1, kHigh + 2, kHigh + 3, kHigh + 4, kHigh + 5, res), S_OK);
   EXPECT_EQ(res, 1);
 }
 
@@ -57,8 +55,8 @@ std::string Snapshot(IQmvViewerBridge& bridge) {
   bridge.get_ShowText(text);
   bridge.GetHOCRPointer(words);
   std::ostringstream out;
-  out << zoom << " " << x << " " << y << " " << resx << " " << resy << " " << labels << " " << text
-      << " " << words << " " << LinkedGuid(bridge) << " " << ActiveModule(bridge);
+  out << zoom << " " << x << " " << y << " " << resx << " " << resy << " " << labels << " " << text << " " << words
+      << " " << LinkedGuid(bridge) << " " << ActiveModule(bridge);
   for (const char* name : kLinkedNames) out << " " << Linked(bridge, name);
   return out.str();
 }
@@ -176,12 +174,9 @@ TEST_F(ViewerBridgeTest, UpdateinfoSetsTheViewAndLeavesTheLink) {
   Bridge bridge = NewBridge();
   ASSERT_TRUE(bridge);
   Link(*bridge, "{LINKED}");
-  EXPECT_EQ(
-      bridge->updateinfo(2.0f, 300.0f, 301.0f, 4.5f, 5.5f, 1, 1, "{VIEW}", kHigh + 0x12345678),
-      S_OK);
-  EXPECT_EQ(Snapshot(*bridge), "2 4.5 5.5 300 301 1 1 140733498807928 {VIEW} LINKED " +
-                                   std::to_string(kHigh + 1) + " " + std::to_string(kHigh + 2) +
-                                   " " + std::to_string(kHigh + 3) + " " +
+  EXPECT_EQ(bridge->updateinfo(2.0f, 300.0f, 301.0f, 4.5f, 5.5f, 1, 1, "{VIEW}", kHigh + 0x12345678), S_OK);
+  EXPECT_EQ(Snapshot(*bridge), "2 4.5 5.5 300 301 1 1 140733498807928 {VIEW} LINKED " + std::to_string(kHigh + 1) +
+                                   " " + std::to_string(kHigh + 2) + " " + std::to_string(kHigh + 3) + " " +
                                    std::to_string(kHigh + 4) + " " + std::to_string(kHigh + 5));
 }
 
@@ -233,19 +228,14 @@ TEST_F(ViewerBridgeTest, LateBoundCallersReachEveryMemberByNameAndDispatchId) {
   }
 
   CVariant result;
-  const std::vector<CVariant> link = {"{MOD}",
-                                      int64_t{kHigh + 1},
-                                      int64_t{kHigh + 2},
-                                      int64_t{kHigh + 3},
-                                      int64_t{kHigh + 4},
-                                      int64_t{kHigh + 5}};
+  const std::vector<CVariant> link = {
+      "{MOD}", int64_t{kHigh + 1}, int64_t{kHigh + 2}, int64_t{kHigh + 3}, int64_t{kHigh + 4}, int64_t{kHigh + 5}};
   EXPECT_EQ(bridge->Invoke(38, DISPATCH_METHOD, link, result), S_OK);
   EXPECT_EQ(result, CVariant(int16_t{1}));
   const std::vector<CVariant> name = {"cbCursor"};
   EXPECT_EQ(bridge->Invoke(104, DISPATCH_METHOD, name, result), S_OK);
   EXPECT_EQ(result, CVariant(int64_t{kHigh + 3}));
-  const std::vector<CVariant> view = {
-      2.0f, 300.0, 300.0, 0.0f, 0.0f, 1, 1, "{VIEW}", int64_t{kHigh + 9}};
+  const std::vector<CVariant> view = {2.0f, 300.0, 300.0, 0.0f, 0.0f, 1, 1, "{VIEW}", int64_t{kHigh + 9}};
   EXPECT_EQ(bridge->Invoke(105, DISPATCH_METHOD, view, result), S_OK);
   EXPECT_EQ(bridge->Invoke(103, DISPATCH_METHOD, {}, result), S_OK);
   EXPECT_EQ(result, CVariant("{VIEW}"));

@@ -13,10 +13,8 @@ namespace {
 using namespace platform;
 
 const std::string kClassKey = "Software\\Classes\\CLSID\\{230FD53E-1C32-46CF-B39A-6DB0A62C5322}";
-const std::string kTypeLibKey =
-    "Software\\Classes\\TypeLib\\{2B7DF7CD-8594-459C-ABB5-86EC09332CD0}";
-const std::string kInterfaceKey =
-    "Software\\Classes\\Interface\\{5A43B5A6-968F-409F-84B3-22FD8D2809B7}";
+const std::string kTypeLibKey = "Software\\Classes\\TypeLib\\{2B7DF7CD-8594-459C-ABB5-86EC09332CD0}";
+const std::string kInterfaceKey = "Software\\Classes\\Interface\\{5A43B5A6-968F-409F-84B3-22FD8D2809B7}";
 
 CSettingsFile Loaded(const std::string& path) {
   CSettingsFile file(path);
@@ -39,8 +37,8 @@ TEST_F(RegistrationTest, LibraryExportsOnlyTheEntryPoints) {
   std::set<std::string> names;
   char address[64], type[8], name[512];
   while (std::fscanf(pipe.get(), "%63s %7s %511s", address, type, name) == 3) names.insert(name);
-  EXPECT_EQ(names, (std::set<std::string>{"DllCanUnloadNow", "DllGetClassObject", "DllInstall",
-                                          "DllRegisterServer", "DllUnregisterServer"}));
+  EXPECT_EQ(names, (std::set<std::string>{"DllCanUnloadNow", "DllGetClassObject", "DllInstall", "DllRegisterServer",
+                                          "DllUnregisterServer"}));
 }
 
 TEST_F(RegistrationTest, LibraryCarriesItsVersionBlock) {
@@ -93,8 +91,7 @@ TEST_F(RegistrationTest, RegisterCreateUnregisterThenCreationIsRefused) {
   EXPECT_FALSE(refused);
   EXPECT_EQ(refused.code, REGDB_E_CLASSNOTREG);
   EXPECT_EQ(refused.error, "class {230FD53E-1C32-46CF-B39A-6DB0A62C5322} is not registered and " +
-                               (folder_ / "program" / "libqmv_viewerinterface.so").string() +
-                               " does not exist");
+                               (folder_ / "program" / "libqmv_viewerinterface.so").string() + " does not exist");
 }
 
 TEST_F(RegistrationTest, RegistrationReplacesTheWholeClassKeyAndNothingElse) {
@@ -115,8 +112,7 @@ TEST_F(RegistrationTest, RegistrationReplacesTheWholeClassKeyAndNothingElse) {
 
 TEST_F(RegistrationTest, UnregisteredClassComesFromTheLibraryBesideTheProgram) {
   auto made = Loader(std::filesystem::path(LibraryPath()).parent_path().string())
-                  .Create<IQmvViewerBridge>(CLSID_QmvViewerBridge, IID_IQmvViewerBridge,
-                                            kQmvViewerInterfaceLibrary);
+                  .Create<IQmvViewerBridge>(CLSID_QmvViewerBridge, IID_IQmvViewerBridge, kQmvViewerInterfaceLibrary);
   ASSERT_TRUE(made) << made.error;
   EXPECT_EQ(made.object.Library()->Path(), LibraryPath());
   float zoom = 0;

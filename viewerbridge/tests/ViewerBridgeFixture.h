@@ -40,8 +40,7 @@ class ViewerBridgeFixture : public ::testing::Test {
   }
 
   platform::CPluginResult<IQmvViewerBridge> Create() const {
-    return Loader().Create<IQmvViewerBridge>(CLSID_QmvViewerBridge, IID_IQmvViewerBridge,
-                                             kQmvViewerInterfaceLibrary);
+    return Loader().Create<IQmvViewerBridge>(CLSID_QmvViewerBridge, IID_IQmvViewerBridge, kQmvViewerInterfaceLibrary);
   }
 
   // A bridge from the registered library; the test fails when it cannot be made.
@@ -52,9 +51,7 @@ class ViewerBridgeFixture : public ::testing::Test {
     return std::move(made.object);
   }
 
-  static std::string LibraryPath() {
-    return std::filesystem::weakly_canonical(QMV_VIEWERINTERFACE_PATH).string();
-  }
+  static std::string LibraryPath() { return std::filesystem::weakly_canonical(QMV_VIEWERINTERFACE_PATH).string(); }
 
   TempFolder folder_;
   std::string user_;

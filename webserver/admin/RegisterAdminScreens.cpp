@@ -1,8 +1,8 @@
 #include "RegisterAdminScreens.h"
 
-#include "qmk_workgroups.h"
-#include "qmk_user_activity_view.h"
 #include "qmk_system_admin.h"
+#include "qmk_user_activity_view.h"
+#include "qmk_workgroups.h"
 
 #include <webserver/session/qmk_register_screen_class.h>
 

@@ -20,10 +20,8 @@ struct Column {
 };
 
 constexpr Column kColumns[] = {
-    {"Usuario", "name"},        {"Fecha/Hora", "logdate"},
-    {"Actividad", "activity"},  {"Descripción", "Description"},
-    {"Segundos", "seconds"},    {"to_obj_type", "to_obj_type"},
-    {"to_obj_id", "to_obj_id"},
+    {"Usuario", "name"},     {"Fecha/Hora", "logdate"},      {"Actividad", "activity"},  {"Descripción", "Description"},
+    {"Segundos", "seconds"}, {"to_obj_type", "to_obj_type"}, {"to_obj_id", "to_obj_id"},
 };
 
 std::string Translate(const std::string& text) {
@@ -33,8 +31,7 @@ std::string Translate(const std::string& text) {
 
 }  // namespace
 
-varn_UsrActivity_Table::varn_UsrActivity_Table()
-    : model(std::make_shared<webui::WStandardItemModel>()) {}
+varn_UsrActivity_Table::varn_UsrActivity_Table() : model(std::make_shared<webui::WStandardItemModel>()) {}
 
 varn_UsrActivity_Table::~varn_UsrActivity_Table() = default;
 
@@ -57,8 +54,7 @@ int varn_UsrActivity_Table::Populate(const std::string& user_id, const std::stri
   model->clear();
   model->insertColumns(0, static_cast<int>(std::size(kColumns)));
   for (size_t c = 0; c < std::size(kColumns); ++c)
-    model->setHeaderData(static_cast<int>(c), webui::Orientation::Horizontal,
-                         Translate(kColumns[c].header));
+    model->setHeaderData(static_cast<int>(c), webui::Orientation::Horizontal, Translate(kColumns[c].header));
   try {
     qmk_recordset query(app->client());
     const DbDialect& dialect = app->client().db().dialect();
@@ -73,8 +69,7 @@ int varn_UsrActivity_Table::Populate(const std::string& user_id, const std::stri
       query.add_param_id("user_id", user_id);
     }
     if (!filter.empty()) {
-      sql += " AND (" + dialect.ILike("activity", ":filter1") + " OR " +
-             dialect.ILike("Description", ":filter2") + ")";
+      sql += " AND (" + dialect.ILike("activity", ":filter1") + " OR " + dialect.ILike("Description", ":filter2") + ")";
       query.add_param("filter1", DbDialect::LikeContains(filter));
       query.add_param("filter2", DbDialect::LikeContains(filter));
     }

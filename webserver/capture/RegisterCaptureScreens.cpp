@@ -4,6 +4,4 @@
 
 #include <webserver/session/qmk_register_screen_class.h>
 
-void RegisterCaptureScreens() {
-  qmk_register_screen_class<qmk_pre_class>(qmk_screen_slot::batch_creation);
-}
+void RegisterCaptureScreens() { qmk_register_screen_class<qmk_pre_class>(qmk_screen_slot::batch_creation); }

@@ -11,9 +11,12 @@ constexpr const char* kTraceModule = "varn_qmv.exe";
 
 const char* ModeTitle(int mode) {
   switch (mode) {
-    case 1: return "Preclasificación";
-    case 2: return "Posclasificación";
-    default: return "Crear lote";
+    case 1:
+      return "Preclasificación";
+    case 2:
+      return "Posclasificación";
+    default:
+      return "Crear lote";
   }
 }
 

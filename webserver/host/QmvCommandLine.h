@@ -14,8 +14,7 @@ class QmvCommandLine {
 
   // `argv` holds every argument, the program path first. Trace lines go to `trace`, console
   // text to `print`.
-  static void Read(const std::vector<std::string>& argv, QmvHostState& state, const Sink& trace,
-                   const Sink& print);
+  static void Read(const std::vector<std::string>& argv, QmvHostState& state, const Sink& trace, const Sink& print);
 
   // The command line as one text, for the start-up trace line.
   static std::string Joined(const std::vector<std::string>& argv);

@@ -20,7 +20,7 @@ struct QmvHostState {
   std::string service_name{qmv_defaults::kServiceName};
   bool run_as_service = true;
   int http_port = qmv_defaults::kDefaultHttpPort;
-  bool child = false;  // started as a dedicated session process ("--parent-port=")
+  bool child = false;    // started as a dedicated session process ("--parent-port=")
   int parent_port = -1;  // recorded only: no per-session processes are started
   std::string custom_dir;
   std::vector<std::string> arguments;  // argv, the program path first

@@ -38,8 +38,7 @@ void EditArgument(std::string& argument, GivenOptions& given) {
 }  // namespace
 
 void QmvServerArguments::Complete(std::vector<std::string>& arguments, int http_port, bool child,
-                                  const std::string& program_folder, const std::string& docroot,
-                                  const Sink& print) {
+                                  const std::string& program_folder, const std::string& docroot, const Sink& print) {
   GivenOptions given;
   for (size_t i = 0; i < arguments.size(); ++i) {
     EditArgument(arguments[i], given);

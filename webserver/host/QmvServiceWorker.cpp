@@ -116,8 +116,7 @@ void QmvServiceWorker::ReadCustomDirectory(const std::vector<std::string>& origi
 void QmvServiceWorker::InitCore(varn_client& core) {
   core.set_SERVICE_NAME(state_.service_name);
   core.set_PROGRAM_NAME(TraceModule());
-  if (!core.LoadConfigFile(state_.custom_dir, 0))
-    std::cerr << "varn_qmv: " << core.config_error() << std::endl;
+  if (!core.LoadConfigFile(state_.custom_dir, 0)) std::cerr << "varn_qmv: " << core.config_error() << std::endl;
   core.LoadTranslationTable("QMV", "spanish");
   CheckDatabase(core);
 }
@@ -150,8 +149,7 @@ void QmvServiceWorker::LinkSessions() {
 void QmvServiceWorker::Run(webui::WServer& server) {
   const int port = server.httpPort() >= 0 ? server.httpPort() : server.httpsPort();
   const std::string scheme = server.httpPort() >= 0 ? "http" : "https";
-  print_("Listening on port " + std::to_string(port) + ": " + scheme + "://localhost:" + std::to_string(port) +
-         "/\n");
+  print_("Listening on port " + std::to_string(port) + ": " + scheme + "://localhost:" + std::to_string(port) + "/\n");
   if (state_.run_as_service) platform::ServiceNotifier::Status("Listening on port " + std::to_string(port));
   if (state_.child) {
     print_("WServer::bRunAsChildSv is true\r\n");

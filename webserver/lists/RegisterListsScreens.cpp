@@ -1,7 +1,7 @@
 #include "RegisterListsScreens.h"
 
-#include "qmk_viewdocuments_app.h"
 #include "qmk_viewbatches_app.h"
+#include "qmk_viewdocuments_app.h"
 #include "qmk_viewjobs_app.h"
 
 #include <webserver/session/qmk_register_screen_class.h>

@@ -28,8 +28,7 @@ void TraceStep(CNFLogAv& log, const std::string& text) { log.syslog(__FILE__, __
 }  // namespace
 
 qmk_app::qmk_app(const webui::WEnvironment& environment)
-    : webui::WApplication(environment),
-      sessman_(std::make_unique<qmk_sessman>(client())) {
+    : webui::WApplication(environment), sessman_(std::make_unique<qmk_sessman>(client())) {
   BuildSession();
 }
 
@@ -115,8 +114,8 @@ void qmk_app::SwitchLanguage(const std::string& language) {
 
 void qmk_app::SetUpStyleSheets() {
   useStyleSheet(webui::WLink(url_addLastVersionToFile("qmv/qmv_styles_v1.css", GetInstallationFolder())), "all");
-  for (const char* sheet : {"resources/everywidget.css", "resources/dragdrop.css", "resources/combostyle.css",
-                            "resources/pygments.css"})
+  for (const char* sheet :
+       {"resources/everywidget.css", "resources/dragdrop.css", "resources/combostyle.css", "resources/pygments.css"})
     useStyleSheet(webui::WLink(sheet), "all");
   // The value watcher that list screens start (qmk_watch_object_changes) lives here.
   require(url_addLastVersionToFile("qmv/qmk_watch.js", GetInstallationFolder()));
@@ -163,9 +162,7 @@ void qmk_app::UnregisterSession() {
   qmk_session_map::instance().Remove(sid);
 }
 
-void qmk_app::LogLogout() {
-  qmv_user::log_user_activity(client(), user_->id(), "Logout", "Varnox Qmv", 1, "", "", 0);
-}
+void qmk_app::LogLogout() { qmv_user::log_user_activity(client(), user_->id(), "Logout", "Varnox Qmv", 1, "", "", 0); }
 
 void qmk_app::DeleteScreens() {
   for (auto& screen : screens) screen.reset();

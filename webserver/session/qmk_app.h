@@ -93,23 +93,23 @@ class qmk_app : public webui::WApplication, public varn_client {
   static constexpr int kCookieLifetime = 300000;
 
   // ---- Session state read and written by the screens ----
-  std::unique_ptr<webui::WTimer> session_timer;  // 10000 ms; started by the dispatcher
-  int screen_open = 0;                           // 1 while a dispatched screen stands
-  std::mutex session_lock;                       // the session's row, timer and map entry
-  std::string last_session_message;              // delivered by the session table
-  int terminating = 0;                           // set from the start of destruction on
-  std::string machine_id;                        // cookie "qmk_machineid"
+  std::unique_ptr<webui::WTimer> session_timer;   // 10000 ms; started by the dispatcher
+  int screen_open = 0;                            // 1 while a dispatched screen stands
+  std::mutex session_lock;                        // the session's row, timer and map entry
+  std::string last_session_message;               // delivered by the session table
+  int terminating = 0;                            // set from the start of destruction on
+  std::string machine_id;                         // cookie "qmk_machineid"
   std::unique_ptr<webui::WTimer> redirect_timer;  // single shot 1500 ms, made on first use
   std::string redirect_target;
-  std::string return_path;       // where to go after a batch ("/Dashboard")
-  std::string document_filter;   // the one document the workspace shows
-  std::string batch_config_path; // the open batch's "batch_config.xml"
-  std::string batch_key;         // "job\batch"; user parameter "lastopenedbatch"
-  std::string open_batch_id;     // shown in the session table
-  std::string workspace_mode;    // "data_entry" or "template_config"
-  std::string origin_marker;     // "fromimaplink" for an action-link session
-  std::string doctype_review;    // document type of a "doctype_review" link
-  std::string confined_path;     // the one path an action-link session may open
+  std::string return_path;        // where to go after a batch ("/Dashboard")
+  std::string document_filter;    // the one document the workspace shows
+  std::string batch_config_path;  // the open batch's "batch_config.xml"
+  std::string batch_key;          // "job\batch"; user parameter "lastopenedbatch"
+  std::string open_batch_id;      // shown in the session table
+  std::string workspace_mode;     // "data_entry" or "template_config"
+  std::string origin_marker;      // "fromimaplink" for an action-link session
+  std::string doctype_review;     // document type of a "doctype_review" link
+  std::string confined_path;      // the one path an action-link session may open
   // Batch creation context, set by the dashboard.
   std::string batch_job_name;
   std::string batch_job_text;
@@ -143,7 +143,6 @@ class qmk_app : public webui::WApplication, public varn_client {
   std::mutex progress_lock;
   webui::WDialog* progress_dialog = nullptr;  // not owned: a page widget
 
-
   // ---- Session services: state icons, progress routing, host callbacks, session table ----
  public:
   static std::string Get_BatchStatusIcon(const std::string& state);
@@ -172,8 +171,7 @@ class qmk_app : public webui::WApplication, public varn_client {
   // 1 with the holder's session id and user name when a live session has the batch open.
   int batch_locked_by_user(const std::string& batch_key, std::string& session_id, std::string& user_name);
   // Asks the holder for the batch and, with `show`, waits for the answer in a dialog.
-  int RequestBatch(const std::string& session_id, const std::string& user_name, const std::string& batch_key,
-                   int show);
+  int RequestBatch(const std::string& session_id, const std::string& user_name, const std::string& batch_key, int show);
 
   qmk_seloption_state seloption;
 

@@ -17,26 +17,40 @@ constexpr std::size_t kMessageBoxTextLength = 1200;
 // The buttons of a message-box type (the types of the Windows message box).
 StandardButton ButtonsOfType(long type) {
   switch (type) {
-    case 1: return StandardButton::Ok | StandardButton::Cancel;
-    case 2: return StandardButton::Abort | StandardButton::Retry | StandardButton::Ignore;
-    case 3: return StandardButton::Yes | StandardButton::No | StandardButton::Cancel;
-    case 4: return StandardButton::Yes | StandardButton::No;
-    case 5: return StandardButton::Retry | StandardButton::Cancel;
-    default: return StandardButton::Ok;
+    case 1:
+      return StandardButton::Ok | StandardButton::Cancel;
+    case 2:
+      return StandardButton::Abort | StandardButton::Retry | StandardButton::Ignore;
+    case 3:
+      return StandardButton::Yes | StandardButton::No | StandardButton::Cancel;
+    case 4:
+      return StandardButton::Yes | StandardButton::No;
+    case 5:
+      return StandardButton::Retry | StandardButton::Cancel;
+    default:
+      return StandardButton::Ok;
   }
 }
 
 // The Windows message box's answer code of a button; 0 for none.
 long AnswerOfButton(StandardButton button) {
   switch (button) {
-    case StandardButton::Ok: return 1;
-    case StandardButton::Cancel: return 2;
-    case StandardButton::Abort: return 3;
-    case StandardButton::Retry: return 4;
-    case StandardButton::Ignore: return 5;
-    case StandardButton::Yes: return 6;
-    case StandardButton::No: return 7;
-    default: return 0;
+    case StandardButton::Ok:
+      return 1;
+    case StandardButton::Cancel:
+      return 2;
+    case StandardButton::Abort:
+      return 3;
+    case StandardButton::Retry:
+      return 4;
+    case StandardButton::Ignore:
+      return 5;
+    case StandardButton::Yes:
+      return 6;
+    case StandardButton::No:
+      return 7;
+    default:
+      return 0;
   }
 }
 

@@ -100,8 +100,7 @@ void qmk_app::OpenCurrentApp(const std::string& given_path, const std::string& t
 void qmk_app::EndSession() {
   setInternalPath("/bye", false);
   if (user_) {
-    if (user_->IsValid())
-      qmv_user::log_user_activity(client(), user_->id(), "UserLogout", "Varnox Qmv", 1, "", "", 0);
+    if (user_->IsValid()) qmv_user::log_user_activity(client(), user_->id(), "UserLogout", "Varnox Qmv", 1, "", "", 0);
     user_ = std::make_unique<qmv_user>(client());
   }
   set_current_user_id("");
@@ -217,6 +216,5 @@ void qmk_app::RegisterSession() {
   const std::string sid = sessionId();
   const auto now = std::chrono::system_clock::now();
   if (!qmk_session_map::instance().Add(sid, {now, now})) return;
-  sessman_->create_session(sid, user_->id(), now, now, machine_id, environment().clientAddress(),
-                           SessionStatusText());
+  sessman_->create_session(sid, user_->id(), now, now, machine_id, environment().clientAddress(), SessionStatusText());
 }

@@ -52,8 +52,8 @@ constexpr std::array<MenuEntry, 2> kUserMenuEveryone{{
 }};
 
 // Paths of full-page work screens and of the pages that show no header.
-constexpr std::array<std::string_view, 5> kPathsWithoutHeader{
-    "/IndexView", "/create_batch", "/preclass_batch", "/posclass_batch", "/internalredirect"};
+constexpr std::array<std::string_view, 5> kPathsWithoutHeader{"/IndexView", "/create_batch", "/preclass_batch",
+                                                              "/posclass_batch", "/internalredirect"};
 
 constexpr const char* kDefaultTitle = "Varnex";
 // The installation sets the real address in "qmv_ui_header_ref".
@@ -105,8 +105,10 @@ std::unique_ptr<webui::WWidget> qmk_app::headerDisplay(const std::string& given_
   user_menu->addMenu(user().get_username(), std::move(popup));
 
   // Connected after the selection above, which emits itemSelected as well.
-  user_popup->itemSelected().connect([this](webui::WMenuItem* item) { Handle_headerDisplay_System_UserMenuClick(item); });
-  main_menu->itemSelected().connect([this](webui::WMenuItem* item) { Handle_headerDisplay_System_UserMenuClick(item); });
+  user_popup->itemSelected().connect(
+      [this](webui::WMenuItem* item) { Handle_headerDisplay_System_UserMenuClick(item); });
+  main_menu->itemSelected().connect(
+      [this](webui::WMenuItem* item) { Handle_headerDisplay_System_UserMenuClick(item); });
   return header;
 }
 

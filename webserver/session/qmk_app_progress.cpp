@@ -12,8 +12,7 @@ constexpr std::size_t kStatusLineLength = 60;
 
 std::string StatusLine(const std::string& text, int position, int total) {
   std::string line = text;
-  if (position != 0 && total != 0)
-    line = "(" + std::to_string(position) + "/" + std::to_string(total) + ") " + text;
+  if (position != 0 && total != 0) line = "(" + std::to_string(position) + "/" + std::to_string(total) + ") " + text;
   if (line.size() > kStatusLineLength) line = line.substr(0, kStatusLineLength) + "...";
   return line;
 }

@@ -77,9 +77,9 @@ void qmk_app::HandleSessionMessage(const std::string& own_id, const std::string&
 
 void qmk_app::ShowInstantMessage(const std::string& sender, const std::string& text) {
   // The box shows markup: the sender's text is escaped so that it stays text.
-  auto box = std::make_unique<webui::WMessageBox>(qmk_fill_text(qmk_loc(*this, "Mensaje de %s"), {sender}),
-                                                  HtmlEscaped(text), webui::Icon::Information,
-                                                  webui::StandardButton::Ok);
+  auto box =
+      std::make_unique<webui::WMessageBox>(qmk_fill_text(qmk_loc(*this, "Mensaje de %s"), {sender}), HtmlEscaped(text),
+                                           webui::Icon::Information, webui::StandardButton::Ok);
   box->setObjectName("instant_message");
   box->setModal(false);
   webui::WMessageBox* shown = box.get();
@@ -91,8 +91,9 @@ void qmk_app::ShowInstantMessage(const std::string& sender, const std::string& t
 void qmk_app::AskForBatch(const std::string& own_id, const std::string& requester) {
   qmk_countdown_dialog::Texts texts;
   texts.caption = qmk_fill_text(qmk_loc(*this, "Petición de %s"), {requester});
-  texts.text = qmk_fill_text(qmk_loc(*this, "El usuario %s está solicitando el lote '%s' para edición, si acepta la "
-                                            "solicitud se cerrará el lote actual. ¿ Acepta la solicitud ?"),
+  texts.text = qmk_fill_text(qmk_loc(*this,
+                                     "El usuario %s está solicitando el lote '%s' para edición, si acepta la "
+                                     "solicitud se cerrará el lote actual. ¿ Acepta la solicitud ?"),
                              {requester, open_batch_id});
   texts.note = qmk_loc(*this, "La solicitud se aceptará automáticamente cuando se complete la barra.");
   texts.first_button = qmk_loc(*this, "Aceptar");
@@ -147,16 +148,15 @@ int qmk_app::RequestBatch(const std::string& session_id, const std::string& user
   texts.text = qmk_fill_text(qmk_loc(*this, "Solicitando lote '%s' al usuario %s"), {batch_key, user_name});
   texts.first_button = qmk_loc(*this, "Aceptar");
   texts.second_button = qmk_loc(*this, "Cancelar");
-  const qmk_batch_wait_dialog::AnswerTexts answers{qmk_loc(*this, "Solicitud enviada"),
-                                                   qmk_loc(*this, "Solicitud aceptada"),
-                                                   qmk_loc(*this, "Solicitud rechazada")};
+  const qmk_batch_wait_dialog::AnswerTexts answers{
+      qmk_loc(*this, "Solicitud enviada"), qmk_loc(*this, "Solicitud aceptada"), qmk_loc(*this, "Solicitud rechazada")};
   auto read_row = [this, session_id]() -> std::optional<std::string> {
     std::string message;
     if (!sessman().get_stat_to_session(session_id, message)) return std::nullopt;
     return message;
   };
-  auto dialog = std::make_unique<qmk_batch_wait_dialog>(texts, answers,
-                                                        qmk_session_timings::Get().request_wait_ticks, read_row);
+  auto dialog =
+      std::make_unique<qmk_batch_wait_dialog>(texts, answers, qmk_session_timings::Get().request_wait_ticks, read_row);
   webui::WDialog* shown = dialog.get();
   dialog->closed().connect([this, shown](bool refresh) {
     if (refresh) RefreshAfterBatchRequest();

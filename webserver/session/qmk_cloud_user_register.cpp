@@ -97,7 +97,8 @@ void qmk_cloud_user_register::BindFields(webui::WTemplate& form) {
   password2_edit =
       form.bindWidget("password2", qmk_account_password_field("password2", qmk_loc(app_, "Repetir clave")));
   form.bindString("pwdlabel2", qmk_loc(app_, "Repetir clave:"), webui::TextFormat::Plain);
-  accept_check = form.bindNew<webui::WCheckBox>("acept_terms", qmk_loc(app_, "Acepto las normas y politica de privacidad"));
+  accept_check =
+      form.bindNew<webui::WCheckBox>("acept_terms", qmk_loc(app_, "Acepto las normas y politica de privacidad"));
   accept_check->setObjectName("acept_terms");
 
   auto self = shared_from_this();
@@ -120,9 +121,14 @@ void qmk_cloud_user_register::ShowRefusal(const Refusal& refusal) {
       user_edit->setFocus();
       user_edit->selectAll();
       break;
-    case Field::email: email_edit->setFocus(); break;
-    case Field::password: password_edit->setFocus(); break;
-    case Field::none: break;
+    case Field::email:
+      email_edit->setFocus();
+      break;
+    case Field::password:
+      password_edit->setFocus();
+      break;
+    case Field::none:
+      break;
   }
 }
 
@@ -130,9 +136,8 @@ void qmk_cloud_user_register::CreateUserAccount() {
   CNFLogAv log("varn_qmv.exe", "qmk_cloud_user_register::CreateUserAccount");
   const FormValues values{user_edit->text(), email_edit->text(), password_edit->text(), password2_edit->text(),
                           accept_check->isChecked()};
-  const Refusal refusal = CheckForm(values, &ValidEmail, [&] {
-    return qmv_user(app_.client()).check_user_exists(values.name, values.email) != 0;
-  });
+  const Refusal refusal = CheckForm(
+      values, &ValidEmail, [&] { return qmv_user(app_.client()).check_user_exists(values.name, values.email) != 0; });
   if (!refusal.message.empty()) {
     ShowRefusal(refusal);
     return;
@@ -141,13 +146,15 @@ void qmk_cloud_user_register::CreateUserAccount() {
   // could never be used.
   const auto link_base = qmk_mail_link_base(app_);
   if (!link_base) {
-    qmk_account_message(*info_text, qmk_loc(app_, "No se puede enviar el correo de activación: falta la dirección pública del sitio."));
+    qmk_account_message(
+        *info_text, qmk_loc(app_, "No se puede enviar el correo de activación: falta la dirección pública del sitio."));
     return;
   }
   if (!Register(values, *link_base)) return;
   webui::WMessageBox::show(qmk_loc(app_, "Acción"),
-                           qmk_loc(app_, "Se ha enviado un correo de activación a su dirección, revise su correo y "
-                                         "haga click en el link de activación."),
+                           qmk_loc(app_,
+                                   "Se ha enviado un correo de activación a su dirección, revise su correo y "
+                                   "haga click en el link de activación."),
                            webui::StandardButton::Ok);
   qmk_account_go_to_login(app_);
 }
@@ -169,8 +176,9 @@ bool qmk_cloud_user_register::Register(const FormValues& values, const std::stri
   }
   const std::string link = link_base + "?acc=" + code;
   const std::string body = "\r\n" + qmk_loc(app_, "Hola") + " " + values.name + ":\r\n\r\n" +
-                           qmk_loc(app_, "Se ha registrado una solicitud de creación de cuenta en nuestra web, haga "
-                                         "click en el link para finalizarla:") +
+                           qmk_loc(app_,
+                                   "Se ha registrado una solicitud de creación de cuenta en nuestra web, haga "
+                                   "click en el link para finalizarla:") +
                            "\r\n" + link + "\r\n";
   qmk_mail::fast_notification(app_.client(), values.email, qmk_loc(app_, "Bienvenido a Varnex"), body);
   qmv_user::log_user_activity(app_.client(), account.id(), "CloudUserActivationSend", values.email, 5, "", "", 0);

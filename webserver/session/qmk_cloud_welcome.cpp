@@ -115,8 +115,8 @@ std::unique_ptr<webui::WContainerWidget> qmk_cloud_welcome::OptionsPanel(qmk_app
 
   body->addWidget(Rich("<h3>" + _htmlenc(T("Opciones de configuracion general")) + "</h3>"));
   auto* general = body->addNew<webui::WToolBar>();
-  AddTool(*general, "Configuración regional", "qmv/icons_o/32x32/help_earth.png",
-          "Configuración de idiomas y formatos", [this] { handle_regional_settings(); });
+  AddTool(*general, "Configuración regional", "qmv/icons_o/32x32/help_earth.png", "Configuración de idiomas y formatos",
+          [this] { handle_regional_settings(); });
   AddTool(*general, "Configuración de OCR", "qmv/icons_o/32x32/eye_scan.png", "Configuraciones del motor de OCR",
           [this] { handle_ocr_settings(); });
 
@@ -190,7 +190,8 @@ bool qmk_cloud_welcome::handle_view_clouduser_apps() {
   auto* area = dialog->contents()->addNew<webui::WContainerWidget>();
   area->resize(webui::WLength(640), webui::WLength(480));
   area->setOverflow(webui::Overflow::Auto);
-  for (const auto& [heading, role] : {std::pair{"Trabajos instalados", "cloudowner"}, std::pair{"Trabajos disponibles", ""}}) {
+  for (const auto& [heading, role] :
+       {std::pair{"Trabajos instalados", "cloudowner"}, std::pair{"Trabajos disponibles", ""}}) {
     area->addWidget(Rich("<h3>" + _htmlenc(T(heading)) + "</h3>"));
     auto* table = area->addNew<webui::WTable>();
     table->setObjectName(role[0] ? "qmk_installed_jobs" : "qmk_available_jobs");

@@ -72,9 +72,9 @@ const std::vector<std::string>& qmk_cloud_welcome::DateFormats() {
 
 const std::vector<std::string>& qmk_cloud_welcome::OcrLanguages() {
   static const std::vector<std::string> kLanguages{
-      "English",    "German",   "French",    "Spanish",  "Russian",   "Italian",  "Portuguese", "Dutch",   "Finnish",
-      "Catalan",    "Indonesian", "Swedish", "Turkish",  "Romanian",  "Danish",   "Norwegian",  "Polish",  "Hungarian",
-      "Estonian",   "Slovenian", "Croatian", "Czech",    "Slovak",    "Lithuanian", "Latvian",  "Bulgarian"};
+      "English",  "German",     "French",   "Spanish", "Russian",  "Italian",    "Portuguese", "Dutch",    "Finnish",
+      "Catalan",  "Indonesian", "Swedish",  "Turkish", "Romanian", "Danish",     "Norwegian",  "Polish",   "Hungarian",
+      "Estonian", "Slovenian",  "Croatian", "Czech",   "Slovak",   "Lithuanian", "Latvian",    "Bulgarian"};
   return kLanguages;
 }
 
@@ -102,8 +102,10 @@ void qmk_cloud_welcome::handle_regional_settings() {
   for (const auto& format : DateFormats()) dates->addItem(format);
   std::string date_format;
   App().user().get_param("user_date_format", date_format, "");
-  if (date_format.empty()) MarkSaved(*dates, false);
-  else if (const int index = dates->findText(date_format); index >= 0) dates->setCurrentIndex(index);
+  if (date_format.empty())
+    MarkSaved(*dates, false);
+  else if (const int index = dates->findText(date_format); index >= 0)
+    dates->setCurrentIndex(index);
 
   auto* separators = RegionalList(*form, "NumberFormat", "Formato separador decimal por defecto:");
   separators->addItem(T(kPointEntry));

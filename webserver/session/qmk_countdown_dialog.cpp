@@ -12,8 +12,7 @@ qmk_countdown_dialog::qmk_countdown_dialog(const Texts& texts, int steps) : webu
   contents()->addStyleClass("centered");
   // Names and batch keys come from other sessions: shown as plain text, never as markup.
   contents()->addNew<webui::WText>(texts.text, webui::TextFormat::Plain)->setObjectName("countdown_text");
-  if (!texts.note.empty())
-    contents()->addNew<webui::WText>(texts.note, webui::TextFormat::Plain)->setInline(false);
+  if (!texts.note.empty()) contents()->addNew<webui::WText>(texts.note, webui::TextFormat::Plain)->setInline(false);
   progress_bar = contents()->addNew<webui::WProgressBar>();
   progress_bar->setObjectName("countdown_bar");
   progress_bar->setRange(0, steps);

@@ -24,19 +24,50 @@ namespace {
 constexpr const char* kIcon = "qmv/icons_o/16x16/html_tag2.png";
 
 // Station keys shown by their configuration value, in the order of the table.
-constexpr std::array kConfigurationHead{
-    "current_config_file", "installation_directory", "program_data_dir", "program_files_dir", "station_id",
-    "station_name", "station_output_dir", "station_work_dir", "station_config_dir", "station_hotfolder_dir",
-    "station_notifications", "station_snapshot_dir", "station_udl_dir", "station_lists_dir", "station_log_dir",
-    "station_gswin32c", "station_wkhtmltopdf", "station_RenderWith_gswin32c", "OCR_engine_type",
-    "OCR_Tesseract_exe_path", "OCR_ScanSoft_exe_path", "OCR_Pegasus_exe_path", "OCR_NicomSoft_exe_path",
-    "OCR_timeout_full", "OCR_timeout_field", "station_admin_smtp_Server", "station_admin_smtp_Port",
-    "station_admin_smtp_Security", "station_admin_smtp_User", "station_admin_smtp_SenderName",
-    "station_admin_smtp_SenderMail", "station_admin_smtp_ReplyTo", "station_admin_smtp_Def_Subject",
-    "station_admin_mail", "qmv_serverid", "qmv_reverseproxy_root", "qmv_sqlinstance", "qmv_sqlcatalog",
-    "qmv_provider", "qmv_sqllogintype", "qmv_sqluser", "qmv_maxsessions"};
-constexpr std::array kConfigurationTail{"qmv_mainurl", "dts_host", "dts_port", "dts_user", "dts_password",
-                                        "dts_startmode"};
+constexpr std::array kConfigurationHead{"current_config_file",
+                                        "installation_directory",
+                                        "program_data_dir",
+                                        "program_files_dir",
+                                        "station_id",
+                                        "station_name",
+                                        "station_output_dir",
+                                        "station_work_dir",
+                                        "station_config_dir",
+                                        "station_hotfolder_dir",
+                                        "station_notifications",
+                                        "station_snapshot_dir",
+                                        "station_udl_dir",
+                                        "station_lists_dir",
+                                        "station_log_dir",
+                                        "station_gswin32c",
+                                        "station_wkhtmltopdf",
+                                        "station_RenderWith_gswin32c",
+                                        "OCR_engine_type",
+                                        "OCR_Tesseract_exe_path",
+                                        "OCR_ScanSoft_exe_path",
+                                        "OCR_Pegasus_exe_path",
+                                        "OCR_NicomSoft_exe_path",
+                                        "OCR_timeout_full",
+                                        "OCR_timeout_field",
+                                        "station_admin_smtp_Server",
+                                        "station_admin_smtp_Port",
+                                        "station_admin_smtp_Security",
+                                        "station_admin_smtp_User",
+                                        "station_admin_smtp_SenderName",
+                                        "station_admin_smtp_SenderMail",
+                                        "station_admin_smtp_ReplyTo",
+                                        "station_admin_smtp_Def_Subject",
+                                        "station_admin_mail",
+                                        "qmv_serverid",
+                                        "qmv_reverseproxy_root",
+                                        "qmv_sqlinstance",
+                                        "qmv_sqlcatalog",
+                                        "qmv_provider",
+                                        "qmv_sqllogintype",
+                                        "qmv_sqluser",
+                                        "qmv_maxsessions"};
+constexpr std::array kConfigurationTail{"qmv_mainurl", "dts_host",     "dts_port",
+                                        "dts_user",    "dts_password", "dts_startmode"};
 
 std::string Lower(std::string text) {
   std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });

@@ -35,10 +35,17 @@ std::vector<qmk_encoder_clsid> InstalledEncoders() {
 cv::Mat ToBgra(const cv::Mat& bitmap) {
   cv::Mat bgra;
   switch (bitmap.channels()) {
-    case 1: cv::cvtColor(bitmap, bgra, cv::COLOR_GRAY2BGRA); break;
-    case 3: cv::cvtColor(bitmap, bgra, cv::COLOR_BGR2BGRA); break;
-    case 4: bgra = bitmap.clone(); break;
-    default: break;
+    case 1:
+      cv::cvtColor(bitmap, bgra, cv::COLOR_GRAY2BGRA);
+      break;
+    case 3:
+      cv::cvtColor(bitmap, bgra, cv::COLOR_BGR2BGRA);
+      break;
+    case 4:
+      bgra = bitmap.clone();
+      break;
+    default:
+      break;
   }
   return bgra;
 }

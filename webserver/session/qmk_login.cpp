@@ -76,9 +76,9 @@ qmk_login::qmk_login(qmk_app& app) : app_(app) {}
 std::string qmk_login::T(const std::string& text) const { return qmk_loc(app_, text); }
 
 const std::vector<std::string>& qmk_login::Languages() {
-  static const std::vector<std::string> kLanguages{"Chinese-Hans", "Chinese-Hant", "Croatian",  "Dutch",
-                                                   "English",      "French",       "German",    "Lithuanian",
-                                                   "Portuguese",   "Portuguese-br", "Spanish", "Bulgarian"};
+  static const std::vector<std::string> kLanguages{"Chinese-Hans", "Chinese-Hant",  "Croatian", "Dutch",
+                                                   "English",      "French",        "German",   "Lithuanian",
+                                                   "Portuguese",   "Portuguese-br", "Spanish",  "Bulgarian"};
   return kLanguages;
 }
 
@@ -92,8 +92,8 @@ int qmk_login::LanguageIndex(const std::string& language) {
 std::string qmk_login::PanelTitle() {
   CFileVersionInfo version;
   const std::string version_text = version.CreateForModule() ? "v" + version.GetFileVersion() : std::string();
-  return "<strong>" + _htmlenc(T("Bienvenido a") + " " + SystemParameter(app_, "qmv_instance_title") + " " +
-                               version_text) +
+  return "<strong>" +
+         _htmlenc(T("Bienvenido a") + " " + SystemParameter(app_, "qmv_instance_title") + " " + version_text) +
          "</strong>";
 }
 
@@ -208,8 +208,7 @@ void qmk_login::RememberMachine(bool remember) {
   }
   app_.RenewMachineId();
   app_.SetSessionCookie("qmk_repw", "1", qmk_app::kCookieLifetime);
-  user.qmv_SaveSession(app_.machine_id, user.id(), app_.environment().clientAddress(), qmk_app::ComputerName(),
-                       "WEB");
+  user.qmv_SaveSession(app_.machine_id, user.id(), app_.environment().clientAddress(), qmk_app::ComputerName(), "WEB");
 }
 
 void qmk_login::OpenCreateAccount() {
@@ -238,9 +237,9 @@ void qmk_login::SendPasswordReminder() {
   // Links start from the site's public address, or a host this server answers for.
   const auto link_base = qmk_mail_link_base(app_);
   if (!link_base) {
-    webui::WMessageBox::show(T("Acción"),
-                             T("No se puede enviar el correo de restablecimiento: falta la dirección pública del sitio."),
-                             webui::StandardButton::Ok);
+    webui::WMessageBox::show(
+        T("Acción"), T("No se puede enviar el correo de restablecimiento: falta la dirección pública del sitio."),
+        webui::StandardButton::Ok);
     return;
   }
   std::string code;
@@ -254,8 +253,8 @@ void qmk_login::SendPasswordReminder() {
                              "el link para finalizarla:") +
                            "\r\n" + link + "\r\n";
   qmk_mail::fast_notification(app_.client(), account.get_useremail(), T("Varnex: Reseteado de contraseña"), body);
-  qmv_user::log_user_activity(app_.client(), app_.user().id(), "CloudUserPasswordResetSend",
-                              account.get_useremail(), 5, "", "", 0);
+  qmv_user::log_user_activity(app_.client(), app_.user().id(), "CloudUserPasswordResetSend", account.get_useremail(), 5,
+                              "", "", 0);
   webui::WMessageBox::show(T("Acción"),
                            T("Se ha enviado un correo de reactivación de contraseña a su dirección, revise su correo y "
                              "haga click en el link de activación."),

@@ -31,7 +31,7 @@ enum class qmk_screen_slot {
 };
 
 class qmk_screen {
-public:
+ public:
   virtual ~qmk_screen() = default;
   // Builds the view into the dispatcher's layout (header already added); nonzero when built.
   // `argument` is the screen's own second argument where it has one (the batch creation

@@ -4,6 +4,4 @@
 
 #include <webserver/session/qmk_register_screen_class.h>
 
-void RegisterVerifyScreens() {
-  qmk_register_screen_class<qmk_indexview_app>(qmk_screen_slot::workspace);
-}
+void RegisterVerifyScreens() { qmk_register_screen_class<qmk_indexview_app>(qmk_screen_slot::workspace); }

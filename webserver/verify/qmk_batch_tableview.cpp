@@ -41,8 +41,7 @@ std::string Translate(const std::string& text) {
   return app ? qmk_loc(*app, text) : text;
 }
 
-webui::WPushButton* AddToolButton(webui::WToolBar* toolbar, const std::string& icon,
-                                  const std::string& tooltip) {
+webui::WPushButton* AddToolButton(webui::WToolBar* toolbar, const std::string& icon, const std::string& tooltip) {
   auto* button = toolbar->addButton(std::make_unique<webui::WPushButton>());
   button->setIcon(webui::WLink(icon));
   button->setToolTip(Translate(tooltip));
@@ -51,8 +50,7 @@ webui::WPushButton* AddToolButton(webui::WToolBar* toolbar, const std::string& i
 }
 
 void AddSeparator(webui::WToolBar* toolbar) {
-  auto* separator =
-      toolbar->addWidget(std::make_unique<webui::WText>("&nbsp;", webui::TextFormat::XHTML));
+  auto* separator = toolbar->addWidget(std::make_unique<webui::WText>("&nbsp;", webui::TextFormat::XHTML));
   separator->setStyleClass("qmk-toolbar-separator");
 }
 
@@ -76,11 +74,9 @@ bool qmk_batch_tableview::IsFieldColumn(const varn_user_field_info& field, bool 
   return field.get_property("active", "1") != "0";
 }
 
-bool qmk_batch_tableview::MatchesWords(const std::vector<std::string>& words,
-                                       const std::string& search_text) {
-  return std::all_of(words.begin(), words.end(), [&](const std::string& word) {
-    return search_text.find(word) != std::string::npos;
-  });
+bool qmk_batch_tableview::MatchesWords(const std::vector<std::string>& words, const std::string& search_text) {
+  return std::all_of(words.begin(), words.end(),
+                     [&](const std::string& word) { return search_text.find(word) != std::string::npos; });
 }
 
 std::string qmk_batch_tableview::DocumentNumber(int position) {
@@ -93,9 +89,7 @@ std::string qmk_batch_tableview::ColumnWidthKey(const std::string& job_basedir, 
   return "qmk_batch_tableview_" + job_basedir + "_" + std::to_string(column);
 }
 
-std::string qmk_batch_tableview::HiddenColumnsKey(const std::string& job_guid) {
-  return job_guid + "|hidden_columns";
-}
+std::string qmk_batch_tableview::HiddenColumnsKey(const std::string& job_guid) { return job_guid + "|hidden_columns"; }
 
 std::string qmk_batch_tableview::WidthText(double pixels) {
   char text[64];
@@ -145,17 +139,14 @@ std::unique_ptr<webui::WVBoxLayout> qmk_batch_tableview::CreateView(int filter_f
   refresh->setObjectName("batch_grid_refresh");
   AddSeparator(toolbar);
   if (filter_flag) {
-    bt_to_index =
-        AddToolButton(toolbar, "qmv/icons_o/16x16/keyboard.png", "Ver documentos para indexar");
+    bt_to_index = AddToolButton(toolbar, "qmv/icons_o/16x16/keyboard.png", "Ver documentos para indexar");
     bt_indexed = AddToolButton(toolbar, "qmv/icons_o/16x16/checks.png", "Ver documentos indexados");
     AddSeparator(toolbar);
-    bt_all =
-        AddToolButton(toolbar, "qmv/icons_o/16x16/documents_empty.png", "Ver todos los documentos");
+    bt_all = AddToolButton(toolbar, "qmv/icons_o/16x16/documents_empty.png", "Ver todos los documentos");
     bt_errors = AddToolButton(toolbar, "qmv/icons_o/16x16/error.png", "Ver documentos con errores");
     connections_.emplace_back(refresh->clicked().connect([this] { Handle_btRefresh_clicked(); }));
   }
-  filter_edit =
-      toolbar->addWidget(std::make_unique<webui::WLineEdit>(), webui::AlignmentFlag::Right);
+  filter_edit = toolbar->addWidget(std::make_unique<webui::WLineEdit>(), webui::AlignmentFlag::Right);
   filter_edit->setObjectName("batch_grid_filter");
   filter_edit->setPlaceholderText(Translate("Escriba filtro..."));
   filter_edit->setWidth(webui::WLength(220));
@@ -170,10 +161,9 @@ std::unique_ptr<webui::WVBoxLayout> qmk_batch_tableview::CreateView(int filter_f
   view->setSelectionMode(webui::SelectionMode::Extended);
   view->setDragEnabled(false);
   view->setHeight(webui::WLength(256));
-  connections_.emplace_back(view->columnResized().connect(
-      [this](int column, webui::WLength width) { Handle_ColumnResized(column, width); }));
   connections_.emplace_back(
-      view->selectionChanged().connect([this] { handle_selection_changed(); }));
+      view->columnResized().connect([this](int column, webui::WLength width) { Handle_ColumnResized(column, width); }));
+  connections_.emplace_back(view->selectionChanged().connect([this] { handle_selection_changed(); }));
   layout->addWidget(std::move(table), 1);
   return layout;
 }
@@ -195,8 +185,7 @@ void qmk_batch_tableview::InitModel() {
   int column = 2;
   for (varn_user_field_info* field : fields) {
     model->setHeaderData(column, webui::Orientation::Horizontal, field->GetDisplayName());
-    const int width =
-        job ? WidthFromText(UserParam(ColumnWidthKey(job->job_basedir(), column))) : 0;
+    const int width = job ? WidthFromText(UserParam(ColumnWidthKey(job->job_basedir(), column))) : 0;
     if (view && width > 0) view->setColumnWidth(column, webui::WLength(width));
     ++column;
   }
@@ -228,8 +217,7 @@ void qmk_batch_tableview::FillStatus(webui::WStandardItem* item, varn_item* docu
   item->setToolTip(app ? app->Get_DocumentStatusTooltip(status) : std::string());
 }
 
-void qmk_batch_tableview::FillIdMark(webui::WStandardItem* item, varn_item* document,
-                                     bool new_row) const {
+void qmk_batch_tableview::FillIdMark(webui::WStandardItem* item, varn_item* document, bool new_row) const {
   if (document->val_error) {
     item->setIcon(kErrorMark);
     item->setToolTip(document->get_ValStateInfo());
@@ -251,8 +239,8 @@ void qmk_batch_tableview::FillFieldCell(webui::WStandardItem* item, varn_item* d
   item->setToolTip("");
 }
 
-std::string qmk_batch_tableview::SearchText(
-    varn_item* document, int position, const std::vector<varn_user_field_info*>& fields) const {
+std::string qmk_batch_tableview::SearchText(varn_item* document, int position,
+                                            const std::vector<varn_user_field_info*>& fields) const {
   std::string text = DocumentNumber(position);
   for (const varn_user_field_info* field : fields)
     text += " " + ToLowerAscii(document->get_FieldValue(field->GetName(), ""));
@@ -294,8 +282,7 @@ void qmk_batch_tableview::RefreshRow(int row, const std::vector<varn_user_field_
   FillIdMark(model->item(row, 1), document, false);
   int column = 2;
   for (const varn_user_field_info* field : fields) {
-    if (webui::WStandardItem* cell = model->item(row, column))
-      FillFieldCell(cell, document, *field);
+    if (webui::WStandardItem* cell = model->item(row, column)) FillFieldCell(cell, document, *field);
     ++column;
   }
 }

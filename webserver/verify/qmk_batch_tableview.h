@@ -89,14 +89,11 @@ class qmk_batch_tableview : public webui::WObject {
   bool UserIsAdministrator() const;
   std::string UserParam(const std::string& key) const;
   void SaveUserParam(const std::string& key, const std::string& value) const;
-  std::string SearchText(varn_item* document, int position,
-                         const std::vector<varn_user_field_info*>& fields) const;
+  std::string SearchText(varn_item* document, int position, const std::vector<varn_user_field_info*>& fields) const;
   void FillStatus(webui::WStandardItem* item, varn_item* document) const;
   void FillIdMark(webui::WStandardItem* item, varn_item* document, bool new_row) const;
-  static void FillFieldCell(webui::WStandardItem* item, varn_item* document,
-                            const varn_user_field_info& field);
-  void AppendDocumentRow(varn_item* document, int position,
-                         const std::vector<varn_user_field_info*>& fields);
+  static void FillFieldCell(webui::WStandardItem* item, varn_item* document, const varn_user_field_info& field);
+  void AppendDocumentRow(varn_item* document, int position, const std::vector<varn_user_field_info*>& fields);
   void RefreshRow(int row, const std::vector<varn_user_field_info*>& fields);
   varn_item* RowDocument(int row) const;
 

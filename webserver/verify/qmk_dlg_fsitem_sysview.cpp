@@ -34,8 +34,7 @@ int qmk_dlg_fsitem_sysview::ShowDialog() {
   layout->setContentsMargins(0, 0, 0, 0);
   contents()->setHeight(webui::WLength(500));
   auto toolbar = std::make_unique<webui::WToolBar>();
-  filter_edit =
-      toolbar->addWidget(std::make_unique<webui::WLineEdit>(), webui::AlignmentFlag::Right);
+  filter_edit = toolbar->addWidget(std::make_unique<webui::WLineEdit>(), webui::AlignmentFlag::Right);
   filter_edit->setObjectName("sysview_filter");
   filter_edit->setPlaceholderText(Translate("Escriba filtro..."));
   filter_edit->setWidth(webui::WLength(220));

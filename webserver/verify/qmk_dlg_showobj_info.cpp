@@ -18,8 +18,7 @@ qmk_dlg_showobj_info::qmk_dlg_showobj_info(varn_user_field_info* field_info_, va
   setObjectName("field_info_dialog");
 }
 
-std::string qmk_dlg_showobj_info::CheckMessage(const varn_item& document,
-                                               const std::string& field_name, bool& failed) {
+std::string qmk_dlg_showobj_info::CheckMessage(const varn_item& document, const std::string& field_name, bool& failed) {
   auto state = document.fields.find("sysval_" + field_name);
   failed = state != document.fields.end() && state->second == "0";
   if (!failed) return "Field OK.";
@@ -37,20 +36,16 @@ int qmk_dlg_showobj_info::ShowDialog() {
   const std::string name = field_info ? field_info->GetName() : std::string();
   box->addNew<webui::WLineEdit>(name)->setObjectName("field_info_name");
   bool failed = false;
-  auto* message =
-      box->addNew<webui::WTextArea>(document ? CheckMessage(*document, name, failed) : "Field OK.");
+  auto* message = box->addNew<webui::WTextArea>(document ? CheckMessage(*document, name, failed) : "Field OK.");
   message->setObjectName("field_info_message");
   message->setHeight(webui::WLength(120));
-  message->decorationStyle().setBackgroundColor(failed ? webui::WColor(224, 128, 128)
-                                                       : webui::WColor(128, 224, 128));
-  description_area =
-      box->addNew<webui::WTextArea>(field_info ? field_info->description : std::string());
+  message->decorationStyle().setBackgroundColor(failed ? webui::WColor(224, 128, 128) : webui::WColor(128, 224, 128));
+  description_area = box->addNew<webui::WTextArea>(field_info ? field_info->description : std::string());
   description_area->setObjectName("field_info_description");
   description_area->setReadOnly(true);
   description_area->setHeight(webui::WLength(120));
   contents()->addStyleClass("p-1");
-  auto* close =
-      footer()->addNew<webui::WPushButton>(app ? qmk_loc(*app, "Cerrar") : std::string("Cerrar"));
+  auto* close = footer()->addNew<webui::WPushButton>(app ? qmk_loc(*app, "Cerrar") : std::string("Cerrar"));
   close->setObjectName("field_info_close");
   close->setIcon(webui::WLink("qmv/icons_o/24x24/delete.png"));
   close->clicked().connect([this] { reject(); });

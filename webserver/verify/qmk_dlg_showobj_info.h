@@ -15,14 +15,12 @@ class WTextArea;
 
 class qmk_dlg_showobj_info : public webui::WDialog {
  public:
-  qmk_dlg_showobj_info(varn_user_field_info* field_info, varn_item* document,
-                       const std::string& title);
+  qmk_dlg_showobj_info(varn_user_field_info* field_info, varn_item* document, const std::string& title);
 
   int ShowDialog();
 
   // The check message shown for the field and whether it reports a failed check.
-  static std::string CheckMessage(const varn_item& document, const std::string& field_name,
-                                  bool& failed);
+  static std::string CheckMessage(const varn_item& document, const std::string& field_name, bool& failed);
 
   varn_user_field_info* field_info;
   varn_item* document;

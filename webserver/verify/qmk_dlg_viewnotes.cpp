@@ -37,8 +37,7 @@ qmk_dlg_viewnotes::~qmk_dlg_viewnotes() = default;
 
 std::string qmk_dlg_viewnotes::NewNoteState(bool editor) { return editor ? "INFO" : "PENDING"; }
 
-int qmk_dlg_viewnotes::ShowDialog(const std::string& table_name, const std::string& object_id,
-                                  int add_flag) {
+int qmk_dlg_viewnotes::ShowDialog(const std::string& table_name, const std::string& object_id, int add_flag) {
   qmk_app* app = qmk_app::instance();
   if (!app) return 0;
   notes_table = table_name;
@@ -62,8 +61,7 @@ int qmk_dlg_viewnotes::ShowDialog(const std::string& table_name, const std::stri
     } else {
       add_button->setText(Translate("Guardar nota"));
     }
-    add_button->clicked().connect(
-        [this, text_area, add_button] { Handle_AddNote(text_area, add_button); });
+    add_button->clicked().connect([this, text_area, add_button] { Handle_AddNote(text_area, add_button); });
     layout->addWidget(std::move(section), 0);
     footer()->addWidget(std::move(button));
   }
@@ -90,8 +88,7 @@ void qmk_dlg_viewnotes::Handle_AddNote(webui::WTextArea* text_area, webui::WPush
   const std::string text = text_area->text();
   const std::string state = NewNoteState(app->user().IsEditor());
   if (!qmk_notes::save_note(app->client(), notes_table, parent_id, user_name, text, state)) {
-    webui::WMessageBox::show(Translate("Error"), Translate("Error guardando nota"),
-                             webui::StandardButton::Ok);
+    webui::WMessageBox::show(Translate("Error"), Translate("Error guardando nota"), webui::StandardButton::Ok);
     return;
   }
   text_area->setText("");
@@ -106,6 +103,5 @@ void qmk_dlg_viewnotes::Notify(const std::string& user_name, const std::string& 
     batch->OnCommented_Document_Recipients(document, user_name, text);
     return;
   }
-  if (batch && doctype)
-    doctype->OnCommented_DocumentType_Recipients(batch, nullptr, batch->GetJob(), user_name, text);
+  if (batch && doctype) doctype->OnCommented_DocumentType_Recipients(batch, nullptr, batch->GetJob(), user_name, text);
 }

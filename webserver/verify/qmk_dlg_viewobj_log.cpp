@@ -25,8 +25,7 @@ int qmk_dlg_viewobj_log::ShowDialog() {
   table->resize(webui::WLength(900), webui::WLength(500));
   box->addWidget(std::move(table));
   activity_table->Populate("", object_id, "");
-  auto* close =
-      footer()->addNew<webui::WPushButton>(app ? qmk_loc(*app, "Cerrar") : std::string("Cerrar"));
+  auto* close = footer()->addNew<webui::WPushButton>(app ? qmk_loc(*app, "Cerrar") : std::string("Cerrar"));
   close->setObjectName("object_log_close");
   close->setIcon(webui::WLink("qmv/icons_o/24x24/delete.png"));
   close->clicked().connect([this] { reject(); });

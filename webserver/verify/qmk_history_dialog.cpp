@@ -57,9 +57,8 @@ qmk_history_dialog::~qmk_history_dialog() {
 
 bool qmk_history_dialog::MatchesFilter(const Entry& entry, const std::string& filter_text) {
   if (filter_text.empty()) return true;
-  const std::string line =
-      ToLowerAscii(entry.date + " " + entry.activity + " " + entry.description + " " +
-                   entry.obj_type + " " + entry.obj_id);
+  const std::string line = ToLowerAscii(entry.date + " " + entry.activity + " " + entry.description + " " +
+                                        entry.obj_type + " " + entry.obj_id);
   return line.find(filter_text) != std::string::npos;
 }
 
@@ -72,8 +71,7 @@ int qmk_history_dialog::ShowDialog() {
   layout->setContentsMargins(0, 0, 0, 0);
   model = std::make_shared<webui::WStandardItemModel>();
   auto toolbar = std::make_unique<webui::WToolBar>();
-  filter_edit =
-      toolbar->addWidget(std::make_unique<webui::WLineEdit>(), webui::AlignmentFlag::Right);
+  filter_edit = toolbar->addWidget(std::make_unique<webui::WLineEdit>(), webui::AlignmentFlag::Right);
   filter_edit->setObjectName("history_filter");
   filter_edit->setPlaceholderText(Translate("Escriba filtro..."));
   filter_edit->setWidth(webui::WLength(220));
@@ -85,8 +83,7 @@ int qmk_history_dialog::ShowDialog() {
   view->addStyleClass("table-striped");
   view->setSelectionMode(webui::SelectionMode::Extended);
   view->setDragEnabled(false);
-  view->doubleClicked().connect(
-      [this](const webui::WModelIndex&, const webui::WMouseEvent&) { handle_ok(); });
+  view->doubleClicked().connect([this](const webui::WModelIndex&, const webui::WMouseEvent&) { handle_ok(); });
   layout->addWidget(std::move(toolbar), 0);
   layout->addWidget(std::move(table), 1);
 
@@ -122,8 +119,7 @@ void qmk_history_dialog::handle_filter_timer() {
 
 void qmk_history_dialog::AppendRow(const Entry& entry) {
   webui::WStandardItem::Items row;
-  auto date =
-      std::make_unique<webui::WStandardItem>("qmv/icons_o/16x16/document_empty.png", entry.date);
+  auto date = std::make_unique<webui::WStandardItem>("qmv/icons_o/16x16/document_empty.png", entry.date);
   date->setData(RowKey(entry), webui::ItemDataRole::User);
   row.push_back(std::move(date));
   row.push_back(std::make_unique<webui::WStandardItem>(entry.activity));

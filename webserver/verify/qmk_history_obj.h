@@ -15,7 +15,5 @@ class qmk_history_obj : public qmk_history_dialog {
  protected:
   std::string Condition(qmk_recordset& query) const override;
   bool HasFilterButton() const override { return false; }
-  const char* MethodName() const override {
-    return "qmk_history_obj::handle_Populate_user_actions";
-  }
+  const char* MethodName() const override { return "qmk_history_obj::handle_Populate_user_actions"; }
 };

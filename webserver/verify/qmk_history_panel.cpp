@@ -13,9 +13,7 @@
 
 namespace {
 
-bool Contains(const std::string& text, const std::string& part) {
-  return text.find(part) != std::string::npos;
-}
+bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 bool StartsWith(const std::string& text, const std::string& prefix, std::string& rest) {
   if (text.rfind(prefix, 0) != 0) return false;
@@ -36,16 +34,12 @@ std::string qmk_history_panel::Condition(qmk_recordset& query) const {
 bool qmk_history_panel::KeepForBatch(const Entry& entry, const std::string& batch_guid) {
   const bool opening = entry.activity == "OpenDocument";
   if (opening && !Contains(entry.description, batch_guid)) return false;
-  if (entry.obj_type != "batch" && entry.obj_type != "document" &&
-      entry.obj_type != "document_type")
-    return false;
+  if (entry.obj_type != "batch" && entry.obj_type != "document" && entry.obj_type != "document_type") return false;
   if (opening && entry.obj_type == "batch") return false;
   return !(entry.obj_type == "batch" && !Contains(entry.obj_id, batch_guid));
 }
 
-bool qmk_history_panel::Keep(const Entry& entry) const {
-  return batch && KeepForBatch(entry, batch->GetGuid());
-}
+bool qmk_history_panel::Keep(const Entry& entry) const { return batch && KeepForBatch(entry, batch->GetGuid()); }
 
 bool qmk_history_panel::ApplyRowKey(varn_fs& tree, const std::string& key) {
   std::string id;
@@ -53,8 +47,7 @@ bool qmk_history_panel::ApplyRowKey(varn_fs& tree, const std::string& key) {
   if (!by_document && !StartsWith(key, "document_type/", id)) return false;
   for (int i = 0; i < tree.get_item_count(); ++i) {
     varn_item* document = tree.get_item(i);
-    const std::string value =
-        by_document ? document->get_guid() : document->get_FieldValue("shared_type_id", "");
+    const std::string value = by_document ? document->get_guid() : document->get_FieldValue("shared_type_id", "");
     document->set_visible(value == id ? 1 : 0);
   }
   return true;
@@ -65,8 +58,8 @@ void qmk_history_panel::handle_ok() {
   std::vector<webui::WModelIndex> selected = view->selectedIndexes();
   if (selected.empty()) return;
   std::sort(selected.begin(), selected.end());
-  const std::string key = webui::asString(
-      model->data(model->index(selected.front().row(), 0), webui::ItemDataRole::User));
+  const std::string key =
+      webui::asString(model->data(model->index(selected.front().row(), 0), webui::ItemDataRole::User));
   if (batch) ApplyRowKey(batch->GetFS(), key);
   accept();
 }

@@ -23,7 +23,5 @@ class qmk_history_panel : public qmk_history_dialog {
   std::string Condition(qmk_recordset& query) const override;
   bool Keep(const Entry& entry) const override;
   bool HasFilterButton() const override { return true; }
-  const char* MethodName() const override {
-    return "qmk_history_panel::handle_Populate_user_actions";
-  }
+  const char* MethodName() const override { return "qmk_history_panel::handle_Populate_user_actions"; }
 };

@@ -66,8 +66,7 @@ void qmk_imagew_canvas::SetImage(const std::string& path, const std::vector<OcrW
   const cv::Mat image = path.empty() ? cv::Mat() : cv::imread(path, cv::IMREAD_UNCHANGED);
   const bool pixels = width().unit() == webui::WLength::Unit::Pixel && !width().isAuto() &&
                       height().unit() == webui::WLength::Unit::Pixel && !height().isAuto();
-  zone_view_->resize(pixels ? width() : webui::WLength(image.cols),
-                     pixels ? height() : webui::WLength(image.rows));
+  zone_view_->resize(pixels ? width() : webui::WLength(image.cols), pixels ? height() : webui::WLength(image.rows));
   if (image.empty()) {
     image_resource_.reset();
     zone_view_->SetImage("", 0, 0);

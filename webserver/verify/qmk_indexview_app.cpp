@@ -6,11 +6,11 @@
 #include "qmk_itag_panel.h"
 #include "qmk_master_panel.h"
 #include "qmk_trigger_panel.h"
-#include "varn_batch_docs_thumb_big.h"
 #include "qmv_xdblinksform.h"
-#include "varn_inputform.h"
+#include "varn_batch_docs_thumb_big.h"
 #include "varn_doctype_config_tasks.h"
 #include "varn_doctype_props.h"
+#include "varn_inputform.h"
 
 #include <webserver/session/qmk_app.h>
 #include <webserver/session/qmk_error_screen.h>
@@ -183,9 +183,13 @@ bool qmk_indexview_app::MayWorkOnJob(const std::string& job_key) {
     if (at != std::string::npos && varn_compare_ids(entry.substr(at + 1), job.GetGuid())) return true;
   }
   CNFLogAv log(kTraceModule, "qmk_indexview_app::MayWorkOnJob");
-  log.syslog(__FILE__, __LINE__, CNFLogAv::kError, "refused: job " + job.Name + " is not on the list of user " + app_->user().get_username());
+  log.syslog(__FILE__, __LINE__, CNFLogAv::kError,
+             "refused: job " + job.Name + " is not on the list of user " + app_->user().get_username());
   EndLoadingDialog();
-  ShowFailureScreen("<h3>" + webui::escapeHtml(qmk_loc(*app_, "Permisos de usuario no válidos, consultar con administrador de sistema.")) + "</h3>");
+  ShowFailureScreen(
+      "<h3>" +
+      webui::escapeHtml(qmk_loc(*app_, "Permisos de usuario no válidos, consultar con administrador de sistema.")) +
+      "</h3>");
   return false;
 }
 
@@ -364,7 +368,8 @@ void qmk_indexview_app::BuildRightColumn(webui::WHBoxLayout* work) {
   if (BuildActionButtons()) action_bar->setObjectName("qmk_action_bar");
   form = std::make_unique<varn_inputform>(batch.get());
   form->mode = mode;
-  entry_view = right_layout->addWidget(std::unique_ptr<webui::WContainerWidget>(form->CreateView(mode, simple_view)), 1);
+  entry_view =
+      right_layout->addWidget(std::unique_ptr<webui::WContainerWidget>(form->CreateView(mode, simple_view)), 1);
   ConnectFormSignals();
   if (side_toolbar) CreateSidePanels();
   BuildStatusBox();

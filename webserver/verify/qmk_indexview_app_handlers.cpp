@@ -6,8 +6,8 @@
 
 #include "qmk_batch_tableview.h"
 #include "qmk_imagew_canvas.h"
-#include "varn_batch_docs_thumb_big.h"
 #include "qmk_indexview_widgets.h"
+#include "varn_batch_docs_thumb_big.h"
 #include "varn_document_filter.h"
 #include "varn_inputform.h"
 
@@ -65,11 +65,13 @@ void qmk_indexview_app::handle_SetFilters(const std::string& filter) {
   if (filter == "only_ready_to_index") {
     ShowDocuments(tree, IsReadyToIndex, true);
   } else if (filter == "onlyerrors") {
-    ShowDocuments(tree, [](const varn_item& document) { return document.val_error != 0; }, false);
+    ShowDocuments(
+        tree, [](const varn_item& document) { return document.val_error != 0; }, false);
   } else if (filter == "onlyindexed") {
     ShowDocuments(tree, IsIndexed, false);
   } else {
-    ShowDocuments(tree, [](const varn_item&) { return true; }, true);
+    ShowDocuments(
+        tree, [](const varn_item&) { return true; }, true);
   }
   ShowFilteredBatch();
 }
@@ -84,9 +86,8 @@ void qmk_indexview_app::handle_SetFiltersDocId(const std::string& document_id) {
 
 void qmk_indexview_app::handle_SetFiltersDocType(const std::string& type_id) {
   if (!batch) return;
-  varn_show_only_documents(batch->GetFS(), [&](const varn_item& document) {
-    return document.get_FieldValue("shared_type_id") == type_id;
-  });
+  varn_show_only_documents(
+      batch->GetFS(), [&](const varn_item& document) { return document.get_FieldValue("shared_type_id") == type_id; });
   ShowFilteredBatch();
 }
 
@@ -179,10 +180,10 @@ void qmk_indexview_app::AddActionsToolbar2() {
 }
 
 void qmk_indexview_app::AddActionsToolbarSmpl() {
-  simple_prev = simple_toolbar->addButton(
-      MakeButton("", "Documento anterior [RePag]", "qmv/icons_o/16x16/navigate_left2.png"));
-  simple_next = simple_toolbar->addButton(
-      MakeButton("", "Documento siguiente [AvPag]", "qmv/icons_o/16x16/navigate_right2.png"));
+  simple_prev =
+      simple_toolbar->addButton(MakeButton("", "Documento anterior [RePag]", "qmv/icons_o/16x16/navigate_left2.png"));
+  simple_next =
+      simple_toolbar->addButton(MakeButton("", "Documento siguiente [AvPag]", "qmv/icons_o/16x16/navigate_right2.png"));
   simple_prev->setObjectName("qmk_simple_prev");
   simple_next->setObjectName("qmk_simple_next");
   simple_prev->clicked().connect([this] { Handle_PrevDocument(); });

@@ -40,8 +40,7 @@ std::string HelpLink() {
 }  // namespace
 
 std::unique_ptr<webui::WPushButton> qmk_indexview_app::MakeButton(const std::string& caption,
-                                                                   const std::string& tooltip,
-                                                                   const std::string& icon) {
+                                                                  const std::string& tooltip, const std::string& icon) {
   auto button = std::make_unique<webui::WPushButton>(caption.empty() ? std::string() : qmk_loc(*app_, caption));
   if (!tooltip.empty()) button->setToolTip(qmk_loc(*app_, tooltip));
   if (!icon.empty()) button->setIcon(webui::WLink(icon));
@@ -98,8 +97,8 @@ void qmk_indexview_app::FillMainToolbar() {
   AddSeparator(main_toolbar);
   AddZoomButtons();
   AddSeparator(main_toolbar);
-  auto help = std::make_unique<webui::WAnchor>(webui::WLink(HelpLink()), qmk_loc(*app_, "Ayuda"),
-                                               webui::TextFormat::Plain);
+  auto help =
+      std::make_unique<webui::WAnchor>(webui::WLink(HelpLink()), qmk_loc(*app_, "Ayuda"), webui::TextFormat::Plain);
   help->setTarget("_blank");
   help->setToolTip(qmk_loc(*app_, "Ir a la documentación"));
   help->setStyleClass("btn btn-light btn-sm");
@@ -107,8 +106,8 @@ void qmk_indexview_app::FillMainToolbar() {
   help->setAttributeValue("rel", "noopener");
   btn_help = main_toolbar->addWidget(std::move(help));
   AddSeparator(main_toolbar);
-  btn_finish = AddToolButton(main_toolbar, mode == 1 ? "Reprocesar" : "Finalizar", "",
-                             "qmv/icons_o/16x16/navigate_right2.png");
+  btn_finish =
+      AddToolButton(main_toolbar, mode == 1 ? "Reprocesar" : "Finalizar", "", "qmv/icons_o/16x16/navigate_right2.png");
   btn_finish->setObjectName("qmk_btn_finish");
   btn_finish->clicked().connect([this] { handle_Finish_NextSteep(); });
 }
@@ -149,7 +148,8 @@ void qmk_indexview_app::AddMouseModeButtons() {
     void (qmk_indexview_app::*slot)();
   };
   const Mode modes[] = {
-      {btn_mode_zones, "Modo mover zonas [F1]", "qmv/icons/16x16/cursor_select.png", &qmk_indexview_app::handle_mode_zones},
+      {btn_mode_zones, "Modo mover zonas [F1]", "qmv/icons/16x16/cursor_select.png",
+       &qmk_indexview_app::handle_mode_zones},
       {btn_mode_text, "Modo seleccionar texto [F2]", "qmv/icons/16x16/cursor_textselect.png",
        &qmk_indexview_app::handle_mode_text},
       {btn_mode_itag, "Modo herramienta I-Tag [F3]", "qmv/icons/16x16/cursor_itag.png",
@@ -169,8 +169,8 @@ void qmk_indexview_app::AddMouseModeButtons() {
 
 void qmk_indexview_app::AddZoomButtons() {
   btn_zoom_zone = AddToolButton(main_toolbar, "", "Hacer zoom del campo seleccionado", "qmv/icons_o/16x16/magnet.png");
-  btn_zoom_width =
-      AddToolButton(main_toolbar, "", "Centrar campo seleccionado con zoom ancho", "qmv/icons_o/16x16/window_width.png");
+  btn_zoom_width = AddToolButton(main_toolbar, "", "Centrar campo seleccionado con zoom ancho",
+                                 "qmv/icons_o/16x16/window_width.png");
   btn_labels = AddToolButton(main_toolbar, "", "Ver/ocultar etiquetas", "qmv/icons_o/16x16/html_tag2.png");
   btn_zoom_zone->setObjectName("qmk_btn_zoom_zone");
   btn_zoom_width->setObjectName("qmk_btn_zoom_width");
@@ -185,7 +185,8 @@ void qmk_indexview_app::AddZoomButtons() {
 
 // The document buttons that the actions toolbars place.
 void qmk_indexview_app::CreateDocumentButtons() {
-  btn_validate = actions_toolbar->addButton(MakeButton("", "Validar documento [ENTER]", "qmv/icons_o/16x16/checks.png"));
+  btn_validate =
+      actions_toolbar->addButton(MakeButton("", "Validar documento [ENTER]", "qmv/icons_o/16x16/checks.png"));
   btn_needs_validation = actions_toolbar->addButton(
       MakeButton("", "Fijar estado a 'Necesita validación'", "qmv/icons_o/16x16/keyboard.png"));
   btn_follow_errors = actions_toolbar->addButton(
@@ -227,7 +228,8 @@ void qmk_indexview_app::BuildSideToolbar() {
   }
   if (has_master_keys) {
     btn_master = AddToolButton(side_toolbar, "", "", "qmv/icons_o/16x16/gearwheel.png");
-    btn_master->setToolTip(qmk_loc(*app_, "Configuraciones para clave maestra") + ":'" + job.GetMasterKeysTitle() + "'");
+    btn_master->setToolTip(qmk_loc(*app_, "Configuraciones para clave maestra") + ":'" + job.GetMasterKeysTitle() +
+                           "'");
     btn_master->clicked().connect([this] { handle_show_master_panel(btn_itag_); });
   }
   if (can_edit_templates) {
@@ -272,8 +274,8 @@ void qmk_indexview_app::SelectSideButton(webui::WPushButton* button) {
   for (webui::WPushButton* side : buttons) {
     if (side) side->toggleStyleClass("btn-info", side == button);
   }
-  for (webui::WWidget* view : {entry_view, static_cast<webui::WWidget*>(dblinks_scroll), itag_view, master_view,
-                               trigger_view}) {
+  for (webui::WWidget* view :
+       {entry_view, static_cast<webui::WWidget*>(dblinks_scroll), itag_view, master_view, trigger_view}) {
     if (view) view->hide();
   }
 }

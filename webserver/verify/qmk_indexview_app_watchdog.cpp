@@ -4,11 +4,11 @@
 
 #include "qmk_batch_tableview.h"
 #include "qmk_imagew_canvas.h"
-#include "varn_batch_docs_thumb_big.h"
 #include "qmk_itag_panel.h"
 #include "qmk_master_panel.h"
 #include "qmk_trigger_panel.h"
 #include "qmv_xdblinksform.h"
+#include "varn_batch_docs_thumb_big.h"
 #include "varn_doctype_config_tasks.h"
 #include "varn_doctype_props.h"
 #include "varn_inputform.h"
@@ -123,9 +123,9 @@ bool qmk_indexview_app::SaveAndSync() {
   if (saved && batch->db_sync_batch()) return true;
   CNFLogAv log(kTraceModule, "qmk_indexview_app::SaveAndSync");
   const std::string reason = batch->GetLastErrorText();
-  log.syslog(__FILE__, __LINE__, CNFLogAv::kError,
-             std::string(saved ? "cannot synchronise batch " : "cannot save batch ") + app_->open_batch_id + ": " +
-                 reason);
+  log.syslog(
+      __FILE__, __LINE__, CNFLogAv::kError,
+      std::string(saved ? "cannot synchronise batch " : "cannot save batch ") + app_->open_batch_id + ": " + reason);
   if (app_->terminating) return false;
   std::string text = qmk_loc(*app_, "No se pudo guardar el lote: {1}");
   const std::size_t at = text.find("{1}");

@@ -14,7 +14,7 @@ class varn_item;
 namespace webui {
 class WContainerWidget;
 class WWidget;
-}
+}  // namespace webui
 
 class qmk_side_panel_placeholder : public webui::WObject {
  public:

@@ -59,9 +59,7 @@ std::string qmk_table_notes::AuthorHeading(const std::string& author) {
   return "<h4><img src='qmv/icons_o/24x24/user.png'/>" + HtmlEscaped(author) + "</h4>";
 }
 
-std::string qmk_table_notes::DateHeading(const std::string& date) {
-  return "<h5>" + HtmlEscaped(date) + "</h5>";
-}
+std::string qmk_table_notes::DateHeading(const std::string& date) { return "<h5>" + HtmlEscaped(date) + "</h5>"; }
 
 std::unique_ptr<webui::WWidget> qmk_table_notes::CreateTable() {
   auto scroll = std::make_unique<webui::WScrollArea>();
@@ -108,8 +106,7 @@ void qmk_table_notes::AddStateMenu(webui::WPushButton* button, const std::string
                                    const std::string& note_id) {
   qmk_app* app = qmk_app::instance();
   const std::string user_name = app->user().get_username();
-  auto set_state = [table_name, note_id, user_name, button](const std::string& state,
-                                                            const std::string& icon) {
+  auto set_state = [table_name, note_id, user_name, button](const std::string& state, const std::string& icon) {
     if (qmk_app* session = qmk_app::instance())
       qmk_notes::set_note_status(session->client(), table_name, note_id, state, user_name);
     button->setIcon(webui::WLink(icon));
@@ -118,9 +115,9 @@ void qmk_table_notes::AddStateMenu(webui::WPushButton* button, const std::string
   auto menu = std::make_unique<webui::WPopupMenu>();
   for (const StateAction& action : kStateActions) {
     const std::string state = action.state;
-    menu->addItem(qmk_loc(*app, action.label))
-        ->triggered()
-        .connect([set_state, state](webui::WMenuItem*) { set_state(state, StateIcon(state)); });
+    menu->addItem(qmk_loc(*app, action.label))->triggered().connect([set_state, state](webui::WMenuItem*) {
+      set_state(state, StateIcon(state));
+    });
   }
   menu->addSeparator();
   menu->addItem(qmk_loc(*app, "Borrar nota"))->triggered().connect([set_state](webui::WMenuItem*) {

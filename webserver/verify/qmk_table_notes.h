@@ -30,6 +30,5 @@ class qmk_table_notes : public webui::WObject {
   webui::WTable* table = nullptr;
 
  private:
-  void AddStateMenu(webui::WPushButton* button, const std::string& table_name,
-                    const std::string& note_id);
+  void AddStateMenu(webui::WPushButton* button, const std::string& table_name, const std::string& note_id);
 };

@@ -11,8 +11,8 @@ class qmv_xdblinksform : public qmk_side_panel_placeholder {
  public:
   qmv_xdblinksform() : qmk_side_panel_placeholder("qmv_xdblinksform") {}
   void set_viewer(qmk_imagew_canvas* canvas) { viewer = canvas; }
-  void set_current(const std::string& link, webui::WWidget* container, C_Varnex_Batch* batch,
-                   varn_item* document, varn_item* page);
+  void set_current(const std::string& link, webui::WWidget* container, C_Varnex_Batch* batch, varn_item* document,
+                   varn_item* page);
 
   qmk_imagew_canvas* viewer = nullptr;
 };

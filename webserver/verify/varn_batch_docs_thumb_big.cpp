@@ -77,7 +77,8 @@ W* Mark(webui::WContainerWidget* box, const std::string& name, int width, int he
 
 varn_batch_docs_thumb_big::varn_batch_docs_thumb_big(C_Varnex_Batch* open_batch, double scale)
     : batch(open_batch),
-      doc_colors{webui::WColor(224, 255, 255, 255), webui::WColor(255, 255, 244, 255), webui::WColor(205, 238, 205, 255)},
+      doc_colors{webui::WColor(224, 255, 255, 255), webui::WColor(255, 255, 244, 255),
+                 webui::WColor(205, 238, 205, 255)},
       thumb_scale(scale),
       cell_width(static_cast<int>(124 * scale)),
       cell_height(static_cast<int>(182 * scale)),
@@ -358,8 +359,8 @@ std::vector<std::string> varn_batch_docs_thumb_big::RangeEntries(int pages, int 
   size = std::max(1, size);
   std::string pattern = qmk_loc_current("{1}/{2} de {3}");
   for (int sum = 0; sum < pages; sum += size)
-    entries.push_back(FillArgs(pattern, {std::to_string(sum + 1), std::to_string(std::min(sum + size, pages)),
-                                         std::to_string(pages)}));
+    entries.push_back(FillArgs(
+        pattern, {std::to_string(sum + 1), std::to_string(std::min(sum + size, pages)), std::to_string(pages)}));
   return entries;
 }
 
@@ -386,8 +387,8 @@ void varn_batch_docs_thumb_big::UpdateTitles() {
       thumb->ignored_caption->addStyleClass("sysval-ignored-wrap");
       if (thumb->doc_caption)
         thumb->doc_caption->setText(FillArgs("<center>Doc.<strong>{1}</strong></center>", {std::to_string(d + 1)}));
-      thumb->page_caption->setText(FillArgs("<center>Pag.<strong>{1}/{2}</strong></center>",
-                                            {std::to_string(k + 1), std::to_string(pages)}));
+      thumb->page_caption->setText(
+          FillArgs("<center>Pag.<strong>{1}/{2}</strong></center>", {std::to_string(k + 1), std::to_string(pages)}));
       thumb->cell_color = doc_colors[visible_number % 3];
       grid->elementAt(thumb->row, thumb->column)->decorationStyle().setBackgroundColor(thumb->cell_color);
     }
@@ -641,8 +642,8 @@ void varn_batch_docs_thumb_big::handle_thumb_drop(WImageThumb* target, const web
   if (!Contains(selected_pages, dragged->page)) selected_pages.insert(selected_pages.begin(), dragged->page);
   std::unique_ptr<varn_progress_dialog> dialog;
   if (qmk_app* app = qmk_app::instance())
-    dialog = app->CreateProgressDialog(qmk_loc_current("Progreso"), qmk_loc_current("Moviendo páginas, espere por favor"),
-                                       0, 0, false);
+    dialog = app->CreateProgressDialog(qmk_loc_current("Progreso"),
+                                       qmk_loc_current("Moviendo páginas, espere por favor"), 0, 0, false);
   std::vector<varn_item*> moved = selected_pages;
   varn_item* target_page = target->page;
   varn_fs& fs = batch->GetFS();

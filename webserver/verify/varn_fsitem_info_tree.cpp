@@ -36,24 +36,20 @@ bool varn_fsitem_info_tree::PassesFilter(const std::string& filter_text, const s
                                          const std::string& value) {
   if (filter_text.empty()) return true;
   const std::string wanted = ToLowerAscii(filter_text);
-  return ToLowerAscii(name).find(wanted) != std::string::npos ||
-         ToLowerAscii(value).find(wanted) != std::string::npos;
+  return ToLowerAscii(name).find(wanted) != std::string::npos || ToLowerAscii(value).find(wanted) != std::string::npos;
 }
 
-void varn_fsitem_info_tree::AddItem(webui::WStandardItem* group, const std::string& name,
-                                    const std::string& value) {
+void varn_fsitem_info_tree::AddItem(webui::WStandardItem* group, const std::string& name, const std::string& value) {
   if (!PassesFilter(filter, name, value)) return;
   webui::WStandardItem::Items row;
   // The kit's tree view draws the first column only, so that column also carries the value.
-  row.push_back(std::make_unique<webui::WStandardItem>("qmv/icons_o/24x24/text_field.png",
-                                                       name + " = " + value));
+  row.push_back(std::make_unique<webui::WStandardItem>("qmv/icons_o/24x24/text_field.png", name + " = " + value));
   row.push_back(std::make_unique<webui::WStandardItem>(value));
   group->appendRow(std::move(row));
 }
 
-webui::WStandardItem* varn_fsitem_info_tree::AddGroup(
-    const std::string& title, const std::string& icon,
-    const std::map<std::string, std::string>* values) {
+webui::WStandardItem* varn_fsitem_info_tree::AddGroup(const std::string& title, const std::string& icon,
+                                                      const std::map<std::string, std::string>* values) {
   webui::WStandardItem::Items row;
   row.push_back(std::make_unique<webui::WStandardItem>(icon, Translate(title)));
   row.push_back(std::make_unique<webui::WStandardItem>());
@@ -70,13 +66,11 @@ int varn_fsitem_info_tree::PopulateItem() {
   model->setHeaderData(0, webui::Orientation::Horizontal, Translate("Nombre"));
   model->setHeaderData(1, webui::Orientation::Horizontal, Translate("Valor"));
   if (view) view->setModel(model);
-  varn_item* document =
-      item && item->owner_fs ? item->owner_fs->find_item_parent(item, 0) : nullptr;
+  varn_item* document = item && item->owner_fs ? item->owner_fs->find_item_parent(item, 0) : nullptr;
   webui::WStandardItem* documents =
-      AddGroup("Campos documento", "qmv/icons_o/24x24/folder3_document.png",
-               document ? &document->fields : nullptr);
-  webui::WStandardItem* pages = AddGroup("Campos página", "qmv/icons_o/24x24/document_text.png",
-                                         item ? &item->fields : nullptr);
+      AddGroup("Campos documento", "qmv/icons_o/24x24/folder3_document.png", document ? &document->fields : nullptr);
+  webui::WStandardItem* pages =
+      AddGroup("Campos página", "qmv/icons_o/24x24/document_text.png", item ? &item->fields : nullptr);
   if (view && !filter.empty()) {
     view->expand(model->indexFromItem(documents));
     view->expand(model->indexFromItem(pages));

@@ -27,8 +27,7 @@ class varn_fsitem_info_tree : public webui::WObject {
   void AddItem(webui::WStandardItem* group, const std::string& name, const std::string& value);
 
   // Whether a value passes the filter (the name or the value contains it, any case).
-  static bool PassesFilter(const std::string& filter_text, const std::string& name,
-                           const std::string& value);
+  static bool PassesFilter(const std::string& filter_text, const std::string& name, const std::string& value);
 
   std::string filter;
   std::shared_ptr<varn_fsinfoTree_Model> model;

@@ -35,8 +35,7 @@ class varn_img_view : public webui::WPaintedWidget {
   static double ZoomForAll(int image_width, int image_height, double view_width, double view_height);
   // The view's picture: the light blue background with the image part that the zoom and the
   // offsets (screen pixels) select, scaled into width x height.
-  static cv::Mat RenderView(const cv::Mat& image, int width, int height, double zoom, double offset_x,
-                            double offset_y);
+  static cv::Mat RenderView(const cv::Mat& image, int width, int height, double zoom, double offset_x, double offset_y);
   static std::vector<unsigned char> EncodeJpeg(const cv::Mat& bitmap, int quality);
 
   static constexpr int kJpegQuality = 80;

@@ -116,7 +116,7 @@ std::vector<webui::KeyRule> FormKeyRules() {
   const webui::WFlags<KeyboardModifier> none;
   const webui::WFlags<KeyboardModifier> ctrl(KeyboardModifier::Control);
   const webui::WFlags<KeyboardModifier> shift(KeyboardModifier::Shift);
-  return {{96, 105, ctrl, none},  {37, 40, ctrl, none},  {33, 34, none, none}, {35, 36, ctrl, none},
+  return {{96, 105, ctrl, none},  {37, 40, ctrl, none},   {33, 34, none, none},   {35, 36, ctrl, none},
           {107, 107, ctrl, none}, {109, 109, ctrl, none}, {112, 116, none, none}, {9, 9, none, shift}};
 }
 
@@ -145,13 +145,18 @@ bool varn_inputform::IsListField(const varn_user_field_info& field) {
 varn_inputform::Kind varn_inputform::KindOf(const varn_user_field_info& field) {
   if (IsXsdItem(field) && !field.get_property(kXsdEnumTexts).empty()) return Kind::enumeration;
   switch (field.GetFieldType()) {
-    case varn_user_field_info::type_checkbox: return Kind::checkbox;
-    case varn_user_field_info::type_date: return Kind::date;
+    case varn_user_field_info::type_checkbox:
+      return Kind::checkbox;
+    case varn_user_field_info::type_date:
+      return Kind::date;
     case varn_user_field_info::type_amount:
     case varn_user_field_info::type_integer:
-    case varn_user_field_info::type_number: return Kind::numeric;
-    case varn_user_field_info::type_masterkey: return Kind::masterkey;
-    default: return Kind::text;
+    case varn_user_field_info::type_number:
+      return Kind::numeric;
+    case varn_user_field_info::type_masterkey:
+      return Kind::masterkey;
+    default:
+      return Kind::text;
   }
 }
 
@@ -317,7 +322,8 @@ void varn_inputform::BuildFieldRow(webui::WTemplate& form, varn_user_field_info*
   table->elementAt(0, 0)->addWidget(std::move(owned_control));
   int icon_column = 1;
   if (field->get_property(kFastLoad) == "true") {
-    auto* link = table->elementAt(0, 1)->addNew<webui::WAnchor>(webui::WLink("#"), std::string(kFastLoadIcon) + ".....");
+    auto* link =
+        table->elementAt(0, 1)->addNew<webui::WAnchor>(webui::WLink("#"), std::string(kFastLoadIcon) + ".....");
     link->setAttributeValue("tabindex", "-1");
     link->setObjectName("fastload_" + name);
     link->clicked().connect([this, field] { handle_FastLoadClicked(field); });
@@ -375,7 +381,8 @@ int varn_inputform::SetPage(varn_item* page_, int log, int keep) {
     varn_user_field_info* field = job->GetUserField(i);
     if (!field->is_form_item()) continue;
     if (IsXsdItem(*field) && field->get_property(kXsdVisibility) == "visible_when")
-      field->set_property("active", batch->xsd_Check_Field_Condition(document, field->get_property(kXsdCondition)) ? "1" : "0");
+      field->set_property("active",
+                          batch->xsd_Check_Field_Condition(document, field->get_property(kXsdCondition)) ? "1" : "0");
     if (IsXsdGroup(*field)) {
       BindXsdGroup(field);
     } else if (IsWebGroupHeading(*field)) {
@@ -500,7 +507,8 @@ void varn_inputform::BindField(varn_user_field_info* field, const std::string& d
     label->addStyleClass("btn-danger");
   }
   BindValue(field, control, value);
-  if (KindOf(*field) != Kind::checkbox) SetBorder(*control, valid ? webui::WColor(152, 251, 152) : webui::WColor("red"));
+  if (KindOf(*field) != Kind::checkbox)
+    SetBorder(*control, valid ? webui::WColor(152, 251, 152) : webui::WColor("red"));
   BindFastLoad(field);
   const bool visible = IsFieldVisible(field, 0) && field->get_property("active") != "0";
   SetRowVisible(field, visible, false);
@@ -538,7 +546,8 @@ void varn_inputform::BindValue(varn_user_field_info* field, webui::WFormWidget* 
         SetBackground(*control, kLockedBackground);
       }
       return;
-    default: control->setValueText(value);
+    default:
+      control->setValueText(value);
   }
 }
 
@@ -620,7 +629,8 @@ void varn_inputform::BindLock(varn_user_field_info* field, webui::WFormWidget* c
 void varn_inputform::BindMaskConfirmation(varn_user_field_info* field) {
   const std::string source = field->GetValidationSource();
   static const std::string suffix = "MKV_PREVIOUS_VALUES";
-  if (source.size() < suffix.size() || source.compare(source.size() - suffix.size(), suffix.size(), suffix) != 0) return;
+  if (source.size() < suffix.size() || source.compare(source.size() - suffix.size(), suffix.size(), suffix) != 0)
+    return;
   if (document->get_FieldValue("varnsys_mkvvalv_st_" + field->GetName(), "") != "0") return;
   webui::WLabel* icon = source_icons[field];
   icon->setText(kConfirmIcon);
@@ -631,7 +641,7 @@ void varn_inputform::BindMaskConfirmation(varn_user_field_info* field) {
 void varn_inputform::BindDocTypeTriggers() {
   for (const auto& data_field : doctype->fields)
     C_Varnex_Shared_Type::C_Varnex_Shared_Type_DataField_CheckUpdatedLinkedPosition(data_field.get(), page, nullptr,
-                                                                                   nullptr, batch);
+                                                                                    nullptr, batch);
   int owned = 0;
   std::vector<C_Varnex_Shared_OCR_Trigger*> triggers = Job()->GetTriggersVector(doctype, nullptr, owned);
   for (C_Varnex_Shared_OCR_Trigger* trigger : triggers) {
@@ -749,8 +759,11 @@ void varn_inputform::fld_update_function() {
   webui::WFormWidget* control = controls[current_field];
   if (!control) return;
   switch (KindOf(*current_field)) {
-    case Kind::enumeration: break;
-    case Kind::checkbox: editTextChanged.emit(static_cast<webui::WCheckBox*>(control)->text(), 0); break;
+    case Kind::enumeration:
+      break;
+    case Kind::checkbox:
+      editTextChanged.emit(static_cast<webui::WCheckBox*>(control)->text(), 0);
+      break;
     default: {
       const std::string text = control->valueText();
       editTextChanged.emit(text, static_cast<int>(text.size()));
@@ -793,8 +806,8 @@ void varn_inputform::ReadControlValue(varn_user_field_info* field, std::string& 
       to_store = compared = varn_inputform_rules::ComboEntryValue(text);
       return;
     case Kind::checkbox:
-      to_store = compared = static_cast<webui::WCheckBox*>(control)->isChecked() ? field->GetCheckedText()
-                                                                                 : field->GetUncheckedText();
+      to_store = compared =
+          static_cast<webui::WCheckBox*>(control)->isChecked() ? field->GetCheckedText() : field->GetUncheckedText();
       return;
     case Kind::date:
       to_store = text;
@@ -811,7 +824,8 @@ void varn_inputform::ReadControlValue(varn_user_field_info* field, std::string& 
         to_store = varn_inputform_rules::NumericValue(text, UserSeparator());
       }
       return;
-    default: to_store = compared = text;
+    default:
+      to_store = compared = text;
   }
 }
 
@@ -971,10 +985,13 @@ bool varn_inputform::enable_field(const std::string& name, int flag) {
   if (!field) return false;
   webui::WFormWidget* control = controls[field];
   switch (KindOf(*field)) {
-    case Kind::enumeration: return true;
+    case Kind::enumeration:
+      return true;
     case Kind::checkbox:
     case Kind::date:
-    case Kind::numeric: control->setDisabled(!flag); return true;
+    case Kind::numeric:
+      control->setDisabled(!flag);
+      return true;
     default:
       control->setDisabled(!flag);
       if (flag) {
@@ -1153,8 +1170,8 @@ void varn_inputform::toggle_xsd_field_childs_visible(varn_user_field_info* group
     const std::string item_path = item->get_property(kXsdPath);
     if (path.empty() || item_path.rfind(path + "/", 0) != 0) continue;
     if (IsXsdGroup(*item)) {
-      const bool show = expanded && (item->is_active() ||
-                                     (item->get_property(kXsdVisibility) == "visible_bydoctype" && mode == 1));
+      const bool show =
+          expanded && (item->is_active() || (item->get_property(kXsdVisibility) == "visible_bydoctype" && mode == 1));
       if (group_boxes.count(item)) group_boxes[item]->setHidden(!show);
       xsd_group_expanded[item] = show ? 1 : 0;
       continue;

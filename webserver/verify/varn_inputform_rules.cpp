@@ -19,9 +19,8 @@ std::string TrimmedBlanks(const std::string& text) {
 
 // Number of UTF-8 characters and the byte offset of the n-th one.
 std::size_t Utf8Length(const std::string& text) {
-  return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) {
-    return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-  }));
+  return static_cast<std::size_t>(
+      std::count_if(text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
 }
 
 std::string Utf8Prefix(const std::string& text, std::size_t characters) {
@@ -62,9 +61,12 @@ varn_inputform_rules::Expression varn_inputform_rules::EvaluateAmount(const std:
 std::string varn_inputform_rules::AmountValue(const std::string& text, int decimals, const std::string& separator) {
   std::string result;
   switch (EvaluateAmount(text, decimals, separator, result)) {
-    case Expression::evaluated: return result;
-    case Expression::invalid: return text;
-    case Expression::none: break;
+    case Expression::evaluated:
+      return result;
+    case Expression::invalid:
+      return text;
+    case Expression::none:
+      break;
   }
   return NumericValue(text, separator);
 }
@@ -103,23 +105,35 @@ int varn_inputform_rules::OcrLevel(int confidence) { return std::min(confidence 
 
 std::string varn_inputform_rules::OcrTooltipKey(int level) {
   switch (level) {
-    case 2: return "OCR: Confianza baja (%d)";
-    case 3: return "OCR: Confianza media/baja (%d)";
-    case 4: return "OCR: Confianza normal (%d)";
-    case 5: return "OCR: Confianza alta (%d)";
-    default: return "OCR: Confianza muy baja (%d)";
+    case 2:
+      return "OCR: Confianza baja (%d)";
+    case 3:
+      return "OCR: Confianza media/baja (%d)";
+    case 4:
+      return "OCR: Confianza normal (%d)";
+    case 5:
+      return "OCR: Confianza alta (%d)";
+    default:
+      return "OCR: Confianza muy baja (%d)";
   }
 }
 
 namespace {
 
 const std::map<std::string, std::string>& SourceTooltips() {
-  static const std::map<std::string, std::string> tooltips = {
-      {"DTXT", "Texto del documento de origen"}, {"BC", "Texto de código de barras"}, {"OCR", ""},
-      {"USREDIT", "Editado por el usuario"},     {"USRCOPY", "Copiado por el usuario"}, {"NOTFOUND", "No encontrado"},
-      {"MARKT", "Valor de marca"},               {"MARKF", "Valor de marca"},         {"PATVAL", "Valor de Zaredor-Udu"},
-      {"DBLK", "Valor de base de datos"},        {"VBS", "Valor de VBScript"},        {"DEF", "Valor por defecto"},
-      {"CACL", "Campo calculado"}};
+  static const std::map<std::string, std::string> tooltips = {{"DTXT", "Texto del documento de origen"},
+                                                              {"BC", "Texto de código de barras"},
+                                                              {"OCR", ""},
+                                                              {"USREDIT", "Editado por el usuario"},
+                                                              {"USRCOPY", "Copiado por el usuario"},
+                                                              {"NOTFOUND", "No encontrado"},
+                                                              {"MARKT", "Valor de marca"},
+                                                              {"MARKF", "Valor de marca"},
+                                                              {"PATVAL", "Valor de Zaredor-Udu"},
+                                                              {"DBLK", "Valor de base de datos"},
+                                                              {"VBS", "Valor de VBScript"},
+                                                              {"DEF", "Valor por defecto"},
+                                                              {"CACL", "Campo calculado"}};
   return tooltips;
 }
 

@@ -9,9 +9,10 @@
 namespace webui::Http {
 
 class Request {
-public:
+ public:
   explicit Request(const HttpRequest& request, std::string clientAddress)
-      : request_(request), clientAddress_(std::move(clientAddress)),
+      : request_(request),
+        clientAddress_(std::move(clientAddress)),
         parameters_(parseUrlEncoded(request.query).value_or(ParameterList())) {}
 
   const std::string& method() const { return request_.method; }
@@ -27,7 +28,7 @@ public:
   const std::string& clientAddress() const { return clientAddress_; }
   std::string urlScheme() const { return request_.secure ? "https" : "http"; }
 
-private:
+ private:
   const HttpRequest& request_;
   std::string clientAddress_;
   ParameterList parameters_;

@@ -10,7 +10,7 @@
 namespace webui::Http {
 
 class Response {
-public:
+ public:
   void setStatus(int status) { status_ = status; }
   int status() const { return status_; }
   void setMimeType(const std::string& type) { mimeType_ = type; }
@@ -29,7 +29,7 @@ public:
     return response;
   }
 
-private:
+ private:
   int status_ = 200;
   std::string mimeType_ = "text/html; charset=utf-8";
   HeaderList headers_;

@@ -29,11 +29,12 @@ UploadedFile::Spool::~Spool() {
   if (!stolen && !path.empty()) ::unlink(path.c_str());
 }
 
-UploadedFile UploadedFile::spool(const std::filesystem::path& folder, std::string clientFileName, std::string contentType,
-                                 std::string_view bytes) {
+UploadedFile UploadedFile::spool(const std::filesystem::path& folder, std::string clientFileName,
+                                 std::string contentType, std::string_view bytes) {
   std::string pattern = (folder / "webui-upload-XXXXXX").string();
   int fd = ::mkstemp(pattern.data());  // mode 0600
-  if (fd < 0) throw std::runtime_error("cannot create a spool file in " + folder.string() + ": " + std::strerror(errno));
+  if (fd < 0)
+    throw std::runtime_error("cannot create a spool file in " + folder.string() + ": " + std::strerror(errno));
   UploadedFile file;
   file.spool_ = std::make_shared<Spool>();
   file.spool_->path = pattern;  // from here on the file goes with the object

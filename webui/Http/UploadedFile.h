@@ -12,7 +12,7 @@
 namespace webui::Http {
 
 class UploadedFile {
-public:
+ public:
   UploadedFile() = default;
   // Writes the bytes to a new spool file in the folder; throws std::runtime_error on failure.
   static UploadedFile spool(const std::filesystem::path& folder, std::string clientFileName, std::string contentType,
@@ -25,7 +25,7 @@ public:
   void stealSpoolFile() const;
   bool isStolen() const;
 
-private:
+ private:
   struct Spool {
     std::string path;
     bool stolen = false;

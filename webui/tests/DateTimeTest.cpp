@@ -36,8 +36,8 @@ TEST(DateTimeTest, TextThatIsNoDateGivesAnInvalidDate) {
     const char* format;
   };
   const Case cases[] = {
-      {"31/02/2021", "dd/MM/yyyy"}, {"29/02/2021", "dd/MM/yyyy"}, {"5/3/2020", "dd/MM/yyyy"},
-      {"05/03/2020x", "dd/MM/yyyy"}, {"", "dd/MM/yyyy"},          {"05-03-2020", "dd/MM/yyyy"},
+      {"31/02/2021", "dd/MM/yyyy"},  {"29/02/2021", "dd/MM/yyyy"}, {"5/3/2020", "dd/MM/yyyy"},
+      {"05/03/2020x", "dd/MM/yyyy"}, {"", "dd/MM/yyyy"},           {"05-03-2020", "dd/MM/yyyy"},
       {"7 Foo 2021", "d MMM yyyy"},
   };
   for (const auto& c : cases) {

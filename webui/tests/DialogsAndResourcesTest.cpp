@@ -17,12 +17,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <filesystem>
 #include <fstream>
 #include <future>
 #include <regex>
 #include <thread>
-#include <unistd.h>
 
 namespace webui {
 namespace {
@@ -31,13 +31,11 @@ using ::testing::HasSubstr;
 
 // A session with a bare application, driven on its strand without HTTP.
 class StrandFixture : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
     gone_ = dead_.get_future().share();
     session_->onDead([this](Session&) { dead_.set_value(); });
-    onStrand([this] {
-      session_->construct([] { return std::make_unique<WApplication>(WEnvironment()); });
-    });
+    onStrand([this] { session_->construct([] { return std::make_unique<WApplication>(WEnvironment()); }); });
   }
   void TearDown() override { end(); }
   void end() {
@@ -146,7 +144,10 @@ TEST_F(ExposureTest, EventsOutsideTheTopmostModalAndStaleTimerTicksAreDropped) {
   const Case cases[] = {
       {"a click under the modal cover", {{"_w", outside}, {"_s", "click"}}, &outsideClicks, 0},
       {"a click inside the dialog", {{"_w", inside}, {"_s", "click"}}, &insideClicks, 1},
-      {"a tick of the current generation, modal open", {{"_w", timerId}, {"_s", "timeout"}, {"_g", current}}, &ticks, 1},
+      {"a tick of the current generation, modal open",
+       {{"_w", timerId}, {"_s", "timeout"}, {"_g", current}},
+       &ticks,
+       1},
       {"a tick of an older generation", {{"_w", timerId}, {"_s", "timeout"}, {"_g", old}}, &ticks, 1},
   };
   for (const Case& c : cases) {
@@ -175,7 +176,8 @@ TEST(ResourceHeaderTest, SuggestedFileNamesAreQuotedSafelyAndKeptExactInTheUtf8F
     std::string expected;
   };
   const Case cases[] = {
-      {"report.pdf", ContentDisposition::Attachment, "attachment; filename=\"report.pdf\"; filename*=UTF-8''report.pdf"},
+      {"report.pdf", ContentDisposition::Attachment,
+       "attachment; filename=\"report.pdf\"; filename*=UTF-8''report.pdf"},
       {"a \"b\"\\c.txt", ContentDisposition::Inline,
        "inline; filename=\"a _b__c.txt\"; filename*=UTF-8''a%20%22b%22%5Cc.txt"},
       {"año\r\nX: y/z", ContentDisposition::Attachment,
@@ -189,7 +191,7 @@ TEST(ResourceHeaderTest, SuggestedFileNamesAreQuotedSafelyAndKeptExactInTheUtf8F
 
 // A page with a memory and a file resource behind links.
 class ResourcePage : public WApplication {
-public:
+ public:
   ResourcePage(const WEnvironment& environment, const std::string& file) : WApplication(environment) {
     memory_ = std::make_shared<WMemoryResource>("text/plain", std::vector<unsigned char>{'h', 'i'});
     root()->addNew<WAnchor>(WLink(memory_), "memory")->setObjectName("memory");
@@ -203,13 +205,13 @@ public:
     });
   }
 
-private:
+ private:
   std::shared_ptr<WMemoryResource> memory_;
   std::shared_ptr<WFileResource> file_;
 };
 
 class ResourceTest : public ::testing::Test {
-protected:
+ protected:
   struct Page {
     std::string cookie, id, token, html;
     std::string find(const std::string& pattern) const {
@@ -283,11 +285,12 @@ TEST_F(ResourceTest, APrivateResourceIsServedOnlyToItsPagesBrowserAndFollowsItsV
   // New data: a new version in the URL; the old one is refused once that is asked for.
   std::smatch match;
   ASSERT_TRUE(std::regex_search(page.html, match, std::regex("id=\"([a-z0-9]+)\"[^>]*data-name=\"change\"")));
-  test::TestResponse reply = test::send({"POST", root_ + "/_ev",
-                                         {"Cookie: " + page.cookie, "X-Webui-Page: " + page.id,
-                                          "X-Webui-Token: " + page.token, "X-Webui-Ack: 0",
-                                          "Content-Type: application/x-www-form-urlencoded"},
-                                         "_s=click&_w=" + match[1].str()});
+  test::TestResponse reply =
+      test::send({"POST",
+                  root_ + "/_ev",
+                  {"Cookie: " + page.cookie, "X-Webui-Page: " + page.id, "X-Webui-Token: " + page.token,
+                   "X-Webui-Ack: 0", "Content-Type: application/x-www-form-urlencoded"},
+                  "_s=click&_w=" + match[1].str()});
   ASSERT_EQ(reply.status, 200);
   std::string changed = url.substr(0, url.size() - 3) + "1/r";
   EXPECT_THAT(reply.body, HasSubstr("href=\"" + changed + "\""));

@@ -1,7 +1,7 @@
 #include <webui/EventDispatcher.h>
 #include <webui/JSignal.h>
-#include <webui/WCheckBox.h>
 #include <webui/WApplication.h>
+#include <webui/WCheckBox.h>
 #include <webui/WContainerWidget.h>
 #include <webui/WLineEdit.h>
 #include <webui/WPushButton.h>
@@ -13,7 +13,7 @@ namespace {
 
 // A button and a field under root, and counters of what reached the server side.
 class EventDispatcherTest : public ::testing::Test {
-protected:
+ protected:
   EventDispatcherTest() : app_(WEnvironment()), picked_(app_.root(), "pick") {
     button_ = app_.root()->addNew<WPushButton>("go");
     field_ = app_.root()->addNew<WLineEdit>("old");

@@ -4,10 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
-#include <unistd.h>
 
 namespace webui {
 namespace {
@@ -16,7 +16,7 @@ using test::send;
 
 // A host that echoes the body size and records whether a handler ran.
 class HttpHostTest : public ::testing::Test {
-protected:
+ protected:
   HttpHost::Options options() {
     HttpHost::Options options;
     options.httpAddress = "127.0.0.1";
@@ -29,7 +29,8 @@ protected:
         options,
         [this](HttpRequest request, HttpHost::Responder respond) {
           ++handled_;
-          respond(HttpResponse::text(200, request.method + " " + request.path + " " + std::to_string(request.body.size())));
+          respond(
+              HttpResponse::text(200, request.method + " " + request.path + " " + std::to_string(request.body.size())));
         },
         [](const HttpRequest&) { return std::uint64_t{1000}; });
     host->start();
@@ -60,10 +61,13 @@ TEST_F(HttpHostTest, RefusesOversizedBodiesBeforeTheHandler) {
 }
 
 TEST_F(HttpHostTest, AFailingHandlerAnswers500AndTheHostGoesOn) {
-  HttpHost host(options(), [](HttpRequest request, HttpHost::Responder respond) {
-    if (request.path == "/fail") throw std::runtime_error("broken");
-    respond(HttpResponse::text(200, "fine"));
-  }, [](const HttpRequest&) { return std::uint64_t{0}; });
+  HttpHost host(
+      options(),
+      [](HttpRequest request, HttpHost::Responder respond) {
+        if (request.path == "/fail") throw std::runtime_error("broken");
+        respond(HttpResponse::text(200, "fine"));
+      },
+      [](const HttpRequest&) { return std::uint64_t{0}; });
   host.start();
   std::string url = "http://127.0.0.1:" + std::to_string(host.httpPort());
   EXPECT_EQ(test::get(url + "/fail").status, 500);
@@ -87,7 +91,8 @@ TEST_F(HttpHostTest, ServesTlsWithTheCipherList) {
   EXPECT_EQ(test::get("https://127.0.0.1:" + std::to_string(host->httpsPort()) + "/s").body, "GET /s 0");
 
   tlsOptions.cipherList = "NO-SUCH-CIPHER";
-  HttpHost broken(tlsOptions, [](HttpRequest, HttpHost::Responder) {}, [](const HttpRequest&) { return 0; });
+  HttpHost broken(
+      tlsOptions, [](HttpRequest, HttpHost::Responder) {}, [](const HttpRequest&) { return 0; });
   EXPECT_THROW(broken.start(), std::runtime_error);
   std::filesystem::remove_all(folder);
 }

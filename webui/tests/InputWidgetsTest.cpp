@@ -24,16 +24,14 @@ TEST(SuggestionOptionsTest, MatchesBeginTheSuggestionOrOneOfItsWords) {
     std::size_t length;
   };
   const Case cases[] = {
-      {"ma", "Madrid", true, 0, 2},
-      {"MA", "madrid", true, 0, 2},          // case does not matter
-      {"cr", "Santa Cruz", true, 6, 2},      // a later word
-      {"ru", "Santa Cruz", false, 0, 0},     // inside a word
-      {"an", "jo_ann", true, 3, 2},          // after an underscore
-      {"x", "a\nxb", true, 2, 1},            // "\n" in the options is a line feed
-      {"a, b", "Bilbao", true, 0, 1},        // the item after the last separator
-      {"a,   ", "anything", false, 0, 0},    // nothing typed for this item
-      {"", "anything", false, 0, 0},
-      {"toolong", "tool", false, 0, 0},
+      {"ma", "Madrid", true, 0, 2},       {"MA", "madrid", true, 0, 2},  // case does not matter
+      {"cr", "Santa Cruz", true, 6, 2},                                  // a later word
+      {"ru", "Santa Cruz", false, 0, 0},                                 // inside a word
+      {"an", "jo_ann", true, 3, 2},                                      // after an underscore
+      {"x", "a\nxb", true, 2, 1},                                        // "\n" in the options is a line feed
+      {"a, b", "Bilbao", true, 0, 1},                                    // the item after the last separator
+      {"a,   ", "anything", false, 0, 0},                                // nothing typed for this item
+      {"", "anything", false, 0, 0},      {"toolong", "tool", false, 0, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.value) + " / " + c.suggestion);
@@ -71,7 +69,7 @@ TEST(SuggestionOptionsTest, ReplacingKeepsEarlierItemsAndAppendsTheText) {
 
 // A popup on an edit under the root, driven by the events the glue sends.
 class SuggestionPopupTest : public ::testing::Test {
-protected:
+ protected:
   SuggestionPopupTest() : app_(WEnvironment()) {
     edit_ = app_.root()->addNew<WLineEdit>();
     WSuggestionPopup::Options options;
@@ -87,8 +85,14 @@ protected:
   }
   void send(const std::string& text, const std::string& action, const std::string& generation = "0",
             const std::string& row = "-1") {
-    EventDispatcher::process(app_, {{"_s", "js:sugg"}, {"_w", edit_->id()}, {"v." + edit_->id(), text},
-                                    {"_a0", action}, {"_a1", generation}, {"_a2", row}}, 0);
+    EventDispatcher::process(app_,
+                             {{"_s", "js:sugg"},
+                              {"_w", edit_->id()},
+                              {"v." + edit_->id(), text},
+                              {"_a0", action},
+                              {"_a1", generation},
+                              {"_a2", row}},
+                             0);
   }
   nlohmann::json lastCall() {
     nlohmann::json commands = app_.takeCommands();
@@ -113,7 +117,7 @@ TEST_F(SuggestionPopupTest, TypingShowsEscapedHighlightedMatchesAndAPickWritesTh
   int generation = call[2][1];
 
   send("ma", "pick", std::to_string(generation - 1), "0");  // a list drawn before
-  send("ma", "pick", std::to_string(generation), "2");       // a row that was not shown
+  send("ma", "pick", std::to_string(generation), "2");      // a row that was not shown
   EXPECT_TRUE(activated_.empty());
   EXPECT_EQ(edit_->text(), "ma");
 
@@ -176,9 +180,9 @@ TEST(ProgressBarTest, TextFollowsTheFormatOfThePercentage) {
     const char* text;
   };
   const Case cases[] = {
-      {"%.0f %%", "50 %"}, {"%.1f", "50.0"}, {"done: %d%%", "done: 50%"},
-      {"%s %n %x", "  "},  // conversions that would read other arguments write nothing
-      {"%.0f / %.0f", "50 / "}, {"no number", "no number"},
+      {"%.0f %%", "50 %"},         {"%.1f", "50.0"},
+      {"done: %d%%", "done: 50%"}, {"%s %n %x", "  "},  // conversions that would read other arguments write nothing
+      {"%.0f / %.0f", "50 / "},    {"no number", "no number"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.format);

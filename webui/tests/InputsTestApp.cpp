@@ -21,7 +21,8 @@
 namespace webui {
 namespace {
 
-const std::vector<std::string> kCities = {"Madrid", "Manresa", "Barcelona", "Bilbao", "Ciudad Real", "Santa Cruz", "Burgos"};
+const std::vector<std::string> kCities = {"Madrid",      "Manresa",    "Barcelona", "Bilbao",
+                                          "Ciudad Real", "Santa Cruz", "Burgos"};
 
 std::string lowerCase(std::string text) {
   for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -70,7 +71,8 @@ void InputsTestApp::buildSuggestions() {
   auto* shown = report(root(), "city-report", "none");
   // Keys the open list uses must not reach the page's own handlers.
   auto* escapes = report(root(), "city-escapes", "escapes: 0");
-  box->escapePressed().connect([escapes, count = 0]() mutable { escapes->setText("escapes: " + std::to_string(++count)); });
+  box->escapePressed().connect(
+      [escapes, count = 0]() mutable { escapes->setText("escapes: " + std::to_string(++count)); });
   WSuggestionPopup::Options options;
   options.highlightBeginTag = "<b>";
   options.highlightEndTag = "</b>";
@@ -90,7 +92,8 @@ void InputsTestApp::buildSuggestions() {
     shown->setText("filtered: " + text);
   });
   popup_->activated().connect([this, shown](int row, WFormWidget* target) {
-    shown->setText("activated: " + cities_->stringList().at(static_cast<std::size_t>(row)) + " -> " + target->valueText());
+    shown->setText("activated: " + cities_->stringList().at(static_cast<std::size_t>(row)) + " -> " +
+                   target->valueText());
   });
   popup_->forEdit(edit, PopupTrigger::Editing);
   popup_->forEdit(edit, PopupTrigger::DropDownIcon);
@@ -126,7 +129,8 @@ void InputsTestApp::buildProgress() {
   auto* run = root()->addNew<WPushButton>("run");
   run->setObjectName("bar-run");
   auto* shown = report(root(), "bar-report", "idle");
-  bar->valueChanged().connect([shown](double value) { shown->setText("value " + std::to_string(static_cast<int>(value))); });
+  bar->valueChanged().connect(
+      [shown](double value) { shown->setText("value " + std::to_string(static_cast<int>(value))); });
   run->clicked().connect([this, bar] {
     for (int step = 0; step <= 10; ++step) {
       bar->setValue(step);

@@ -15,12 +15,12 @@ class WSuggestionPopup;
 class WStringListModel;
 
 class InputsTestApp : public WApplication {
-public:
+ public:
   explicit InputsTestApp(const WEnvironment& environment);
   ~InputsTestApp() override;
   static std::unique_ptr<WApplication> create(const WEnvironment& environment);
 
-private:
+ private:
   void buildSuggestions();
   void buildDates();
   void buildProgress();

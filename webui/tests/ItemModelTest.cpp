@@ -20,11 +20,12 @@ std::string pathOf(const WModelIndex& index) {
 
 // Records every model signal as one line, e.g. "rowsInserted root 1 2".
 class SignalLog {
-public:
+ public:
   explicit SignalLog(WAbstractItemModel& model) {
     auto range = [this](const char* name) {
       return [this, name](const WModelIndex& parent, int first, int last) {
-        lines.push_back(std::string(name) + " " + pathOf(parent) + " " + std::to_string(first) + " " + std::to_string(last));
+        lines.push_back(std::string(name) + " " + pathOf(parent) + " " + std::to_string(first) + " " +
+                        std::to_string(last));
       };
     };
     auto plain = [this](const char* name) { return [this, name] { lines.push_back(name); }; };
@@ -51,7 +52,7 @@ public:
 
 // Counts live items, so tests see that removed subtrees are destroyed.
 class CountedItem : public WStandardItem {
-public:
+ public:
   explicit CountedItem(const std::string& text) : WStandardItem(text) { ++live; }
   ~CountedItem() override { --live; }
   static inline int live = 0;
@@ -59,7 +60,7 @@ public:
 
 // Two top-level rows of two columns; "a" has children a0 (with a grandchild) and a1.
 class TreeModelTest : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override { fill(model); }
   static void fill(WStandardItemModel& model) {
     auto a = std::make_unique<CountedItem>("a");
@@ -88,7 +89,11 @@ TEST_F(TreeModelTest, IndexAndParentRoundTrip) {
     std::string path;
   };
   const Case cases[] = {
-      {{0}, "a", "0.0"}, {{1}, "b", "1.0"}, {{0, 0}, "a0", "0.0/0.0"}, {{0, 1}, "a1", "0.0/1.0"}, {{0, 0, 0}, "a00", "0.0/0.0/0.0"},
+      {{0}, "a", "0.0"},
+      {{1}, "b", "1.0"},
+      {{0, 0}, "a0", "0.0/0.0"},
+      {{0, 1}, "a1", "0.0/1.0"},
+      {{0, 0, 0}, "a00", "0.0/0.0/0.0"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
@@ -122,29 +127,44 @@ TEST_F(TreeModelTest, ChangesEmitSignalsWithTheirRanges) {
     std::vector<std::string> expected;
   };
   const Case cases[] = {
-      {"append top-level row", [](WStandardItemModel& m) { m.appendRow(std::make_unique<WStandardItem>("c")); },
+      {"append top-level row",
+       [](WStandardItemModel& m) { m.appendRow(std::make_unique<WStandardItem>("c")); },
        {"rowsAboutToBeInserted root 2 2", "rowsInserted root 2 2"}},
-      {"insert child rows", [](WStandardItemModel& m) { m.insertRows(1, 3, m.index(0, 0)); },
+      {"insert child rows",
+       [](WStandardItemModel& m) { m.insertRows(1, 3, m.index(0, 0)); },
        {"rowsAboutToBeInserted 0.0 1 3", "rowsInserted 0.0 1 3"}},
-      {"first child of a leaf adds its column", [](WStandardItemModel& m) { m.item(1)->appendRow(std::make_unique<WStandardItem>("b0")); },
-       {"columnsAboutToBeInserted 1.0 0 0", "columnsInserted 1.0 0 0", "rowsAboutToBeInserted 1.0 0 0", "rowsInserted 1.0 0 0"}},
-      {"remove rows", [](WStandardItemModel& m) { m.removeRows(0, 2); },
+      {"first child of a leaf adds its column",
+       [](WStandardItemModel& m) { m.item(1)->appendRow(std::make_unique<WStandardItem>("b0")); },
+       {"columnsAboutToBeInserted 1.0 0 0", "columnsInserted 1.0 0 0", "rowsAboutToBeInserted 1.0 0 0",
+        "rowsInserted 1.0 0 0"}},
+      {"remove rows",
+       [](WStandardItemModel& m) { m.removeRows(0, 2); },
        {"rowsAboutToBeRemoved root 0 1", "rowsRemoved root 0 1"}},
-      {"remove grandchild", [](WStandardItemModel& m) { m.removeRow(0, m.index(0, 0, m.index(0, 0))); },
+      {"remove grandchild",
+       [](WStandardItemModel& m) { m.removeRow(0, m.index(0, 0, m.index(0, 0))); },
        {"rowsAboutToBeRemoved 0.0/0.0 0 0", "rowsRemoved 0.0/0.0 0 0"}},
-      {"insert columns", [](WStandardItemModel& m) { m.insertColumns(1, 2); },
+      {"insert columns",
+       [](WStandardItemModel& m) { m.insertColumns(1, 2); },
        {"columnsAboutToBeInserted root 1 2", "columnsInserted root 1 2"}},
-      {"remove column", [](WStandardItemModel& m) { m.removeColumn(1); },
+      {"remove column",
+       [](WStandardItemModel& m) { m.removeColumn(1); },
        {"columnsAboutToBeRemoved root 1 1", "columnsRemoved root 1 1"}},
-      {"set data", [](WStandardItemModel& m) { m.setData(m.index(0, 0, m.index(0, 0)), std::string("x")); },
+      {"set data",
+       [](WStandardItemModel& m) { m.setData(m.index(0, 0, m.index(0, 0)), std::string("x")); },
        {"dataChanged 0.0/0.0 0.0/0.0"}},
       {"item setter", [](WStandardItemModel& m) { m.item(1)->setChecked(true); }, {"dataChanged 1.0 1.0"}},
-      {"set data creates the missing item", [](WStandardItemModel& m) { m.setData(m.index(1, 1), 5); },
+      {"set data creates the missing item",
+       [](WStandardItemModel& m) { m.setData(m.index(1, 1), 5); },
        {"dataChanged 1.1 1.1", "dataChanged 1.1 1.1"}},
-      {"header", [](WStandardItemModel& m) { m.setHeaderData(1, Orientation::Horizontal, std::string("Side")); },
+      {"header",
+       [](WStandardItemModel& m) { m.setHeaderData(1, Orientation::Horizontal, std::string("Side")); },
        {"headerDataChanged 1 1"}},
-      {"sort", [](WStandardItemModel& m) { m.sort(0, SortOrder::Descending); }, {"layoutAboutToBeChanged", "layoutChanged"}},
-      {"take row", [](WStandardItemModel& m) { m.takeRow(1); }, {"rowsAboutToBeRemoved root 1 1", "rowsRemoved root 1 1"}},
+      {"sort",
+       [](WStandardItemModel& m) { m.sort(0, SortOrder::Descending); },
+       {"layoutAboutToBeChanged", "layoutChanged"}},
+      {"take row",
+       [](WStandardItemModel& m) { m.takeRow(1); },
+       {"rowsAboutToBeRemoved root 1 1", "rowsRemoved root 1 1"}},
       {"out of range is refused quietly", [](WStandardItemModel& m) { EXPECT_FALSE(m.removeRows(1, 2)); }, {}},
   };
   for (const Case& c : cases) {
@@ -197,7 +217,7 @@ TEST(ItemModelSortTest, SortIsStableInBothOrdersAndRecursive) {
   };
   // Column 0 holds the key: equal keys keep their insertion order.
   const std::vector<std::pair<std::any, std::string>> rows = {
-      {std::string("pear"), "p1"}, {3, "n3"}, {std::string("apple"), "a1"}, {std::any(), "e1"},
+      {std::string("pear"), "p1"}, {3, "n3"},   {std::string("apple"), "a1"}, {std::any(), "e1"},
       {std::string("pear"), "p2"}, {10, "n10"}, {std::string("apple"), "a2"}, {3.0, "n3b"},
   };
   const Case cases[] = {
@@ -259,8 +279,10 @@ TEST(StandardItemTest, RolesAndFlags) {
     std::string text;
   };
   const Case cases[] = {
-      {"display", ItemDataRole::Display, "Doc"}, {"edit is display", ItemDataRole::Edit, "Doc"},
-      {"decoration", ItemDataRole::Decoration, "icons/doc.png"}, {"tool tip", ItemDataRole::ToolTip, "tip"},
+      {"display", ItemDataRole::Display, "Doc"},
+      {"edit is display", ItemDataRole::Edit, "Doc"},
+      {"decoration", ItemDataRole::Decoration, "icons/doc.png"},
+      {"tool tip", ItemDataRole::ToolTip, "tip"},
       {"style class", ItemDataRole::StyleClass, "warn"},
   };
   for (const Case& c : cases) {
@@ -305,10 +327,10 @@ TEST(StringListModelTest, EditsRowsAndSorts) {
   EXPECT_FALSE(model.removeRows(3, 2));
   EXPECT_TRUE(model.removeRows(3, 1));
   model.sort(0);
-  EXPECT_EQ(log.lines, (std::vector<std::string>{"rowsAboutToBeInserted root 1 1", "rowsInserted root 1 1",
-                                                 "dataChanged 1.0 1.0", "dataChanged 0.0 0.0", "dataChanged 0.0 0.0",
-                                                 "rowsAboutToBeRemoved root 3 3", "rowsRemoved root 3 3",
-                                                 "layoutAboutToBeChanged", "layoutChanged"}));
+  EXPECT_EQ(log.lines,
+            (std::vector<std::string>{"rowsAboutToBeInserted root 1 1", "rowsInserted root 1 1", "dataChanged 1.0 1.0",
+                                      "dataChanged 0.0 0.0", "dataChanged 0.0 0.0", "rowsAboutToBeRemoved root 3 3",
+                                      "rowsRemoved root 3 3", "layoutAboutToBeChanged", "layoutChanged"}));
   EXPECT_EQ(model.stringList(), (std::vector<std::string>{"apple", "kiwi", "plum"}));
   EXPECT_EQ(asString(model.data(model.index(2, 0), ItemDataRole::Decoration)), "icon.png");
   EXPECT_FALSE(model.index(0, 1).isValid());

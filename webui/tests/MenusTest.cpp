@@ -19,7 +19,7 @@ namespace {
 
 // An application on the test thread, so widgets belong to it and exposure is judged.
 class MenusTest : public ::testing::Test {
-protected:
+ protected:
   MenusTest() : app_(WEnvironment()) {}
   WApplication app_;
 };
@@ -153,21 +153,25 @@ TEST_F(MenusTest, DecorationStyleWritesBordersAndFont) {
     std::string css;
   };
   const Case cases[] = {
-      {"all sides alike", [](auto& s) { s.setBorder(WBorder(BorderStyle::Inset, BorderWidth::Thin, WColor(StandardColor::LightGray))); },
+      {"all sides alike",
+       [](auto& s) { s.setBorder(WBorder(BorderStyle::Inset, BorderWidth::Thin, WColor(StandardColor::LightGray))); },
        "border:thin inset #c0c0c0;"},
-      {"reset to none", [](auto& s) { s.setBorder(WBorder(BorderStyle::None, BorderWidth::Medium)); }, "border:medium none;"},
+      {"reset to none", [](auto& s) { s.setBorder(WBorder(BorderStyle::None, BorderWidth::Medium)); },
+       "border:medium none;"},
       {"some sides only", [](auto& s) { s.setBorder(WBorder(BorderStyle::Dotted), Side::Top | Side::Left); },
        "border-top:medium dotted;border-left:medium dotted;"},
       {"explicit width", [](auto& s) { s.setBorder(WBorder(BorderStyle::Solid, WLength(2), WColor(152, 251, 152))); },
        "border:2px solid rgba(152,251,152,1.000);"},
-      {"font size and weight", [](auto& s) {
+      {"font size and weight",
+       [](auto& s) {
          WFont font;
          font.setSize(WLength(11));
          font.setWeight(FontWeight::Value, 400);
          s.setFont(font);
        },
        "font-size:11px;font-weight:400;"},
-      {"bold", [](auto& s) {
+      {"bold",
+       [](auto& s) {
          WFont font;
          font.setWeight(FontWeight::Bold);
          s.setFont(font);
@@ -192,12 +196,19 @@ TEST_F(MenusTest, BorderLayoutUsesOnlyTheRegionsItHas) {
     std::string centre;
   };
   const Case cases[] = {
-      {"west, centre, north", {LayoutPosition::West, LayoutPosition::Center, LayoutPosition::North},
-       "grid-template-columns:auto 1fr;grid-template-rows:auto 1fr;", "grid-row:2;grid-column:2 / 3;"},
-      {"centre alone", {LayoutPosition::Center}, "grid-template-columns:1fr;grid-template-rows:1fr;",
+      {"west, centre, north",
+       {LayoutPosition::West, LayoutPosition::Center, LayoutPosition::North},
+       "grid-template-columns:auto 1fr;grid-template-rows:auto 1fr;",
+       "grid-row:2;grid-column:2 / 3;"},
+      {"centre alone",
+       {LayoutPosition::Center},
+       "grid-template-columns:1fr;grid-template-rows:1fr;",
        "grid-row:1;grid-column:1 / 2;"},
-      {"all five", {LayoutPosition::North, LayoutPosition::South, LayoutPosition::East, LayoutPosition::West, LayoutPosition::Center},
-       "grid-template-columns:auto 1fr auto;grid-template-rows:auto 1fr auto;", "grid-row:2;grid-column:2 / 3;"},
+      {"all five",
+       {LayoutPosition::North, LayoutPosition::South, LayoutPosition::East, LayoutPosition::West,
+        LayoutPosition::Center},
+       "grid-template-columns:auto 1fr auto;grid-template-rows:auto 1fr auto;",
+       "grid-row:2;grid-column:2 / 3;"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -223,9 +234,11 @@ TEST(LengthTest, LengthsReadFromCssText) {
     double pixels;
   };
   const Case cases[] = {
-      {"380", "380px", 380},   {" 12.5px ", "12.5px", 12.5}, {"70%", "70%", 11.2}, {"1.5em", "1.5em", 24},
-      {"12pt", "12pt", 16},    {"1in", "1in", 96},           {"abc", "auto", 0},   {"", "auto", 0},
-      {"10vw", "auto", 0},     {"px", "auto", 0},
+      {"380", "380px", 380}, {" 12.5px ", "12.5px", 12.5},
+      {"70%", "70%", 11.2},  {"1.5em", "1.5em", 24},
+      {"12pt", "12pt", 16},  {"1in", "1in", 96},
+      {"abc", "auto", 0},    {"", "auto", 0},
+      {"10vw", "auto", 0},   {"px", "auto", 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
@@ -237,7 +250,8 @@ TEST(LengthTest, LengthsReadFromCssText) {
 
 TEST_F(MenusTest, PreventedKeysAreWrittenForTheGlue) {
   auto* box = app_.root()->addNew<WContainerWidget>();
-  preventDefaultKeys(*box, {{116, 116, {}, {}}, {37, 40, KeyboardModifier::Control, {}}, {9, 9, {}, KeyboardModifier::Shift}});
+  preventDefaultKeys(
+      *box, {{116, 116, {}, {}}, {37, 40, KeyboardModifier::Control, {}}, {9, 9, {}, KeyboardModifier::Shift}});
   EXPECT_EQ(box->attributeValue("data-keyprevent"), "116-116:0:0 37-40:2:0 9-9:0:1");
 }
 

@@ -22,20 +22,21 @@ namespace {
 
 // A scroll area that reports its size, as the thumbnail strip's area does.
 class SizeReportingArea : public WScrollArea {
-public:
+ public:
   explicit SizeReportingArea(WText* report) : report_(report) { setLayoutSizeAware(true); }
 
-protected:
+ protected:
   void layoutSizeChanged(int width, int height) override {
     report_->setText("size " + std::to_string(width) + "x" + std::to_string(height));
   }
 
-private:
+ private:
   WText* report_;
 };
 
 std::string keyText(const WKeyEvent& event) {
-  return std::to_string(static_cast<int>(event.key())) + (event.modifiers().test(KeyboardModifier::Control) ? " ctrl" : "");
+  return std::to_string(static_cast<int>(event.key())) +
+         (event.modifiers().test(KeyboardModifier::Control) ? " ctrl" : "");
 }
 
 }  // namespace

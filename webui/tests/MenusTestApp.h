@@ -15,12 +15,12 @@ class WPopupMenu;
 class WText;
 
 class MenusTestApp : public WApplication {
-public:
+ public:
   explicit MenusTestApp(const WEnvironment& environment);
   ~MenusTestApp() override;
   static std::unique_ptr<WApplication> create(const WEnvironment& environment);
 
-private:
+ private:
   void buildPopup();
   void buildNavigationBar();
   void buildDialogMenu();

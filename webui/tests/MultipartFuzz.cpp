@@ -5,13 +5,13 @@
 
 #include <webui/MultipartParser.h>
 
+#include <unistd.h>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <random>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
@@ -59,7 +59,8 @@ int main(int argc, char* argv[]) {
   const std::string seeds[] = {
       std::string(1, '\0') +
           "--XyZ\r\nContent-Disposition: form-data; name=\"data\"; filename=\"a \\\"b\\\".txt\"\r\n"
-          "Content-Type: text/plain\r\n\r\nhello\r\n--XyZ\r\nContent-Disposition: form-data; name=\"x\"\r\n\r\nv\r\n--XyZ--",
+          "Content-Type: text/plain\r\n\r\nhello\r\n--XyZ\r\nContent-Disposition: form-data; "
+          "name=\"x\"\r\n\r\nv\r\n--XyZ--",
       std::string(1, '\1') + "pre\r\n--a b\r\ncontent-disposition: form-data; filename=f\r\n\r\n\r\n--a b--\r\n",
   };
   std::mt19937 random(12345);
@@ -69,10 +70,18 @@ int main(int argc, char* argv[]) {
     for (int edit = 0; edit < edits && !input.empty(); ++edit) {
       std::size_t at = random() % input.size();
       switch (random() % 4) {
-        case 0: input[at] = static_cast<char>(random()); break;
-        case 1: input.erase(at, 1 + random() % 6); break;
-        case 2: input.insert(at, input.substr(random() % input.size(), random() % 12)); break;
-        case 3: input.insert(at, random() % 2 ? "\r\n" : "--XyZ"); break;
+        case 0:
+          input[at] = static_cast<char>(random());
+          break;
+        case 1:
+          input.erase(at, 1 + random() % 6);
+          break;
+        case 2:
+          input.insert(at, input.substr(random() % input.size(), random() % 12));
+          break;
+        case 3:
+          input.insert(at, random() % 2 ? "\r\n" : "--XyZ");
+          break;
       }
     }
     checkOne(reinterpret_cast<const std::uint8_t*>(input.data()), input.size());

@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <unistd.h>
 
 namespace webui {
 namespace {
@@ -20,10 +20,12 @@ std::string contentOf(const std::string& path) {
 }
 
 class MultipartParserTest : public ::testing::Test {
-protected:
+ protected:
   MultipartParserTest() { fs::create_directories(folder_); }
   ~MultipartParserTest() override { fs::remove_all(folder_); }
-  std::size_t spoolCount() const { return static_cast<std::size_t>(std::distance(fs::directory_iterator(folder_), fs::directory_iterator())); }
+  std::size_t spoolCount() const {
+    return static_cast<std::size_t>(std::distance(fs::directory_iterator(folder_), fs::directory_iterator()));
+  }
   fs::path folder_ = fs::temp_directory_path() / ("webui_multipart_" + std::to_string(::getpid()));
 };
 
@@ -47,7 +49,8 @@ TEST_F(MultipartParserTest, FilePartsAreSpooledWithTheirNamesAndTypes) {
   for (const auto& file : *files) {
     SCOPED_TRACE(file.spoolFileName());
     EXPECT_EQ(fs::path(file.spoolFileName()).parent_path(), folder_);
-    EXPECT_EQ(fs::status(file.spoolFileName()).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(fs::status(file.spoolFileName()).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
   }
 }
 
@@ -65,7 +68,8 @@ TEST_F(MultipartParserTest, MalformedBodiesAreRefusedWholeAndLeaveNoSpoolFiles) 
       {"no delimiter at all", "abc", kType},
       {"headers never end", "--XyZ\r\nContent-Disposition: form-data; filename=\"a\"\r\n", kType},
       {"junk after a delimiter", part + "--XyZjunk", kType},
-      {"a good part then a broken one", part + "--XyZ\r\nContent-Disposition: form-data; filename=\"b\"\r\n\r\nno end", kType},
+      {"a good part then a broken one", part + "--XyZ\r\nContent-Disposition: form-data; filename=\"b\"\r\n\r\nno end",
+       kType},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

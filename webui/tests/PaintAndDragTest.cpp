@@ -45,12 +45,12 @@ TEST(WPainterTest, EachCallRecordsItsCommand) {
       {"save", [](WPainter& p) { p.save(); }, json::array({"save"})},
       {"translate", [](WPainter& p) { p.translate(5, 6); }, json::array({"transform", 1, 0, 0, 1, 5.0, 6.0})},
       {"rect", [](WPainter& p) { p.drawRect(WRectF(1, 2, 3, 4)); }, json::array({"rect", 1.0, 2.0, 3.0, 4.0})},
-      {"line", [](WPainter& p) { p.drawLine(WPointF(1, 2), WPointF(3, 4)); }, json::array({"line", 1.0, 2.0, 3.0, 4.0})},
+      {"line", [](WPainter& p) { p.drawLine(WPointF(1, 2), WPointF(3, 4)); },
+       json::array({"line", 1.0, 2.0, 3.0, 4.0})},
       {"text",
        [](WPainter& p) { p.drawText(WRectF(0, 0, 10, 10), AlignmentFlag::Center | AlignmentFlag::Middle, "a'b"); },
        json::array({"text", 0.0, 0.0, 10.0, 10.0, "center", "middle", "a'b"})},
-      {"whole image",
-       [](WPainter& p) { p.drawImage(WPointF(1, 2), WPainter::Image("/i.png", 3, 4)); },
+      {"whole image", [](WPainter& p) { p.drawImage(WPointF(1, 2), WPainter::Image("/i.png", 3, 4)); },
        json::array({"image", "/i.png", 1.0, 2.0, 3.0, 4.0, 0, 0, -1, -1})},
       {"part of an image",
        [](WPainter& p) { p.drawImage(WRectF(0, 0, 5, 5), WPainter::Image("/i.png", 9, 9), WRectF(1, 1, 2, 2)); },
@@ -82,11 +82,11 @@ TEST(WPainterTest, RestoreGivesBackThePenAndBrushOfSave) {
 
 // Paints a rectangle of the device's size and reports each paint in a text.
 class CountingCanvas : public WPaintedWidget {
-public:
+ public:
   explicit CountingCanvas(WText* report) : report_(report) {}
   int paints = 0;
 
-protected:
+ protected:
   void paintEvent(WPaintDevice* device) override {
     ++paints;
     report_->setText("painted " + std::to_string(static_cast<int>(device->width().toPixels())));
@@ -94,12 +94,12 @@ protected:
     painter.drawRect(0, 0, device->width().toPixels(), device->height().toPixels());
   }
 
-private:
+ private:
   WText* report_;
 };
 
 class PaintedWidgetTest : public ::testing::Test {
-protected:
+ protected:
   PaintedWidgetTest() : app_(WEnvironment()) {}
   std::string batch() { return takeBatch(app_); }
   WApplication app_;
@@ -141,7 +141,7 @@ TEST_F(PaintedWidgetTest, AWidgetWithoutASizeWaitsForTheSizeThePageGivesIt) {
 }
 
 class FailingCanvas : public WPaintedWidget {
-protected:
+ protected:
   void paintEvent(WPaintDevice*) override { throw std::runtime_error("paint failed"); }
 };
 
@@ -178,7 +178,8 @@ TEST(WCartesianChartTest, DrawsTheModelsSeriesAsChartJsData) {
   };
   const Case cases[] = {
       {Chart::ChartType::Category, Chart::SeriesType::Bar, json::array({1.5, 2.5}), json::array({nullptr, 7.0}), "bar"},
-      {Chart::ChartType::Category, Chart::SeriesType::Line, json::array({1.5, 2.5}), json::array({nullptr, 7.0}), "line"},
+      {Chart::ChartType::Category, Chart::SeriesType::Line, json::array({1.5, 2.5}), json::array({nullptr, 7.0}),
+       "line"},
       {Chart::ChartType::Scatter, Chart::SeriesType::Point,
        json::parse(R"([{"x":"2026-01-01","y":1.5},{"x":"2026-01-02","y":2.5}])"),
        json::parse(R"([{"x":"2026-01-01","y":null},{"x":"2026-01-02","y":7.0}])"), "scatter"},
@@ -200,8 +201,10 @@ TEST(WCartesianChartTest, DrawsTheModelsSeriesAsChartJsData) {
     EXPECT_EQ(sets[0]["type"], c.datasetType);
     EXPECT_EQ(sets[1]["yAxisID"], "y2");
     EXPECT_TRUE(config["options"]["scales"].contains("y2"));
-    if (c.type == Chart::ChartType::Category) EXPECT_EQ(config["data"]["labels"], json::array({"2026-01-01", "2026-01-02"}));
-    else EXPECT_FALSE(config["data"].contains("labels"));
+    if (c.type == Chart::ChartType::Category)
+      EXPECT_EQ(config["data"]["labels"], json::array({"2026-01-01", "2026-01-02"}));
+    else
+      EXPECT_FALSE(config["data"].contains("labels"));
   }
 }
 
@@ -242,10 +245,10 @@ TEST(WCartesianChartTest, ModelChangesRedrawTheChartWithTheNextReply) {
 
 // A drop target that records what reached it.
 class Target : public WContainerWidget {
-public:
+ public:
   std::string received;
 
-protected:
+ protected:
   void dropEvent(WDropEvent event) override {
     auto* source = dynamic_cast<WWidget*>(event.source());
     received = event.mimeType() + " from " + (source ? source->objectName() : "?") + " at " +
@@ -255,7 +258,7 @@ protected:
 };
 
 class DropTest : public ::testing::Test {
-protected:
+ protected:
   DropTest() : app_(WEnvironment()) {
     target_ = app_.root()->addNew<Target>();
     target_->acceptDrops("thumb-page", "hover");
@@ -270,9 +273,9 @@ protected:
             const std::string& row = "-1", const std::string& generation = "-1") {
     EventSignalBase* signal = on->findSignal("js:drop");
     ASSERT_NE(signal, nullptr);
-    ParameterList parameters = {{"_a0", mimeType}, {"_a1", sourceId}, {"_a2", "100"},     {"_a3", "200"},
-                                {"_a4", "7"},      {"_a5", "9"},      {"_a6", modifiers}, {"_a7", row},
-                                {"_a8", generation}, {"_a9", "-1"},   {"_a10", "-1"}};
+    ParameterList parameters = {{"_a0", mimeType},   {"_a1", sourceId}, {"_a2", "100"},     {"_a3", "200"},
+                                {"_a4", "7"},        {"_a5", "9"},      {"_a6", modifiers}, {"_a7", row},
+                                {"_a8", generation}, {"_a9", "-1"},     {"_a10", "-1"}};
     app_.runWork([&] { signal->processEvent(EventData(parameters)); });
   }
   WApplication app_;
@@ -290,12 +293,14 @@ TEST_F(DropTest, OnlyDragsThePageCouldMakeAreDelivered) {
     std::string expected;
   };
   const Case cases[] = {
-      {"a drop of an accepted type", [] {}, "thumb-page", [&] { return source_->id(); }, "thumb-page from thumb at 7,9"},
+      {"a drop of an accepted type", [] {}, "thumb-page", [&] { return source_->id(); },
+       "thumb-page from thumb at 7,9"},
       {"a type the target does not take", [] {}, "other-type", [&] { return other_->id(); }, ""},
       {"a source that offers another type", [] {}, "thumb-page", [&] { return other_->id(); }, ""},
       {"an unknown source", [] {}, "thumb-page", [] { return std::string("nope"); }, ""},
       {"a hidden source", [&] { source_->hide(); }, "thumb-page", [&] { return source_->id(); }, ""},
-      {"a source no longer draggable", [&] { source_->unsetDraggable(); }, "thumb-page", [&] { return source_->id(); }, ""},
+      {"a source no longer draggable", [&] { source_->unsetDraggable(); }, "thumb-page", [&] { return source_->id(); },
+       ""},
       {"after stopAcceptDrops", [&] { target_->stopAcceptDrops("thumb-page"); }, "thumb-page",
        [&] { return source_->id(); }, ""},
   };
@@ -317,17 +322,17 @@ TEST_F(DropTest, OnlyDragsThePageCouldMakeAreDelivered) {
 }
 
 class UsersModel : public WStandardItemModel {
-public:
+ public:
   using WStandardItemModel::WStandardItemModel;
   std::string mimeType() const override { return "varn_user"; }
 };
 
 // Records the target node and the dragged selection.
 class RolesTree : public WTreeView {
-public:
+ public:
   std::string received;
 
-protected:
+ protected:
   void dropEvent(const WDropEvent& event, const WModelIndex& index) override {
     auto* selection = dynamic_cast<WItemSelectionModel*>(event.source());
     received = (index.isValid() ? asString(index.data()) : std::string("none")) + ":";
@@ -358,16 +363,16 @@ TEST_F(DropTest, RowsOfATableDropOnDropEnabledNodesOfATree) {
   auto dropRow = [&](const std::string& row, const std::string& sourceRow, const std::string& sourceGeneration) {
     EventSignalBase* signal = tree->findSignal("js:drop");
     ParameterList parameters = {{"_a0", "varn_user"}, {"_a1", table->id()}, {"_a7", row},
-                                {"_a8", "1"},         {"_a9", sourceRow},    {"_a10", sourceGeneration}};
+                                {"_a8", "1"},         {"_a9", sourceRow},   {"_a10", sourceGeneration}};
     tree->received.clear();
     app_.runWork([&] { signal->processEvent(EventData(parameters)); });
     return tree->received;
   };
   const std::string generation = tableHtml.substr(tableHtml.find("data-lg=\"") + 9, 1);
   EXPECT_EQ(dropRow("0", "2", generation), "role 1: user 2");
-  EXPECT_EQ(dropRow("1", "2", generation), "none: user 2");      // a node that takes no drops
-  EXPECT_EQ(dropRow("0", "3", generation), "role 1: user 3");    // an unselected row is selected first
-  EXPECT_EQ(dropRow("0", "3", "99"), "");                        // a row of an older drawing: dropped
+  EXPECT_EQ(dropRow("1", "2", generation), "none: user 2");    // a node that takes no drops
+  EXPECT_EQ(dropRow("0", "3", generation), "role 1: user 3");  // an unselected row is selected first
+  EXPECT_EQ(dropRow("0", "3", "99"), "");                      // a row of an older drawing: dropped
 }
 
 }  // namespace

@@ -20,14 +20,14 @@ namespace {
 
 // A 2x2 blue PNG.
 const std::vector<unsigned char> kBlueSquare = {
-    137, 80, 78, 71, 13, 10, 26, 10, 0, 0, 0, 13, 73, 72, 68, 82, 0, 0, 0, 2, 0, 0, 0, 2, 8, 2, 0, 0, 0, 253, 212, 154,
-    115, 0, 0, 0, 15, 73, 68, 65, 84, 120, 156, 99, 96, 96, 248, 15, 70, 96, 10, 0, 23, 246, 3, 253, 126, 235, 55, 243,
-    0, 0, 0, 0, 73, 69, 78, 68, 174, 66, 96, 130};
+    137, 80, 78, 71, 13, 10,  26,  10,  0,   0,   0,  13,  73, 72, 68, 82, 0,  0,   0,   2,  0,   0,  0,   2,
+    8,   2,  0,  0,  0,  253, 212, 154, 115, 0,   0,  0,   15, 73, 68, 65, 84, 120, 156, 99, 96,  96, 248, 15,
+    70,  96, 10, 0,  23, 246, 3,   253, 126, 235, 55, 243, 0,  0,  0,  0,  73, 69,  78,  68, 174, 66, 96,  130};
 
 // Background, a filled rectangle (red, or green after recolouring), an ellipse, a line,
 // a text and an image; counts its paint events.
 class TestCanvas : public WPaintedWidget {
-public:
+ public:
   TestCanvas(std::shared_ptr<WMemoryResource> image, WText* count) : image_(std::move(image)), count_(count) {}
   void recolor() {
     green_ = !green_;
@@ -35,7 +35,7 @@ public:
     update();
   }
 
-protected:
+ protected:
   void paintEvent(WPaintDevice* device) override {
     count_->setText("paints: " + std::to_string(++paints_));
     WPainter painter(device);
@@ -52,7 +52,7 @@ protected:
     painter.drawImage(WRectF(150, 10, 20, 20), WPainter::Image(image_->url(), 2, 2));
   }
 
-private:
+ private:
   std::shared_ptr<WMemoryResource> image_;
   WText* count_;
   int paints_ = 0;
@@ -61,10 +61,10 @@ private:
 
 // Draws the size the page gave it as text.
 class SizedCanvas : public WPaintedWidget {
-public:
+ public:
   explicit SizedCanvas(WText* size) : size_(size) {}
 
-protected:
+ protected:
   void paintEvent(WPaintDevice* device) override {
     const int w = static_cast<int>(device->width().toPixels()), h = static_cast<int>(device->height().toPixels());
     size_->setText("size " + std::to_string(w) + "x" + std::to_string(h));
@@ -72,18 +72,18 @@ protected:
     painter.fillRect(WRectF(0, 0, w, h), WBrush(WColor(0, 0, 200)));
   }
 
-private:
+ private:
   WText* size_;
 };
 
 // A thumbnail that takes drops of other thumbnails.
 class TestThumb : public WImage {
-public:
+ public:
   TestThumb(const WLink& link, WText* report) : WImage(link), report_(report) {
     acceptDrops("thumb-page", "img_drop_target_hover");
   }
 
-protected:
+ protected:
   void dropEvent(WDropEvent event) override {
     if (event.mimeType() != "thumb-page" || event.source() == this || !event.mouseEvent()) return;
     const auto* source = dynamic_cast<WWidget*>(event.source());
@@ -91,25 +91,25 @@ protected:
                      (event.mouseEvent()->widget().y >= 20 ? "after" : "before"));
   }
 
-private:
+ private:
   WText* report_;
 };
 
 class UsersModel : public WStandardItemModel {
-public:
+ public:
   using WStandardItemModel::WStandardItemModel;
   std::string mimeType() const override { return "varn_user"; }
 };
 
 // Role nodes take dropped users: each selected row of the source, last first.
 class RoleTree : public WTreeView {
-public:
+ public:
   explicit RoleTree(WText* report) : report_(report) {
     setDropsEnabled(true);
     acceptDrops("varn_user");
   }
 
-protected:
+ protected:
   void dropEvent(const WDropEvent& event, const WModelIndex& target) override {
     auto* selection = dynamic_cast<WItemSelectionModel*>(event.source());
     if (event.mimeType() != "varn_user" || !selection) return;
@@ -122,7 +122,7 @@ protected:
     report_->setText("role " + role + " got " + users);
   }
 
-private:
+ private:
   WText* report_;
 };
 

@@ -14,11 +14,11 @@ class WMemoryResource;
 class WText;
 
 class PaintTestApp : public WApplication {
-public:
+ public:
   explicit PaintTestApp(const WEnvironment& environment);
   static std::unique_ptr<WApplication> create(const WEnvironment& environment);
 
-private:
+ private:
   void buildPainted();
   void buildCharts();
   void buildThumbs();

@@ -4,9 +4,10 @@
 #include <webui/WResource.h>
 #include <webui/WServer.h>
 
-#include <boost/asio.hpp>
 #include <gtest/gtest.h>
+#include <boost/asio.hpp>
 
+#include <unistd.h>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -14,7 +15,6 @@
 #include <fstream>
 #include <regex>
 #include <thread>
-#include <unistd.h>
 
 namespace webui {
 namespace {
@@ -44,14 +44,14 @@ std::string meta(const std::string& html, const std::string& name) {
 
 // The test application on a free port, with short time-outs and a small event limit.
 class ProtocolTest : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
     std::ofstream(config_) << "<webui><session-timeout>30</session-timeout><bootstrap-timeout>0.4</bootstrap-timeout>"
                               "<max-formdata-size>4</max-formdata-size><num-threads>2</num-threads></webui>";
     const char* docroot = std::getenv("WEBUI_DOCROOT");
     std::vector<std::string> arguments{"--http-address=127.0.0.1", "--http-port=0",
-                                       "--docroot=" + std::string(docroot ? docroot : ""), "--config=" + config_.string(),
-                                       "--deploy-path=" + deployPath()};
+                                       "--docroot=" + std::string(docroot ? docroot : ""),
+                                       "--config=" + config_.string(), "--deploy-path=" + deployPath()};
     server_ = std::make_unique<WServer>("webui_tests", arguments);
     server_->addEntryPoint(EntryPointType::Application, &TestApplication::create);
     ASSERT_TRUE(server_->start());
@@ -228,13 +228,14 @@ TEST_F(ProtocolTest, PostRunsOnTheSessionOrTheFallbackWhenItIsGone) {
   EXPECT_NE(event(page, "_s=sync").body.find("[&quot;title&quot;,&quot;posted&quot;]"), std::string::npos);
 
   bool fellBack = false;
-  server_->post("aaaaaaaaaaaaaaaaaaaaaaaaaa", [] { FAIL() << "ran for a missing session"; }, [&] { fellBack = true; });
+  server_->post(
+      "aaaaaaaaaaaaaaaaaaaaaaaaaa", [] { FAIL() << "ran for a missing session"; }, [&] { fellBack = true; });
   EXPECT_TRUE(fellBack);
   EXPECT_EQ(WApplication::instance(), nullptr);
 }
 
 class StopResource : public WResource {
-public:
+ public:
   void handleRequest(const Http::Request&, Http::Response& response) override {
     WServer::instance()->stop();
     response.out() << "stopping";
@@ -321,7 +322,7 @@ TEST_F(ProtocolTest, ServesDocrootFilesAndNoPathOutsideIt) {
 }
 
 class DeployPathTest : public ProtocolTest {
-protected:
+ protected:
   std::string deployPath() const override { return "/app"; }
 };
 

@@ -51,13 +51,14 @@ TEST(ServerConfigTest, RefusesBadValuesWithTheirName) {
 }
 
 class ConfigFileTest : public ::testing::Test {
-protected:
+ protected:
   std::filesystem::path write(const std::string& text) {
     std::ofstream(path_) << text;
     return path_;
   }
   void TearDown() override { std::filesystem::remove(path_); }
-  std::filesystem::path path_ = std::filesystem::temp_directory_path() / ("webui_config_" + std::to_string(::getpid()) + ".xml");
+  std::filesystem::path path_ =
+      std::filesystem::temp_directory_path() / ("webui_config_" + std::to_string(::getpid()) + ".xml");
 };
 
 TEST_F(ConfigFileTest, ReadsTimeoutsLimitsThreadsAndProxies) {

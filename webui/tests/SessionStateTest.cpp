@@ -70,12 +70,12 @@ TEST(SessionTest, IdentityRotatesAndTheOldTokenIsRefused) {
 
 // Records where its construction and finalize ran.
 class ProbeApplication : public WApplication {
-public:
+ public:
   ProbeApplication(const WEnvironment& environment, std::promise<bool>& finalized)
       : WApplication(environment), finalized_(finalized), constructedOnStrand_(Strand::current() != nullptr) {}
   void finalize() override { finalized_.set_value(constructedOnStrand_ && Strand::current() && instance() == this); }
 
-private:
+ private:
   std::promise<bool>& finalized_;
   bool constructedOnStrand_;
 };
@@ -85,9 +85,8 @@ TEST(SessionTest, TheApplicationIsBuiltAndTornDownOnItsStrand) {
   std::promise<void> dead;
   auto session = std::make_shared<Session>("key");
   session->onDead([&](Session&) { dead.set_value(); });
-  ASSERT_TRUE(session->post([&] {
-    session->construct([&] { return std::make_unique<ProbeApplication>(WEnvironment(), finalized); });
-  }));
+  ASSERT_TRUE(session->post(
+      [&] { session->construct([&] { return std::make_unique<ProbeApplication>(WEnvironment(), finalized); }); }));
   session->expire();
   EXPECT_TRUE(finalized.get_future().get());
   dead.get_future().wait();

@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <filesystem>
 #include <fstream>
-#include <unistd.h>
 
 namespace webui {
 namespace {
@@ -12,7 +12,7 @@ namespace {
 namespace fs = std::filesystem;
 
 class StaticFilesTest : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
     fs::create_directories(base_ / "docroot" / "static");
     std::ofstream(base_ / "docroot" / "static" / "app.css") << "body{}";
@@ -30,9 +30,9 @@ TEST_F(StaticFilesTest, ResolvesOnlyFilesInsideTheDocroot) {
     bool found;
   };
   const Case cases[] = {
-      {"static/app.css", true},      {"static/./app.css", true},  {"static//app.css", true},
-      {"static/x/../app.css", true}, {"../secret.txt", false},    {"static/../../secret.txt", false},
-      {"link.txt", false},           {"static", false},           {"", false},
+      {"static/app.css", true},      {"static/./app.css", true}, {"static//app.css", true},
+      {"static/x/../app.css", true}, {"../secret.txt", false},   {"static/../../secret.txt", false},
+      {"link.txt", false},           {"static", false},          {"", false},
       {"static\\app.css", false},    {"missing.css", false},
   };
   for (const auto& c : cases) {

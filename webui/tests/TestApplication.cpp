@@ -7,9 +7,9 @@
 #include <webui/WCheckBox.h>
 #include <webui/WComboBox.h>
 #include <webui/WContainerWidget.h>
-#include <webui/WLengthValidator.h>
 #include <webui/WDialog.h>
 #include <webui/WImage.h>
+#include <webui/WLengthValidator.h>
 #include <webui/WLineEdit.h>
 #include <webui/WMemoryResource.h>
 #include <webui/WMessageBox.h>
@@ -17,10 +17,10 @@
 #include <webui/WServer.h>
 #include <webui/WStandardItemModel.h>
 #include <webui/WTableView.h>
-#include <webui/WTreeView.h>
 #include <webui/WTemplate.h>
 #include <webui/WText.h>
 #include <webui/WTimer.h>
+#include <webui/WTreeView.h>
 
 #include <chrono>
 #include <stdexcept>
@@ -39,20 +39,24 @@ const char* kSignInTemplate =
 
 // A 1x1 red and a 2x2 blue PNG.
 const std::vector<unsigned char> kRedPixel = {
-    137, 80, 78, 71, 13, 10, 26, 10, 0, 0, 0, 13, 73, 72, 68, 82, 0, 0, 0, 1, 0, 0, 0, 1, 8, 2, 0, 0, 0, 144, 119, 83,
-    222, 0, 0, 0, 12, 73, 68, 65, 84, 120, 156, 99, 248, 207, 192, 0, 0, 3, 1, 1, 0, 201, 254, 146, 239, 0, 0, 0, 0,
-    73, 69, 78, 68, 174, 66, 96, 130};
+    137, 80, 78, 71, 13, 10, 26,  10,  0,   0,   0,   13, 73, 72, 68, 82, 0,  0,  0,   1,   0,  0,   0,
+    1,   8,  2,  0,  0,  0,  144, 119, 83,  222, 0,   0,  0,  12, 73, 68, 65, 84, 120, 156, 99, 248, 207,
+    192, 0,  0,  3,  1,  1,  0,   201, 254, 146, 239, 0,  0,  0,  0,  73, 69, 78, 68,  174, 66, 96,  130};
 const std::vector<unsigned char> kBlueSquare = {
-    137, 80, 78, 71, 13, 10, 26, 10, 0, 0, 0, 13, 73, 72, 68, 82, 0, 0, 0, 2, 0, 0, 0, 2, 8, 2, 0, 0, 0, 253, 212, 154,
-    115, 0, 0, 0, 15, 73, 68, 65, 84, 120, 156, 99, 96, 96, 248, 15, 70, 96, 10, 0, 23, 246, 3, 253, 126, 235, 55, 243,
-    0, 0, 0, 0, 73, 69, 78, 68, 174, 66, 96, 130};
+    137, 80, 78, 71, 13, 10,  26,  10,  0,   0,   0,  13,  73, 72, 68, 82, 0,  0,   0,   2,  0,   0,  0,   2,
+    8,   2,  0,  0,  0,  253, 212, 154, 115, 0,   0,  0,   15, 73, 68, 65, 84, 120, 156, 99, 96,  96, 248, 15,
+    70,  96, 10, 0,  23, 246, 3,   253, 126, 235, 55, 243, 0,  0,  0,  0,  73, 69,  78,  68, 174, 66, 96,  130};
 
 const char* answerText(StandardButton button) {
   switch (button) {
-    case StandardButton::Yes: return "yes";
-    case StandardButton::No: return "no";
-    case StandardButton::Ok: return "ok";
-    default: return "none";
+    case StandardButton::Yes:
+      return "yes";
+    case StandardButton::No:
+      return "no";
+    case StandardButton::Ok:
+      return "ok";
+    default:
+      return "none";
   }
 }
 
@@ -110,9 +114,8 @@ void TestApplication::buildSignIn() {
   submit->clicked().connect(this, &TestApplication::signIn);
   // Enter in a field also reaches the template around it, as keys bubble.
   auto* enters = named(root()->addNew<WText>("template enters: 0", TextFormat::Plain), "template-enters");
-  form->enterPressed().connect([enters, count = 0]() mutable {
-    enters->setText("template enters: " + std::to_string(++count));
-  });
+  form->enterPressed().connect(
+      [enters, count = 0]() mutable { enters->setText("template enters: " + std::to_string(++count)); });
   user_->enterPressed().connect(this, &TestApplication::signIn);
   password_->enterPressed().connect(this, &TestApplication::signIn);
 }
@@ -184,9 +187,8 @@ void TestApplication::buildEcho() {
 void TestApplication::buildKeysAndMouse() {
   auto* field = named(root()->addNew<WLineEdit>(), "keys");
   auto* report = named(root()->addNew<WText>("", TextFormat::Plain), "key-report");
-  field->keyWentDown().connect([report](const WKeyEvent& event) {
-    report->setText("key: " + std::to_string(static_cast<int>(event.key())));
-  });
+  field->keyWentDown().connect(
+      [report](const WKeyEvent& event) { report->setText("key: " + std::to_string(static_cast<int>(event.key()))); });
   field->focussed().connect([report] { report->setText("focussed"); });
   field->blurred().connect([report] { report->setText("blurred"); });
   auto* pad = named(root()->addNew<WContainerWidget>(), "pad");
@@ -227,7 +229,9 @@ void TestApplication::buildDialogs() {
     auto* dialog = new WDialog("Un diálogo");
     dialog->setObjectName("dialog");
     dialog->contents()->addNew<WText>("Diga algo", TextFormat::Plain);
-    named(dialog->footer()->addNew<WPushButton>("Aceptar"), "dialog-ok")->clicked().connect([dialog] { dialog->accept(); });
+    named(dialog->footer()->addNew<WPushButton>("Aceptar"), "dialog-ok")->clicked().connect([dialog] {
+      dialog->accept();
+    });
     named(dialog->footer()->addNew<WPushButton>("Cancelar"), "dialog-cancel")->clicked().connect([dialog] {
       dialog->reject();
     });
@@ -243,7 +247,8 @@ void TestApplication::buildDialogs() {
   auto* ask = named(root()->addNew<WPushButton>("ask"), "ask");
   ask->clicked().connect([answer] {
     answer->setText("answer: waiting");
-    StandardButton button = WMessageBox::show("Pregunta", "<p>¿Continuar?</p>", StandardButton::Yes | StandardButton::No);
+    StandardButton button =
+        WMessageBox::show("Pregunta", "<p>¿Continuar?</p>", StandardButton::Yes | StandardButton::No);
     answer->setText(std::string("answer: ") + answerText(button));
   });
 
@@ -271,9 +276,8 @@ void TestApplication::buildTimer() {
   auto* report = named(root()->addNew<WText>("ticks: 0", TextFormat::Plain), "timer-report");
   timer_ = std::make_unique<WTimer>();
   timer_->setInterval(std::chrono::milliseconds(200));
-  timer_->timeout().connect([this, input, report] {
-    report->setText("ticks: " + std::to_string(++ticks_) + " " + input->text());
-  });
+  timer_->timeout().connect(
+      [this, input, report] { report->setText("ticks: " + std::to_string(++ticks_) + " " + input->text()); });
   named(root()->addNew<WPushButton>("start timer"), "timer-start")->clicked().connect([this] { timer_->start(); });
   named(root()->addNew<WPushButton>("stop timer"), "timer-stop")->clicked().connect([this] { timer_->stop(); });
 }
@@ -351,7 +355,8 @@ void TestApplication::buildLazyTree() {
     for (int i = 1; i <= 3; ++i) item->appendRow(std::make_unique<WStandardItem>("child " + std::to_string(i)));
     report->setText(report->text() + "loaded " + item->text() + ";");
   });
-  tree->selectionChanged().connect([tree, report] { report->setText("selected " + asString(tree->selectedIndex().data())); });
+  tree->selectionChanged().connect(
+      [tree, report] { report->setText("selected " + asString(tree->selectedIndex().data())); });
 }
 
 // A page of item views: a table of 10,000 rows, "row i" with the number 10000 - i that

@@ -23,12 +23,12 @@ class WPushButton;
 class WText;
 
 class TestApplication : public WApplication {
-public:
+ public:
   explicit TestApplication(const WEnvironment& environment);
   ~TestApplication() override;
   static std::unique_ptr<WApplication> create(const WEnvironment& environment);
 
-private:
+ private:
   void buildSignIn();
   void buildNavigation();
   void buildCookie();

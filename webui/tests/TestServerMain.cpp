@@ -1,9 +1,9 @@
 // Starts the test application with the given Wt-like options and prints the bound port,
 // for the browser tests; ends on SIGTERM or SIGINT.
 
+#include "InputsTestApp.h"
 #include "MenusTestApp.h"
 #include "PaintTestApp.h"
-#include "InputsTestApp.h"
 #include "TestApplication.h"
 
 #include <webui/WResource.h>
@@ -15,7 +15,7 @@ namespace {
 
 // Serves the test application's static script.
 class TestScript : public webui::WResource {
-public:
+ public:
   void handleRequest(const webui::Http::Request&, webui::Http::Response& response) override {
     response.setMimeType("text/javascript; charset=utf-8");
     response.out() << webui::kTestScript;

@@ -3,14 +3,14 @@
 
 #include <webui/WServer.h>
 
-#include <boost/asio.hpp>
 #include <gtest/gtest.h>
+#include <boost/asio.hpp>
 
+#include <unistd.h>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <regex>
-#include <unistd.h>
 
 namespace webui {
 namespace {
@@ -25,11 +25,12 @@ std::string firstMatch(const std::string& text, const std::string& pattern) {
 
 // The inputs page on a free port with a 64 KiB request limit, loaded once per test.
 class UploadRouteTest : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
     std::ofstream(config_) << "<webui><max-request-size>64</max-request-size><num-threads>2</num-threads></webui>";
-    server_ = std::make_unique<WServer>("webui_tests", std::vector<std::string>{"--http-address=127.0.0.1", "--http-port=0",
-                                                                              "--config=" + config_.string()});
+    server_ = std::make_unique<WServer>(
+        "webui_tests",
+        std::vector<std::string>{"--http-address=127.0.0.1", "--http-port=0", "--config=" + config_.string()});
     server_->addEntryPoint(EntryPointType::Application, &InputsTestApp::create, "/inputs");
     ASSERT_TRUE(server_->start());
     url_ = "http://127.0.0.1:" + std::to_string(server_->httpPort()) + "/";
@@ -54,15 +55,18 @@ protected:
            "\"\r\nContent-Type: text/plain\r\n\r\n" + content + "\r\n";
   }
 
-  std::filesystem::path config_ = std::filesystem::temp_directory_path() / ("webui_upload_" + std::to_string(::getpid()) + ".xml");
+  std::filesystem::path config_ =
+      std::filesystem::temp_directory_path() / ("webui_upload_" + std::to_string(::getpid()) + ".xml");
   std::unique_ptr<WServer> server_;
   std::string url_, cookie_, pageId_, token_, upload_;
 };
 
 TEST_F(UploadRouteTest, FilesReachTheWidgetAndTheReplyIsTheBatch) {
-  TestResponse reply = send({"POST", url_ + "_up?w=" + upload_, headers("b0"), part("a.txt", "alpha") + part("b.txt", "beta") + "--b0--"});
+  TestResponse reply = send(
+      {"POST", url_ + "_up?w=" + upload_, headers("b0"), part("a.txt", "alpha") + part("b.txt", "beta") + "--b0--"});
   EXPECT_EQ(reply.status, 200);
-  EXPECT_NE(reply.body.find("files 2 | a.txt (text/plain) = alpha in tmp | b.txt (text/plain) = beta in tmp"), std::string::npos);
+  EXPECT_NE(reply.body.find("files 2 | a.txt (text/plain) = alpha in tmp | b.txt (text/plain) = beta in tmp"),
+            std::string::npos);
 
   struct Case {
     const char* name;
@@ -81,7 +85,10 @@ TEST_F(UploadRouteTest, FilesReachTheWidgetAndTheReplyIsTheBatch) {
     EXPECT_EQ(answer.status, c.status);
     EXPECT_EQ(answer.body.find("| x"), std::string::npos);
   }
-  EXPECT_EQ(send({"POST", url_ + "_up?w=" + upload_, headers("b0"), part("big", std::string(70 * 1024, 'x')) + "--b0--"}).status, 413);
+  EXPECT_EQ(
+      send({"POST", url_ + "_up?w=" + upload_, headers("b0"), part("big", std::string(70 * 1024, 'x')) + "--b0--"})
+          .status,
+      413);
 }
 
 // A foreign sender is refused from the head: the answer comes although the body never does.
@@ -91,7 +98,8 @@ TEST_F(UploadRouteTest, AForeignUploadIsRefusedBeforeItsBodyIsRead) {
   net::ip::tcp::socket socket(io);
   socket.connect({net::ip::make_address("127.0.0.1"), static_cast<unsigned short>(server_->httpPort())});
   std::string head = "POST /_up?w=" + upload_ + " HTTP/1.1\r\nHost: 127.0.0.1\r\nCookie: " + cookie_ +
-                     "\r\nX-Webui-Page: " + pageId_ + "\r\nX-Webui-Ack: 0\r\nContent-Type: multipart/form-data; boundary=b0"
+                     "\r\nX-Webui-Page: " + pageId_ +
+                     "\r\nX-Webui-Ack: 0\r\nContent-Type: multipart/form-data; boundary=b0"
                      "\r\nContent-Length: 60000\r\n\r\n";
   net::write(socket, net::buffer(head));
   std::string answer;

@@ -27,7 +27,7 @@ std::string grid(WTable& table) {
 }
 
 class WTableTest : public ::testing::Test {
-protected:
+ protected:
   WTableTest() : app_(WEnvironment()) {
     table_ = app_.root()->addNew<WTable>();
     const char* texts[2][2] = {{"a", "b"}, {"c", "d"}};
@@ -52,17 +52,20 @@ TEST_F(WTableTest, RowsAndColumnsMoveTheirCells) {
       {"remove column", [](WTable& t) { t.removeColumn(0); }, "b|d"},
       {"a removed row keeps its cells", [](WTable& t) { t.insertRow(1, t.removeRow(0)); }, "c d|a b"},
       {"clear", [](WTable& t) { t.clear(); }, ""},
-      {"bad positions change nothing", [](WTable& t) {
+      {"bad positions change nothing",
+       [](WTable& t) {
          EXPECT_EQ(t.insertRow(5), nullptr);
          EXPECT_EQ(t.removeRow(-1), nullptr);
          t.removeColumn(9);
-       }, "a b|c d"},
+       },
+       "a b|c d"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     WTable& table = *app_.root()->addNew<WTable>();
     for (int r = 0; r < 2; ++r)
-      for (int col = 0; col < 2; ++col) table.elementAt(r, col)->addNew<WText>(std::string(1, static_cast<char>('a' + 2 * r + col)));
+      for (int col = 0; col < 2; ++col)
+        table.elementAt(r, col)->addNew<WText>(std::string(1, static_cast<char>('a' + 2 * r + col)));
     c.change(table);
     EXPECT_EQ(grid(table), c.grid);
   }
@@ -76,9 +79,11 @@ TEST_F(WTableTest, HeaderRowsAndColumnsRenderAsHeaderCells) {
   table_->columnAt(1)->setWidth(WLength(80));
   std::string html = table_->html();
   auto cell = [&](int r, int c) { return table_->elementAt(r, c)->id(); };
-  const std::string expected = "<table id=\"" + table_->id() + "\"><colgroup><col><col style=\"width:80px;\"></colgroup>"
-                               "<thead><tr><th id=\"" + cell(0, 0) + "\" colspan=\"2\"><span id=\"" +
-                               table_->elementAt(0, 0)->widget(0)->id() + "\">a</span></th>";
+  const std::string expected = "<table id=\"" + table_->id() +
+                               "\"><colgroup><col><col style=\"width:80px;\"></colgroup>"
+                               "<thead><tr><th id=\"" +
+                               cell(0, 0) + "\" colspan=\"2\"><span id=\"" + table_->elementAt(0, 0)->widget(0)->id() +
+                               "\">a</span></th>";
   EXPECT_EQ(html.substr(0, expected.size()), expected);
   EXPECT_NE(html.find("</thead><tbody><tr class=\"info\"><th id=\"" + cell(1, 0) + "\">"), std::string::npos);
   EXPECT_NE(html.find("<td id=\"" + cell(1, 1) + "\">"), std::string::npos);

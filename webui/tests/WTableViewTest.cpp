@@ -16,7 +16,7 @@ namespace {
 
 // A view of 10,000 rows, 300 px high with 20 px rows: 16 rows visible.
 class WTableViewTest : public ::testing::Test {
-protected:
+ protected:
   WTableViewTest() : app_(WEnvironment()) {
     model_ = std::make_shared<WStandardItemModel>(0, 2);
     for (int i = 0; i < 10000; ++i) {
@@ -34,7 +34,9 @@ protected:
   ItemViewPart& rows() { return static_cast<ItemViewPart&>(*view_->children()[1]); }
   void send(EventSignalBase& signal, ParameterList parameters) { signal.processEvent(EventData(parameters)); }
   void clickRow(int row, const char* modifier = nullptr, int generation = -1) {
-    ParameterList parameters = {{"_row", std::to_string(row)}, {"_col", "0"}, {"_lg", std::to_string(generation < 0 ? generationDrawn() : generation)}};
+    ParameterList parameters = {{"_row", std::to_string(row)},
+                                {"_col", "0"},
+                                {"_lg", std::to_string(generation < 0 ? generationDrawn() : generation)}};
     if (modifier) parameters.emplace_back(modifier, "1");
     send(rows().cellClicked(), parameters);
   }
@@ -69,7 +71,8 @@ TEST_F(WTableViewTest, DrawsAWindowThatScrollEventsMove) {
     std::string html = rows().html();
     EXPECT_EQ(occurrences(html, "data-r=\""), 48);
     EXPECT_NE(html.find("<div style=\"height:" + std::to_string(c.first * 20) + "px\"></div>"), std::string::npos);
-    EXPECT_NE(html.find("<div style=\"height:" + std::to_string((10000 - c.first - 48) * 20) + "px\"></div></div>"), std::string::npos);
+    EXPECT_NE(html.find("<div style=\"height:" + std::to_string((10000 - c.first - 48) * 20) + "px\"></div></div>"),
+              std::string::npos);
   }
 }
 
@@ -97,7 +100,8 @@ TEST_F(WTableViewTest, ClicksSelectRowsByMode) {
   const Case cases[] = {
       {"none", SelectionMode::None, {{nullptr, 1, {}}}},
       {"single", SelectionMode::Single, {{nullptr, 1, {1}}, {"_ctrl", 3, {3}}, {"_shift", 5, {5}}}},
-      {"extended", SelectionMode::Extended,
+      {"extended",
+       SelectionMode::Extended,
        {{nullptr, 1, {1}}, {"_ctrl", 3, {1, 3}}, {"_shift", 5, {3, 4, 5}}, {"_ctrl", 4, {3, 5}}, {nullptr, 2, {2}}}},
   };
   for (const Case& c : cases) {

@@ -12,9 +12,10 @@ namespace webui {
 namespace {
 
 class Strings : public WLocalizedStrings {
-public:
+ public:
   std::optional<std::string> resolveKey(const std::string& key) override {
-    static const std::map<std::string, std::string> table{{"Usuario", "User"}, {"rich", "<b>bold</b><script>x</script>"}};
+    static const std::map<std::string, std::string> table{{"Usuario", "User"},
+                                                          {"rich", "<b>bold</b><script>x</script>"}};
     auto it = table.find(key);
     return it == table.end() ? std::nullopt : std::optional<std::string>(it->second);
   }

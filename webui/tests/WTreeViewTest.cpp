@@ -13,7 +13,7 @@ namespace {
 
 // "a" with children a0 (with a00) and a1, then a checkable leaf "b".
 class WTreeViewTest : public ::testing::Test {
-protected:
+ protected:
   WTreeViewTest() : app_(WEnvironment()) {
     model_ = std::make_shared<WStandardItemModel>();
     auto a = std::make_unique<WStandardItem>("a");
@@ -33,7 +33,8 @@ protected:
   std::string drawn() {
     html_ = nodes().html();
     std::string texts;
-    for (std::size_t at = html_.find("<span data-c=\"0\">"); at != std::string::npos; at = html_.find("<span data-c=\"0\">", at + 1)) {
+    for (std::size_t at = html_.find("<span data-c=\"0\">"); at != std::string::npos;
+         at = html_.find("<span data-c=\"0\">", at + 1)) {
       std::size_t start = html_.find_last_of('>', html_.find("</span>", at)) + 1;
       texts += (texts.empty() ? "" : " ") + html_.substr(start, html_.find("</span>", at) - start);
     }
@@ -41,7 +42,8 @@ protected:
   }
   int generation() const { return std::stoi(html_.substr(html_.find("data-lg=\"") + 9)); }
   void click(int node, const char* column, bool checkBox = false) {
-    ParameterList parameters = {{"_row", std::to_string(node)}, {"_col", column}, {"_lg", std::to_string(generation())}};
+    ParameterList parameters = {
+        {"_row", std::to_string(node)}, {"_col", column}, {"_lg", std::to_string(generation())}};
     if (checkBox) parameters.emplace_back("_chk", "1");
     nodes().cellClicked().processEvent(EventData(parameters));
   }
@@ -55,7 +57,8 @@ protected:
 TEST_F(WTreeViewTest, TogglesExpandAndCollapseOnlyDrawingOpenNodes) {
   std::vector<std::string> events;
   tree_->expanded().connect([&](const WModelIndex& index) { events.push_back("expanded " + asString(index.data())); });
-  tree_->collapsed().connect([&](const WModelIndex& index) { events.push_back("collapsed " + asString(index.data())); });
+  tree_->collapsed().connect(
+      [&](const WModelIndex& index) { events.push_back("collapsed " + asString(index.data())); });
   struct Step {
     int node;
     std::string drawnAfter;

@@ -25,7 +25,7 @@ namespace {
 
 // An application on the test thread, so widgets get ids and changes are tracked.
 class WidgetRenderingTest : public ::testing::Test {
-protected:
+ protected:
   WidgetRenderingTest() : app_(environment()) {}
   static WEnvironment environment() { return WEnvironment(); }
   std::string batch() { return takeBatch(app_); }
@@ -43,7 +43,8 @@ TEST_F(WidgetRenderingTest, WidgetsRenderEscapedElements) {
        "<span id=\"ID\">&lt;i&gt;a &amp; b&lt;/i&gt;</span>"},
       {"rich text", [] { return std::make_unique<WText>("<i onclick=\"x()\">a</i><script>x()</script>"); },
        "<span id=\"ID\"><i>a</i></span>"},
-      {"line edit", [] {
+      {"line edit",
+       [] {
          auto edit = std::make_unique<WLineEdit>("say \"hi\"");
          edit->setEchoMode(EchoMode::Password);
          edit->setPlaceholderText("<clave>");
@@ -53,8 +54,10 @@ TEST_F(WidgetRenderingTest, WidgetsRenderEscapedElements) {
        "<input id=\"ID\" class=\"form-control\" type=\"password\" value=\"say &quot;hi&quot;\" autocomplete=\"off\" "
        "data-wv=\"ID\" placeholder=\"&lt;clave&gt;\">"},
       {"text area", [] { return std::make_unique<WTextArea>("</textarea><b>"); },
-       "<textarea id=\"ID\" class=\"form-control\" cols=\"20\" rows=\"5\" data-wv=\"ID\">&lt;/textarea&gt;&lt;b&gt;</textarea>"},
-      {"combo box", [] {
+       "<textarea id=\"ID\" class=\"form-control\" cols=\"20\" rows=\"5\" "
+       "data-wv=\"ID\">&lt;/textarea&gt;&lt;b&gt;</textarea>"},
+      {"combo box",
+       [] {
          auto combo = std::make_unique<WComboBox>();
          combo->addItem("Spanish");
          combo->addItem("<English>");
@@ -63,14 +66,16 @@ TEST_F(WidgetRenderingTest, WidgetsRenderEscapedElements) {
        },
        "<select id=\"ID\" class=\"form-select\" data-wv=\"ID\"><option value=\"0\">Spanish</option>"
        "<option value=\"1\" selected>&lt;English&gt;</option></select>"},
-      {"check box", [] {
+      {"check box",
+       [] {
          auto box = std::make_unique<WCheckBox>("Recordarme");
          box->setChecked();
          return box;
        },
        "<span id=\"ID\" class=\"form-check form-check-inline\"><input type=\"checkbox\" class=\"form-check-input\" "
        "id=\"IDi\" data-wv=\"ID\" checked><label class=\"form-check-label\" for=\"IDi\">Recordarme</label></span>"},
-      {"default button, disabled, sized", [] {
+      {"default button, disabled, sized",
+       [] {
          auto button = std::make_unique<WPushButton>("Entrar");
          button->setDefault(true);
          button->setWidth(120);
@@ -78,7 +83,8 @@ TEST_F(WidgetRenderingTest, WidgetsRenderEscapedElements) {
          return button;
        },
        "<button id=\"ID\" class=\"btn btn-primary\" style=\"width:120px;\" type=\"button\" disabled>Entrar</button>"},
-      {"size limits and margins", [] {
+      {"size limits and margins",
+       [] {
          auto text = std::make_unique<WText>("t");
          text->setMaximumSize(WLength(), WLength(45));
          text->setMinimumSize(WLength(10, WLength::Unit::Percentage), WLength());
@@ -87,7 +93,8 @@ TEST_F(WidgetRenderingTest, WidgetsRenderEscapedElements) {
          return text;
        },
        "<span id=\"ID\" style=\"min-width:10%;max-height:45px;margin-top:0px;margin-bottom:0px;\">t</span>"},
-      {"own style without a closing semicolon, then hidden", [] {
+      {"own style without a closing semicolon, then hidden",
+       [] {
          auto text = std::make_unique<WText>("t");
          text->setAttributeValue("style", "display:flex");
          text->hide();
@@ -96,14 +103,16 @@ TEST_F(WidgetRenderingTest, WidgetsRenderEscapedElements) {
        "<span id=\"ID\" style=\"display:flex;display:none;\">t</span>"},
       {"internal-path anchor", [] { return std::make_unique<WAnchor>(WLink(LinkType::InternalPath, "/a b"), "to"); },
        "<a id=\"ID\" href=\"/a b\" data-path=\"/a b\">to</a>"},
-      {"decoration", [] {
+      {"decoration",
+       [] {
          auto anchor = std::make_unique<WAnchor>(WLink(), "Restablecer");
          anchor->decorationStyle().setCursor(Cursor::PointingHand);
          anchor->decorationStyle().setForegroundColor(WColor(StandardColor::Red));
          return anchor;
        },
        "<a id=\"ID\" style=\"cursor:pointer;color:#ff0000;\">Restablecer</a>"},
-      {"image, hidden, with tool tip and attributes", [] {
+      {"image, hidden, with tool tip and attributes",
+       [] {
          auto image = std::make_unique<WImage>(WLink("icons/\"x\".png"), "alt");
          image->hide();
          image->setToolTip("tip");
@@ -111,7 +120,8 @@ TEST_F(WidgetRenderingTest, WidgetsRenderEscapedElements) {
          image->setAttributeValue("onload", "evil()");
          return image;
        },
-       "<img id=\"ID\" style=\"display:none;\" title=\"tip\" data-x=\"1\" src=\"icons/&quot;x&quot;.png\" alt=\"alt\">"},
+       "<img id=\"ID\" style=\"display:none;\" title=\"tip\" data-x=\"1\" src=\"icons/&quot;x&quot;.png\" "
+       "alt=\"alt\">"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

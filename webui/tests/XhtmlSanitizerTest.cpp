@@ -24,7 +24,9 @@ TEST(XhtmlSanitizerTest, KeepsAllowedMarkupAndStripsTheRest) {
       {"<span style=\"color:red\">s</span>", "<span style=\"color:red\">s</span>"},
       {"<div id=\"webui-root\">d</div>", "<div>d</div>"},
       {"<iframe src=\"x\"></iframe>after", "after"},
-      {"a&nbsp;b", "a\xC2\xA0" "b"},
+      {"a&nbsp;b",
+       "a\xC2\xA0"
+       "b"},
       {"<b>unclosed", "&lt;b&gt;unclosed"},
       {"1 < 2", "1 &lt; 2"},
   };

@@ -27,10 +27,8 @@ TEST(QmvLocalRequest, OnlyThisMachineWithoutAProxyIsLocal) {
       {"a proxy on this machine", "127.0.0.1", {{"x-forwarded-for", "203.0.113.9"}}, {}, false},
       {"a proxy naming this machine", "127.0.0.1", {{"x-forwarded-for", "127.0.0.1"}}, {}, false},
       {"a standard forwarding header", "127.0.0.1", {{"forwarded", "for=203.0.113.9"}}, {}, false},
-      {"a trusted proxy speaking for a visitor", "10.0.0.1", {{"x-forwarded-for", "203.0.113.9"}}, {"10.0.0.1"},
-       false},
-      {"a trusted proxy speaking for loopback", "10.0.0.1", {{"x-forwarded-for", "127.0.0.1"}}, {"10.0.0.1"},
-       false},
+      {"a trusted proxy speaking for a visitor", "10.0.0.1", {{"x-forwarded-for", "203.0.113.9"}}, {"10.0.0.1"}, false},
+      {"a trusted proxy speaking for loopback", "10.0.0.1", {{"x-forwarded-for", "127.0.0.1"}}, {"10.0.0.1"}, false},
   };
   for (const LocalCase& c : cases) {
     SCOPED_TRACE(c.name);

@@ -53,9 +53,10 @@ int ServicesTestScreen::BuildView(webui::WVBoxLayout* layout, int) {
   Named(b, std::make_unique<webui::WPushButton>("run"), "run_script")->clicked().connect([this] { RunScript(); });
   steps_ = Named(b, std::make_unique<webui::WLineEdit>("40"), "steps");
   Named(b, std::make_unique<webui::WPushButton>("work"), "long_work")->clicked().connect([this] { LongWork(); });
-  result_ = Named(b, std::make_unique<webui::WText>(app_.user().get_param_value("services_test_saved", ""),
-                                                    webui::TextFormat::Plain),
-                  "result");
+  result_ = Named(
+      b,
+      std::make_unique<webui::WText>(app_.user().get_param_value("services_test_saved", ""), webui::TextFormat::Plain),
+      "result");
   layout->addWidget(std::move(box));
   return 1;
 }
@@ -102,7 +103,8 @@ void ServicesTestScreen::ListSessions() {
   std::vector<std::string> rows;
   if (rs.do_select("SELECT qmv_users.name AS name, qmv_session_man.admstat1 AS admstat1 FROM qmv_session_man "
                    "JOIN qmv_users ON qmv_session_man.userid = qmv_users.id"))
-    for (; !rs.is_eof(); rs.move_next()) rows.push_back(rs.get_val_string("name") + "@" + rs.get_val_string("admstat1"));
+    for (; !rs.is_eof(); rs.move_next())
+      rows.push_back(rs.get_val_string("name") + "@" + rs.get_val_string("admstat1"));
   std::sort(rows.begin(), rows.end());
   std::string text;
   for (const auto& row : rows) text += (text.empty() ? "" : ",") + row;

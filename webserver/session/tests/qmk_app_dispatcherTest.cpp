@@ -119,28 +119,28 @@ TEST_F(Dispatcher, OtherUsersReachOnlyTheScreensOpenToEveryone) {
   SignIn("ana", "operator");
   using S = qmk_screen_slot;
   ExpectRoutes(
-               {
-                   {"/", S::dashboard, 0},
-                   {"/Dashboard", S::dashboard, 0},
-                   {"/Batches", S::batch_list, 0},
-                   {"/DocumentsView", S::document_list, 0},
-                   {"/reports", S::reports, 0},
-                   {"/create_batch", S::batch_creation, 0},
-                   {"/preclass_batch", S::batch_creation, 1},
-                   {"/posclass_batch", S::batch_creation, 2},
-                   {"/WorkGroups", std::nullopt, 0},
-                   {"/Jobs", std::nullopt, 0},
-                   {"/environment", std::nullopt, 0},
-                   {"/sysmonitor", std::nullopt, 0},
-                   {"/DataTemplates", std::nullopt, 0},
-                   {"/Entities", std::nullopt, 0},
-                   {"/reports2", std::nullopt, 0},
-                   {"/administration", std::nullopt, 0},
-                   {"/foo", std::nullopt, 0},
-                   // Not from this machine: a path like any unknown one.
-                   {"/closeserver", std::nullopt, 0},
-               },
-               [this](const std::string& path) { return Open(path); });
+      {
+          {"/", S::dashboard, 0},
+          {"/Dashboard", S::dashboard, 0},
+          {"/Batches", S::batch_list, 0},
+          {"/DocumentsView", S::document_list, 0},
+          {"/reports", S::reports, 0},
+          {"/create_batch", S::batch_creation, 0},
+          {"/preclass_batch", S::batch_creation, 1},
+          {"/posclass_batch", S::batch_creation, 2},
+          {"/WorkGroups", std::nullopt, 0},
+          {"/Jobs", std::nullopt, 0},
+          {"/environment", std::nullopt, 0},
+          {"/sysmonitor", std::nullopt, 0},
+          {"/DataTemplates", std::nullopt, 0},
+          {"/Entities", std::nullopt, 0},
+          {"/reports2", std::nullopt, 0},
+          {"/administration", std::nullopt, 0},
+          {"/foo", std::nullopt, 0},
+          // Not from this machine: a path like any unknown one.
+          {"/closeserver", std::nullopt, 0},
+      },
+      [this](const std::string& path) { return Open(path); });
   EXPECT_EQ(app_->screen_open, 1);
 }
 
@@ -148,17 +148,17 @@ TEST_F(Dispatcher, AdministratorsReachTheirScreens) {
   SignIn("admin", "admin");
   using S = qmk_screen_slot;
   ExpectRoutes(
-               {
-                   {"/WorkGroups", S::workgroups, 0},
-                   {"/Jobs", S::jobs, 0},
-                   {"/environment", S::environment, 0},
-                   {"/sysmonitor", S::user_activity, 0},
-                   {"/DataTemplates", S::data_templates, 0},
-                   {"/Entities", S::entities, 0},
-                   {"/reports2", S::reports_saved_views, 0},
-                   {"/administration", S::administration, 0},
-               },
-               [this](const std::string& path) { return Open(path); });
+      {
+          {"/WorkGroups", S::workgroups, 0},
+          {"/Jobs", S::jobs, 0},
+          {"/environment", S::environment, 0},
+          {"/sysmonitor", S::user_activity, 0},
+          {"/DataTemplates", S::data_templates, 0},
+          {"/Entities", S::entities, 0},
+          {"/reports2", S::reports_saved_views, 0},
+          {"/administration", S::administration, 0},
+      },
+      [this](const std::string& path) { return Open(path); });
 }
 
 // The live-session row itself needs a page id, which only a served page has (browser tests).

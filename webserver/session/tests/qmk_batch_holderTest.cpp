@@ -37,14 +37,10 @@ TEST_P(BatchHolderTest, TheBatchKeyMustMatchExactly) {
     std::string key, session, user;
   };
   const Case cases[] = {
-      {"J\\1", "s1", "luis"},
-      {"J\\10", "s10", "ana"},
-      {"J\\", "", ""},
-      {"J\\2", "", ""},  // case matters, also where the engine's LIKE ignores it
-      {"j\\2", "s3", "rosa"},
-      {"J\\1%", "", ""},  // wildcards of LIKE are plain characters
-      {"J_\\1", "", ""},
-      {"", "", ""},
+      {"J\\1", "s1", "luis"}, {"J\\10", "s10", "ana"},
+      {"J\\", "", ""},        {"J\\2", "", ""},   // case matters, also where the engine's LIKE ignores it
+      {"j\\2", "s3", "rosa"}, {"J\\1%", "", ""},  // wildcards of LIKE are plain characters
+      {"J_\\1", "", ""},      {"", "", ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.key);

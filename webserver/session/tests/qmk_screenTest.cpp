@@ -5,11 +5,11 @@
 namespace {
 
 class CountingScreen : public qmk_screen {
-public:
+ public:
   explicit CountingScreen(int argument_seen) : seen_(argument_seen) {}
   int BuildView(webui::WVBoxLayout*, int argument) override { return argument + seen_; }
 
-private:
+ private:
   int seen_;
 };
 

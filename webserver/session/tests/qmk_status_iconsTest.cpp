@@ -80,11 +80,11 @@ TEST(qmk_status_icons, EveryStateIconIsInTheDocrootsIconTable) {
   std::set<std::string> files;
   for (std::string line; std::getline(table, line);)
     if (!line.empty() && line[0] != '#') files.insert(line.substr(0, line.find('\t')));
-  const std::string states[] = {"reprocess", "increation", "in_process", "ready_to_export", "exported",
-                                "export_error_status", "parked", "processing_error", "unknow", "processed",
-                                "created", "pre_class", "post_class", "manual_index", "toconfigure", "toreview",
-                                "toreprocess", "toprocess", "user_indexed", "system_indexed", "topreclass",
-                                "topostclass", "anything else"};
+  const std::string states[] = {
+      "reprocess",    "increation",       "in_process",  "ready_to_export", "exported",     "export_error_status",
+      "parked",       "processing_error", "unknow",      "processed",       "created",      "pre_class",
+      "post_class",   "manual_index",     "toconfigure", "toreview",        "toreprocess",  "toprocess",
+      "user_indexed", "system_indexed",   "topreclass",  "topostclass",     "anything else"};
   for (const auto& state : states) {
     SCOPED_TRACE(state);
     if (const auto icon = qmk_batch_status_icon(state); !icon.empty()) {

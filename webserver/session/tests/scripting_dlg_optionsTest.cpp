@@ -14,7 +14,7 @@ TEST(scripting_dlg_options, ColumnFormatsGiveWidthAndAlignment) {
   const FormatCase cases[] = {
       {"sz:50|align:Right", 100, "Right"},
       {"align:Center|sz:120", 240, "Center"},
-      {"size:50", 100, "Left"},       // unknown key
+      {"size:50", 100, "Left"},              // unknown key
       {"sz:50:1|align:right", 100, "Left"},  // three parts; words compare with case
       {"sz:abc", 100, "Left"},
       {"", 100, "Left"},

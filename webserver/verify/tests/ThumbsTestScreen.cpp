@@ -49,13 +49,34 @@ int ThumbsTestScreen::BuildView(webui::WVBoxLayout* layout, int) {
     push->setObjectName(name);
     push->clicked().connect(std::move(action));
   };
-  button("next", [this] { strip_->SelectNext(); ReportSelection("next"); });
-  button("previous", [this] { strip_->SelectPrevious(); ReportSelection("previous"); });
-  button("all", [this] { strip_->SelectAll(); ReportSelection("all"); });
-  button("none", [this] { strip_->DeSelectAll(); ReportSelection("none"); });
-  button("toggle", [this] { strip_->ToggleSelection(); ReportSelection("toggle"); });
-  button("zoom_all", [this] { view_->ZoomAll(); ReportView(); });
-  button("zoom_width", [this] { view_->ZoomWidth(); ReportView(); });
+  button("next", [this] {
+    strip_->SelectNext();
+    ReportSelection("next");
+  });
+  button("previous", [this] {
+    strip_->SelectPrevious();
+    ReportSelection("previous");
+  });
+  button("all", [this] {
+    strip_->SelectAll();
+    ReportSelection("all");
+  });
+  button("none", [this] {
+    strip_->DeSelectAll();
+    ReportSelection("none");
+  });
+  button("toggle", [this] {
+    strip_->ToggleSelection();
+    ReportSelection("toggle");
+  });
+  button("zoom_all", [this] {
+    view_->ZoomAll();
+    ReportView();
+  });
+  button("zoom_width", [this] {
+    view_->ZoomWidth();
+    ReportView();
+  });
   button("view_state", [this] { ReportView(); });
   // Turns the first selected page; its thumbnail file goes with it and is made again.
   button("rotate", [this] {

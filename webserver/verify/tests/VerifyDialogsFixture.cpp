@@ -1,9 +1,9 @@
 #include "VerifyDialogsFixture.h"
 
 #include <core/batch/C_Varnex_Batch.h>
+#include <core/db/varn_ids.h>
 #include <core/job/C_Varnex_Job.h>
 #include <core/job/C_Varnex_Shared_Type.h>
-#include <core/db/varn_ids.h>
 #include <core/job/varn_user_field_info.h>
 
 #include <opencv2/imgcodecs.hpp>
@@ -29,8 +29,8 @@ constexpr DocumentValues kDocuments[] = {
 
 std::string WritePage(const std::string& folder, int number) {
   cv::Mat image(300, 400, CV_8UC3, cv::Scalar(255, 255, 255));
-  cv::putText(image, "P" + std::to_string(number), cv::Point(60, 180), cv::FONT_HERSHEY_SIMPLEX,
-              3.0, cv::Scalar(0, 0, 0), 6, cv::LINE_AA);
+  cv::putText(image, "P" + std::to_string(number), cv::Point(60, 180), cv::FONT_HERSHEY_SIMPLEX, 3.0,
+              cv::Scalar(0, 0, 0), 6, cv::LINE_AA);
   std::filesystem::create_directories(folder);
   const std::string path = folder + "/page" + std::to_string(number) + ".png";
   return cv::imwrite(path, image) ? path : std::string();
@@ -41,8 +41,7 @@ std::string WritePage(const std::string& folder, int number) {
 int AddSamplePage(C_Varnex_Shared_Type& type, C_Varnex_Job& job) {
   std::filesystem::create_directories(job.GetDocTypesDir());
   cv::Mat image(300, 400, CV_8UC3, cv::Scalar(230, 230, 230));
-  if (!cv::imwrite(job.GetDocTypesDir() + "/" + varn_canonical_id(type.GetGuid()) + ".png", image))
-    return 0;
+  if (!cv::imwrite(job.GetDocTypesDir() + "/" + varn_canonical_id(type.GetGuid()) + ".png", image)) return 0;
   constexpr float kMmPerPixel = 25.4f / 200;
   C_Varnex_Shared_Type_DataField* zone = type.AddField("Importe");
   zone->has_zone = 1;
@@ -58,11 +57,9 @@ int CreateJob(varn_client& client) {
   job.basedir = VerifyDialogsFixture::kJob;
   job.Name = VerifyDialogsFixture::kJob;
   job.AddUserField("Fecha", varn_user_field_info::type_date);
-  job.AddUserField("Importe", varn_user_field_info::type_amount)->description =
-      "Importe total de la factura";
+  job.AddUserField("Importe", varn_user_field_info::type_amount)->description = "Importe total de la factura";
   job.AddUserField("Proveedor", varn_user_field_info::type_text);
-  job.AddUserField("Interno", varn_user_field_info::type_text)
-      ->set_property("visible_to", "administrators");
+  job.AddUserField("Interno", varn_user_field_info::type_text)->set_property("visible_to", "administrators");
   job.flow_stages = {"input", "index", "export"};
   return job.Save(0);
 }

@@ -52,8 +52,7 @@ TEST(BatchGridFilter, EveryWordMustOccur) {
     std::vector<std::string> words;
     bool match;
   } cases[] = {
-      {{}, true},       {{"0003", "cobalto"}, true}, {{"0003", "acme"}, false},
-      {{"zeta"}, true}, {{"0004"}, false},
+      {{}, true}, {{"0003", "cobalto"}, true}, {{"0003", "acme"}, false}, {{"zeta"}, true}, {{"0004"}, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.words));
@@ -98,10 +97,8 @@ TEST(HistoryPanel, EntriesKeptForTheOpenBatch) {
 }
 
 TEST(HistoryDialog, FilterMatchesAnyPartOfTheLine) {
-  qmk_history_dialog::Entry entry{"2026-12-21 10:15:00", "DocumentCommented", "Facturas/Lote1",
-                                  "document", "ABC-1"};
-  for (const char* filter :
-       {"", "2026-12-21 10:15", "documentcommented", "lote1", "abc-1", "00 documentcommented"}) {
+  qmk_history_dialog::Entry entry{"2026-12-21 10:15:00", "DocumentCommented", "Facturas/Lote1", "document", "ABC-1"};
+  for (const char* filter : {"", "2026-12-21 10:15", "documentcommented", "lote1", "abc-1", "00 documentcommented"}) {
     SCOPED_TRACE(filter);
     EXPECT_TRUE(qmk_history_dialog::MatchesFilter(entry, filter));
   }
@@ -118,8 +115,7 @@ TEST(HistoryPanel, RowKeyNarrowsTheDocuments) {
   second->set_FieldValue("shared_type_id", "T2");
   third->set_FieldValue("shared_type_id", "T1");
   auto visible = [&] {
-    return std::to_string(first->visible) + std::to_string(second->visible) +
-           std::to_string(third->visible);
+    return std::to_string(first->visible) + std::to_string(second->visible) + std::to_string(third->visible);
   };
   EXPECT_TRUE(qmk_history_panel::ApplyRowKey(tree, "document/" + second->get_guid()));
   EXPECT_EQ(visible(), "010");
@@ -159,12 +155,8 @@ TEST(Notes, StatesAndHeadings) {
     const char* state;
     const char* icon;
   } cases[] = {
-      {"SOLVED", "checkbox.png"},
-      {"PENDING", "checkbox_unchecked.png"},
-      {"WARNING", "about.png"},
-      {"INFO", "information.png"},
-      {"DELETED", "checkbox_unchecked.png"},
-      {"", "checkbox_unchecked.png"},
+      {"SOLVED", "checkbox.png"},  {"PENDING", "checkbox_unchecked.png"}, {"WARNING", "about.png"},
+      {"INFO", "information.png"}, {"DELETED", "checkbox_unchecked.png"}, {"", "checkbox_unchecked.png"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.state);
@@ -201,7 +193,8 @@ TEST(DocumentTypeViewer, ZoneFromMillimetresToTheShownImage) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.image_width) + "x" + std::to_string(c.image_height));
-    const webui::WRectF shown = qmk_imagew_zone_view::Fitted(c.image_width, c.image_height, c.view_width, c.view_height);
+    const webui::WRectF shown =
+        qmk_imagew_zone_view::Fitted(c.image_width, c.image_height, c.view_width, c.view_height);
     EXPECT_NEAR(shown.width() / c.image_width, shown.height() / c.image_height, 1e-9);
     ExpectRect(qmk_imagew_zone_view::Shown(webui::WRectF(200, 100, 400, 100), c.image_width, c.image_height, shown),
                c.x, c.y, c.w, c.h);
@@ -214,13 +207,11 @@ TEST(ItemInformationTree, FilterOnNameOrValueInAnyCase) {
     const char* filter;
     bool passes;
   } cases[] = {
-      {"", true},      {"DOC_", true},         {"status", true},
-      {"INDEX", true}, {"manual_index", true}, {"page", false},
+      {"", true}, {"DOC_", true}, {"status", true}, {"INDEX", true}, {"manual_index", true}, {"page", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.filter);
-    EXPECT_EQ(varn_fsitem_info_tree::PassesFilter(c.filter, "doc_status", "manual_index"),
-              c.passes);
+    EXPECT_EQ(varn_fsitem_info_tree::PassesFilter(c.filter, "doc_status", "manual_index"), c.passes);
   }
 }
 

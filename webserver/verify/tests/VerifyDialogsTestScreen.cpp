@@ -24,8 +24,7 @@
 
 namespace {
 
-void AddButton(webui::WContainerWidget* box, const std::string& name,
-               std::function<void()> action) {
+void AddButton(webui::WContainerWidget* box, const std::string& name, std::function<void()> action) {
   auto* button = box->addNew<webui::WPushButton>(name);
   button->setObjectName(name);
   button->clicked().connect([action] { action(); });
@@ -43,13 +42,12 @@ int VerifyDialogsTestScreen::BuildView(webui::WVBoxLayout* layout, int) {
   app_.set_current_user_id(app_.user().id());
   batch_ = std::make_unique<C_Varnex_Batch>(app_.client(), 0, nullptr);
   if (!batch_->Load(VerifyDialogsFixture::kJob, VerifyDialogsFixture::kBatch, 1, 0, "")) return 0;
-  qmv_user::log_user_activity(app_.client(), app_.user().id(), "OpenDocument",
-                              "open " + batch_->GetGuid(), 1, batch_->GetGuid(), "document", 0);
+  qmv_user::log_user_activity(app_.client(), app_.user().id(), "OpenDocument", "open " + batch_->GetGuid(), 1,
+                              batch_->GetGuid(), "document", 0);
 
   auto box = std::make_unique<webui::WContainerWidget>();
   auto* b = box.get();
-  b->addNew<webui::WText>(app_.user().get_username(), webui::TextFormat::Plain)
-      ->setObjectName("who");
+  b->addNew<webui::WText>(app_.user().get_username(), webui::TextFormat::Plain)->setObjectName("who");
   AddButton(b, "open_notes", [this] { OpenDocumentNotes(); });
   AddButton(b, "open_type_notes", [this] { OpenTypeNotes(); });
   AddButton(b, "open_history", [this] { OpenHistory(); });
@@ -71,8 +69,7 @@ int VerifyDialogsTestScreen::BuildView(webui::WVBoxLayout* layout, int) {
   grid_->PopulateBatch();
   grid_->document_selected().connect([this](varn_item* document) {
     selected_ = document;
-    result_->setText("selected " + qmk_batch_tableview::DocumentNumber(
-                                       batch_->GetFS().find_item_position(document)));
+    result_->setText("selected " + qmk_batch_tableview::DocumentNumber(batch_->GetFS().find_item_position(document)));
   });
   return 1;
 }
@@ -105,8 +102,7 @@ void VerifyDialogsTestScreen::OpenHistory() {
   dialog.batch = batch_.get();
   const int accepted = dialog.ShowDialog();
   int visible = 0;
-  for (int i = 0; i < batch_->GetFS().get_item_count(); ++i)
-    visible += batch_->GetFS().get_item(i)->visible;
+  for (int i = 0; i < batch_->GetFS().get_item_count(); ++i) visible += batch_->GetFS().get_item(i)->visible;
   result_->setText("history " + std::to_string(accepted) + " visible " + std::to_string(visible));
   grid_->PopulateBatch();
 }

@@ -22,8 +22,8 @@ bool VerifyFormFixture::Create(varn_client& client) {
   return CreateBatch(client);
 }
 
-varn_user_field_info* VerifyFormFixture::AddXsdItem(C_Varnex_Job& job, const std::string& name,
-                                                   const std::string& path, const std::string& parent, bool group) {
+varn_user_field_info* VerifyFormFixture::AddXsdItem(C_Varnex_Job& job, const std::string& name, const std::string& path,
+                                                    const std::string& parent, bool group) {
   varn_user_field_info* item = job.AddUserField(name, varn_user_field_info::type_text);
   item->set_property(varn_inputform::kXsdItem, "1");
   item->set_property(varn_inputform::kXsdGroup, group ? "1" : "0");
@@ -60,7 +60,8 @@ bool VerifyFormFixture::CreateJob(varn_client& client) {
   job.AddUserField("Observaciones", field::type_text)->set_property(varn_inputform::kWebGroup, "Detalles");
   job.AddUserField("Sistema", field::type_text)->set_property("form_item", "0");
   job.AddUserField("Auditoria", field::type_text)->set_property("visible_to", "administrators");
-  AddXsdItem(job, "Direccion", "/factura/direccion", "/factura", true)->set_property(varn_inputform::kXsdVisibility, "");
+  AddXsdItem(job, "Direccion", "/factura/direccion", "/factura", true)
+      ->set_property(varn_inputform::kXsdVisibility, "");
   AddXsdItem(job, "Calle", "/factura/direccion/calle", "/factura/direccion", false);
   field* country = AddXsdItem(job, "Pais", "/factura/direccion/pais", "/factura/direccion", false);
   country->set_property(varn_inputform::kXsdEnumTexts, "España\nFrancia\nOtro");
@@ -68,8 +69,8 @@ bool VerifyFormFixture::CreateJob(varn_client& client) {
   field* province = AddXsdItem(job, "Provincia", "/factura/direccion/provincia", "/factura/direccion", false);
   province->set_property(varn_inputform::kXsdVisibility, "visible_when");
   province->set_property(varn_inputform::kXsdCondition, "Pais=España");
-  AddXsdItem(job, "Envio", "/factura/envio", "/factura", true)->set_property(varn_inputform::kXsdVisibility,
-                                                                              "visible_bydoctype");
+  AddXsdItem(job, "Envio", "/factura/envio", "/factura", true)
+      ->set_property(varn_inputform::kXsdVisibility, "visible_bydoctype");
   AddXsdItem(job, "Transportista", "/factura/envio/transportista", "/factura/envio", false);
   job.masterkey_fields = {"Codigo"};
   job.masterkeys["AB1"] = {};

@@ -83,8 +83,8 @@ TEST_F(WImageThumbTest, ADeletedThumbnailIgnoresEveryClickAndSelection) {
   thumb_->set_selected(1, 0);
   thumb_->set_as_deleted();
   EXPECT_FALSE(thumb_->hasStyleClass("img_selected"));
-  EXPECT_EQ(thumb_->selected, 1);       // the state itself is kept
-  EXPECT_EQ(page_->selected_flag, 1);   // and so is the core page's
+  EXPECT_EQ(thumb_->selected, 1);      // the state itself is kept
+  EXPECT_EQ(page_->selected_flag, 1);  // and so is the core page's
   EXPECT_TRUE(box_->isHidden());
   EXPECT_EQ(thumb_->imageLink().url(), "qmv/icons/48x48/document_delete.png");
   thumb_->image_clicked(Click("0", false));

@@ -50,9 +50,9 @@ TEST(varn_img_view, ZoomToWidthShowsThePageAcrossTheWholeView) {
   ASSERT_DOUBLE_EQ(zoom, 5.0);
   cv::Mat view = varn_img_view::RenderView(page, 496, 600, zoom, 0, 0);
   ASSERT_EQ(view.size(), cv::Size(496, 600));
-  EXPECT_EQ(view.at<cv::Vec3b>(300, 10), cv::Vec3b(0, 0, 0));            // left half black
-  EXPECT_EQ(view.at<cv::Vec3b>(300, 485), cv::Vec3b(255, 255, 255));     // right half white
-  EXPECT_EQ(view.at<cv::Vec3b>(300, 243), cv::Vec3b(0, 0, 0));           // the edge at 248
+  EXPECT_EQ(view.at<cv::Vec3b>(300, 10), cv::Vec3b(0, 0, 0));         // left half black
+  EXPECT_EQ(view.at<cv::Vec3b>(300, 485), cv::Vec3b(255, 255, 255));  // right half white
+  EXPECT_EQ(view.at<cv::Vec3b>(300, 243), cv::Vec3b(0, 0, 0));        // the edge at 248
   EXPECT_EQ(view.at<cv::Vec3b>(300, 253), cv::Vec3b(255, 255, 255));
   // 600 screen rows are 3000 image rows: the page (3508) runs past the bottom.
   EXPECT_FALSE(IsBackground(view.at<cv::Vec3b>(599, 485)));
@@ -88,7 +88,8 @@ TEST(varn_img_view, WholePageLeavesTheBackgroundBesideAndBelowThePage) {
 TEST(varn_img_view, WithoutImageOnlyTheBackgroundIsPainted) {
   cv::Mat view = varn_img_view::RenderView(cv::Mat(), 40, 30, 1.0, 0, 0);
   ASSERT_EQ(view.size(), cv::Size(40, 30));
-  EXPECT_EQ(cv::countNonZero(view.reshape(1) != cv::Mat(view.size(), CV_8UC3, cv::Scalar(252, 234, 220)).reshape(1)), 0);
+  EXPECT_EQ(cv::countNonZero(view.reshape(1) != cv::Mat(view.size(), CV_8UC3, cv::Scalar(252, 234, 220)).reshape(1)),
+            0);
   // Offsets past the page leave the background too.
   cv::Mat page = HalfBlackPage(100, 100);
   cv::Mat past = varn_img_view::RenderView(page, 40, 30, 1.0, 500, 0);

@@ -10,8 +10,8 @@ using rules = varn_inputform_rules;
 
 TEST(varn_inputform_rules, ExpressionOperatorsAfterALeadingSign) {
   const std::pair<const char*, bool> cases[] = {
-      {"10+5", true}, {"10 - 5", true}, {"2*3", true}, {"9/3", true}, {"-5", false}, {"+5", false},
-      {" -5 ", false}, {"-5-1", true}, {"12,50", false}, {"", false}, {"+", false},
+      {"10+5", true},  {"10 - 5", true}, {"2*3", true},    {"9/3", true}, {"-5", false}, {"+5", false},
+      {" -5 ", false}, {"-5-1", true},   {"12,50", false}, {"", false},   {"+", false},
   };
   for (const auto& [text, expected] : cases) {
     SCOPED_TRACE(text);
@@ -27,17 +27,17 @@ TEST(varn_inputform_rules, AmountValueKeepsDecimalsAndSeparator) {
     const char* expected;
   };
   const Case cases[] = {
-      {"10+5", 2, ".", "15.00"},       // the plain case
-      {"10+5", 2, ",", "15,00"},       // the user's separator
-      {"10,5+2", 2, ".", "12.50"},     // a comma typed as decimal mark
+      {"10+5", 2, ".", "15.00"},    // the plain case
+      {"10+5", 2, ",", "15,00"},    // the user's separator
+      {"10,5+2", 2, ".", "12.50"},  // a comma typed as decimal mark
       {"1,5*2", 2, ",", "3,00"},
-      {"10/3", 3, ".", "3.333"},       // the field's decimals
+      {"10/3", 3, ".", "3.333"},  // the field's decimals
       {"10/3", 0, ".", "3"},
       {"0.1+0.2", 2, ",", "0,30"},
       {"-2-3", 2, ".", "-5.00"},
-      {"5/0", 2, ".", "5/0"},          // a failed expression is kept for validation to report
+      {"5/0", 2, ".", "5/0"},  // a failed expression is kept for validation to report
       {"10+", 2, ".", "10+"},
-      {"12.50", 2, ",", "12,50"},      // no expression: the cleaned number
+      {"12.50", 2, ",", "12,50"},  // no expression: the cleaned number
       {"-1.234,50 €", 2, ".", "-1234.50"},
   };
   for (const Case& c : cases) {
@@ -57,8 +57,8 @@ TEST(varn_inputform_rules, EvaluateAmountOutcomes) {
 }
 
 TEST(varn_inputform_rules, AmountDecimalsFromTheFieldProperty) {
-  const std::pair<const char*, int> cases[] = {{"", 2}, {"0", 0}, {"3", 3}, {"10", 10}, {"99", 10},
-                                               {"x", 2}, {"-1", 2}, {"123", 2}};
+  const std::pair<const char*, int> cases[] = {{"", 2},    {"0", 0}, {"3", 3},  {"10", 10},
+                                               {"99", 10}, {"x", 2}, {"-1", 2}, {"123", 2}};
   for (const auto& [property, expected] : cases) {
     SCOPED_TRACE(property);
     EXPECT_EQ(rules::AmountDecimals(property), expected);
@@ -84,10 +84,10 @@ TEST(varn_inputform_rules, OcrConfidenceLevelsAndTooltips) {
     const char* tooltip;
   };
   const Case cases[] = {
-      {"80", 80, 5, "OCR: Confianza alta (%d)"},      {"90", 79, 4, "OCR: Confianza normal (%d)"},
-      {"99", 79, 4, "OCR: Confianza normal (%d)"},    {"100", 100, 5, "OCR: Confianza alta (%d)"},
+      {"80", 80, 5, "OCR: Confianza alta (%d)"},       {"90", 79, 4, "OCR: Confianza normal (%d)"},
+      {"99", 79, 4, "OCR: Confianza normal (%d)"},     {"100", 100, 5, "OCR: Confianza alta (%d)"},
       {"50", 50, 3, "OCR: Confianza media/baja (%d)"}, {"20", 20, 2, "OCR: Confianza baja (%d)"},
-      {"0", 0, 1, "OCR: Confianza muy baja (%d)"},    {"x", 0, 1, "OCR: Confianza muy baja (%d)"},
+      {"0", 0, 1, "OCR: Confianza muy baja (%d)"},     {"x", 0, 1, "OCR: Confianza muy baja (%d)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.stored);

@@ -2,9 +2,9 @@
 // A link, as Wt's WAnchor. An internal-path link renders a real href plus data-path, and
 // the glue turns a plain left click into an internal-path change without a page load.
 
-#include "LinkWatch.h"
 #include "WContainerWidget.h"
 #include "WLink.h"
+#include "web/LinkWatch.h"
 
 namespace webui {
 

@@ -1,11 +1,11 @@
 #include "WApplication.h"
 
-#include "HttpMessage.h"
-#include "Renderer.h"
-#include "Session.h"
 #include "WContainerWidget.h"
 #include "WDialog.h"
 #include "WException.h"
+#include "web/HttpMessage.h"
+#include "web/Renderer.h"
+#include "web/Session.h"
 
 #include <algorithm>
 #include <iostream>

@@ -5,12 +5,12 @@
 // calling thread and null on every thread that runs no session.
 
 #include "EventSignal.h"
-#include "Outbox.h"
 #include "Signal.h"
 #include "WEnvironment.h"
 #include "WKeyEvent.h"
 #include "WLink.h"
 #include "WObject.h"
+#include "web/Outbox.h"
 
 #include <nlohmann/json.hpp>
 

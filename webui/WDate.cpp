@@ -1,6 +1,6 @@
 #include "WDate.h"
 
-#include "DateTimeFormat.h"
+#include "web/DateTimeFormat.h"
 
 #include <chrono>
 #include <ctime>

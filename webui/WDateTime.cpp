@@ -1,6 +1,6 @@
 #include "WDateTime.h"
 
-#include "DateTimeFormat.h"
+#include "web/DateTimeFormat.h"
 
 #include <chrono>
 

@@ -1,6 +1,6 @@
 #include "WEnvironment.h"
 
-#include "ServerConfig.h"
+#include "web/ServerConfig.h"
 
 #include <cctype>
 #include <sstream>

@@ -3,9 +3,9 @@
 // headers, cookies, URL parameters, client address (from the forwarding header only when
 // the peer is a trusted proxy), URL scheme, host name, locale and internal path.
 
-#include "HttpMessage.h"
-#include "UrlEncoding.h"
 #include "WLocale.h"
+#include "web/HttpMessage.h"
+#include "web/UrlEncoding.h"
 
 #include <cstdint>
 #include <map>

@@ -1,6 +1,6 @@
 #include "WFileResource.h"
 
-#include "FileValidators.h"
+#include "web/FileValidators.h"
 
 #include <sys/stat.h>
 

@@ -1,9 +1,9 @@
 #pragma once
 // An image, as Wt's WImage.
 
-#include "LinkWatch.h"
 #include "WInteractWidget.h"
 #include "WLink.h"
+#include "web/LinkWatch.h"
 
 namespace webui {
 

@@ -2,8 +2,8 @@
 // A key event, as Wt's WKeyEvent: the key code (the browser's keyCode, as Wt's Key
 // values), the character code of a key press and the modifiers.
 
-#include "EventData.h"
 #include "WFlags.h"
+#include "web/EventData.h"
 
 namespace webui {
 

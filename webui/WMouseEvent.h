@@ -1,7 +1,7 @@
 #pragma once
 // A mouse event, as Wt's WMouseEvent: button, page and widget coordinates, modifiers.
 
-#include "EventData.h"
+#include "web/EventData.h"
 
 namespace webui {
 

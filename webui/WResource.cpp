@@ -1,10 +1,10 @@
 #include "WResource.h"
 
-#include "RandomToken.h"
-#include "ResourceRegistry.h"
-#include "Session.h"
-#include "UrlEncoding.h"
 #include "WApplication.h"
+#include "web/RandomToken.h"
+#include "web/ResourceRegistry.h"
+#include "web/Session.h"
+#include "web/UrlEncoding.h"
 
 #include <iostream>
 

@@ -1,7 +1,7 @@
 #pragma once
 // A scroll event, as Wt's WScrollEvent: the scrolled element's offsets and viewport.
 
-#include "EventData.h"
+#include "web/EventData.h"
 
 namespace webui {
 

@@ -1,13 +1,13 @@
 #include "WServer.h"
 
-#include "HttpHost.h"
-#include "PageRequests.h"
-#include "Reaper.h"
-#include "Session.h"
-#include "SessionRegistry.h"
-#include "StaticFiles.h"
 #include "WEnvironment.h"
 #include "WResource.h"
+#include "web/HttpHost.h"
+#include "web/PageRequests.h"
+#include "web/Reaper.h"
+#include "web/Session.h"
+#include "web/SessionRegistry.h"
+#include "web/StaticFiles.h"
 
 #include <atomic>
 #include <condition_variable>

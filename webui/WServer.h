@@ -3,8 +3,8 @@
 // application entry points and global resources; start, stop (also from one of its own
 // threads), waitForShutdown, and post to run a function on a session's strand.
 
-#include "ServerConfig.h"
 #include "WException.h"
+#include "web/ServerConfig.h"
 
 #include <functional>
 #include <memory>

@@ -1,11 +1,11 @@
 #include "WSuggestionPopup.h"
 
-#include "EventData.h"
 #include "HtmlEscape.h"
 #include "ItemValue.h"
 #include "WApplication.h"
 #include "WFormWidget.h"
 #include "WStringListModel.h"
+#include "web/EventData.h"
 
 #include <algorithm>
 #include <cctype>

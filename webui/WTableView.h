@@ -4,7 +4,6 @@
 // scrollbar's size, and the browser's scroll events move the drawn window. Model
 // changes only mark the rows for drawing, so each reply draws them once.
 
-#include "ItemViewPart.h"
 #include "JSignal.h"
 #include "Signal.h"
 #include "WAbstractItemModel.h"
@@ -12,6 +11,7 @@
 #include "WItemSelectionModel.h"
 #include "WScrollEvent.h"
 #include "WWidget.h"
+#include "web/ItemViewPart.h"
 
 #include <boost/signals2/connection.hpp>
 

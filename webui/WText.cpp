@@ -1,7 +1,7 @@
 #include "WText.h"
 
 #include "HtmlEscape.h"
-#include "XhtmlSanitizer.h"
+#include "web/XhtmlSanitizer.h"
 
 namespace webui {
 

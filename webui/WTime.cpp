@@ -1,6 +1,6 @@
 #include "WTime.h"
 
-#include "DateTimeFormat.h"
+#include "web/DateTimeFormat.h"
 
 #include <algorithm>
 #include <chrono>

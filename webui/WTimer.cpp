@@ -1,9 +1,9 @@
 #include "WTimer.h"
 
-#include "TimerWidget.h"
 #include "WApplication.h"
 #include "WContainerWidget.h"
 #include "WException.h"
+#include "web/TimerWidget.h"
 
 namespace webui {
 namespace {

@@ -3,12 +3,12 @@
 // only under expanded nodes (asked of the model on expansion, so a model may load them
 // then); a node's toggle expands or collapses it; a click selects it.
 
-#include "ItemViewPart.h"
 #include "Signal.h"
 #include "WAbstractItemModel.h"
 #include "WItemDelegate.h"
 #include "WItemSelectionModel.h"
 #include "WWidget.h"
+#include "web/ItemViewPart.h"
 
 #include <boost/signals2/connection.hpp>
 

@@ -1,8 +1,8 @@
 #include "WWidget.h"
 
-#include "DragDrop.h"
 #include "HtmlEscape.h"
 #include "WApplication.h"
+#include "web/DragDrop.h"
 
 #include <algorithm>
 #include <atomic>

@@ -1,8 +1,8 @@
 #pragma once
 // A request as a resource sees it, as Wt's Http::Request.
 
-#include "../HttpMessage.h"
-#include "../UrlEncoding.h"
+#include "../web/HttpMessage.h"
+#include "../web/UrlEncoding.h"
 
 #include <string>
 

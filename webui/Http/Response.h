@@ -2,7 +2,7 @@
 // The answer a resource writes, as Wt's Http::Response: status, MIME type, headers and
 // the body through out().
 
-#include "../HttpMessage.h"
+#include "../web/HttpMessage.h"
 
 #include <ostream>
 #include <sstream>

@@ -1,8 +1,5 @@
 #include "TestHttpClient.h"
 
-#include <webui/EventDispatcher.h>
-#include <webui/Session.h>
-#include <webui/TimerWidget.h>
 #include <webui/WAnchor.h>
 #include <webui/WApplication.h>
 #include <webui/WContainerWidget.h>
@@ -13,6 +10,9 @@
 #include <webui/WPushButton.h>
 #include <webui/WServer.h>
 #include <webui/WTimer.h>
+#include <webui/web/EventDispatcher.h>
+#include <webui/web/Session.h>
+#include <webui/web/TimerWidget.h>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

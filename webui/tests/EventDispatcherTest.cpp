@@ -1,10 +1,10 @@
-#include <webui/EventDispatcher.h>
 #include <webui/JSignal.h>
 #include <webui/WApplication.h>
 #include <webui/WCheckBox.h>
 #include <webui/WContainerWidget.h>
 #include <webui/WLineEdit.h>
 #include <webui/WPushButton.h>
+#include <webui/web/EventDispatcher.h>
 
 #include <gtest/gtest.h>
 

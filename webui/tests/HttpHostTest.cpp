@@ -1,4 +1,4 @@
-#include <webui/HttpHost.h>
+#include <webui/web/HttpHost.h>
 
 #include "TestHttpClient.h"
 

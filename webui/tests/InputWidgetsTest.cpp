@@ -1,10 +1,10 @@
-#include <webui/EventDispatcher.h>
 #include <webui/WApplication.h>
 #include <webui/WContainerWidget.h>
 #include <webui/WDateEdit.h>
 #include <webui/WLineEdit.h>
 #include <webui/WProgressBar.h>
 #include <webui/WSuggestionPopup.h>
+#include <webui/web/EventDispatcher.h>
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // With clang it is a libFuzzer target; otherwise (WEBUI_FUZZ_DRIVER) a fixed-seed driver
 // mutates valid bodies for a given number of rounds, run by CTest.
 
-#include <webui/MultipartParser.h>
+#include <webui/web/MultipartParser.h>
 
 #include <unistd.h>
 #include <cstdint>

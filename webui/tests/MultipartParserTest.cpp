@@ -1,4 +1,4 @@
-#include <webui/MultipartParser.h>
+#include <webui/web/MultipartParser.h>
 
 #include <gtest/gtest.h>
 

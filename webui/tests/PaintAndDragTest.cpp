@@ -1,9 +1,9 @@
 #include "AppTestBatch.h"
 
+#include <webui/Chart/WCartesianChart.h>
 #include <webui/ItemValue.h>
 #include <webui/WApplication.h>
 #include <webui/WCanvasPaintDevice.h>
-#include <webui/WCartesianChart.h>
 #include <webui/WContainerWidget.h>
 #include <webui/WImage.h>
 #include <webui/WPaintedWidget.h>

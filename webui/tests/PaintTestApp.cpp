@@ -1,8 +1,8 @@
 #include "PaintTestApp.h"
 #include "TestNamed.h"
 
+#include <webui/Chart/WCartesianChart.h>
 #include <webui/ItemValue.h>
-#include <webui/WCartesianChart.h>
 #include <webui/WContainerWidget.h>
 #include <webui/WImage.h>
 #include <webui/WMemoryResource.h>

@@ -1,5 +1,5 @@
-#include <webui/ServerConfig.h>
 #include <webui/WException.h>
+#include <webui/web/ServerConfig.h>
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include <webui/Outbox.h>
-#include <webui/Session.h>
-#include <webui/SessionRegistry.h>
-#include <webui/Strand.h>
 #include <webui/WApplication.h>
+#include <webui/web/Outbox.h>
+#include <webui/web/Session.h>
+#include <webui/web/SessionRegistry.h>
+#include <webui/web/Strand.h>
 
 #include <future>
 

@@ -1,4 +1,4 @@
-#include <webui/StaticFiles.h>
+#include <webui/web/StaticFiles.h>
 
 #include <gtest/gtest.h>
 

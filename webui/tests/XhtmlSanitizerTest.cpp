@@ -1,4 +1,4 @@
-#include <webui/XhtmlSanitizer.h>
+#include <webui/web/XhtmlSanitizer.h>
 
 #include <gtest/gtest.h>
 

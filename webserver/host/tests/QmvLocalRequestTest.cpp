@@ -1,7 +1,7 @@
 #include "QmvLocalRequest.h"
 
-#include <webui/ServerConfig.h>
 #include <webui/WEnvironment.h>
+#include <webui/web/ServerConfig.h>
 
 #include <gtest/gtest.h>
 

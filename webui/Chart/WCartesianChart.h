@@ -5,12 +5,12 @@
 // formats, a legend and colours. Drawn in the browser by Chart.js from the model's data
 // (static/webui-chart.js); any change of the model redraws it with the next reply.
 
-#include "ModelWatch.h"
+#include "../WBrush.h"
+#include "../WFlags.h"
+#include "../WWidget.h"
+#include "../web/ModelWatch.h"
 #include "WAxis.h"
-#include "WBrush.h"
 #include "WDataSeries.h"
-#include "WFlags.h"
-#include "WWidget.h"
 
 #include <nlohmann/json.hpp>
 

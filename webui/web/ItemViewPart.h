@@ -3,8 +3,8 @@
 // signals that carry the cell under the mouse. It may hold one child: a cell editor,
 // which the view's drawing places in its cell.
 
-#include "ItemMouseEvent.h"
-#include "WWidget.h"
+#include "../ItemMouseEvent.h"
+#include "../WWidget.h"
 
 #include <functional>
 #include <memory>

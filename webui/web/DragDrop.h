@@ -5,7 +5,7 @@
 // static/webui-drag.js, which reports a drop as the widget's "drop" signal; the drop
 // reaches the widget only when the named source is exposed and offers that type.
 
-#include "EventSignalBase.h"
+#include "../EventSignalBase.h"
 
 #include <map>
 #include <memory>

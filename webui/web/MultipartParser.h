@@ -3,7 +3,7 @@
 // temporary file; other fields are skipped. Malformed bodies are refused whole, and
 // spool files already written go with the refusal.
 
-#include "Http/UploadedFile.h"
+#include "../Http/UploadedFile.h"
 
 #include <filesystem>
 #include <optional>

@@ -2,7 +2,7 @@
 // Follows every change of an item model (rows, columns, data, headers, layout, reset)
 // with one callback, for widgets that redraw as a whole when their model changes.
 
-#include "WAbstractItemModel.h"
+#include "../WAbstractItemModel.h"
 
 #include <boost/signals2/connection.hpp>
 

@@ -3,8 +3,8 @@
 // timeout (or interval) from its data attributes and sends each tick as an event with
 // the generation it was armed with, so a tick from before a stop or restart is dropped.
 
-#include "WMouseEvent.h"
-#include "WWidget.h"
+#include "../WMouseEvent.h"
+#include "../WWidget.h"
 
 #include <chrono>
 

@@ -2,8 +2,8 @@
 // One series of a cartesian chart, as Wt's Chart::WDataSeries: the model column of its
 // values, drawn as points, a line or bars against an axis, with optional colours.
 
-#include "WBrush.h"
-#include "WPen.h"
+#include "../WBrush.h"
+#include "../WPen.h"
 
 #include <optional>
 

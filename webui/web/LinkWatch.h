@@ -2,7 +2,7 @@
 // Watches the resource behind a link: a changed resource has a new URL, so the widget
 // that shows it re-renders. Disconnects when it goes or watches another link.
 
-#include "WLink.h"
+#include "../WLink.h"
 
 #include <boost/signals2/connection.hpp>
 

@@ -2,11 +2,11 @@
 // database rows), and the time to read one zone through the core's zone reader against
 // Tesseract called directly on the same image: the overhead of our layer.
 
-#include <core/CoreSecrets.h>
 #include <core/batch/C_Varnex_Batch.h>
+#include <core/client/varn_client.h>
 #include <core/job/C_Varnex_Job.h>
 #include <core/ocr/varn_zone_reader.h>
-#include <core/varn_client.h>
+#include <core/users/CoreSecrets.h>
 
 #include <tesseract/baseapi.h>
 #include <tesseract/resultiterator.h>

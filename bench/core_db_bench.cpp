@@ -3,11 +3,11 @@
 // SQLite runs on a temporary file; PostgreSQL on VARN_BENCH_PG (a connection string), in a
 // schema of its own that is dropped afterwards. VARN_PWHASH_LEVEL sets the hashing cost.
 
-#include <core/CoreSecrets.h>
+#include <core/client/varn_client.h>
 #include <core/db/DbConnection.h>
-#include <core/qmk_sessman.h>
-#include <core/qmv_user.h>
-#include <core/varn_client.h>
+#include <core/users/CoreSecrets.h>
+#include <core/users/qmk_sessman.h>
+#include <core/users/qmv_user.h>
 
 #include <chrono>
 #include <cstdio>

@@ -6,7 +6,7 @@
 
 #include <core/batch/varn_fs.h>
 #include <core/batch/varn_item.h>
-#include <core/ocr/PageImage.h>
+#include <core/image/PageImage.h>
 #include <webserver/verify/varn_image_worker.h>
 #include <webserver/verify/varn_img_view.h>
 

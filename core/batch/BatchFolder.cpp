@@ -1,7 +1,7 @@
 #include "BatchFolder.h"
 
-#include "AtomicFile.h"
-#include "XmlFields.h"
+#include "files/AtomicFile.h"
+#include "files/XmlFields.h"
 #include "varn_fs.h"
 
 #include <pugixml.hpp>

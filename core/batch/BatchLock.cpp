@@ -1,9 +1,9 @@
 #include "BatchLock.h"
 
+#include "client/varn_client.h"
 #include "db/DbConnection.h"
 #include "db/DbTime.h"
 #include "db/qmk_recordset.h"
-#include "varn_client.h"
 
 #include <stdexcept>
 

@@ -1,22 +1,22 @@
 #include "C_Varnex_Batch.h"
 
-#include "AtomicFile.h"
 #include "BatchLock.h"
 #include "BatchStates.h"
-#include "CoreLog.h"
 #include "FieldValidation.h"
-#include "SafeFolderName.h"
+#include "client/varn_client.h"
 #include "db/DbConnection.h"
 #include "db/DbTime.h"
 #include "db/DbTransaction.h"
 #include "db/qmk_recordset.h"
+#include "files/AtomicFile.h"
+#include "files/SafeFolderName.h"
+#include "image/PageImage.h"
 #include "job/C_Varnex_Job.h"
 #include "job/C_Varnex_Shared_Type.h"
-#include "ocr/PageImage.h"
+#include "log/CoreLog.h"
 #include "qmk_batch.h"
 #include "qmk_doc.h"
-#include "qmv_user.h"
-#include "varn_client.h"
+#include "users/qmv_user.h"
 
 #include <common/GuidString.h>
 

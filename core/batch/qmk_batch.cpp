@@ -2,14 +2,14 @@
 
 #include "BatchStates.h"
 #include "C_Varnex_Batch.h"
-#include "CoreLog.h"
+#include "client/varn_client.h"
 #include "db/DbConnection.h"
 #include "db/DbTime.h"
 #include "db/DbTransaction.h"
 #include "db/qmk_recordset.h"
 #include "db/varn_ids.h"
 #include "job/C_Varnex_Job.h"
-#include "varn_client.h"
+#include "log/CoreLog.h"
 
 #include <stdexcept>
 

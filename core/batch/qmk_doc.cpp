@@ -1,13 +1,13 @@
 #include "qmk_doc.h"
 
 #include "C_Varnex_Batch.h"
-#include "CoreLog.h"
+#include "client/varn_client.h"
 #include "db/DbConnection.h"
 #include "db/DbTime.h"
 #include "db/qmk_recordset.h"
 #include "job/C_Varnex_Job.h"
 #include "job/qmk_job.h"
-#include "varn_client.h"
+#include "log/CoreLog.h"
 
 #include <stdexcept>
 

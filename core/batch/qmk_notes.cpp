@@ -1,8 +1,8 @@
 #include "qmk_notes.h"
 
-#include "CoreLog.h"
 #include "db/DbTime.h"
 #include "db/qmk_recordset.h"
+#include "log/CoreLog.h"
 
 #include <common/GuidString.h>
 

@@ -1,6 +1,6 @@
 #include "varn_fs.h"
 
-#include "XmlFields.h"
+#include "files/XmlFields.h"
 
 #include <common/GuidString.h>
 

@@ -5,8 +5,8 @@
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
-#include "AtomicFile.h"
-#include "CoreLog.h"
+#include "files/AtomicFile.h"
+#include "log/CoreLog.h"
 
 #include <stdexcept>
 

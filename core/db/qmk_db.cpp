@@ -1,13 +1,11 @@
 #include "qmk_db.h"
 
-#include "../CoreLog.h"
-#include "../varn_client.h"
 #include "DbCatalog.h"
 #include "DbConnection.h"
 #include "SchemaUpdater.h"
+#include "log/CoreLog.h"
 #include "qmk_recordset.h"
 
-qmk_db::qmk_db(varn_client& client) : connection_(client.db()) {}
 qmk_db::qmk_db(DbConnection& connection) : connection_(connection) {}
 
 int qmk_db::qmv_sys_get_param(const std::string& name, std::string& value, const std::string& default_value) {

@@ -13,7 +13,8 @@ class varn_client;
 
 class qmk_db {
  public:
-  // Throws DbError when the client has no connection.
+  // Throws DbError when the client has no connection. Defined with the client
+  // (client/varn_client_db.cpp), so that this folder needs none of it.
   explicit qmk_db(varn_client& client);
   explicit qmk_db(DbConnection& connection);
 

@@ -1,6 +1,5 @@
 #include "qmk_recordset.h"
 
-#include "../varn_client.h"
 #include "DbConnection.h"
 #include "DbTime.h"
 #include "varn_ids.h"
@@ -79,7 +78,6 @@ struct qmk_recordset::Cursor {
 };
 
 qmk_recordset::qmk_recordset(DbConnection& connection) : connection_(connection) {}
-qmk_recordset::qmk_recordset(varn_client& client) : connection_(client.db()) {}
 qmk_recordset::~qmk_recordset() = default;
 
 void qmk_recordset::add_param(const std::string& name, const std::string& value) { params_.push_back({name, value}); }

@@ -16,7 +16,8 @@ class varn_client;
 class qmk_recordset {
  public:
   explicit qmk_recordset(DbConnection& connection);
-  // Throws DbError when the client has no connection.
+  // Throws DbError when the client has no connection. Defined with the client
+  // (client/varn_client_db.cpp), so that this folder needs none of it.
   explicit qmk_recordset(varn_client& client);
   ~qmk_recordset();
   qmk_recordset(const qmk_recordset&) = delete;

@@ -1,14 +1,14 @@
 #include "C_Varnex_Job.h"
 
 #include "C_Varnex_Shared_Type.h"
-#include "CoreLog.h"
-#include "batch/SafeFolderName.h"
-#include "batch/XmlFields.h"
+#include "client/varn_client.h"
 #include "db/DbConnection.h"
 #include "db/DbTime.h"
 #include "db/qmk_recordset.h"
 #include "db/varn_ids.h"
-#include "varn_client.h"
+#include "files/SafeFolderName.h"
+#include "files/XmlFields.h"
+#include "log/CoreLog.h"
 
 #include <common/GuidString.h>
 

@@ -1,16 +1,19 @@
 #include "C_Varnex_Shared_Type.h"
 
 #include "C_Varnex_Job.h"
-#include "CoreLog.h"
-#include "batch/C_Varnex_Batch.h"
-#include "batch/XmlFields.h"
-#include "batch/varn_item.h"
+#include "client/varn_client.h"
 #include "db/DbConnection.h"
 #include "db/DbTime.h"
 #include "db/qmk_recordset.h"
 #include "db/varn_ids.h"
-#include "qmv_user.h"
-#include "varn_client.h"
+#include "files/XmlFields.h"
+#include "log/CoreLog.h"
+#include "users/qmv_user.h"
+
+// The check-out and the comment hook take the batch and its document, as the host interface fixes
+// their signatures: the one place where jobs reach up into batches.
+#include "batch/C_Varnex_Batch.h"
+#include "batch/varn_item.h"
 
 #include <common/GuidString.h>
 

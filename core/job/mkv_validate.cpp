@@ -1,7 +1,7 @@
 #include "mkv_validate.h"
 
-#include "CoreLog.h"
 #include "db/qmk_recordset.h"
+#include "log/CoreLog.h"
 
 #include <stdexcept>
 

@@ -1,7 +1,7 @@
 #include "qmk_doctype.h"
 
-#include "CoreLog.h"
 #include "db/qmk_recordset.h"
+#include "log/CoreLog.h"
 
 #include <stdexcept>
 

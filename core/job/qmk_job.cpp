@@ -1,12 +1,12 @@
 #include "qmk_job.h"
 
-#include "CoreLog.h"
+#include "client/varn_client.h"
 #include "db/DbConnection.h"
 #include "db/DbTime.h"
 #include "db/DbTransaction.h"
 #include "db/qmk_recordset.h"
 #include "db/varn_ids.h"
-#include "varn_client.h"
+#include "log/CoreLog.h"
 
 #include <map>
 #include <stdexcept>

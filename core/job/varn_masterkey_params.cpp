@@ -1,10 +1,10 @@
 #include "varn_masterkey_params.h"
 
 #include "C_Varnex_Job.h"
-#include "CoreLog.h"
+#include "client/varn_client.h"
 #include "db/DbConnection.h"
 #include "db/qmk_recordset.h"
-#include "varn_client.h"
+#include "log/CoreLog.h"
 
 #include <stdexcept>
 

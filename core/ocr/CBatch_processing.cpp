@@ -1,10 +1,10 @@
 #include "CBatch_processing.h"
 
-#include "CoreLog.h"
 #include "batch/C_Varnex_Batch.h"
 #include "batch/varn_fs.h"
 #include "job/C_Varnex_Job.h"
 #include "job/C_Varnex_Shared_Type.h"
+#include "log/CoreLog.h"
 #include "varn_zone_reader.h"
 
 #include <cmath>

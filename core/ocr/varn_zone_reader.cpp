@@ -1,10 +1,10 @@
 #include "varn_zone_reader.h"
 
-#include "CoreLog.h"
-#include "PageImage.h"
-#include "batch/AtomicFile.h"
 #include "batch/C_Varnex_Batch.h"
 #include "batch/varn_fs.h"
+#include "files/AtomicFile.h"
+#include "image/PageImage.h"
+#include "log/CoreLog.h"
 
 #include <opencv2/imgproc.hpp>
 

@@ -1,7 +1,7 @@
 #include "CoreTestDatabase.h"
 
 #include <core/db/qmk_recordset.h>
-#include <core/qmk_acc_actions.h>
+#include <core/users/qmk_acc_actions.h>
 
 #include <atomic>
 #include <regex>

@@ -1,9 +1,9 @@
 #include "BatchTestSupport.h"
 
-#include <core/batch/AtomicFile.h>
 #include <core/batch/BatchFolder.h>
 #include <core/batch/qmk_batch.h>
 #include <core/db/qmk_recordset.h>
+#include <core/files/AtomicFile.h>
 
 #include <opencv2/imgcodecs.hpp>
 

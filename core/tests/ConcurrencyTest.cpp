@@ -3,8 +3,8 @@
 #include <core/db/DbTransaction.h>
 #include <core/db/qmk_db.h>
 #include <core/db/qmk_recordset.h>
-#include <core/qmk_sessman.h>
-#include <core/qmv_user.h>
+#include <core/users/qmk_sessman.h>
+#include <core/users/qmv_user.h>
 
 #include <thread>
 

@@ -1,7 +1,7 @@
 #include "CoreTestDatabase.h"
 
-#include <core/CoreSecrets.h>
 #include <core/db/DbConnection.h>
+#include <core/users/CoreSecrets.h>
 
 #include <cstdlib>
 #include <filesystem>

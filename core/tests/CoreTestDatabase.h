@@ -4,8 +4,8 @@
 // file named by VARN_TEST_PG_CONNECTION_FILE). The same parameterised tests run on both; the
 // PostgreSQL test binary instantiates them for PostgreSQL only.
 
+#include <core/client/varn_client.h>
 #include <core/db/DbSettings.h>
-#include <core/varn_client.h>
 
 #include <gtest/gtest.h>
 

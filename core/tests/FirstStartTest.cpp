@@ -2,7 +2,7 @@
 
 #include <core/db/qmk_db.h>
 #include <core/db/qmk_recordset.h>
-#include <core/qmv_user.h>
+#include <core/users/qmv_user.h>
 
 #include <cstdlib>
 #include <filesystem>

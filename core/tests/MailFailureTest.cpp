@@ -1,6 +1,6 @@
 #include "MailStation.h"
 
-#include <core/qmk_mail.h>
+#include <core/mail/qmk_mail.h>
 
 #include <netinet/in.h>
 #include <sys/socket.h>

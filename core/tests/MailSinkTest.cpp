@@ -1,7 +1,7 @@
 #include "MailStation.h"
 
 #include <common/GuidString.h>
-#include <core/qmk_mail.h>
+#include <core/mail/qmk_mail.h>
 
 #include <vmime/vmime.hpp>
 

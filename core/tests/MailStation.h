@@ -2,8 +2,8 @@
 // A client whose station configuration names the given mail server, with its data and log
 // folders in a temporary folder.
 
-#include <core/TraceLog.h>
-#include <core/varn_client.h>
+#include <core/client/varn_client.h>
+#include <core/log/TraceLog.h>
 
 #include <tests/support/TempFolder.h>
 

@@ -1,4 +1,4 @@
-#include <core/ocr/PageImage.h>
+#include <core/image/PageImage.h>
 #include <gtest/gtest.h>
 
 #include <tests/support/TempFolder.h>

@@ -1,7 +1,7 @@
-#include <core/CScripter.h>
-#include <core/ScriptBatch.h>
-#include <core/ScriptDocument.h>
-#include <core/varn_client.h>
+#include <core/client/varn_client.h>
+#include <core/script/CScripter.h>
+#include <core/script/ScriptBatch.h>
+#include <core/script/ScriptDocument.h>
 
 #include <tests/support/TempFolder.h>
 

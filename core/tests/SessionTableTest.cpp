@@ -1,7 +1,7 @@
 #include "CoreTestDatabase.h"
 
 #include <core/db/qmk_recordset.h>
-#include <core/qmk_sessman.h>
+#include <core/users/qmk_sessman.h>
 
 namespace {
 

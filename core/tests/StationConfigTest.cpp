@@ -1,7 +1,7 @@
-#include <core/CNFLogAv.h>
-#include <core/StationConfig.h>
-#include <core/TraceLog.h>
-#include <core/varn_client.h>
+#include <core/client/StationConfig.h>
+#include <core/client/varn_client.h>
+#include <core/log/CNFLogAv.h>
+#include <core/log/TraceLog.h>
 
 #include <tests/support/TempFolder.h>
 

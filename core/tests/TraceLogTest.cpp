@@ -1,5 +1,5 @@
-#include <core/CNFLogAv.h>
-#include <core/TraceLog.h>
+#include <core/log/CNFLogAv.h>
+#include <core/log/TraceLog.h>
 
 #include <tests/support/TempFolder.h>
 

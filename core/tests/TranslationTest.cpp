@@ -1,5 +1,5 @@
-#include <core/TranslationTable.h>
-#include <core/varn_client.h>
+#include <core/client/TranslationTable.h>
+#include <core/client/varn_client.h>
 
 #include <tests/support/TempFolder.h>
 

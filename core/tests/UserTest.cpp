@@ -2,7 +2,7 @@
 
 #include <core/db/DbConnection.h>
 #include <core/db/qmk_recordset.h>
-#include <core/qmv_user.h>
+#include <core/users/qmv_user.h>
 
 namespace {
 

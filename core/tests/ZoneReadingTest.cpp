@@ -1,8 +1,8 @@
 #include "BatchTestSupport.h"
 
+#include <core/image/PageImage.h>
 #include <core/job/C_Varnex_Shared_Type.h>
 #include <core/ocr/CBatch_processing.h>
-#include <core/ocr/PageImage.h>
 #include <core/ocr/varn_zone_reader.h>
 
 #include <opencv2/imgcodecs.hpp>

@@ -3,10 +3,10 @@
 //   varn_session_testdata user NAME PASSWORD TYPE     prints the new user's id
 //   varn_session_testdata acc ACTION USER OBJECT_KEY  prints a one-time action code
 
-#include <core/_varn_core_init.h>
-#include <core/qmk_acc_actions.h>
-#include <core/qmv_user.h>
-#include <core/varn_client.h>
+#include <core/client/_varn_core_init.h>
+#include <core/client/varn_client.h>
+#include <core/users/qmk_acc_actions.h>
+#include <core/users/qmv_user.h>
 
 #include <TestClient.h>
 

@@ -6,14 +6,14 @@
 // with a role on the job, and that the batch BATCH (default "LOTE001") exists with 3
 // documents of 2 generated pages each; prints the batch key "Facturas\BATCH".
 
-#include <core/_varn_core_init.h>
 #include <core/batch/C_Varnex_Batch.h>
+#include <core/client/_varn_core_init.h>
+#include <core/client/varn_client.h>
 #include <core/db/qmk_recordset.h>
 #include <core/job/C_Varnex_Job.h>
 #include <core/job/C_Varnex_Shared_Type.h>
 #include <core/job/varn_user_field_info.h>
-#include <core/qmv_user.h>
-#include <core/varn_client.h>
+#include <core/users/qmv_user.h>
 
 #include <TestClient.h>
 

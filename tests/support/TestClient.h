@@ -2,7 +2,7 @@
 // The core client of a test program: loads the station configuration and checks the
 // database; on failure the reason goes to standard error under the program's name.
 
-#include <core/varn_client.h>
+#include <core/client/varn_client.h>
 
 #include <iostream>
 #include <string>

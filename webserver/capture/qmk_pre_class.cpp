@@ -3,7 +3,7 @@
 #include <webserver/session/qmk_app.h>
 #include <webserver/session/qmk_screen_in_preparation.h>
 
-#include <core/CNFLogAv.h>
+#include <core/log/CNFLogAv.h>
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <webserver/session/qmk_loc_current.h>
 #include <webserver/session/qmk_screen_in_preparation.h>
 
-#include <core/CNFLogAv.h>
+#include <core/log/CNFLogAv.h>
 #include <webui/WContainerWidget.h>
 #include <webui/WMouseEvent.h>
 #include <webui/WPushButton.h>

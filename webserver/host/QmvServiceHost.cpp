@@ -3,7 +3,7 @@
 #include "QmvCommandLine.h"
 #include "QmvServiceWorker.h"
 
-#include <core/CNFLogAv.h>
+#include <core/log/CNFLogAv.h>
 #include <platform/ServiceNotifier.h>
 #include <platform/StopSignalWatcher.h>
 

@@ -9,9 +9,9 @@
 
 #include <common/CCmdLineParser.h>
 #include <common/FileUtils.h>
-#include <core/CNFLogAv.h>
-#include <core/_varn_core_init.h>
-#include <core/varn_client.h>
+#include <core/client/_varn_core_init.h>
+#include <core/client/varn_client.h>
+#include <core/log/CNFLogAv.h>
 #include <platform/ServiceNotifier.h>
 #include <webserver/session/qmk_host_services.h>
 #include <webui/WServer.h>

@@ -2,7 +2,7 @@
 
 #include "QmvDefaults.h"
 
-#include <core/CNFLogAv.h>
+#include <core/log/CNFLogAv.h>
 
 #include <algorithm>
 #include <cctype>

@@ -8,10 +8,10 @@
 #include "qmk_session_map.h"
 #include "qmk_session_timings.h"
 
-#include <core/CNFLogAv.h>
-#include <core/CoreSecrets.h>
-#include <core/qmk_sessman.h>
-#include <core/qmv_user.h>
+#include <core/log/CNFLogAv.h>
+#include <core/users/CoreSecrets.h>
+#include <core/users/qmk_sessman.h>
+#include <core/users/qmv_user.h>
 #include <core/util/StaticFileUrl.h>
 #include <webui/WContainerWidget.h>
 #include <webui/WServer.h>

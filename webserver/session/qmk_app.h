@@ -7,7 +7,7 @@
 #include "qmk_screen.h"
 #include "qmk_seloption_state.h"
 
-#include <core/varn_client.h>
+#include <core/client/varn_client.h>
 #include <webui/WApplication.h>
 
 #include <array>

@@ -6,10 +6,10 @@
 #include "qmk_screen_missing.h"
 #include "qmk_session_map.h"
 
-#include <core/CNFLogAv.h>
 #include <core/db/qmk_db.h>
-#include <core/qmk_sessman.h>
-#include <core/qmv_user.h>
+#include <core/log/CNFLogAv.h>
+#include <core/users/qmk_sessman.h>
+#include <core/users/qmv_user.h>
 #include <webui/WContainerWidget.h>
 #include <webui/WText.h>
 #include <webui/WTimer.h>

@@ -7,7 +7,7 @@
 
 #include <common/HtmlEscape.h>
 #include <core/db/qmk_db.h>
-#include <core/qmv_user.h>
+#include <core/users/qmv_user.h>
 #include <webui/WContainerWidget.h>
 #include <webui/WMenu.h>
 #include <webui/WMenuItem.h>

@@ -2,7 +2,7 @@
 #include "qmk_app.h"
 #include "varn_progress_dialog.h"
 
-#include <core/CNFLogAv.h>
+#include <core/log/CNFLogAv.h>
 
 #include <cstdio>
 

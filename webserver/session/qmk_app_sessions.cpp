@@ -11,9 +11,9 @@
 
 #include <common/HtmlEscape.h>
 #include <common/TextUtils.h>
-#include <core/CNFLogAv.h>
-#include <core/qmk_sessman.h>
-#include <core/qmv_user.h>
+#include <core/log/CNFLogAv.h>
+#include <core/users/qmk_sessman.h>
+#include <core/users/qmv_user.h>
 #include <webui/WMessageBox.h>
 #include <webui/WTimer.h>
 

@@ -7,11 +7,11 @@
 #include "qmk_login.h"
 
 #include <common/FileUtils.h>
-#include <core/CNFLogAv.h>
 #include <core/db/qmk_db.h>
 #include <core/db/qmk_recordset.h>
-#include <core/qmk_acc_actions.h>
-#include <core/qmv_user.h>
+#include <core/log/CNFLogAv.h>
+#include <core/users/qmk_acc_actions.h>
+#include <core/users/qmv_user.h>
 #include <webui/WContainerWidget.h>
 #include <webui/WServer.h>
 

@@ -1,10 +1,10 @@
 #include "qmk_batch_holder.h"
 
+#include <core/client/varn_client.h>
 #include <core/db/DbConnection.h>
 #include <core/db/DbDialect.h>
 #include <core/db/DbError.h>
 #include <core/db/qmk_recordset.h>
-#include <core/varn_client.h>
 
 namespace {
 

@@ -5,10 +5,10 @@
 #include "qmk_loc.h"
 #include "qmk_mail_link_base.h"
 
-#include <core/CNFLogAv.h>
-#include <core/qmk_acc_actions.h>
-#include <core/qmk_mail.h>
-#include <core/qmv_user.h>
+#include <core/log/CNFLogAv.h>
+#include <core/mail/qmk_mail.h>
+#include <core/users/qmk_acc_actions.h>
+#include <core/users/qmv_user.h>
 #include <core/util/MailAddress.h>
 #include <webui/WCheckBox.h>
 #include <webui/WComboBox.h>

@@ -3,8 +3,8 @@
 #include "qmk_app.h"
 #include "qmk_loc.h"
 
-#include <core/CNFLogAv.h>
-#include <core/qmv_user.h>
+#include <core/log/CNFLogAv.h>
+#include <core/users/qmv_user.h>
 #include <core/util/HtmlText.h>
 #include <core/util/StaticFileUrl.h>
 #include <webui/WContainerWidget.h>

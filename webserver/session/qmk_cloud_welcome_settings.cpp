@@ -4,8 +4,8 @@
 #include "qmk_app.h"
 #include "qmk_loc.h"
 
-#include <core/CNFLogAv.h>
-#include <core/qmv_user.h>
+#include <core/log/CNFLogAv.h>
+#include <core/users/qmv_user.h>
 #include <core/util/HtmlText.h>
 #include <webui/WCheckBox.h>
 #include <webui/WColor.h>

@@ -4,8 +4,8 @@
 #include "qmk_loc.h"
 #include "qmk_session_map.h"
 
-#include <core/CNFLogAv.h>
-#include <core/qmv_user.h>
+#include <core/log/CNFLogAv.h>
+#include <core/users/qmv_user.h>
 #include <webui/WContainerWidget.h>
 #include <webui/WEnvironment.h>
 #include <webui/WHBoxLayout.h>

@@ -1,6 +1,6 @@
 #include "qmk_image_encoding.h"
 
-#include <core/CNFLogAv.h>
+#include <core/log/CNFLogAv.h>
 #include <webui/WMemoryResource.h>
 
 #include <opencv2/imgcodecs.hpp>

@@ -6,11 +6,11 @@
 #include "qmk_redirect.h"
 
 #include <common/CFileVersionInfo.h>
-#include <core/CNFLogAv.h>
 #include <core/db/qmk_db.h>
-#include <core/qmk_acc_actions.h>
-#include <core/qmk_mail.h>
-#include <core/qmv_user.h>
+#include <core/log/CNFLogAv.h>
+#include <core/mail/qmk_mail.h>
+#include <core/users/qmk_acc_actions.h>
+#include <core/users/qmv_user.h>
 #include <core/util/HtmlText.h>
 #include <core/util/StaticFileUrl.h>
 #include <webui/WAnchor.h>

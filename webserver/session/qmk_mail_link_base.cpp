@@ -2,8 +2,8 @@
 
 #include "qmk_app.h"
 
-#include <core/CNFLogAv.h>
 #include <core/db/qmk_db.h>
+#include <core/log/CNFLogAv.h>
 #include <webui/WEnvironment.h>
 #include <webui/WServer.h>
 

@@ -4,9 +4,9 @@
 #include "qmk_app.h"
 #include "qmk_loc.h"
 
-#include <core/CNFLogAv.h>
-#include <core/qmk_acc_actions.h>
-#include <core/qmv_user.h>
+#include <core/log/CNFLogAv.h>
+#include <core/users/qmk_acc_actions.h>
+#include <core/users/qmv_user.h>
 #include <webui/WContainerWidget.h>
 #include <webui/WPanel.h>
 #include <webui/WPushButton.h>

@@ -1,6 +1,6 @@
 #include "SizeAwareContainerWidget.h"
 
-#include <core/CNFLogAv.h>
+#include <core/log/CNFLogAv.h>
 
 #include <iostream>
 

@@ -6,8 +6,8 @@
 #include <webserver/session/qmk_app.h>
 #include <webserver/session/qmk_loc_current.h>
 
-#include <core/CNFLogAv.h>
 #include <core/batch/varn_item.h>
+#include <core/log/CNFLogAv.h>
 #include <webui/WCheckBox.h>
 #include <webui/WCssDecorationStyle.h>
 #include <webui/WFileResource.h>

@@ -1,6 +1,6 @@
 #include "WImageThumbDrowDown.h"
 
-#include <core/CNFLogAv.h>
+#include <core/log/CNFLogAv.h>
 
 WImageThumbDrowDown::WImageThumbDrowDown(WImageThumb* owner, const std::string& image_link)
     : webui::WImage(webui::WLink(image_link)), owner_(owner) {

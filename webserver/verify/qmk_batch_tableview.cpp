@@ -10,7 +10,7 @@
 #include <core/batch/C_Varnex_Batch.h>
 #include <core/job/C_Varnex_Job.h>
 #include <core/job/varn_user_field_info.h>
-#include <core/qmv_user.h>
+#include <core/users/qmv_user.h>
 #include <webui/ItemValue.h>
 #include <webui/WCheckBox.h>
 #include <webui/WContainerWidget.h>

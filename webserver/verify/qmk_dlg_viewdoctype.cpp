@@ -5,9 +5,9 @@
 #include <webserver/session/qmk_app.h>
 #include <webserver/session/qmk_loc.h>
 
-#include <core/CNFLogAv.h>
 #include <core/job/C_Varnex_Job.h>
 #include <core/job/C_Varnex_Shared_Type.h>
+#include <core/log/CNFLogAv.h>
 #include <webui/WContainerWidget.h>
 #include <webui/WPushButton.h>
 #include <webui/WTextArea.h>

@@ -8,7 +8,7 @@
 #include <core/batch/C_Varnex_Batch.h>
 #include <core/batch/qmk_notes.h>
 #include <core/job/C_Varnex_Shared_Type.h>
-#include <core/qmv_user.h>
+#include <core/users/qmv_user.h>
 #include <webui/WContainerWidget.h>
 #include <webui/WMessageBox.h>
 #include <webui/WPushButton.h>

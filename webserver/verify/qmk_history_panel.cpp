@@ -4,7 +4,7 @@
 
 #include <core/batch/C_Varnex_Batch.h>
 #include <core/db/qmk_recordset.h>
-#include <core/qmv_user.h>
+#include <core/users/qmv_user.h>
 #include <webui/ItemValue.h>
 #include <webui/WStandardItemModel.h>
 #include <webui/WTableView.h>

@@ -2,10 +2,10 @@
 
 #include "qmk_imagew_zone_view.h"
 
-#include <core/CNFLogAv.h>
 #include <core/batch/C_Varnex_Batch.h>
 #include <core/batch/varn_item.h>
 #include <core/job/C_Varnex_Shared_Type_DataField.h>
+#include <core/log/CNFLogAv.h>
 #include <webui/WFileResource.h>
 #include <webui/WImage.h>
 

@@ -19,13 +19,13 @@
 #include <webserver/session/varn_progress_dialog.h>
 
 #include <common/PathUtils.h>
-#include <core/CNFLogAv.h>
 #include <core/batch/C_Varnex_Batch.h>
 #include <core/db/varn_ids.h>
 #include <core/job/C_Varnex_Job.h>
 #include <core/job/C_Varnex_Shared_Type.h>
 #include <core/job/qmk_job.h>
-#include <core/qmv_user.h>
+#include <core/log/CNFLogAv.h>
+#include <core/users/qmv_user.h>
 #include <webui/HtmlEscape.h>
 #include <webui/WContainerWidget.h>
 #include <webui/WGridLayout.h>

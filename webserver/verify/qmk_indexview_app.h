@@ -5,7 +5,7 @@
 
 #include <webserver/session/qmk_screen.h>
 
-#include <core/C_PreciseTimer.h>
+#include <core/util/C_PreciseTimer.h>
 #include <webui/WLength.h>
 
 #include <atomic>

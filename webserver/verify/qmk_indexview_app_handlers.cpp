@@ -14,12 +14,12 @@
 #include <webserver/session/qmk_app.h>
 #include <webserver/session/qmk_loc.h>
 
-#include <core/CNFLogAv.h>
 #include <core/batch/C_Varnex_Batch.h>
 #include <core/batch/varn_item.h>
 #include <core/db/varn_ids.h>
 #include <core/job/C_Varnex_Job.h>
-#include <core/qmv_user.h>
+#include <core/log/CNFLogAv.h>
+#include <core/users/qmv_user.h>
 #include <webui/WContainerWidget.h>
 #include <webui/WCssDecorationStyle.h>
 #include <webui/WFont.h>

@@ -17,12 +17,12 @@
 #include <webserver/session/qmk_loc.h>
 #include <webserver/session/varn_progress_dialog.h>
 
-#include <core/CNFLogAv.h>
 #include <core/batch/C_Varnex_Batch.h>
 #include <core/batch/qmk_batch.h>
 #include <core/job/C_Varnex_Job.h>
 #include <core/job/C_Varnex_Shared_Type.h>
-#include <core/qmv_user.h>
+#include <core/log/CNFLogAv.h>
+#include <core/users/qmv_user.h>
 #include <webui/WMessageBox.h>
 #include <webui/WServer.h>
 #include <webui/WText.h>

@@ -5,7 +5,7 @@
 
 #include <common/HtmlEscape.h>
 #include <core/batch/qmk_notes.h>
-#include <core/qmv_user.h>
+#include <core/users/qmv_user.h>
 #include <webui/WContainerWidget.h>
 #include <webui/WHBoxLayout.h>
 #include <webui/WMenuItem.h>

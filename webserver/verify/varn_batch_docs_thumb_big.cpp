@@ -8,11 +8,11 @@
 #include <webserver/session/varn_progress_dialog.h>
 
 #include <common/FileUtils.h>
-#include <core/CNFLogAv.h>
 #include <core/batch/C_Varnex_Batch.h>
 #include <core/batch/varn_fs.h>
 #include <core/batch/varn_item.h>
-#include <core/varn_client.h>
+#include <core/client/varn_client.h>
+#include <core/log/CNFLogAv.h>
 #include <webui/WApplication.h>
 #include <webui/WCheckBox.h>
 #include <webui/WComboBox.h>

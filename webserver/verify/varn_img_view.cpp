@@ -3,8 +3,8 @@
 #include "varn_image_worker.h"
 
 #include <common/FileUtils.h>
-#include <core/CNFLogAv.h>
-#include <core/ocr/PageImage.h>
+#include <core/image/PageImage.h>
+#include <core/log/CNFLogAv.h>
 #include <webui/WApplication.h>
 #include <webui/WMemoryResource.h>
 #include <webui/WPaintDevice.h>

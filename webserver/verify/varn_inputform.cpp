@@ -7,12 +7,11 @@
 #include <webserver/session/qmk_app.h>
 #include <webserver/session/qmk_loc.h>
 
-#include <core/CNFLogAv.h>
-#include <core/CScripter.h>
 #include <core/batch/C_Varnex_Batch.h>
 #include <core/batch/qmk_doc.h>
 #include <core/batch/varn_fs.h>
 #include <core/batch/varn_item.h>
+#include <core/client/varn_client.h>
 #include <core/job/C_Varnex_Job.h>
 #include <core/job/C_Varnex_Shared_OCR_Trigger.h>
 #include <core/job/C_Varnex_Shared_Type.h>
@@ -20,11 +19,12 @@
 #include <core/job/qmk_job.h>
 #include <core/job/varn_masterkey_params.h>
 #include <core/job/varn_user_field_info.h>
+#include <core/log/CNFLogAv.h>
 #include <core/ocr/CBatch_processing.h>
-#include <core/qmv_user.h>
+#include <core/script/CScripter.h>
+#include <core/users/qmv_user.h>
 #include <core/util/HtmlText.h>
 #include <core/util/OcrDate.h>
-#include <core/varn_client.h>
 
 #include <webui/KeyRule.h>
 #include <webui/WAnchor.h>

@@ -3,7 +3,7 @@
 
 #include "varn_script_document.h"
 
-#include <core/ScriptBatch.h>
+#include <core/script/ScriptBatch.h>
 
 #include <memory>
 #include <vector>

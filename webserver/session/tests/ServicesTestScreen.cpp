@@ -4,8 +4,8 @@
 #include <webserver/session/varn_progress_dialog.h>
 
 #include <core/db/qmk_recordset.h>
-#include <core/qmk_sessman.h>
-#include <core/qmv_user.h>
+#include <core/users/qmk_sessman.h>
+#include <core/users/qmv_user.h>
 #include <webui/WCheckBox.h>
 #include <webui/WContainerWidget.h>
 #include <webui/WLineEdit.h>

@@ -4,7 +4,7 @@
 #include "qmk_session_map.h"
 
 #include <core/db/qmk_recordset.h>
-#include <core/qmv_user.h>
+#include <core/users/qmv_user.h>
 #include <webui/WContainerWidget.h>
 #include <webui/WTimer.h>
 

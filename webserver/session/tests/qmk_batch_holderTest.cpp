@@ -1,8 +1,8 @@
 #include "qmk_batch_holder.h"
 
-#include <core/qmk_sessman.h>
-#include <core/qmv_user.h>
 #include <core/tests/CoreTestDatabase.h>
+#include <core/users/qmk_sessman.h>
+#include <core/users/qmv_user.h>
 
 #include <chrono>
 

@@ -2,8 +2,8 @@
 
 #include <webserver/session/qmk_app.h>
 
-#include <core/qmv_user.h>
-#include <core/varn_client.h>
+#include <core/client/varn_client.h>
+#include <core/users/qmv_user.h>
 #include <webui/WServer.h>
 
 #include <iostream>

@@ -5,7 +5,7 @@
 #include "ServicesTestScreen.h"
 #include "qmv_test_server.h"
 
-#include <core/varn_client.h>
+#include <core/client/varn_client.h>
 
 namespace {
 

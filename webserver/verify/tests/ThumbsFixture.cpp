@@ -1,9 +1,9 @@
 #include "ThumbsFixture.h"
 
 #include <core/batch/C_Varnex_Batch.h>
+#include <core/client/varn_client.h>
 #include <core/job/C_Varnex_Job.h>
 #include <core/job/varn_user_field_info.h>
-#include <core/varn_client.h>
 
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>

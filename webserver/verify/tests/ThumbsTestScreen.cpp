@@ -9,7 +9,7 @@
 
 #include <core/batch/C_Varnex_Batch.h>
 #include <core/batch/varn_item.h>
-#include <core/qmv_user.h>
+#include <core/users/qmv_user.h>
 #include <webui/WApplication.h>
 #include <webui/WContainerWidget.h>
 #include <webui/WHBoxLayout.h>

@@ -5,10 +5,10 @@
 #include <core/batch/C_Varnex_Batch.h>
 #include <core/batch/varn_fs.h>
 #include <core/batch/varn_item.h>
+#include <core/client/varn_client.h>
 #include <core/job/C_Varnex_Job.h>
 #include <core/job/C_Varnex_Shared_Type.h>
 #include <core/job/varn_user_field_info.h>
-#include <core/varn_client.h>
 
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>

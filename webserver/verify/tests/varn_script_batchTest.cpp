@@ -3,9 +3,9 @@
 
 #include "BatchTestSupport.h"
 
-#include <core/CScripter.h>
 #include <core/batch/varn_fs.h>
 #include <core/batch/varn_item.h>
+#include <core/script/CScripter.h>
 
 namespace {
 

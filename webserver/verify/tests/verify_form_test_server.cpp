@@ -8,9 +8,9 @@
 
 #include <webserver/session/tests/qmv_test_server.h>
 
-#include <core/_varn_core_init.h>
-#include <core/qmv_user.h>
-#include <core/varn_client.h>
+#include <core/client/_varn_core_init.h>
+#include <core/client/varn_client.h>
+#include <core/users/qmv_user.h>
 
 namespace {
 

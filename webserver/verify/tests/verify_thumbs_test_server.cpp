@@ -9,7 +9,7 @@
 
 #include <webserver/session/tests/qmv_test_server.h>
 
-#include <core/varn_client.h>
+#include <core/client/varn_client.h>
 
 #include <cstring>
 #include <iostream>

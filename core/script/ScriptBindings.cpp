@@ -1,9 +1,9 @@
 #include "ScriptBindings.h"
 
-#include "CNFLogAv.h"
 #include "ScriptBatch.h"
 #include "ScriptDocument.h"
-#include "varn_client.h"
+#include "client/varn_client.h"
+#include "log/CNFLogAv.h"
 
 #include <exception>
 #include <optional>

@@ -4,7 +4,7 @@
 // needs. The administrator's password comes from the options or VARN_ADMIN_PASSWORD; without
 // either a random one is printed once on standard output (never to a log).
 
-#include "CoreSetupOptions.h"
+#include "../client/CoreSetupOptions.h"
 
 class DbConnection;
 

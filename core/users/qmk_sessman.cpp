@@ -1,10 +1,10 @@
 #include "qmk_sessman.h"
 
-#include "CoreLog.h"
+#include "client/varn_client.h"
 #include "db/DbConnection.h"
 #include "db/DbTime.h"
 #include "db/varn_ids.h"
-#include "varn_client.h"
+#include "log/CoreLog.h"
 
 qmk_sessman::qmk_sessman(varn_client& client) : client_(client) {}
 

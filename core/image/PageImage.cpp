@@ -1,6 +1,6 @@
 #include "PageImage.h"
 
-#include "batch/AtomicFile.h"
+#include "files/AtomicFile.h"
 
 #include <common/TextUtils.h>
 

@@ -1,12 +1,12 @@
 #include "qmv_user.h"
 
-#include "CoreLog.h"
 #include "CoreSecrets.h"
 #include "UserAccounts.h"
+#include "client/varn_client.h"
 #include "db/DbConnection.h"
 #include "db/DbTime.h"
 #include "db/varn_ids.h"
-#include "varn_client.h"
+#include "log/CoreLog.h"
 
 namespace {
 

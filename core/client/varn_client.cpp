@@ -1,12 +1,15 @@
 #include "varn_client.h"
 
-#include "CNFLogAv.h"
-#include "CScripter.h"
-#include "CoreFirstStart.h"
-#include "TraceLog.h"
 #include "TranslationTable.h"
 #include "db/DbConnection.h"
 #include "db/DbError.h"
+#include "log/CNFLogAv.h"
+#include "log/TraceLog.h"
+
+// Up from the client: RunScriptingContext is the client's own member, and connecting prepares an
+// empty database (schema and first administrator) before anything else may use it.
+#include "script/CScripter.h"
+#include "users/CoreFirstStart.h"
 
 #include <common/FileUtils.h>
 #include <common/TextUtils.h>

@@ -1,6 +1,6 @@
 #include "_varn_core_init.h"
 
-#include "CoreLog.h"
+#include "log/CoreLog.h"
 
 #include <sodium.h>
 

@@ -2,10 +2,10 @@
 // The core library's client context, one per browser session or server loop: it holds the
 // system database connection and the values the core keeps per client. Hosts derive from it.
 
+#include "../db/DbSettings.h"
 #include "CoreFolders.h"
 #include "CoreSetupOptions.h"
 #include "StationConfig.h"
-#include "db/DbSettings.h"
 
 #include <common/GuidString.h>
 

@@ -1,7 +1,7 @@
 #include "qmk_mail.h"
 
-#include "CNFLogAv.h"
-#include "varn_client.h"
+#include "client/varn_client.h"
+#include "log/CNFLogAv.h"
 
 #include <vmime/platforms/posix/posixHandler.hpp>
 #include <vmime/vmime.hpp>

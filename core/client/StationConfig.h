@@ -3,7 +3,7 @@
 // server and the OCR settings of this machine. Values are also readable by their station key
 // ("station_admin_smtp_Server", …); secrets (passwords) are never among them.
 
-#include "db/DbSettings.h"
+#include "../db/DbSettings.h"
 
 #include <optional>
 #include <string>

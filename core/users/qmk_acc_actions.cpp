@@ -1,11 +1,11 @@
 #include "qmk_acc_actions.h"
 
-#include "CoreLog.h"
 #include "CoreSecrets.h"
+#include "client/varn_client.h"
 #include "db/DbConnection.h"
 #include "db/DbTime.h"
 #include "db/varn_ids.h"
-#include "varn_client.h"
+#include "log/CoreLog.h"
 
 namespace {
 

@@ -143,12 +143,10 @@ bool qmk_indexview_app::CreateAppView(webui::WVBoxLayout* layout, int screen_mod
   if (!app_ || !app_->has_user()) return false;
   StartLoadingDialog();
   mode = screen_mode;
-  std::string job_key;
-  std::string batch_key;
-  LoadKeysFromPath(app_->batch_config_path, job_key, batch_key);
-  if (!MayWorkOnJob(job_key) || !LoadBatch(job_key, batch_key)) return false;
+  const qmk_open_batch wanted = app_->open_batch;
+  if (!MayWorkOnJob(wanted.job()) || !LoadBatch(wanted.job(), wanted.batch())) return false;
   StartWatchdog();
-  app_->open_batch_id = batch->GetJobName() + "\\" + batch->GetBatchName();
+  app_->held_batch = qmk_open_batch(batch->GetJobName(), batch->GetBatchName());
   ReadSettings();
   app_->root()->keyWentUp().connect([this](const webui::WKeyEvent& event) { handle_KeyWentDown(event); });
   BuildToolbarRow(layout);

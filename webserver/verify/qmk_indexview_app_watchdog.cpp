@@ -110,7 +110,7 @@ void qmk_indexview_app::ReleaseIdleBatch() {
   server->post(watchdog_->session_id, [this, alive] {
     if (alive.expired() || !batch || !loaded_) return;
     CNFLogAv log(kTraceModule, "qmk_indexview_app::ReleaseIdleBatch");
-    log.syslog(__FILE__, __LINE__, CNFLogAv::kInformation, "idle page: releasing batch " + app_->open_batch_id);
+    log.syslog(__FILE__, __LINE__, CNFLogAv::kInformation, "idle page: releasing batch " + app_->held_batch.key());
     // A batch that cannot be saved stays held, so nothing typed is lost.
     if (!SaveAndSync()) return;
     CheckInEditType();
@@ -130,7 +130,7 @@ bool qmk_indexview_app::SaveAndSync() {
   const std::string reason = batch->GetLastErrorText();
   log.syslog(
       __FILE__, __LINE__, CNFLogAv::kError,
-      std::string(saved ? "cannot synchronise batch " : "cannot save batch ") + app_->open_batch_id + ": " + reason);
+      std::string(saved ? "cannot synchronise batch " : "cannot save batch ") + app_->held_batch.key() + ": " + reason);
   if (app_->terminating) return false;
   std::string text = qmk_loc(*app_, "No se pudo guardar el lote: {1}");
   const std::size_t at = text.find("{1}");
@@ -197,7 +197,7 @@ void qmk_indexview_app::CloseBatch() {
 qmk_indexview_app::~qmk_indexview_app() {
   CNFLogAv log(kTraceModule, "qmk_indexview_app::~qmk_indexview_app");
   alive_.reset();
-  if (app_) app_->open_batch_id.clear();
+  if (app_) app_->held_batch = qmk_open_batch();
   StopWatchdog();
   CheckInEditType();
   open_timer.StopTimer();

@@ -30,7 +30,7 @@ bool qmk_pre_class::HoldsBatchRequest(const std::string& job_text, const std::st
 int qmk_pre_class::CreateAppView(webui::WVBoxLayout* layout, int mode) {
   CNFLogAv log(kTraceModule, "qmk_pre_class::CreateAppView");
   const qmk_app* app = qmk_app::instance();
-  if (!app || !HoldsBatchRequest(app->batch_job_text, app->batch_name, app->batch_config_path)) return 0;
+  if (!app || !HoldsBatchRequest(app->batch_job_text, app->open_batch.batch(), app->open_batch.config_path())) return 0;
   mode_ = mode;
   qmk_add_screen_in_preparation(layout, ModeTitle(mode));
   return 1;

@@ -173,6 +173,6 @@ void qmk_app::on_session_timer() { OnSessionTimer(); }
 
 std::string qmk_app::SessionStatusText() const {
   std::string status = internalPath();
-  if (!open_batch_id.empty()) status += "|batch=" + open_batch_id;
+  if (!held_batch.empty()) status += "|batch=" + held_batch.key();
   return status;
 }

@@ -4,6 +4,7 @@
 // live-session table manager, the language and the screen table that the dispatcher fills.
 
 #include "qmk_dialog_keeper.h"
+#include "qmk_open_batch.h"
 #include "qmk_screen.h"
 #include "qmk_seloption_state.h"
 
@@ -15,7 +16,6 @@
 #include <mutex>
 #include <span>
 #include <string>
-#include <vector>
 
 namespace webui {
 class WDialog;
@@ -101,41 +101,18 @@ class qmk_app : public webui::WApplication, public varn_client {
   std::string machine_id;                         // cookie "qmk_machineid"
   std::unique_ptr<webui::WTimer> redirect_timer;  // single shot 1500 ms, made on first use
   std::string redirect_target;
-  std::string return_path;        // where to go after a batch ("/Dashboard")
-  std::string document_filter;    // the one document the workspace shows
-  std::string batch_config_path;  // the open batch's "batch_config.xml"
-  std::string batch_key;          // "job\batch"; user parameter "lastopenedbatch"
-  std::string open_batch_id;      // shown in the session table
-  std::string workspace_mode;     // "data_entry" or "template_config"
-  std::string origin_marker;      // "fromimaplink" for an action-link session
-  std::string doctype_review;     // document type of a "doctype_review" link
-  std::string confined_path;      // the one path an action-link session may open
+  std::string return_path;                        // where to go after a batch ("/Dashboard")
+  std::string document_filter;                    // the one document the workspace shows
+  qmk_open_batch open_batch;                      // the batch an action link opens in the workspace
+  qmk_open_batch held_batch;                      // the batch the workspace holds, shown in the session table
+  std::string workspace_mode;                     // "data_entry" or "template_config"
+  std::string origin_marker;                      // "fromimaplink" for an action-link session
+  std::string doctype_review;                     // document type of a "doctype_review" link
+  std::string confined_path;                      // the one path an action-link session may open
   // Batch creation context, set by the dashboard.
-  std::string batch_job_name;
   std::string batch_job_text;
-  std::string batch_name;
   // One controller per screen-table slot, built by the dispatcher.
   std::array<std::unique_ptr<qmk_screen>, static_cast<size_t>(qmk_screen_slot::count)> screens;
-
-  // Capture-table editing state shared by the grid's cell editors and the workspace.
-  std::string xgrid_edit_text;
-  webui::WWidget* xgrid_editor = nullptr;  // not owned
-  int xgrid_edit_row = -1;
-  int xgrid_edit_col = -1;
-  int xgrid_item_data1 = -1;
-  int xgrid_item_data2 = -1;
-  int xgrid_next_row = -1;
-  int xgrid_next_col = -1;
-  int xgrid_move_requested = 0;
-
-  // Selection dialog state of the scripts.
-  std::string seloption_title;
-  std::string seloption_text;
-  std::vector<std::string> seloption_columns;
-  std::vector<std::string> seloption_column_formats;
-  std::vector<std::string> seloption_rows;
-  std::vector<std::vector<std::string>> seloption_cells;
-  std::vector<std::pair<std::string, std::string>> seloption_params;
 
   // Progress routing.
   int progress_counter = 0;

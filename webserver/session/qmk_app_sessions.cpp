@@ -67,7 +67,7 @@ void qmk_app::HandleSessionMessage(const std::string& own_id, const std::string&
   if (SplitString("|", message, fields) != 3) return;
   if (fields[0] == "instant_msg") return ShowInstantMessage(fields[1], fields[2]);
   if (fields[0] != "request_batch") return;
-  if (fields[2] != open_batch_id) {
+  if (fields[2] != held_batch.key()) {
     sessman().send_stat_to_session(own_id, user().get_username(), "qresponse", "accept");
     return;
   }
@@ -94,7 +94,7 @@ void qmk_app::AskForBatch(const std::string& own_id, const std::string& requeste
   texts.text = qmk_fill_text(qmk_loc(*this,
                                      "El usuario %s está solicitando el lote '%s' para edición, si acepta la "
                                      "solicitud se cerrará el lote actual. ¿ Acepta la solicitud ?"),
-                             {requester, open_batch_id});
+                             {requester, held_batch.key()});
   texts.note = qmk_loc(*this, "La solicitud se aceptará automáticamente cuando se complete la barra.");
   texts.first_button = qmk_loc(*this, "Aceptar");
   texts.second_button = qmk_loc(*this, "Rechazar");

@@ -1,7 +1,6 @@
 // qmk_app: the first view of a session, one-time action links and sign-in.
 #include "qmk_account_pages.h"
 #include "qmk_app.h"
-#include "qmk_batch_config_path.h"
 #include "qmk_error_screen.h"
 #include "qmk_loc.h"
 #include "qmk_login.h"
@@ -170,8 +169,7 @@ bool qmk_app::SignInActionUser(const std::string& code, const std::string& actio
     }
   }
   const ActionTarget& target = BatchActions().at(action);
-  batch_config_path = qmk_batch_config_path(object_key, *this);
-  batch_key = object_key;
+  open_batch = qmk_open_batch::Locate(object_key, client());
   workspace_mode = target.workspace_mode;
   return_path = "/Dashboard";
   origin_marker = "fromimaplink";
@@ -223,7 +221,6 @@ bool qmk_app::CheckProxyUser() {
 
 void qmk_app::LoadUserParams() {
   if (!user_ || user_->id().empty()) return;
-  user_->get_param("lastopenedbatch", batch_key, "");
   std::string language;
   user_->get_param("ui_language", language, "");
   if ((language == "english" || language == "spanish") && language != get_UI_LANGUAGE()) SwitchLanguage(language);

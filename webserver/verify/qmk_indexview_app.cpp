@@ -2,6 +2,11 @@
 
 #include "qmk_batch_tableview.h"
 #include "qmk_imagew_canvas.h"
+#include "qmk_indexview_areas.h"
+#include "qmk_indexview_settings.h"
+#include "qmk_indexview_side_panels.h"
+#include "qmk_indexview_toolbars.h"
+#include "qmk_indexview_watchdog.h"
 #include "qmk_indexview_widgets.h"
 #include "qmk_itag_panel.h"
 #include "qmk_master_panel.h"
@@ -69,12 +74,19 @@ std::unique_ptr<webui::WContainerWidget> LayoutBox(L*& layout) {
 
 }  // namespace
 
-qmk_indexview_app::qmk_indexview_app() : app_(qmk_app::instance()), open_timer(true) {
+qmk_indexview_app::qmk_indexview_app()
+    : app_(qmk_app::instance()),
+      open_timer(true),
+      settings_(std::make_unique<qmk_indexview_settings>()),
+      toolbars_(std::make_unique<qmk_indexview_toolbars>()),
+      panels_(std::make_unique<qmk_indexview_side_panels>()),
+      areas_(std::make_unique<qmk_indexview_areas>()),
+      watchdog_(std::make_unique<qmk_indexview_watchdog>()) {
   CNFLogAv log(kTraceModule, "qmk_indexview_app::qmk_indexview_app");
   zoom_zones = ZoomZonesFromParam(ZoomZonesParam());
   constructing = 1;
-  timer_buttons = std::make_unique<webui::WTimer>();
-  timer_buttons->timeout().connect([this] { handle_action_buttons_timer(); });
+  toolbars_->timer_buttons = std::make_unique<webui::WTimer>();
+  toolbars_->timer_buttons->timeout().connect([this] { handle_action_buttons_timer(); });
   timer_next_document = std::make_unique<webui::WTimer>();
   timer_next_document->setInterval(std::chrono::milliseconds(100));
   timer_next_document->timeout().connect([this] { handle_set_new_document(); });
@@ -131,12 +143,10 @@ bool qmk_indexview_app::CreateAppView(webui::WVBoxLayout* layout, int screen_mod
   if (!app_ || !app_->has_user()) return false;
   StartLoadingDialog();
   mode = screen_mode;
-  std::string job_key;
-  std::string batch_key;
-  LoadKeysFromPath(app_->batch_config_path, job_key, batch_key);
-  if (!MayWorkOnJob(job_key) || !LoadBatch(job_key, batch_key)) return false;
+  const qmk_open_batch wanted = app_->open_batch;
+  if (!MayWorkOnJob(wanted.job()) || !LoadBatch(wanted.job(), wanted.batch())) return false;
   StartWatchdog();
-  app_->open_batch_id = batch->GetJobName() + "\\" + batch->GetBatchName();
+  app_->held_batch = qmk_open_batch(batch->GetJobName(), batch->GetBatchName());
   ReadSettings();
   app_->root()->keyWentUp().connect([this](const webui::WKeyEvent& event) { handle_KeyWentDown(event); });
   BuildToolbarRow(layout);
@@ -146,12 +156,13 @@ bool qmk_indexview_app::CreateAppView(webui::WVBoxLayout* layout, int screen_mod
   BuildTitle(layout);
   canvas->SetCursorMode(mode == 1 ? 1 : 2);
   ApplyFirstFilter();
-  if (form && btn_master) form->masterKeyLabelClicked.connect([this] { handle_show_master_panel(btn_itag_); });
-  if (table_layout && grid_on_open == 0) {
-    SetChecked(btn_table, false);
-    table_box->hide();
+  if (form && panels_->btn_master)
+    form->masterKeyLabelClicked.connect([this] { handle_show_master_panel(panels_->btn_itag); });
+  if (areas_->table_layout && settings_->grid_on_open == 0) {
+    SetChecked(toolbars_->btn_table, false);
+    areas_->table_box->hide();
   }
-  if (simple_view) ApplySimpleView();
+  if (settings_->simple_view) ApplySimpleView();
   ApplyActionLink();
   UpdateFollowErrorsButtons();
   UpdateStatusText();
@@ -232,18 +243,18 @@ std::string qmk_indexview_app::JobParam(const std::string& key, const std::strin
 
 void qmk_indexview_app::ReadSettings() {
   C_Varnex_Job& job = *batch->GetJob();
-  has_dblinks = job.IsXPanelActive("Cvarn_xdbPanel.1") == 1;
-  has_tables = job.IsXPanelActive("varn_xaccgridPanel.1") == 1;
-  has_itag_fields = !job.itag_fields.empty();
-  has_master_keys = !job.masterkeys.empty();
+  panels_->has_dblinks = job.IsXPanelActive("Cvarn_xdbPanel.1") == 1;
+  panels_->has_tables = job.IsXPanelActive("varn_xaccgridPanel.1") == 1;
+  panels_->has_itag_fields = !job.itag_fields.empty();
+  panels_->has_master_keys = !job.masterkeys.empty();
   const std::string& type = app_->user().get_usrtype();
-  can_edit_templates = type == "admin" || type == "editor";
-  simple_view = type == "indexer" ? 1 : ToInt(JobParam("input_view_operator_simple_view", "0"));
-  if (mode == 1) simple_view = 0;
-  side_bar = simple_view == 0 ? 1 : 0;
-  grid_on_open = ToInt(JobParam("input_view_gridonopen", "0"));
-  allow_move = JobParam("input_allows_moveonindexview", "1") == "1";
-  allow_delete = JobParam("input_allows_deleteonindexview", "1") == "1";
+  panels_->can_edit_templates = type == "admin" || type == "editor";
+  settings_->simple_view = type == "indexer" ? 1 : ToInt(JobParam("input_view_operator_simple_view", "0"));
+  if (mode == 1) settings_->simple_view = 0;
+  panels_->side_bar = settings_->simple_view == 0 ? 1 : 0;
+  settings_->grid_on_open = ToInt(JobParam("input_view_gridonopen", "0"));
+  settings_->allow_move = JobParam("input_allows_moveonindexview", "1") == "1";
+  settings_->allow_delete = JobParam("input_allows_deleteonindexview", "1") == "1";
 }
 
 void qmk_indexview_app::LogOpening() {
@@ -260,9 +271,9 @@ void qmk_indexview_app::LogOpening() {
 void qmk_indexview_app::BuildToolbarRow(webui::WVBoxLayout* root) {
   webui::WVBoxLayout* row = nullptr;
   auto box = LayoutBox(row);
-  main_toolbar = row->addWidget(std::make_unique<webui::WToolBar>());
-  main_toolbar->setObjectName("qmk_main_toolbar");
-  main_toolbar->addStyleClass("mt-1");  // a "style" attribute would override hiding
+  toolbars_->main_toolbar = row->addWidget(std::make_unique<webui::WToolBar>());
+  toolbars_->main_toolbar->setObjectName("qmk_main_toolbar");
+  toolbars_->main_toolbar->addStyleClass("mt-1");  // a "style" attribute would override hiding
   CreateMainToolbar();
   FillMainToolbar();
   root->addWidget(std::move(box), 0);
@@ -271,38 +282,38 @@ void qmk_indexview_app::BuildToolbarRow(webui::WVBoxLayout* root) {
 // The page under the toolbar: thumbnails, centre column and right column over the batch
 // table.
 void qmk_indexview_app::BuildWorkArea(webui::WVBoxLayout* root) {
-  auto main = LayoutBox(main_layout);
-  auto work = LayoutBox(work_layout);
-  BuildThumbsColumn(work_layout);
-  BuildCentreColumn(work_layout);
-  BuildRightColumn(work_layout);
+  auto main = LayoutBox(areas_->main_layout);
+  auto work = LayoutBox(areas_->work_layout);
+  BuildThumbsColumn(areas_->work_layout);
+  BuildCentreColumn(areas_->work_layout);
+  BuildRightColumn(areas_->work_layout);
   BuildTemplatePanels();
-  main_layout->addWidget(std::move(work), 1);
+  areas_->main_layout->addWidget(std::move(work), 1);
   auto table = std::make_unique<webui::WContainerWidget>();
   table->setObjectName("qmk_batch_table");
   table->addStyleClass("m-0 p-0");
-  table_box = main_layout->addWidget(std::move(table), 0);
+  areas_->table_box = areas_->main_layout->addWidget(std::move(table), 0);
   BuildBatchTable();
   root->addWidget(std::move(main), 1);
 }
 
 // The batch's documents as a table under the working area, with the workspace's filters.
 void qmk_indexview_app::BuildBatchTable() {
-  table_view = std::make_unique<qmk_batch_tableview>(batch.get());
-  table_layout = table_box->setLayout(table_view->CreateView(1));
+  areas_->table_view = std::make_unique<qmk_batch_tableview>(batch.get());
+  areas_->table_layout = areas_->table_box->setLayout(areas_->table_view->CreateView(1));
   const std::pair<webui::WPushButton*, const char*> filters[] = {
-      {table_view->bt_all, "all"},
-      {table_view->bt_to_index, "only_ready_to_index"},
-      {table_view->bt_errors, "onlyerrors"},
-      {table_view->bt_indexed, "onlyindexed"},
+      {areas_->table_view->bt_all, "all"},
+      {areas_->table_view->bt_to_index, "only_ready_to_index"},
+      {areas_->table_view->bt_errors, "onlyerrors"},
+      {areas_->table_view->bt_indexed, "onlyindexed"},
   };
   for (const auto& [button, value] : filters) {
     if (!button) continue;
     const std::string filter = value;
     button->clicked().connect([this, filter] { handle_SetFilters(filter); });
   }
-  if (!simple_view && table_view->toolbar) {
-    webui::WToolBar* toolbar = table_view->toolbar;
+  if (!settings_->simple_view && areas_->table_view->toolbar) {
+    webui::WToolBar* toolbar = areas_->table_view->toolbar;
     AddSeparator(toolbar);
     AddToolButton(toolbar, "Reprocesar documentos", "Reprocesar todos los documentos de la búsqueda actual",
                   "qmv/icons_o/16x16/eye_scan.png")
@@ -312,9 +323,10 @@ void qmk_indexview_app::BuildBatchTable() {
     AddToolButton(toolbar, "Columnas", "Permite mostrar/ocultar columnas de la vista",
                   "qmv/icons_o/16x16/table_selection_column.png")
         ->clicked()
-        .connect([this] { table_view->ShowColumnsDialog(); });
+        .connect([this] { areas_->table_view->ShowColumnsDialog(); });
   }
-  table_view->document_selected().connect([this](varn_item* document) { handle_ondocument_selected(document); });
+  areas_->table_view->document_selected().connect(
+      [this](varn_item* document) { handle_ondocument_selected(document); });
 }
 
 // The column holds the thumbnail strip; template mode and the simple view put their
@@ -322,56 +334,58 @@ void qmk_indexview_app::BuildBatchTable() {
 void qmk_indexview_app::BuildThumbsColumn(webui::WHBoxLayout* work) {
   auto column = std::make_unique<webui::WContainerWidget>();
   column->setObjectName("qmk_thumbs");
-  thumbs = std::make_unique<varn_batch_docs_thumb_big>(batch.get(), 1.0);
-  thumbs->show_drop_down = allow_move || allow_delete ? 1 : 0;
-  thumbs->columns = 1;
-  thumbs->exclusive_click = 1;
-  thumbs->fixed_columns = 1;
+  areas_->thumbs = std::make_unique<varn_batch_docs_thumb_big>(batch.get(), 1.0);
+  areas_->thumbs->show_drop_down = settings_->allow_move || settings_->allow_delete ? 1 : 0;
+  areas_->thumbs->columns = 1;
+  areas_->thumbs->exclusive_click = 1;
+  areas_->thumbs->fixed_columns = 1;
   auto strip = std::make_unique<webui::WContainerWidget>();
-  thumbs_layout = strip->setLayout(thumbs->CreateView());
+  areas_->thumbs_layout = strip->setLayout(areas_->thumbs->CreateView());
   column->addWidget(std::move(strip));
-  thumbs->image_selected.connect([this](WImageThumb* thumb) { Handle_Page_Selected(thumb); });
-  if (thumbs->show_drop_down) {
-    thumbs->image_menu.connect(
+  areas_->thumbs->image_selected.connect([this](WImageThumb* thumb) { Handle_Page_Selected(thumb); });
+  if (areas_->thumbs->show_drop_down) {
+    areas_->thumbs->image_menu.connect(
         [this](WImageThumb* thumb, webui::WMouseEvent event) { Handle_drop_down_menu_clicked(thumb, event); });
   }
-  thumbs_box_ = work->addWidget(std::move(column), 0);
+  areas_->thumbs_box = work->addWidget(std::move(column), 0);
 }
 
 void qmk_indexview_app::BuildCentreColumn(webui::WHBoxLayout* work) {
-  auto centre = LayoutBox(centre_layout);
+  auto centre = LayoutBox(areas_->centre_layout);
   auto page_canvas = std::make_unique<qmk_imagew_canvas>();
   page_canvas->mode = mode;
-  page_canvas->SetEditMode(simple_view ? 0 : 1);
+  page_canvas->SetEditMode(settings_->simple_view ? 0 : 1);
   page_canvas->setWidth(webui::WLength(900));
-  canvas = centre_layout->addWidget(std::move(page_canvas), 1);
+  canvas = areas_->centre_layout->addWidget(std::move(page_canvas), 1);
   work->addWidget(std::move(centre), 1);
 }
 
 // Top to bottom: actions, simple toolbar, side toolbar, custom actions, the form and the
 // hidden side panels, the status texts.
 void qmk_indexview_app::BuildRightColumn(webui::WHBoxLayout* work) {
-  auto right = LayoutBox(right_layout);
-  right_layout->setSpacing(2);
+  auto right = LayoutBox(areas_->right_layout);
+  areas_->right_layout->setSpacing(2);
   right->setWidth(webui::WLength(380));
-  actions_toolbar = right_layout->addWidget(std::make_unique<webui::WToolBar>());
-  simple_toolbar = right_layout->addWidget(std::make_unique<webui::WToolBar>());
-  simple_toolbar->hide();
-  for (webui::WToolBar* toolbar : {actions_toolbar, simple_toolbar}) {
+  toolbars_->actions_toolbar = areas_->right_layout->addWidget(std::make_unique<webui::WToolBar>());
+  toolbars_->simple_toolbar = areas_->right_layout->addWidget(std::make_unique<webui::WToolBar>());
+  toolbars_->simple_toolbar->hide();
+  for (webui::WToolBar* toolbar : {toolbars_->actions_toolbar, toolbars_->simple_toolbar}) {
     toolbar->setWidth(webui::WLength(380));
     toolbar->addStyleClass("me-1");
   }
   CreateDocumentButtons();
   AddActionsToolbar2();
   AddActionsToolbarSmpl();
-  if (has_dblinks || has_master_keys || has_itag_fields || side_bar || can_edit_templates) BuildSideToolbar();
-  if (BuildActionButtons()) action_bar->setObjectName("qmk_action_bar");
+  if (panels_->has_dblinks || panels_->has_master_keys || panels_->has_itag_fields || panels_->side_bar ||
+      panels_->can_edit_templates)
+    BuildSideToolbar();
+  if (BuildActionButtons()) toolbars_->action_bar->setObjectName("qmk_action_bar");
   form = std::make_unique<varn_inputform>(batch.get());
   form->mode = mode;
-  entry_view =
-      right_layout->addWidget(std::unique_ptr<webui::WContainerWidget>(form->CreateView(mode, simple_view)), 1);
+  areas_->entry_view = areas_->right_layout->addWidget(
+      std::unique_ptr<webui::WContainerWidget>(form->CreateView(mode, settings_->simple_view)), 1);
   ConnectFormSignals();
-  if (side_toolbar) CreateSidePanels();
+  if (panels_->side_toolbar) CreateSidePanels();
   BuildStatusBox();
   work->addWidget(std::move(right), 0);
 }
@@ -380,27 +394,27 @@ void qmk_indexview_app::BuildStatusBox() {
   auto box = std::make_unique<webui::WContainerWidget>();
   box->setStyleClass("centered");
   box->setObjectName("qmk_status_box");
-  for (int index = 5; index >= 0; --index) status_texts_[index] = box->addNew<webui::WText>();
-  status_box = right_layout->addWidget(std::move(box), 0);
+  for (int index = 5; index >= 0; --index) areas_->status_texts[index] = box->addNew<webui::WText>();
+  areas_->status_box = areas_->right_layout->addWidget(std::move(box), 0);
 }
 
 void qmk_indexview_app::BuildTemplatePanels() {
   if (mode != 1) return;
-  type_tasks = std::make_unique<varn_doctype_config_tasks>(batch.get());
-  type_tasks->selected().connect([this](const std::string& selection) { handle_OnSelectedType(selection); });
+  panels_->type_tasks = std::make_unique<varn_doctype_config_tasks>(batch.get());
+  panels_->type_tasks->selected().connect([this](const std::string& selection) { handle_OnSelectedType(selection); });
   auto tasks_scroll = std::make_unique<webui::WScrollArea>();
-  auto tasks_view = type_tasks->CreateView();
-  type_tasks_view = tasks_view.get();
+  auto tasks_view = panels_->type_tasks->CreateView();
+  panels_->type_tasks_view = tasks_view.get();
   tasks_scroll->setWidget(std::move(tasks_view));
-  type_tasks_scroll = thumbs_box_->insertWidget(0, std::move(tasks_scroll));
-  type_props = std::make_unique<varn_doctype_props>(batch.get());
-  type_props->typeUpdated().connect([this] { UpdateStatusText(); });
-  type_props->typeUpdatedReprocess().connect([this] { handle_document_reprocess(); });
-  type_props->refineTypeByText().connect([this] { Activation(); });
+  panels_->type_tasks_scroll = areas_->thumbs_box->insertWidget(0, std::move(tasks_scroll));
+  panels_->type_props = std::make_unique<varn_doctype_props>(batch.get());
+  panels_->type_props->typeUpdated().connect([this] { UpdateStatusText(); });
+  panels_->type_props->typeUpdatedReprocess().connect([this] { handle_document_reprocess(); });
+  panels_->type_props->refineTypeByText().connect([this] { Activation(); });
   auto props_scroll = std::make_unique<webui::WScrollArea>();
   props_scroll->setHeight(webui::WLength(225));
-  props_scroll->setWidget(type_props->CreateView());
-  type_props_scroll = right_layout->addWidget(std::move(props_scroll));
+  props_scroll->setWidget(panels_->type_props->CreateView());
+  panels_->type_props_scroll = areas_->right_layout->addWidget(std::move(props_scroll));
 }
 
 void qmk_indexview_app::BuildTitle(webui::WVBoxLayout* root) {
@@ -410,13 +424,14 @@ void qmk_indexview_app::BuildTitle(webui::WVBoxLayout* root) {
   ReplacePlaceholder(title, "{2}", _htmldec(batch->GetJobName()));
   if (!batch->GetBatchEntityID().empty())
     title += " " + _htmldec(qmk_loc(*app_, "Entidad") + ": ") + batch->GetBatchEntityID();
-  auto grid_box = LayoutBox(title_grid);
-  title_grid->setColumnStretch(0, 0);
-  title_grid->setColumnStretch(1, 0);
+  auto grid_box = LayoutBox(areas_->title_grid);
+  areas_->title_grid->setColumnStretch(0, 0);
+  areas_->title_grid->setColumnStretch(1, 0);
   // Plain text: decoded names show as the characters they stand for, never as markup.
-  title_text = title_grid->addWidget(std::make_unique<webui::WText>(title, webui::TextFormat::Plain), 0, 0);
-  title_text->setObjectName("qmk_indexview_title");
-  title_text2 = title_grid->addWidget(std::make_unique<webui::WText>(), 0, 1);
+  areas_->title_text =
+      areas_->title_grid->addWidget(std::make_unique<webui::WText>(title, webui::TextFormat::Plain), 0, 0);
+  areas_->title_text->setObjectName("qmk_indexview_title");
+  areas_->title_text2 = areas_->title_grid->addWidget(std::make_unique<webui::WText>(), 0, 1);
   root->addWidget(std::move(grid_box), 0);
 }
 
@@ -435,30 +450,30 @@ void qmk_indexview_app::ApplyFirstFilter() {
 }
 
 void qmk_indexview_app::ApplySimpleView() {
-  simple_toolbar->show();
-  main_toolbar->hide();
-  if (side_toolbar) side_toolbar->hide();
-  actions_toolbar->hide();
+  toolbars_->simple_toolbar->show();
+  toolbars_->main_toolbar->hide();
+  if (panels_->side_toolbar) panels_->side_toolbar->hide();
+  toolbars_->actions_toolbar->hide();
   const std::string back = qmk_loc(*app_, app_->return_path == "/Dashboard" ? "Pizarra" : "Volver");
   auto back_button = std::make_unique<webui::WPushButton>(back);
-  btn_back_simple = back_button.get();
-  btn_back_simple->setIcon(webui::WLink("qmv/icons_o/24x24/navigate_left2.png"));
-  btn_back_simple->setStyleClass("btn-primary");
-  btn_back_simple->setObjectName("qmk_back_simple");
-  btn_back_simple->clicked().connect([this] { Handle_Batches_Home(); });
+  toolbars_->btn_back_simple = back_button.get();
+  toolbars_->btn_back_simple->setIcon(webui::WLink("qmv/icons_o/24x24/navigate_left2.png"));
+  toolbars_->btn_back_simple->setStyleClass("btn-primary");
+  toolbars_->btn_back_simple->setObjectName("qmk_back_simple");
+  toolbars_->btn_back_simple->clicked().connect([this] { Handle_Batches_Home(); });
   auto finish_button = std::make_unique<webui::WPushButton>(qmk_loc(*app_, "Finalizar"));
-  btn_finish_simple = finish_button.get();
-  btn_finish_simple->setIcon(webui::WLink("qmv/icons_o/24x24/data_shared.png"));
-  btn_finish_simple->setStyleClass("qmv_lines_split_btn");
-  btn_finish_simple->clicked().connect([this] { handle_Finish_NextSteep(); });
-  thumbs_box_->insertWidget(0, std::move(back_button));
-  thumbs_box_->insertWidget(1, std::move(finish_button));
+  toolbars_->btn_finish_simple = finish_button.get();
+  toolbars_->btn_finish_simple->setIcon(webui::WLink("qmv/icons_o/24x24/data_shared.png"));
+  toolbars_->btn_finish_simple->setStyleClass("qmv_lines_split_btn");
+  toolbars_->btn_finish_simple->clicked().connect([this] { handle_Finish_NextSteep(); });
+  areas_->thumbs_box->insertWidget(0, std::move(back_button));
+  areas_->thumbs_box->insertWidget(1, std::move(finish_button));
 }
 
 void qmk_indexview_app::ApplyActionLink() {
   if (app_->origin_marker != "fromimaplink") return;
   if (JobParam("input_view_gobackonlinks", "0") != "0") return;
-  close_on_back = 1;
-  webui::WPushButton* back = simple_view ? btn_back_simple : btn_home;
+  settings_->close_on_back = 1;
+  webui::WPushButton* back = settings_->simple_view ? toolbars_->btn_back_simple : toolbars_->btn_home;
   if (back) back->setText(qmk_loc(*app_, "Cerrar"));
 }

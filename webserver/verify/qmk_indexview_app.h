@@ -6,54 +6,38 @@
 #include <webserver/session/qmk_screen.h>
 
 #include <core/util/C_PreciseTimer.h>
-#include <webui/WLength.h>
 
-#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
-#include <vector>
 
 class C_Varnex_Batch;
 class C_Varnex_Job;
 class C_Varnex_Shared_Type;
 class qmk_app;
-class qmk_batch_tableview;
-class varn_batch_docs_thumb_big;
 class WImageThumb;
 class qmk_imagew_canvas;
-class qmk_itag_panel;
-class qmk_master_panel;
-class qmk_trigger_panel;
-class qmv_xdblinksform;
-class varn_doctype_config_tasks;
-class varn_doctype_props;
 class varn_inputform;
 class varn_item;
 class varn_progress_dialog;
+struct qmk_indexview_areas;
+struct qmk_indexview_settings;
+struct qmk_indexview_side_panels;
+struct qmk_indexview_toolbars;
+struct qmk_indexview_watchdog;
 class varn_user_field_info;
 
 namespace webui {
-class WAnchor;
-class WBoxLayout;
-class WContainerWidget;
-class WGridLayout;
 class WHBoxLayout;
 class WKeyEvent;
 class WMouseEvent;
-class WLayout;
 class WPushButton;
-class WScrollArea;
-class WSplitButton;
-class WText;
 class WTimer;
 class WToolBar;
 class WVBoxLayout;
-class WWidget;
 }  // namespace webui
 
 class qmk_indexview_app : public qmk_screen {
@@ -209,95 +193,17 @@ class qmk_indexview_app : public qmk_screen {
   std::unique_ptr<varn_progress_dialog> loading_dialog_;
   int loaded_ = 0;  // the batch's Load succeeded
 
-  webui::WPushButton* btn_home = nullptr;
-  webui::WPushButton* btn_back_simple = nullptr;
-  webui::WPushButton* btn_finish_simple = nullptr;
-  webui::WPushButton* btn_finish = nullptr;
-  webui::WPushButton* btn_table = nullptr;
-  webui::WPushButton* btn_lines = nullptr;
-  webui::WPushButton* btn_thumbs = nullptr;
-  webui::WPushButton* btn_form = nullptr;
-  webui::WSplitButton* btn_filters = nullptr;
-  webui::WGridLayout* title_grid = nullptr;
-  webui::WText* title_text = nullptr;
-  webui::WText* title_text2 = nullptr;
-  std::unique_ptr<qmk_batch_tableview> table_view;
-  webui::WLayout* table_layout = nullptr;
-  webui::WContainerWidget* table_box = nullptr;
-  std::unique_ptr<varn_batch_docs_thumb_big> thumbs;
-  webui::WLayout* thumbs_layout = nullptr;
-  webui::WContainerWidget* thumbs_box_ = nullptr;  // the strip's column
-  webui::WWidget* entry_view = nullptr;
-  std::unique_ptr<varn_doctype_props> type_props;
-  webui::WVBoxLayout* centre_layout = nullptr;
-  std::mutex buttons_mutex;
-  std::unique_ptr<webui::WTimer> timer_buttons;
-  webui::WPushButton* btn_master = nullptr;
-  std::unique_ptr<varn_doctype_config_tasks> type_tasks;
-  webui::WWidget* type_tasks_view = nullptr;
-  webui::WScrollArea* type_tasks_scroll = nullptr;
-  webui::WScrollArea* type_props_scroll = nullptr;
-  webui::WContainerWidget* status_box = nullptr;
-  webui::WVBoxLayout* main_layout = nullptr;
-  webui::WHBoxLayout* work_layout = nullptr;
-  webui::WVBoxLayout* right_layout = nullptr;
-  int has_tables = 0;
-  int has_dblinks = 0;
-  int has_itag_fields = 0;
-  int has_master_keys = 0;
-  int side_bar = 0;
-  int simple_view = 0;
-  int grid_on_open = 0;
-  int close_on_back = 0;
-  webui::WToolBar* main_toolbar = nullptr;
-  webui::WToolBar* action_bar = nullptr;
-  std::vector<webui::WPushButton*> action_buttons;
-  webui::WToolBar* side_toolbar = nullptr;
-  webui::WPushButton* btn_document = nullptr;
-  webui::WPushButton* btn_itag_ = nullptr;
-  webui::WScrollArea* dblinks_scroll = nullptr;
-  std::unique_ptr<qmv_xdblinksform> dblinks_form;
-  webui::WWidget* itag_view = nullptr;
-  std::unique_ptr<qmk_itag_panel> itag_panel;
-  webui::WWidget* master_view = nullptr;
-  std::unique_ptr<qmk_master_panel> master_panel;
-  int can_edit_templates = 0;
-  webui::WPushButton* btn_triggers = nullptr;
-  webui::WWidget* trigger_view = nullptr;
-  std::unique_ptr<qmk_trigger_panel> trigger_panel;
-  std::vector<webui::WPushButton*> dblink_buttons;
-  webui::WLength saved_height;
-  webui::WLength saved_width;
-  webui::WPushButton* btn_mode_zones = nullptr;
-  webui::WPushButton* btn_mode_itag = nullptr;
-  webui::WPushButton* btn_mode_text = nullptr;
-  webui::WPushButton* btn_mode_triggers = nullptr;
-  webui::WPushButton* btn_mode_table = nullptr;
-  webui::WPushButton* btn_mode_pan = nullptr;
-  webui::WPushButton* btn_notes = nullptr;
-  webui::WPushButton* btn_clock = nullptr;
-  webui::WPushButton* btn_prev_doc = nullptr;
-  webui::WPushButton* btn_next_doc = nullptr;
-  webui::WPushButton* simple_validate = nullptr;
-  webui::WPushButton* simple_manual = nullptr;
-  webui::WPushButton* simple_follow_errors = nullptr;
-  webui::WPushButton* simple_prev = nullptr;
-  webui::WPushButton* simple_next = nullptr;
-  webui::WPushButton* btn_validate = nullptr;
-  webui::WPushButton* btn_needs_validation = nullptr;
-  webui::WPushButton* btn_follow_errors = nullptr;
-  webui::WPushButton* btn_zoom_zone = nullptr;
-  webui::WPushButton* btn_zoom_width = nullptr;
-  webui::WPushButton* btn_labels = nullptr;
-  webui::WAnchor* btn_help = nullptr;
+  // The screen's parts, each holding the widgets and the state of one job.
+  std::unique_ptr<qmk_indexview_settings> settings_;
+  std::unique_ptr<qmk_indexview_toolbars> toolbars_;
+  std::unique_ptr<qmk_indexview_side_panels> panels_;
+  std::unique_ptr<qmk_indexview_areas> areas_;
+  std::unique_ptr<qmk_indexview_watchdog> watchdog_;
+
+  // Walking the batch.
   std::unique_ptr<webui::WTimer> timer_thumbload;
   varn_item* next_document = nullptr;
   std::unique_ptr<webui::WTimer> timer_next_document;
-  webui::WToolBar* actions_toolbar = nullptr;
-  webui::WToolBar* simple_toolbar = nullptr;
-  webui::WText* status_texts_[6] = {};
-  int allow_move = 0;
-  int allow_delete = 0;
   varn_user_field_info* last_focus_field = nullptr;
   varn_user_field_info* focus_field = nullptr;
   varn_user_field_info* cursor_field = nullptr;
@@ -305,14 +211,6 @@ class qmk_indexview_app : public qmk_screen {
   std::map<std::string, int> doc_counters;
   int page_changes = 0;
 
-  // Shared with the watchdog thread.
-  std::unique_ptr<webui::WTimer> timer_heartbeat;
-  std::thread watchdog_;
-  std::atomic<int> stop_watchdog{0};
-  std::atomic<bool> ready_{false};  // btn_home exists
-  std::atomic<std::uint32_t> idle_ticks{0};
-  std::atomic<std::uint32_t> heartbeats{0};
-  std::string session_id_;
   // Posted work holds a weak reference, so it does nothing once the screen is gone.
   std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };

@@ -6,6 +6,11 @@
 
 #include "qmk_batch_tableview.h"
 #include "qmk_imagew_canvas.h"
+#include "qmk_indexview_areas.h"
+#include "qmk_indexview_settings.h"
+#include "qmk_indexview_side_panels.h"
+#include "qmk_indexview_toolbars.h"
+#include "qmk_indexview_watchdog.h"
 #include "qmk_indexview_widgets.h"
 #include "varn_batch_docs_thumb_big.h"
 #include "varn_document_filter.h"
@@ -96,8 +101,8 @@ void qmk_indexview_app::handle_SetFiltersDocType(const std::string& type_id) {
 void qmk_indexview_app::ShowFilteredBatch() {
   if (canvas) canvas->SetPage(nullptr, batch.get());
   ShowFormPage(nullptr);
-  if (table_view) table_view->PopulateBatch();
-  if (thumbs) thumbs->PopulateView();
+  if (areas_->table_view) areas_->table_view->PopulateBatch();
+  if (areas_->thumbs) areas_->thumbs->PopulateView();
   timer_thumbload->start();
 }
 
@@ -108,7 +113,7 @@ void qmk_indexview_app::Handle_Set_Page(varn_item* page) {
   std::lock_guard<std::mutex> lock(time_lock);
   canvas->SetPage(page, batch.get());
   ShowFormPage(page);
-  if (table_view && page) table_view->set_selected_fsdoc(page->parent());
+  if (areas_->table_view && page) areas_->table_view->set_selected_fsdoc(page->parent());
   ++page_changes;
 }
 
@@ -124,7 +129,7 @@ void qmk_indexview_app::ShowFormPage(varn_item* page) {
 void qmk_indexview_app::SelectDocument(varn_item* document) {
   if (!document || document->get_item_count() == 0) return;
   varn_item* page = document->get_item(0);
-  if (thumbs) thumbs->SelectPage(page, 1);
+  if (areas_->thumbs) areas_->thumbs->SelectPage(page, 1);
   Handle_Set_Page(page);
 }
 
@@ -159,7 +164,7 @@ void qmk_indexview_app::handle_set_new_document() {
 }
 
 void qmk_indexview_app::handle_thumbload_first() {
-  if (batch && thumbs) thumbs->SelectFirst();
+  if (batch && areas_->thumbs) areas_->thumbs->SelectFirst();
 }
 
 // Page keys walk the documents, as the buttons' tooltips say.
@@ -172,7 +177,7 @@ void qmk_indexview_app::handle_KeyWentDown(const webui::WKeyEvent& event) {
 // ---- toolbars ----
 
 void qmk_indexview_app::AddActionsToolbar2() {
-  btn_follow_errors->clicked().connect([this] {
+  toolbars_->btn_follow_errors->clicked().connect([this] {
     const bool on = app_->user().get_param_value("qmk_indexview_followErrorsTab", "0") == "1";
     app_->user().save_param("qmk_indexview_followErrorsTab", on ? "0" : "1");
     UpdateFollowErrorsButtons();
@@ -180,38 +185,38 @@ void qmk_indexview_app::AddActionsToolbar2() {
 }
 
 void qmk_indexview_app::AddActionsToolbarSmpl() {
-  simple_prev =
-      simple_toolbar->addButton(MakeButton("", "Documento anterior [RePag]", "qmv/icons_o/16x16/navigate_left2.png"));
-  simple_next =
-      simple_toolbar->addButton(MakeButton("", "Documento siguiente [AvPag]", "qmv/icons_o/16x16/navigate_right2.png"));
-  simple_prev->setObjectName("qmk_simple_prev");
-  simple_next->setObjectName("qmk_simple_next");
-  simple_prev->clicked().connect([this] { Handle_PrevDocument(); });
-  simple_next->clicked().connect([this] { Handle_NextDocument(); });
+  toolbars_->simple_prev = toolbars_->simple_toolbar->addButton(
+      MakeButton("", "Documento anterior [RePag]", "qmv/icons_o/16x16/navigate_left2.png"));
+  toolbars_->simple_next = toolbars_->simple_toolbar->addButton(
+      MakeButton("", "Documento siguiente [AvPag]", "qmv/icons_o/16x16/navigate_right2.png"));
+  toolbars_->simple_prev->setObjectName("qmk_simple_prev");
+  toolbars_->simple_next->setObjectName("qmk_simple_next");
+  toolbars_->simple_prev->clicked().connect([this] { Handle_PrevDocument(); });
+  toolbars_->simple_next->clicked().connect([this] { Handle_NextDocument(); });
 }
 
 // One 80-pixel button per custom action of the job; their scripts run once the script
 // host is wired to the workspace.
 int qmk_indexview_app::BuildActionButtons() {
-  if (action_bar || batch->GetJob()->custom_actions.empty()) return 0;
+  if (toolbars_->action_bar || batch->GetJob()->custom_actions.empty()) return 0;
   auto holder = std::make_unique<webui::WContainerWidget>();
-  action_bar = holder->addNew<webui::WToolBar>();
+  toolbars_->action_bar = holder->addNew<webui::WToolBar>();
   for (const C_Varnex_Job::CustomAction& action : batch->GetJob()->custom_actions) {
-    auto* button = action_bar->addButton(std::make_unique<webui::WPushButton>(action.caption));
+    auto* button = toolbars_->action_bar->addButton(std::make_unique<webui::WPushButton>(action.caption));
     button->setToolTip(action.tooltip);
     button->setWidth(webui::WLength(80));
     webui::WFont font;
     font.setSize(webui::WLength(11));
     button->decorationStyle().setFont(font);
-    action_buttons.push_back(button);
+    toolbars_->action_buttons.push_back(button);
   }
-  right_layout->addWidget(std::move(holder));
+  areas_->right_layout->addWidget(std::move(holder));
   return 1;
 }
 
 void qmk_indexview_app::UpdateFollowErrorsButtons() {
   const bool on = app_->user().get_param_value("qmk_indexview_followErrorsTab", "0") == "1";
-  for (webui::WPushButton* button : {btn_follow_errors, simple_follow_errors}) {
+  for (webui::WPushButton* button : {toolbars_->btn_follow_errors, toolbars_->simple_follow_errors}) {
     if (button) button->toggleStyleClass("btn-success", on);
   }
 }
@@ -221,30 +226,30 @@ void qmk_indexview_app::UpdateStatusText() {
 }
 
 void qmk_indexview_app::Handle_GridView_Toggle() {
-  table_box->setHidden(!table_box->isHidden());
-  SetChecked(btn_table, !table_box->isHidden());
+  areas_->table_box->setHidden(!areas_->table_box->isHidden());
+  SetChecked(toolbars_->btn_table, !areas_->table_box->isHidden());
 }
 
 void qmk_indexview_app::Handle_ThumbView_Toggle() {
-  thumbs_box_->setHidden(!thumbs_box_->isHidden());
-  SetChecked(btn_thumbs, !thumbs_box_->isHidden());
+  areas_->thumbs_box->setHidden(!areas_->thumbs_box->isHidden());
+  SetChecked(toolbars_->btn_thumbs, !areas_->thumbs_box->isHidden());
 }
 
 void qmk_indexview_app::Handle_FormView_Toggle() {
-  entry_view->setHidden(!entry_view->isHidden());
-  SetChecked(btn_form, !entry_view->isHidden());
+  areas_->entry_view->setHidden(!areas_->entry_view->isHidden());
+  SetChecked(toolbars_->btn_form, !areas_->entry_view->isHidden());
 }
 
 void qmk_indexview_app::Handle_options_zoomzones(int value) {
   zoom_zones = value;
-  SetChecked(btn_zoom_zone, value == 1);
-  SetChecked(btn_zoom_width, value == 2);
+  SetChecked(toolbars_->btn_zoom_zone, value == 1);
+  SetChecked(toolbars_->btn_zoom_width, value == 2);
   app_->user().save_param("qmk_indexview_app_zoomzones", std::to_string(value));
 }
 
 void qmk_indexview_app::Handle_options_viewLabels() {
   show_labels = show_labels ? 0 : 1;
-  SetChecked(btn_labels, show_labels != 0);
+  SetChecked(toolbars_->btn_labels, show_labels != 0);
 }
 
 std::string qmk_indexview_app::FocusFieldName() const { return focus_field ? focus_field->name : std::string(); }
@@ -289,7 +294,7 @@ void qmk_indexview_app::Handle_Batches_Home() {
   if (batch && !SaveAndSync()) return;
   qmk_app* app = app_;
   std::string path = app->return_path.empty() ? std::string("/Dashboard") : app->return_path;
-  if (close_on_back) path = "/bye";
+  if (settings_->close_on_back) path = "/bye";
   app->setInternalPath(path, false);
   // Replacing the screen deletes this controller: nothing of it is touched afterwards.
   app->OpenCurrentApp("", "");

@@ -4,6 +4,11 @@
 
 #include "qmk_batch_tableview.h"
 #include "qmk_imagew_canvas.h"
+#include "qmk_indexview_areas.h"
+#include "qmk_indexview_settings.h"
+#include "qmk_indexview_side_panels.h"
+#include "qmk_indexview_toolbars.h"
+#include "qmk_indexview_watchdog.h"
 #include "qmk_itag_panel.h"
 #include "qmk_master_panel.h"
 #include "qmk_trigger_panel.h"
@@ -59,39 +64,39 @@ int qmk_indexview_app::WatchdogStepMilliseconds() {
 }
 
 void qmk_indexview_app::StartWatchdog() {
-  stop_watchdog = 0;
-  heartbeats = 0;
-  timer_heartbeat = std::make_unique<webui::WTimer>();
-  timer_heartbeat->setInterval(std::chrono::milliseconds(HeartbeatMilliseconds()));
-  timer_heartbeat->timeout().connect([this] { handle_heartbeat(); });
-  timer_heartbeat->start();
-  session_id_ = app_->sessionId();
-  watchdog_ = std::thread([this] { free_batch_timer_thread(); });
+  watchdog_->stop = 0;
+  watchdog_->heartbeats = 0;
+  watchdog_->heartbeat_timer = std::make_unique<webui::WTimer>();
+  watchdog_->heartbeat_timer->setInterval(std::chrono::milliseconds(HeartbeatMilliseconds()));
+  watchdog_->heartbeat_timer->timeout().connect([this] { handle_heartbeat(); });
+  watchdog_->heartbeat_timer->start();
+  watchdog_->session_id = app_->sessionId();
+  watchdog_->thread = std::thread([this] { free_batch_timer_thread(); });
 }
 
 // A timer ticks through the browser: its ticks stop when the page is gone.
 void qmk_indexview_app::handle_heartbeat() {
-  heartbeats += 1;
-  idle_ticks = heartbeats.load();
+  watchdog_->heartbeats += 1;
+  watchdog_->idle_ticks = watchdog_->heartbeats.load();
 }
 
 // Touches no batch and no widget: the release is posted to the session.
 void qmk_indexview_app::free_batch_timer_thread() {
   const int step = WatchdogStepMilliseconds();
-  idle_ticks = 0;
+  watchdog_->idle_ticks = 0;
   int sleeps = 0;
   bool released = false;
-  while (!stop_watchdog) {
-    if (!ready_ || released) {
+  while (!watchdog_->stop) {
+    if (!watchdog_->ready || released) {
       Sleep(1000);
       continue;
     }
     Sleep(step);
     if (++sleeps >= kStepsPerTick) {
       sleeps = 0;
-      idle_ticks += 1;
+      watchdog_->idle_ticks += 1;
     }
-    if (WatchdogExpired(idle_ticks, heartbeats)) {
+    if (WatchdogExpired(watchdog_->idle_ticks, watchdog_->heartbeats)) {
       ReleaseIdleBatch();
       released = true;
     }
@@ -102,10 +107,10 @@ void qmk_indexview_app::ReleaseIdleBatch() {
   webui::WServer* server = webui::WServer::instance();
   if (!server) return;
   std::weak_ptr<int> alive = alive_;
-  server->post(session_id_, [this, alive] {
+  server->post(watchdog_->session_id, [this, alive] {
     if (alive.expired() || !batch || !loaded_) return;
     CNFLogAv log(kTraceModule, "qmk_indexview_app::ReleaseIdleBatch");
-    log.syslog(__FILE__, __LINE__, CNFLogAv::kInformation, "idle page: releasing batch " + app_->open_batch_id);
+    log.syslog(__FILE__, __LINE__, CNFLogAv::kInformation, "idle page: releasing batch " + app_->held_batch.key());
     // A batch that cannot be saved stays held, so nothing typed is lost.
     if (!SaveAndSync()) return;
     CheckInEditType();
@@ -125,14 +130,14 @@ bool qmk_indexview_app::SaveAndSync() {
   const std::string reason = batch->GetLastErrorText();
   log.syslog(
       __FILE__, __LINE__, CNFLogAv::kError,
-      std::string(saved ? "cannot synchronise batch " : "cannot save batch ") + app_->open_batch_id + ": " + reason);
+      std::string(saved ? "cannot synchronise batch " : "cannot save batch ") + app_->held_batch.key() + ": " + reason);
   if (app_->terminating) return false;
   std::string text = qmk_loc(*app_, "No se pudo guardar el lote: {1}");
   const std::size_t at = text.find("{1}");
   if (at != std::string::npos) text.replace(at, 3, reason);
-  if (status_texts_[0]) {
-    status_texts_[0]->setText(text);
-    status_texts_[0]->setStyleClass("text-danger");
+  if (areas_->status_texts[0]) {
+    areas_->status_texts[0]->setText(text);
+    areas_->status_texts[0]->setStyleClass("text-danger");
   }
   return false;
 }
@@ -143,11 +148,11 @@ int qmk_indexview_app::SaveBeforeClose() {
 }
 
 void qmk_indexview_app::StopWatchdog() {
-  if (!watchdog_.joinable()) return;
-  stop_watchdog = 1;
-  watchdog_.join();
-  timer_heartbeat->stop();
-  timer_heartbeat.reset();
+  if (!watchdog_->thread.joinable()) return;
+  watchdog_->stop = 1;
+  watchdog_->thread.join();
+  watchdog_->heartbeat_timer->stop();
+  watchdog_->heartbeat_timer.reset();
 }
 
 // A type checked out for editing goes back when the core lets this user check it in.
@@ -192,22 +197,22 @@ void qmk_indexview_app::CloseBatch() {
 qmk_indexview_app::~qmk_indexview_app() {
   CNFLogAv log(kTraceModule, "qmk_indexview_app::~qmk_indexview_app");
   alive_.reset();
-  if (app_) app_->open_batch_id.clear();
+  if (app_) app_->held_batch = qmk_open_batch();
   StopWatchdog();
   CheckInEditType();
   open_timer.StopTimer();
-  for (auto* timer : {&timer_buttons, &timer_thumbload, &timer_next_document}) {
+  for (auto* timer : {&toolbars_->timer_buttons, &timer_thumbload, &timer_next_document}) {
     if (*timer) (*timer)->stop();
     timer->reset();
   }
-  itag_panel.reset();
-  master_panel.reset();
-  dblinks_form.reset();
+  panels_->itag_panel.reset();
+  panels_->master_panel.reset();
+  panels_->dblinks_form.reset();
   CloseBatch();
   form.reset();
-  thumbs.reset();
-  trigger_panel.reset();
-  type_tasks.reset();
-  type_props.reset();
-  table_view.reset();
+  areas_->thumbs.reset();
+  panels_->trigger_panel.reset();
+  panels_->type_tasks.reset();
+  panels_->type_props.reset();
+  areas_->table_view.reset();
 }

@@ -1,13 +1,15 @@
 #pragma once
 // The data-entry form of the workspace: one row per index field of the job (label, control,
 // value-source icon, status badge), group headings, and the editing, validation and script
-// hooks that keep the bound document's values. The workspace owns it and places its root.
+// hooks that keep the bound document's values. The workspace owns it and places its root;
+// rows, groups, binding and script requests are parts of their own that this class drives.
+
+#include "varn_inputform_row.h"
 
 #include <webui/Signal.h>
 #include <webui/WKeyEvent.h>
 #include <webui/WObject.h>
 
-#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -16,17 +18,17 @@ class C_Varnex_Batch;
 class C_Varnex_Job;
 class C_Varnex_Shared_Type;
 class qmk_app;
+class varn_inputform_binder;
+class varn_inputform_groups;
+class varn_inputform_scripts;
 class varn_item;
 class varn_user_field_info;
 
 namespace webui {
 class WAnchor;
-class WTemplate;
 class WCheckBox;
 class WContainerWidget;
-class WFormWidget;
-class WLabel;
-class WWidget;
+class WTemplate;
 }  // namespace webui
 
 class varn_inputform : public webui::WObject {
@@ -87,17 +89,6 @@ class varn_inputform : public webui::WObject {
   C_Varnex_Batch* batch = nullptr;
   C_Varnex_Shared_Type* doctype = nullptr;
   webui::WContainerWidget* root = nullptr;
-  std::map<varn_user_field_info*, webui::WFormWidget*> controls;
-  std::map<varn_user_field_info*, webui::WLabel*> labels;
-  std::map<varn_user_field_info*, webui::WLabel*> source_icons;
-  std::map<varn_user_field_info*, webui::WLabel*> status_badges;
-  std::map<varn_user_field_info*, webui::WAnchor*> fastload_links;
-  std::map<varn_user_field_info*, webui::WContainerWidget*> group_boxes;
-  std::map<varn_user_field_info*, webui::WWidget*> group_labels;
-  std::map<varn_user_field_info*, int> xsd_group_expanded;
-  std::map<varn_user_field_info*, webui::WCheckBox*> xsd_group_checks;
-  std::map<varn_user_field_info*, webui::WAnchor*> webgroup_links;
-  std::map<varn_user_field_info*, int> webgroup_collapsed;
   int simple_view = 0;
   int mode = 0;
   int updating = 0;
@@ -121,52 +112,26 @@ class varn_inputform : public webui::WObject {
   static constexpr const char* kXsdEnumValues = "xsd_enum_values";
   static constexpr const char* kDecimals = "decimals";
 
- private:
-  enum class Kind { enumeration, checkbox, date, numeric, masterkey, text };
-  static Kind KindOf(const varn_user_field_info& field);
-  static bool IsXsdItem(const varn_user_field_info& field);
-  static bool IsXsdGroup(const varn_user_field_info& field);
-  static bool IsWebGroupHeading(const varn_user_field_info& field);
-  static bool IsListField(const varn_user_field_info& field);
-
+  // What the form's parts share: the batch's job, the session and its translation.
   C_Varnex_Job* Job() const;
   qmk_app& App() const;
   std::string Loc(const std::string& text) const;
-  std::string UserSeparator() const;
+
+ private:
   varn_user_field_info* FieldByName(const std::string& name) const;
-
-  // Construction.
-  void BuildXsdGroup(webui::WTemplate& form, varn_user_field_info* field, int index);
-  void BuildWebGroupHeading(webui::WTemplate& form, varn_user_field_info* field, int index);
-  void BuildFieldRow(webui::WTemplate& form, varn_user_field_info* field, int index);
-  std::unique_ptr<webui::WFormWidget> BuildControl(varn_user_field_info* field);
-  void ConnectControl(varn_user_field_info* field, webui::WFormWidget* control);
-
-  // Page binding.
-  void ApplyDocumentStateRule();
-  void BindXsdGroup(varn_user_field_info* field);
-  void BindField(varn_user_field_info* field, const std::string& doc_status);
-  void BindValue(varn_user_field_info* field, webui::WFormWidget* control, const std::string& value);
-  void BindFastLoad(varn_user_field_info* field);
-  void BindBadge(varn_user_field_info* field, bool valid, const std::string& message, bool visible);
-  void BindSourceIcon(varn_user_field_info* field, webui::WFormWidget* control);
-  void BindLock(varn_user_field_info* field, webui::WFormWidget* control, const std::string& doc_status);
-  void BindMaskConfirmation(varn_user_field_info* field);
-  void BindDocTypeTriggers();
-  void RestoreWebGroupStates();
+  // Builds a group row or a field row of the template.
+  void BuildItem(webui::WTemplate& layout, varn_user_field_info* field, int index);
   void ApplyFocusAfterBinding(bool new_document);
-  bool GroupAllowed(varn_user_field_info* field);
-  bool MasterKeyUndecided();
-  void SetActiveOfGroupMembers(varn_user_field_info* group);
-  void SetRowVisible(varn_user_field_info* field, bool visible, bool with_badge);
-  std::string WebGroupKey();
-
-  // Editing.
-  void ReadControlValue(varn_user_field_info* field, std::string& to_store, std::string& compared);
-  void ShowStoredValue(varn_user_field_info* field);
   bool ConfirmNewMasterKey(varn_user_field_info* field, const std::string& compared, const std::string& old_value);
+  void StoreEditedValue(varn_user_field_info* field, const std::string& to_store, const std::string& old_value);
   void RenameLoadedType(const std::string& new_value);
   void MarkUserEdited(const std::string& name);
-  void ApplyExpressionRule(varn_user_field_info* field);
-  void SelectAll(webui::WFormWidget* control);
+  bool IsFocusCandidate(varn_user_field_info* field, int follow_errors, bool skip_current) const;
+  void TakeFocus(varn_user_field_info* field);
+
+  // Declared before the parts, which keep a reference to it.
+  varn_inputform_row::Table rows_;
+  std::unique_ptr<varn_inputform_groups> groups_;
+  std::unique_ptr<varn_inputform_binder> binder_;
+  std::unique_ptr<varn_inputform_scripts> scripts_;
 };

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <sstream>
 
 namespace {
 
@@ -175,4 +176,34 @@ std::string varn_inputform_rules::BadgeShownText(const std::string& text) {
 
 std::string varn_inputform_rules::FastLoadShownOffer(const std::string& offer) {
   return Utf8Length(offer) >= 6 ? Utf8Prefix(offer, 5) + "..." : offer;
+}
+
+std::string varn_inputform_rules::DecodedOffer(std::string text) {
+  static const std::pair<const char*, const char*> entities[] = {
+      {"&amp;", "&"}, {"&lt;", "<"}, {"&gt;", ">"}, {"&apos;", "'"}, {"&quot;", "\""}};
+  for (const auto& [entity, character] : entities)
+    for (auto at = text.find(entity); at != std::string::npos; at = text.find(entity, at + 1))
+      text.replace(at, std::string(entity).size(), character);
+  return text;
+}
+
+std::string varn_inputform_rules::Filled(const std::string& pattern, const std::string& text) {
+  std::string out = pattern;
+  const auto at = out.find("%s");
+  if (at != std::string::npos) out.replace(at, 2, text);
+  return out;
+}
+
+std::string varn_inputform_rules::FilledNumber(const std::string& pattern, int value) {
+  std::string out = pattern;
+  const auto at = out.find("%d");
+  if (at != std::string::npos) out.replace(at, 2, std::to_string(value));
+  return out;
+}
+
+std::vector<std::string> varn_inputform_rules::Lines(const std::string& text) {
+  std::vector<std::string> parts;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) parts.push_back(line);
+  return parts;
 }

@@ -3,6 +3,7 @@
 // value-source icons and the texts of badges and fast-load links. No widgets, no core state.
 
 #include <string>
+#include <vector>
 
 class varn_inputform_rules {
  public:
@@ -53,4 +54,12 @@ class varn_inputform_rules {
   // The fast-load offer as the link shows it (after the icon): 6 or more characters become
   // the first 5 and "...".
   static std::string FastLoadShownOffer(const std::string& offer);
+  // A fast-load offer with its entities turned back into characters (it is kept encoded).
+  static std::string DecodedOffer(std::string text);
+
+  // The pattern with its first "%s" (or "%d") replaced; the pattern alone when it has none.
+  static std::string Filled(const std::string& pattern, const std::string& text);
+  static std::string FilledNumber(const std::string& pattern, int value);
+  // The lines of a multi-line property, one entry each.
+  static std::vector<std::string> Lines(const std::string& text);
 };

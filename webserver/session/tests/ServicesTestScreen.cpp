@@ -32,7 +32,7 @@ W* Named(webui::WContainerWidget* box, std::unique_ptr<W> widget, const std::str
 ServicesTestScreen::ServicesTestScreen() : app_(*qmk_app::instance()) {}
 
 // The screen stands for a batch screen: closing it releases the batch it held.
-ServicesTestScreen::~ServicesTestScreen() { app_.open_batch_id.clear(); }
+ServicesTestScreen::~ServicesTestScreen() { app_.held_batch = qmk_open_batch(); }
 
 int ServicesTestScreen::BuildView(webui::WVBoxLayout* layout, int) {
   auto box = std::make_unique<webui::WContainerWidget>();
@@ -68,8 +68,8 @@ int ServicesTestScreen::SaveBeforeClose() {
 }
 
 void ServicesTestScreen::Hold() {
-  app_.open_batch_id = batch_key_->text();
-  result_->setText("holding " + app_.open_batch_id);
+  app_.held_batch = qmk_open_batch::FromKey(batch_key_->text());
+  result_->setText("holding " + app_.held_batch.key());
 }
 
 void ServicesTestScreen::Request() {

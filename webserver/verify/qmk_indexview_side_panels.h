@@ -1,0 +1,56 @@
+#pragma once
+// The workspace's side toolbar and the panels it switches under the form: database links,
+// tagged fields, master keys, triggers and, in template configuration, the document type's
+// properties and tasks. It owns the panels' controllers; the views belong to the page.
+
+#include <memory>
+#include <vector>
+
+class qmk_itag_panel;
+class qmk_master_panel;
+class qmk_trigger_panel;
+class qmv_xdblinksform;
+class varn_doctype_config_tasks;
+class varn_doctype_props;
+
+namespace webui {
+class WPushButton;
+class WScrollArea;
+class WToolBar;
+class WWidget;
+}  // namespace webui
+
+struct qmk_indexview_side_panels {
+  qmk_indexview_side_panels();
+  ~qmk_indexview_side_panels();
+
+  // What the job has, read once: each panel exists only with its button.
+  int has_tables = 0;
+  int has_dblinks = 0;
+  int has_itag_fields = 0;
+  int has_master_keys = 0;
+  int side_bar = 0;
+  int can_edit_templates = 0;
+
+  webui::WToolBar* side_toolbar = nullptr;
+  webui::WPushButton* btn_document = nullptr;
+  webui::WPushButton* btn_itag = nullptr;
+  webui::WPushButton* btn_master = nullptr;
+  webui::WPushButton* btn_triggers = nullptr;
+  std::vector<webui::WPushButton*> dblink_buttons;
+
+  webui::WScrollArea* dblinks_scroll = nullptr;
+  std::unique_ptr<qmv_xdblinksform> dblinks_form;
+  webui::WWidget* itag_view = nullptr;
+  std::unique_ptr<qmk_itag_panel> itag_panel;
+  webui::WWidget* master_view = nullptr;
+  std::unique_ptr<qmk_master_panel> master_panel;
+  webui::WWidget* trigger_view = nullptr;
+  std::unique_ptr<qmk_trigger_panel> trigger_panel;
+
+  std::unique_ptr<varn_doctype_props> type_props;
+  webui::WScrollArea* type_props_scroll = nullptr;
+  std::unique_ptr<varn_doctype_config_tasks> type_tasks;
+  webui::WWidget* type_tasks_view = nullptr;
+  webui::WScrollArea* type_tasks_scroll = nullptr;
+};

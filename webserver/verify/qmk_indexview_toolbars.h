@@ -1,0 +1,62 @@
+#pragma once
+// The workspace's toolbars: the main toolbar (home, view toggles, filters, mouse modes,
+// zoom, notes, document walking), the actions toolbar and the simple view's toolbar. The
+// buttons belong to the page: these are non-owning pointers, set while the screen is built.
+
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace webui {
+class WAnchor;
+class WPushButton;
+class WSplitButton;
+class WTimer;
+class WToolBar;
+}  // namespace webui
+
+struct qmk_indexview_toolbars {
+  qmk_indexview_toolbars();
+  ~qmk_indexview_toolbars();
+
+  webui::WToolBar* main_toolbar = nullptr;
+  webui::WPushButton* btn_home = nullptr;
+  webui::WPushButton* btn_table = nullptr;
+  webui::WPushButton* btn_lines = nullptr;
+  webui::WPushButton* btn_thumbs = nullptr;
+  webui::WPushButton* btn_form = nullptr;
+  webui::WSplitButton* btn_filters = nullptr;
+  webui::WPushButton* btn_mode_zones = nullptr;
+  webui::WPushButton* btn_mode_itag = nullptr;
+  webui::WPushButton* btn_mode_text = nullptr;
+  webui::WPushButton* btn_mode_triggers = nullptr;
+  webui::WPushButton* btn_mode_table = nullptr;
+  webui::WPushButton* btn_mode_pan = nullptr;
+  webui::WPushButton* btn_notes = nullptr;
+  webui::WPushButton* btn_clock = nullptr;
+  webui::WPushButton* btn_prev_doc = nullptr;
+  webui::WPushButton* btn_next_doc = nullptr;
+  webui::WPushButton* btn_zoom_zone = nullptr;
+  webui::WPushButton* btn_zoom_width = nullptr;
+  webui::WPushButton* btn_labels = nullptr;
+  webui::WAnchor* btn_help = nullptr;
+
+  webui::WToolBar* action_bar = nullptr;
+  std::vector<webui::WPushButton*> action_buttons;
+  webui::WToolBar* actions_toolbar = nullptr;
+  webui::WPushButton* btn_finish = nullptr;
+  webui::WPushButton* btn_validate = nullptr;
+  webui::WPushButton* btn_needs_validation = nullptr;
+  webui::WPushButton* btn_follow_errors = nullptr;
+  std::mutex buttons_mutex;
+  std::unique_ptr<webui::WTimer> timer_buttons;
+
+  webui::WToolBar* simple_toolbar = nullptr;
+  webui::WPushButton* btn_back_simple = nullptr;
+  webui::WPushButton* btn_finish_simple = nullptr;
+  webui::WPushButton* simple_validate = nullptr;
+  webui::WPushButton* simple_manual = nullptr;
+  webui::WPushButton* simple_follow_errors = nullptr;
+  webui::WPushButton* simple_prev = nullptr;
+  webui::WPushButton* simple_next = nullptr;
+};

@@ -1,7 +1,7 @@
 #include "varn_UsrActivity_Table.h"
 
 #include <webserver/session/qmk_app.h>
-#include <webserver/session/qmk_loc.h>
+#include <webserver/session/qmk_loc_current.h>
 
 #include <core/db/DbConnection.h>
 #include <core/db/DbDialect.h>
@@ -23,11 +23,6 @@ constexpr Column kColumns[] = {
     {"Usuario", "name"},     {"Fecha/Hora", "logdate"},      {"Actividad", "activity"},  {"Descripción", "Description"},
     {"Segundos", "seconds"}, {"to_obj_type", "to_obj_type"}, {"to_obj_id", "to_obj_id"},
 };
-
-std::string Translate(const std::string& text) {
-  const qmk_app* app = qmk_app::instance();
-  return app ? qmk_loc(*app, text) : text;
-}
 
 }  // namespace
 
@@ -54,7 +49,7 @@ int varn_UsrActivity_Table::Populate(const std::string& user_id, const std::stri
   model->clear();
   model->insertColumns(0, static_cast<int>(std::size(kColumns)));
   for (size_t c = 0; c < std::size(kColumns); ++c)
-    model->setHeaderData(static_cast<int>(c), webui::Orientation::Horizontal, Translate(kColumns[c].header));
+    model->setHeaderData(static_cast<int>(c), webui::Orientation::Horizontal, qmk_loc_current(kColumns[c].header));
   try {
     qmk_recordset query(app->client());
     const DbDialect& dialect = app->client().db().dialect();

@@ -133,11 +133,13 @@ void QmvServiceWorker::CheckDatabase(varn_client& core) {
   if (!core.CheckQMVDatabaseVersion(error, detail, 0, nullptr)) std::cerr << "varn_qmv: " << error << std::endl;
 }
 
-// What the sessions need of the host: the custom directory, the local-request test and the
-// server stop that "/closeserver" and the self-test use.
+// What the sessions need of the host: the custom directory, the settings from the environment
+// (read here, once), the local-request test and the server stop that "/closeserver" and the
+// self-test use.
 void QmvServiceWorker::LinkSessions() {
   qmk_host_services& services = qmk_host();
   services.custom_dir = state_.custom_dir;
+  services.settings = qmk_server_settings::FromEnvironment();
   services.is_local_request = [](const webui::WEnvironment& environment) {
     return QmvLocalRequest::IsLocalMachine(environment);
   };

@@ -6,7 +6,6 @@
 #include "qmk_redirect.h"
 #include "qmk_self_test.h"
 #include "qmk_session_map.h"
-#include "qmk_session_timings.h"
 
 #include <core/log/CNFLogAv.h>
 #include <core/users/CoreSecrets.h>
@@ -42,7 +41,7 @@ void qmk_app::BuildSession() {
     return;
   }
   session_timer = std::make_unique<webui::WTimer>();
-  session_timer->setInterval(qmk_session_timings::Get().session_tick);
+  session_timer->setInterval(qmk_host().settings.session.session_tick);
   session_timer->timeout().connect([this](const webui::WMouseEvent&) { on_session_timer(); });
 
   if (get_SERVICE_NAME().empty()) set_SERVICE_NAME(kServiceName);

@@ -5,9 +5,9 @@
 #include "qmk_batch_request_dialog.h"
 #include "qmk_batch_wait_dialog.h"
 #include "qmk_helpers.h"
+#include "qmk_host_services.h"
 #include "qmk_loc.h"
 #include "qmk_session_map.h"
-#include "qmk_session_timings.h"
 
 #include <common/HtmlEscape.h>
 #include <common/TextUtils.h>
@@ -98,7 +98,7 @@ void qmk_app::AskForBatch(const std::string& own_id, const std::string& requeste
   texts.note = qmk_loc(*this, "La solicitud se aceptará automáticamente cuando se complete la barra.");
   texts.first_button = qmk_loc(*this, "Aceptar");
   texts.second_button = qmk_loc(*this, "Rechazar");
-  auto dialog = std::make_unique<qmk_batch_request_dialog>(texts, qmk_session_timings::Get().request_accept_ticks);
+  auto dialog = std::make_unique<qmk_batch_request_dialog>(texts, qmk_host().settings.session.request_accept_ticks);
   webui::WDialog* shown = dialog.get();
   dialog->answered().connect([this, shown, own_id](bool accept) {
     session_dialogs_.Drop(shown);
@@ -156,7 +156,7 @@ int qmk_app::RequestBatch(const std::string& session_id, const std::string& user
     return message;
   };
   auto dialog =
-      std::make_unique<qmk_batch_wait_dialog>(texts, answers, qmk_session_timings::Get().request_wait_ticks, read_row);
+      std::make_unique<qmk_batch_wait_dialog>(texts, answers, qmk_host().settings.session.request_wait_ticks, read_row);
   webui::WDialog* shown = dialog.get();
   dialog->closed().connect([this, shown](bool refresh) {
     if (refresh) RefreshAfterBatchRequest();

@@ -1,6 +1,6 @@
 #include "qmk_countdown_dialog.h"
 
-#include "qmk_session_timings.h"
+#include "qmk_host_services.h"
 
 #include <webui/WContainerWidget.h>
 #include <webui/WPushButton.h>
@@ -27,7 +27,7 @@ qmk_countdown_dialog::qmk_countdown_dialog(const Texts& texts, int steps) : webu
   second_button->setIcon(webui::WLink("qmv/icons_o/24x24/delete.png"));
 
   timer_ = std::make_unique<webui::WTimer>();
-  timer_->setInterval(qmk_session_timings::Get().request_tick);
+  timer_->setInterval(qmk_host().settings.session.request_tick);
   timer_->timeout().connect([this](const webui::WMouseEvent&) { Tick(); });
   timer_->start();
   show();

@@ -1,7 +1,6 @@
 #include "qmk_dlg_info.h"
 
-#include "qmk_app.h"
-#include "qmk_loc.h"
+#include "qmk_loc_current.h"
 
 #include <webui/WContainerWidget.h>
 #include <webui/WPushButton.h>
@@ -15,11 +14,6 @@ std::string ReplaceAll(std::string text, std::string_view from, std::string_view
   for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
     text.replace(at, from.size(), to);
   return text;
-}
-
-std::string Translate(const std::string& text) {
-  const qmk_app* app = qmk_app::instance();
-  return app ? qmk_loc(*app, text) : text;
 }
 
 }  // namespace
@@ -36,7 +30,7 @@ bool qmk_dlg_info::ShowDialog(const std::string& text) {
   area->setColumns(80);
   area->setRows(25);
   area->setHeight(webui::WLength(100, webui::WLength::Unit::Percentage));
-  auto* close = footer()->addNew<webui::WPushButton>(Translate("Cerrar"));
+  auto* close = footer()->addNew<webui::WPushButton>(qmk_loc_current("Cerrar"));
   close->setIcon(webui::WLink("qmv/icons_o/24x24/delete.png"));
   close->clicked().connect([this] { reject(); });
   return exec() == webui::DialogCode::Accepted;

@@ -1,7 +1,10 @@
 #pragma once
 // What the session needs of the program that hosts it: the custom directory of the station
-// configuration, whether a request comes from this machine, and stopping the server. The
-// host fills it once before the server starts; the defaults refuse everything local.
+// configuration, the settings from the environment, whether a request comes from this machine,
+// and stopping the server. The host fills it once before the server starts; the defaults
+// refuse everything local.
+
+#include "qmk_server_settings.h"
 
 #include <functional>
 #include <string>
@@ -12,6 +15,7 @@ class WEnvironment;
 
 struct qmk_host_services {
   std::string custom_dir;
+  qmk_server_settings settings;
   // A request from this machine that came through no proxy.
   std::function<bool(const webui::WEnvironment&)> is_local_request;
   // Stops the running server without waiting for it (callable from a session's thread).

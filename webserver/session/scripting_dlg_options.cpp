@@ -1,7 +1,6 @@
 #include "scripting_dlg_options.h"
 
-#include "qmk_app.h"
-#include "qmk_loc.h"
+#include "qmk_loc_current.h"
 
 #include <common/TextUtils.h>
 
@@ -19,11 +18,6 @@
 #include <charconv>
 
 namespace {
-
-std::string Translate(const std::string& text) {
-  qmk_app* app = qmk_app::instance();
-  return app ? qmk_loc(*app, text) : text;
-}
 
 // Bootstrap's alignment class for the column's cells (the kit's table view has no column
 // alignment of its own).
@@ -100,19 +94,19 @@ void scripting_dlg_options::BuildToolBar(webui::WContainerWidget* box) {
     toolbar->addWidget(std::make_unique<webui::WText>(state_.seloption_text, webui::TextFormat::Plain));
   auto edit = std::make_unique<webui::WLineEdit>();
   edit->setObjectName("seloption_filter");
-  edit->setPlaceholderText(Translate("Escriba filtro..."));
+  edit->setPlaceholderText(qmk_loc_current("Escriba filtro..."));
   edit->setWidth(220);
   search_edit = toolbar->addWidget(std::move(edit), webui::AlignmentFlag::Right);
   search_edit->keyWentUp().connect([this](const webui::WKeyEvent&) { Handle_SearchBoxEdited(); });
 }
 
 void scripting_dlg_options::BuildButtons() {
-  ok_button = footer()->addNew<webui::WPushButton>(Translate("Aceptar"));
+  ok_button = footer()->addNew<webui::WPushButton>(qmk_loc_current("Aceptar"));
   ok_button->setObjectName("seloption_ok");
   ok_button->setIcon(webui::WLink("qmv/icons_o/24x24/check.png"));
   ok_button->setDefault(true);
   ok_button->clicked().connect([this] { handleOk(); });
-  cancel_button = footer()->addNew<webui::WPushButton>(Translate("Cancelar"));
+  cancel_button = footer()->addNew<webui::WPushButton>(qmk_loc_current("Cancelar"));
   cancel_button->setObjectName("seloption_cancel");
   cancel_button->setIcon(webui::WLink("qmv/icons_o/24x24/delete.png"));
   cancel_button->clicked().connect([this] { reject(); });

@@ -1,7 +1,7 @@
 #include "varn_progress_dialog.h"
 
 #include "qmk_app.h"
-#include "qmk_loc.h"
+#include "qmk_loc_current.h"
 
 #include <webui/WContainerWidget.h>
 #include <webui/WPushButton.h>
@@ -33,7 +33,7 @@ varn_progress_dialog::varn_progress_dialog(const std::string& title, const std::
 
   qmk_app* app = qmk_app::instance();
   if (cancellable) {
-    cancel_button = footer()->addNew<webui::WPushButton>(app ? qmk_loc(*app, "Cancelar") : "Cancelar");
+    cancel_button = footer()->addNew<webui::WPushButton>(qmk_loc_current("Cancelar"));
     cancel_button->setIcon(webui::WLink("qmv/icons_o/16x16/error.png"));
     cancel_button->clicked().connect([this] { OnCancel(); });
     footer()->setAttributeValue("style", "padding:15px");

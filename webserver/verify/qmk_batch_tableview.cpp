@@ -4,7 +4,7 @@
 #include "varn_BatchData_Model.h"
 
 #include <webserver/session/qmk_app.h>
-#include <webserver/session/qmk_loc.h>
+#include <webserver/session/qmk_loc_current.h>
 
 #include <common/TextUtils.h>
 #include <core/batch/C_Varnex_Batch.h>
@@ -36,15 +36,10 @@ constexpr int kDocumentRole = webui::ItemDataRole::User + 1;
 constexpr const char* kErrorMark = "qmv/icons_o/16x16/error_red.png";
 constexpr const char* kOkMark = "qmv/icons_o/16x16/check_green.png";
 
-std::string Translate(const std::string& text) {
-  const qmk_app* app = qmk_app::instance();
-  return app ? qmk_loc(*app, text) : text;
-}
-
 webui::WPushButton* AddToolButton(webui::WToolBar* toolbar, const std::string& icon, const std::string& tooltip) {
   auto* button = toolbar->addButton(std::make_unique<webui::WPushButton>());
   button->setIcon(webui::WLink(icon));
-  button->setToolTip(Translate(tooltip));
+  button->setToolTip(qmk_loc_current(tooltip));
   button->setAttributeValue("tabindex", "-1");
   return button;
 }
@@ -148,7 +143,7 @@ std::unique_ptr<webui::WVBoxLayout> qmk_batch_tableview::CreateView(int filter_f
   }
   filter_edit = toolbar->addWidget(std::make_unique<webui::WLineEdit>(), webui::AlignmentFlag::Right);
   filter_edit->setObjectName("batch_grid_filter");
-  filter_edit->setPlaceholderText(Translate("Escriba filtro..."));
+  filter_edit->setPlaceholderText(qmk_loc_current("Escriba filtro..."));
   filter_edit->setWidth(webui::WLength(220));
   filter_edit->setAttributeValue("tabindex", "-1");
   connections_.emplace_back(filter_edit->keyWentUp().connect([this] { Handle_SearchBoxEdited(); }));
@@ -362,7 +357,7 @@ void qmk_batch_tableview::Handle_btRefresh_clicked() {
 
 void qmk_batch_tableview::ShowColumnsDialog() {
   if (!model || !batch || !batch->GetJob()) return;
-  webui::WDialog dialog(Translate("Mostrar columnas"));
+  webui::WDialog dialog(qmk_loc_current("Mostrar columnas"));
   dialog.setObjectName("columns_dialog");
   dialog.resize(webui::WLength(640), webui::WLength(480));
   auto* scroll = dialog.contents()->addNew<webui::WScrollArea>();
@@ -373,8 +368,8 @@ void qmk_batch_tableview::ShowColumnsDialog() {
   table->setWidth(webui::WLength(100, webui::WLength::Unit::Percentage));
   table->setHeaderCount(1);
   table->rowAt(0)->setStyleClass("info");
-  table->elementAt(0, 0)->addNew<webui::WText>(Translate("Columna"), webui::TextFormat::Plain);
-  table->elementAt(0, 1)->addNew<webui::WText>(Translate("Visible"), webui::TextFormat::Plain);
+  table->elementAt(0, 0)->addNew<webui::WText>(qmk_loc_current("Columna"), webui::TextFormat::Plain);
+  table->elementAt(0, 1)->addNew<webui::WText>(qmk_loc_current("Visible"), webui::TextFormat::Plain);
   std::vector<std::pair<std::string, webui::WCheckBox*>> checks;
   for (int column = 2; column < model->columnCount(); ++column) {
     const std::string header = webui::asString(model->headerData(column));
@@ -386,11 +381,11 @@ void qmk_batch_tableview::ShowColumnsDialog() {
     checks.emplace_back(header, check);
   }
   scroll->setWidget(std::move(table_owner));
-  auto* ok = dialog.footer()->addNew<webui::WPushButton>(Translate("Aceptar"));
+  auto* ok = dialog.footer()->addNew<webui::WPushButton>(qmk_loc_current("Aceptar"));
   ok->setObjectName("columns_ok");
   ok->setIcon(webui::WLink("qmv/icons_o/24x24/check.png"));
   ok->clicked().connect([&dialog] { dialog.accept(); });
-  auto* cancel = dialog.footer()->addNew<webui::WPushButton>(Translate("Cancelar"));
+  auto* cancel = dialog.footer()->addNew<webui::WPushButton>(qmk_loc_current("Cancelar"));
   cancel->setObjectName("columns_cancel");
   cancel->setIcon(webui::WLink("qmv/icons_o/24x24/delete.png"));
   cancel->clicked().connect([&dialog] { dialog.reject(); });

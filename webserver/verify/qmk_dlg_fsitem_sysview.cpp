@@ -2,8 +2,7 @@
 
 #include "varn_fsitem_info_tree.h"
 
-#include <webserver/session/qmk_app.h>
-#include <webserver/session/qmk_loc.h>
+#include <webserver/session/qmk_loc_current.h>
 
 #include <webui/WContainerWidget.h>
 #include <webui/WLineEdit.h>
@@ -11,15 +10,6 @@
 #include <webui/WToolBar.h>
 #include <webui/WTreeView.h>
 #include <webui/WVBoxLayout.h>
-
-namespace {
-
-std::string Translate(const std::string& text) {
-  const qmk_app* app = qmk_app::instance();
-  return app ? qmk_loc(*app, text) : text;
-}
-
-}  // namespace
 
 qmk_dlg_fsitem_sysview::qmk_dlg_fsitem_sysview(varn_item* item_, const std::string& title)
     : webui::WDialog(title), item(item_) {
@@ -36,7 +26,7 @@ int qmk_dlg_fsitem_sysview::ShowDialog() {
   auto toolbar = std::make_unique<webui::WToolBar>();
   filter_edit = toolbar->addWidget(std::make_unique<webui::WLineEdit>(), webui::AlignmentFlag::Right);
   filter_edit->setObjectName("sysview_filter");
-  filter_edit->setPlaceholderText(Translate("Escriba filtro..."));
+  filter_edit->setPlaceholderText(qmk_loc_current("Escriba filtro..."));
   filter_edit->setWidth(webui::WLength(220));
   filter_edit->keyWentUp().connect([this] { Handle_SearchBoxEdited(); });
   info_tree = std::make_unique<varn_fsitem_info_tree>(item);
@@ -45,7 +35,7 @@ int qmk_dlg_fsitem_sysview::ShowDialog() {
   info_tree->PopulateItem();
   layout->addWidget(std::move(toolbar), 0);
   layout->addWidget(std::move(tree), 0);
-  close_button = footer()->addNew<webui::WPushButton>(Translate("Cerrar"));
+  close_button = footer()->addNew<webui::WPushButton>(qmk_loc_current("Cerrar"));
   close_button->setObjectName("sysview_close");
   close_button->setIcon(webui::WLink("qmv/icons_o/24x24/delete.png"));
   close_button->clicked().connect([this] { reject(); });

@@ -1,7 +1,6 @@
 #include "qmk_dlg_showobj_info.h"
 
-#include <webserver/session/qmk_app.h>
-#include <webserver/session/qmk_loc.h>
+#include <webserver/session/qmk_loc_current.h>
 
 #include <core/batch/varn_item.h>
 #include <core/job/varn_user_field_info.h>
@@ -30,7 +29,6 @@ std::string qmk_dlg_showobj_info::CheckMessage(const varn_item& document, const 
 }
 
 int qmk_dlg_showobj_info::ShowDialog() {
-  const qmk_app* app = qmk_app::instance();
   setWidth(webui::WLength(600));
   auto* box = contents()->addNew<webui::WContainerWidget>();
   const std::string name = field_info ? field_info->GetName() : std::string();
@@ -45,7 +43,7 @@ int qmk_dlg_showobj_info::ShowDialog() {
   description_area->setReadOnly(true);
   description_area->setHeight(webui::WLength(120));
   contents()->addStyleClass("p-1");
-  auto* close = footer()->addNew<webui::WPushButton>(app ? qmk_loc(*app, "Cerrar") : std::string("Cerrar"));
+  auto* close = footer()->addNew<webui::WPushButton>(qmk_loc_current("Cerrar"));
   close->setObjectName("field_info_close");
   close->setIcon(webui::WLink("qmv/icons_o/24x24/delete.png"));
   close->clicked().connect([this] { reject(); });

@@ -3,7 +3,7 @@
 #include "qmk_imagew_canvas.h"
 
 #include <webserver/session/qmk_app.h>
-#include <webserver/session/qmk_loc.h>
+#include <webserver/session/qmk_loc_current.h>
 
 #include <core/job/C_Varnex_Job.h>
 #include <core/job/C_Varnex_Shared_Type.h>
@@ -25,7 +25,7 @@ int qmk_dlg_viewdoctype::show(C_Varnex_Job* job, const std::string& type_guid) {
   canvas->resize(webui::WLength(640), webui::WLength(512));
   auto* shown = layout->addWidget(std::move(canvas), 0);
 
-  auto* close = footer()->addNew<webui::WPushButton>(app ? qmk_loc(*app, "Cerrar") : std::string("Cerrar"));
+  auto* close = footer()->addNew<webui::WPushButton>(qmk_loc_current("Cerrar"));
   close->setObjectName("doctype_viewer_close");
   close->setIcon(webui::WLink("qmv/icons_o/24x24/check.png"));
   close->clicked().connect([this] { accept(); });

@@ -3,7 +3,7 @@
 #include "qmk_table_notes.h"
 
 #include <webserver/session/qmk_app.h>
-#include <webserver/session/qmk_loc.h>
+#include <webserver/session/qmk_loc_current.h>
 
 #include <core/batch/C_Varnex_Batch.h>
 #include <core/batch/qmk_notes.h>
@@ -21,11 +21,6 @@ namespace {
 constexpr const char* kAddSection =
     "\t<div class=\"form-horizontal\">\t\t<div class=\"form-group\"><div "
     "class=\"col-xs-12\">${new_note}</div></div>\t</div>";
-
-std::string Translate(const std::string& text) {
-  const qmk_app* app = qmk_app::instance();
-  return app ? qmk_loc(*app, text) : text;
-}
 
 }  // namespace
 
@@ -52,14 +47,14 @@ int qmk_dlg_viewnotes::ShowDialog(const std::string& table_name, const std::stri
     auto* text_area = section->bindNew<webui::WTextArea>("new_note");
     text_area->setObjectName("new_note");
     text_area->setHeight(webui::WLength(200));
-    auto button = std::make_unique<webui::WPushButton>(Translate("Añadir nota"));
+    auto button = std::make_unique<webui::WPushButton>(qmk_loc_current("Añadir nota"));
     add_button = button.get();
     add_button->setObjectName("add_note");
     add_button->setIcon(webui::WLink("qmv/icons_o/24x24/plus.png"));
     if (qmk_notes::get_notes_count(app->client(), notes_table, parent_id) != 0) {
       text_area->hide();
     } else {
-      add_button->setText(Translate("Guardar nota"));
+      add_button->setText(qmk_loc_current("Guardar nota"));
     }
     add_button->clicked().connect([this, text_area, add_button] { Handle_AddNote(text_area, add_button); });
     layout->addWidget(std::move(section), 0);
@@ -68,7 +63,7 @@ int qmk_dlg_viewnotes::ShowDialog(const std::string& table_name, const std::stri
   table_notes = std::make_unique<qmk_table_notes>();
   layout->addWidget(table_notes->CreateTable(), 1);
   table_notes->Populate(notes_table, parent_id);
-  auto* close = footer()->addNew<webui::WPushButton>(Translate("Cerrar"));
+  auto* close = footer()->addNew<webui::WPushButton>(qmk_loc_current("Cerrar"));
   close->setObjectName("notes_close");
   close->setIcon(webui::WLink("qmv/icons_o/24x24/delete.png"));
   close->clicked().connect([this] { reject(); });
@@ -79,7 +74,7 @@ void qmk_dlg_viewnotes::Handle_AddNote(webui::WTextArea* text_area, webui::WPush
   qmk_app* app = qmk_app::instance();
   if (!app || !app->has_user()) return;
   if (text_area->isHidden()) {
-    button->setText(Translate("Guardar nota"));
+    button->setText(qmk_loc_current("Guardar nota"));
     text_area->show();
     text_area->setFocus();
     return;
@@ -88,13 +83,14 @@ void qmk_dlg_viewnotes::Handle_AddNote(webui::WTextArea* text_area, webui::WPush
   const std::string text = text_area->text();
   const std::string state = NewNoteState(app->user().IsEditor());
   if (!qmk_notes::save_note(app->client(), notes_table, parent_id, user_name, text, state)) {
-    webui::WMessageBox::show(Translate("Error"), Translate("Error guardando nota"), webui::StandardButton::Ok);
+    webui::WMessageBox::show(qmk_loc_current("Error"), qmk_loc_current("Error guardando nota"),
+                             webui::StandardButton::Ok);
     return;
   }
   text_area->setText("");
   if (table_notes) table_notes->Populate(notes_table, parent_id);
   text_area->hide();
-  button->setText(Translate("Añadir nota"));
+  button->setText(qmk_loc_current("Añadir nota"));
   Notify(user_name, text);
 }
 

@@ -1,8 +1,7 @@
 #include "qmk_dlg_viewobj_log.h"
 
 #include <webserver/admin/varn_UsrActivity_Table.h>
-#include <webserver/session/qmk_app.h>
-#include <webserver/session/qmk_loc.h>
+#include <webserver/session/qmk_loc_current.h>
 
 #include <webui/WContainerWidget.h>
 #include <webui/WPushButton.h>
@@ -16,7 +15,6 @@ qmk_dlg_viewobj_log::qmk_dlg_viewobj_log(const std::string& object_id_, const st
 qmk_dlg_viewobj_log::~qmk_dlg_viewobj_log() = default;
 
 int qmk_dlg_viewobj_log::ShowDialog() {
-  const qmk_app* app = qmk_app::instance();
   resize(webui::WLength(960), webui::WLength(680));
   auto* box = contents()->addNew<webui::WContainerWidget>();
   box->setHeight(webui::WLength(550));
@@ -25,7 +23,7 @@ int qmk_dlg_viewobj_log::ShowDialog() {
   table->resize(webui::WLength(900), webui::WLength(500));
   box->addWidget(std::move(table));
   activity_table->Populate("", object_id, "");
-  auto* close = footer()->addNew<webui::WPushButton>(app ? qmk_loc(*app, "Cerrar") : std::string("Cerrar"));
+  auto* close = footer()->addNew<webui::WPushButton>(qmk_loc_current("Cerrar"));
   close->setObjectName("object_log_close");
   close->setIcon(webui::WLink("qmv/icons_o/24x24/delete.png"));
   close->clicked().connect([this] { reject(); });

@@ -1,7 +1,7 @@
 #include "qmk_history_dialog.h"
 
 #include <webserver/session/qmk_app.h>
-#include <webserver/session/qmk_loc.h>
+#include <webserver/session/qmk_loc_current.h>
 
 #include <common/TextUtils.h>
 #include <core/db/DbConnection.h>
@@ -23,11 +23,6 @@
 namespace {
 
 constexpr int kRowLimit = 4000;
-
-std::string Translate(const std::string& text) {
-  const qmk_app* app = qmk_app::instance();
-  return app ? qmk_loc(*app, text) : text;
-}
 
 std::string WithoutBraces(std::string text) {
   std::erase(text, '{');
@@ -73,7 +68,7 @@ int qmk_history_dialog::ShowDialog() {
   auto toolbar = std::make_unique<webui::WToolBar>();
   filter_edit = toolbar->addWidget(std::make_unique<webui::WLineEdit>(), webui::AlignmentFlag::Right);
   filter_edit->setObjectName("history_filter");
-  filter_edit->setPlaceholderText(Translate("Escriba filtro..."));
+  filter_edit->setPlaceholderText(qmk_loc_current("Escriba filtro..."));
   filter_edit->setWidth(webui::WLength(220));
   filter_edit->keyWentUp().connect([this] { handle_filter_key(); });
   auto table = std::make_unique<webui::WTableView>();
@@ -88,12 +83,12 @@ int qmk_history_dialog::ShowDialog() {
   layout->addWidget(std::move(table), 1);
 
   if (HasFilterButton()) {
-    auto* filter = footer()->addNew<webui::WPushButton>(Translate("Filtrar documentos"));
+    auto* filter = footer()->addNew<webui::WPushButton>(qmk_loc_current("Filtrar documentos"));
     filter->setObjectName("history_filter_documents");
     filter->setIcon(webui::WLink("qmv/icons_o/csm16x16/search.png"));
     filter->clicked().connect([this] { handle_ok(); });
   }
-  auto* close = footer()->addNew<webui::WPushButton>(Translate("Cerrar"));
+  auto* close = footer()->addNew<webui::WPushButton>(qmk_loc_current("Cerrar"));
   close->setObjectName("history_close");
   close->clicked().connect([this] { reject(); });
   contents()->escapePressed().connect([this] { reject(); });
@@ -157,7 +152,7 @@ void qmk_history_dialog::handle_Populate_user_actions() {
   model->insertColumns(0, 4);
   const char* headers[] = {"Fecha", "Evento", "Descripción", "Objeto"};
   for (int column = 0; column < 4; ++column)
-    model->setHeaderData(column, webui::Orientation::Horizontal, Translate(headers[column]));
+    model->setHeaderData(column, webui::Orientation::Horizontal, qmk_loc_current(headers[column]));
   try {
     ReadRows();
   } catch (const std::exception& error) {

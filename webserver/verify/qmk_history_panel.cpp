@@ -1,5 +1,7 @@
 #include "qmk_history_panel.h"
 
+#include "varn_document_filter.h"
+
 #include <webserver/session/qmk_app.h>
 
 #include <core/batch/C_Varnex_Batch.h>
@@ -45,11 +47,9 @@ bool qmk_history_panel::ApplyRowKey(varn_fs& tree, const std::string& key) {
   std::string id;
   const bool by_document = StartsWith(key, "document/", id);
   if (!by_document && !StartsWith(key, "document_type/", id)) return false;
-  for (int i = 0; i < tree.get_item_count(); ++i) {
-    varn_item* document = tree.get_item(i);
-    const std::string value = by_document ? document->get_guid() : document->get_FieldValue("shared_type_id", "");
-    document->set_visible(value == id ? 1 : 0);
-  }
+  varn_show_documents(tree, [&](const varn_item& document) {
+    return (by_document ? document.get_guid() : document.get_FieldValue("shared_type_id", "")) == id;
+  });
   return true;
 }
 

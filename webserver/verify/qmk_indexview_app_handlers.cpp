@@ -35,8 +35,6 @@
 #include <webui/WToolBar.h>
 #include <webui/WVBoxLayout.h>
 
-#include <algorithm>
-
 namespace {
 
 constexpr const char* kTraceModule = "varn_qmv.exe";
@@ -48,18 +46,6 @@ bool IsIndexed(const varn_item& document) {
   return status == "system_indexed" || status == "user_indexed";
 }
 
-void ShowDocuments(varn_fs& tree, bool (*qualifies)(const varn_item&), bool all_when_none) {
-  bool any = false;
-  for (int index = 0; index < tree.get_item_count(); ++index) {
-    varn_item* document = tree.get_item(index);
-    const bool shown = qualifies(*document);
-    document->set_visible(shown);
-    any = any || shown;
-  }
-  if (any || !all_when_none) return;
-  for (int index = 0; index < tree.get_item_count(); ++index) tree.get_item(index)->set_visible(1);
-}
-
 }  // namespace
 
 // ---- filters ----
@@ -68,15 +54,13 @@ void qmk_indexview_app::handle_SetFilters(const std::string& filter) {
   if (!batch) return;
   varn_fs& tree = batch->GetFS();
   if (filter == "only_ready_to_index") {
-    ShowDocuments(tree, IsReadyToIndex, true);
+    varn_show_only_documents(tree, IsReadyToIndex);
   } else if (filter == "onlyerrors") {
-    ShowDocuments(
-        tree, [](const varn_item& document) { return document.val_error != 0; }, false);
+    varn_show_documents(tree, [](const varn_item& document) { return document.val_error != 0; });
   } else if (filter == "onlyindexed") {
-    ShowDocuments(tree, IsIndexed, false);
+    varn_show_documents(tree, IsIndexed);
   } else {
-    ShowDocuments(
-        tree, [](const varn_item&) { return true; }, true);
+    varn_show_documents(tree, [](const varn_item&) { return true; });
   }
   ShowFilteredBatch();
 }
@@ -141,17 +125,11 @@ void qmk_indexview_app::Handle_PrevDocument() { SelectDocument(NeighbourDocument
 // null at either end.
 varn_item* qmk_indexview_app::NeighbourDocument(int step) const {
   if (!batch) return nullptr;
-  std::vector<varn_item*> documents;
-  varn_fs& tree = batch->GetFS();
-  for (int index = 0; index < tree.get_item_count(); ++index) {
-    varn_item* document = tree.get_item(index);
-    if (document->visible && document->get_item_count() > 0) documents.push_back(document);
-  }
-  const auto at = std::find(documents.begin(), documents.end(), canvas ? canvas->document : nullptr);
-  if (at == documents.end()) return documents.empty() ? nullptr : documents.front();
-  const auto position = (at - documents.begin()) + step;
-  if (position < 0 || position >= static_cast<long>(documents.size())) return nullptr;
-  return documents[static_cast<std::size_t>(position)];
+  const varn_fs& tree = batch->GetFS();
+  const varn_item* shown = canvas ? canvas->document : nullptr;
+  const int at = tree.find_item_position(shown);
+  if (at < 0 || !varn_is_steppable_document(*shown)) return varn_steppable_document_from(tree, 0, 1);
+  return varn_steppable_document_from(tree, at + step, step);
 }
 
 void qmk_indexview_app::Handle_Page_Selected(WImageThumb* thumb) {

@@ -17,6 +17,7 @@
 #include "varn_inputform.h"
 
 #include <webserver/session/qmk_app.h>
+#include <webserver/session/qmk_host_services.h>
 #include <webserver/session/qmk_loc.h>
 
 #include <core/batch/C_Varnex_Batch.h>
@@ -31,15 +32,11 @@
 #include <webui/WToolBar.h>
 #include <webui/WVBoxLayout.h>
 
-#include <cstdlib>
-
 namespace {
 
-// The documentation server of the help button: VARN_QMV_DOC_SERVER, else the vendor's.
+// The help button's page on the documentation server of the settings.
 std::string HelpLink() {
-  const char* server = std::getenv("VARN_QMV_DOC_SERVER");
-  std::string base = server && *server ? server : "https://docs.varnex.example";
-  return base + "/qmvdoc/user_input_application.htm?ms=AA==&mw=MzYz&st=MA==&sct=MA==";
+  return qmk_host().settings.doc_server + "/qmvdoc/user_input_application.htm?ms=AA==&mw=MzYz&st=MA==&sct=MA==";
 }
 
 }  // namespace

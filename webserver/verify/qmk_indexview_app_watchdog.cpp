@@ -19,6 +19,7 @@
 #include "varn_inputform.h"
 
 #include <webserver/session/qmk_app.h>
+#include <webserver/session/qmk_host_services.h>
 #include <webserver/session/qmk_loc.h>
 #include <webserver/session/varn_progress_dialog.h>
 
@@ -34,7 +35,6 @@
 #include <webui/WTimer.h>
 
 #include <chrono>
-#include <cstdlib>
 
 namespace {
 
@@ -42,25 +42,16 @@ constexpr const char* kTraceModule = "varn_qmv.exe";
 // One watchdog tick is this many sleep steps (51 x 100 ms = 5.1 s by default).
 constexpr int kStepsPerTick = 51;
 
-int MillisecondsFromEnvironment(const char* name, int default_value) {
-  const char* text = std::getenv(name);
-  if (!text || !*text) return default_value;
-  const int value = std::atoi(text);
-  return value > 0 ? value : default_value;
-}
-
 void Sleep(int milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
 
 }  // namespace
 
 int qmk_indexview_app::HeartbeatMilliseconds() {
-  static const int value = MillisecondsFromEnvironment("VARN_WORKSPACE_HEARTBEAT_MS", 5000);
-  return value;
+  return static_cast<int>(qmk_host().settings.workspace_heartbeat.count());
 }
 
 int qmk_indexview_app::WatchdogStepMilliseconds() {
-  static const int value = MillisecondsFromEnvironment("VARN_WORKSPACE_WATCHDOG_STEP_MS", 100);
-  return value;
+  return static_cast<int>(qmk_host().settings.workspace_watchdog_step.count());
 }
 
 void qmk_indexview_app::StartWatchdog() {

@@ -1,6 +1,7 @@
 #include "varn_batch_docs_thumb_big.h"
 
 #include "WImageThumbDrowDown.h"
+#include "varn_document_filter.h"
 #include "varn_image_worker.h"
 
 #include <webserver/session/qmk_app.h>
@@ -568,12 +569,8 @@ void varn_batch_docs_thumb_big::SelectDocument(varn_item* document) {
 }
 
 varn_item* varn_batch_docs_thumb_big::NeighbourDocument(varn_item* document, int step) const {
-  varn_fs& fs = batch->GetFS();
-  for (int d = fs.find_item_position(document) + step; d >= 0 && d < fs.get_item_count(); d += step) {
-    varn_item* candidate = fs.get_item(d);
-    if (candidate->visible && candidate->get_item_count() > 0) return candidate;
-  }
-  return nullptr;
+  const varn_fs& fs = batch->GetFS();
+  return varn_steppable_document_from(fs, fs.find_item_position(document) + step, step);
 }
 
 void varn_batch_docs_thumb_big::SelectNext() {

@@ -2,23 +2,13 @@
 
 #include "varn_fsinfoTree_Model.h"
 
-#include <webserver/session/qmk_app.h>
-#include <webserver/session/qmk_loc.h>
+#include <webserver/session/qmk_loc_current.h>
 
 #include <common/TextUtils.h>
 #include <core/batch/varn_fs.h>
 #include <core/batch/varn_item.h>
 #include <webui/WStandardItem.h>
 #include <webui/WTreeView.h>
-
-namespace {
-
-std::string Translate(const std::string& text) {
-  const qmk_app* app = qmk_app::instance();
-  return app ? qmk_loc(*app, text) : text;
-}
-
-}  // namespace
 
 varn_fsitem_info_tree::varn_fsitem_info_tree(varn_item* item_)
     : model(std::make_shared<varn_fsinfoTree_Model>(item_)), item(item_) {}
@@ -51,7 +41,7 @@ void varn_fsitem_info_tree::AddItem(webui::WStandardItem* group, const std::stri
 webui::WStandardItem* varn_fsitem_info_tree::AddGroup(const std::string& title, const std::string& icon,
                                                       const std::map<std::string, std::string>* values) {
   webui::WStandardItem::Items row;
-  row.push_back(std::make_unique<webui::WStandardItem>(icon, Translate(title)));
+  row.push_back(std::make_unique<webui::WStandardItem>(icon, qmk_loc_current(title)));
   row.push_back(std::make_unique<webui::WStandardItem>());
   webui::WStandardItem* group = row.front().get();
   model->appendRow(std::move(row));
@@ -63,8 +53,8 @@ webui::WStandardItem* varn_fsitem_info_tree::AddGroup(const std::string& title, 
 int varn_fsitem_info_tree::PopulateItem() {
   model->clear();
   model->insertColumns(0, 2);
-  model->setHeaderData(0, webui::Orientation::Horizontal, Translate("Nombre"));
-  model->setHeaderData(1, webui::Orientation::Horizontal, Translate("Valor"));
+  model->setHeaderData(0, webui::Orientation::Horizontal, qmk_loc_current("Nombre"));
+  model->setHeaderData(1, webui::Orientation::Horizontal, qmk_loc_current("Valor"));
   if (view) view->setModel(model);
   varn_item* document = item && item->owner_fs ? item->owner_fs->find_item_parent(item, 0) : nullptr;
   webui::WStandardItem* documents =

@@ -1,6 +1,7 @@
 #include "qmv_test_server.h"
 
 #include <webserver/session/qmk_app.h>
+#include <webserver/session/qmk_host_services.h>
 
 #include <core/client/varn_client.h>
 #include <core/users/qmv_user.h>
@@ -27,6 +28,8 @@ int RunQmvTestServer(int argc, char* argv[], const char* program, const std::fun
                      qmk_screen_factory screen) {
   return RunGuarded(program, [&] {
     if (!prepare()) return 1;
+    // The browser tests shorten the timings through the environment.
+    qmk_host().settings = qmk_server_settings::FromEnvironment();
     qmk_register_screen(qmk_screen_slot::dashboard, std::move(screen));
     webui::WServer server(argc, argv);
     server.addEntryPoint(webui::EntryPointType::Application,

@@ -1,7 +1,7 @@
 #include "varn_UsrActivity_Table.h"
 
+#include <webserver/dialogs/qmk_loc_current.h>
 #include <webserver/session/qmk_app.h>
-#include <webserver/session/qmk_loc_current.h>
 
 #include <core/db/DbConnection.h>
 #include <core/db/DbDialect.h>

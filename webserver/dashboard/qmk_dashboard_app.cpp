@@ -1,6 +1,6 @@
 #include "qmk_dashboard_app.h"
 
-#include <webserver/session/qmk_loc_current.h>
+#include <webserver/dialogs/qmk_loc_current.h>
 #include <webserver/session/qmk_screen_in_preparation.h>
 
 #include <core/log/CNFLogAv.h>

@@ -1,5 +1,6 @@
 #include "QmvRegisterScreens.h"
 
+#include <webserver/account/RegisterAccountScreens.h>
 #include <webserver/admin/RegisterAdminScreens.h>
 #include <webserver/capture/RegisterCaptureScreens.h>
 #include <webserver/dashboard/RegisterDashboardScreens.h>
@@ -13,6 +14,7 @@ void QmvRegisterScreens() {
   // Every screen folder registers the controllers of its slots; a slot without a factory
   // shows "Pantalla no disponible." under the header.
   RegisterSessionScreens();
+  RegisterAccountScreens();
   RegisterAdminScreens();
   RegisterCaptureScreens();
   RegisterDashboardScreens();

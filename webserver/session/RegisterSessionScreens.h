@@ -1,5 +1,5 @@
 #pragma once
 // Registers the screens of the session folder that the dispatcher builds through slot
-// factories: the environment page and the cloud welcome page (once, before serving).
+// factories: the environment page (once, before serving).
 
 void RegisterSessionScreens();

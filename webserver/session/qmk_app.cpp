@@ -1,6 +1,6 @@
 #include "qmk_app.h"
 
-#include "qmk_error_screen.h"
+#include <webserver/dialogs/qmk_error_screen.h>
 #include "qmk_host_services.h"
 #include "qmk_loc.h"
 #include "qmk_redirect.h"
@@ -166,6 +166,15 @@ void qmk_app::LogLogout() { qmv_user::log_user_activity(client(), user_->id(), "
 void qmk_app::DeleteScreens() {
   for (auto& screen : screens) screen.reset();
   screen_open = 0;
+}
+
+void qmk_app::FollowPath(const std::string& path, bool reload) {
+  if (reload) {
+    qmk_redirect(*this, path);
+    return;
+  }
+  setInternalPath(path, false);
+  OpenCurrentApp("", "");
 }
 
 void qmk_app::on_session_timer() { OnSessionTimer(); }

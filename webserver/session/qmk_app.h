@@ -3,10 +3,11 @@
 // client, so every screen reaches the core through it. It owns the signed-in user, the
 // live-session table manager, the language and the screen table that the dispatcher fills.
 
-#include "qmk_dialog_keeper.h"
+#include <webserver/dialogs/qmk_dialog_keeper.h>
+#include <webserver/dialogs/qmk_page_host.h>
+#include <webserver/dialogs/qmk_seloption_state.h>
 #include "qmk_open_batch.h"
 #include "qmk_screen.h"
-#include "qmk_seloption_state.h"
 
 #include <core/client/varn_client.h>
 #include <webui/WApplication.h>
@@ -31,7 +32,7 @@ class qmk_sessman;
 class varn_progress_dialog;
 class qmv_user;
 
-class qmk_app : public webui::WApplication, public varn_client {
+class qmk_app : public webui::WApplication, public varn_client, public qmk_page_host {
  public:
   explicit qmk_app(const webui::WEnvironment& environment);
   ~qmk_app() override;
@@ -55,7 +56,9 @@ class qmk_app : public webui::WApplication, public varn_client {
   // path that "/internalredirect" opens after its delay.
   void OpenCurrentApp(const std::string& path, const std::string& target);
   // Deletes every screen controller and clears the screen-open flag.
-  void DeleteScreens();
+  void DeleteScreens() override;
+  bool IsEnding() const override { return terminating != 0; }
+  void FollowPath(const std::string& path, bool reload) override;
   // Stops the session timer and removes the session's live-session row and map entry.
   void UnregisterSession();
 
@@ -101,14 +104,14 @@ class qmk_app : public webui::WApplication, public varn_client {
   std::string machine_id;                         // cookie "qmk_machineid"
   std::unique_ptr<webui::WTimer> redirect_timer;  // single shot 1500 ms, made on first use
   std::string redirect_target;
-  std::string return_path;                        // where to go after a batch ("/Dashboard")
-  std::string document_filter;                    // the one document the workspace shows
-  qmk_open_batch open_batch;                      // the batch an action link opens in the workspace
-  qmk_open_batch held_batch;                      // the batch the workspace holds, shown in the session table
-  std::string workspace_mode;                     // "data_entry" or "template_config"
-  std::string origin_marker;                      // "fromimaplink" for an action-link session
-  std::string doctype_review;                     // document type of a "doctype_review" link
-  std::string confined_path;                      // the one path an action-link session may open
+  std::string return_path;      // where to go after a batch ("/Dashboard")
+  std::string document_filter;  // the one document the workspace shows
+  qmk_open_batch open_batch;    // the batch an action link opens in the workspace
+  qmk_open_batch held_batch;    // the batch the workspace holds, shown in the session table
+  std::string workspace_mode;   // "data_entry" or "template_config"
+  std::string origin_marker;    // "fromimaplink" for an action-link session
+  std::string doctype_review;   // document type of a "doctype_review" link
+  std::string confined_path;    // the one path an action-link session may open
   // Batch creation context, set by the dashboard.
   std::string batch_job_text;
   // One controller per screen-table slot, built by the dispatcher.

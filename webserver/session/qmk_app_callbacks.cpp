@@ -1,10 +1,10 @@
 // qmk_app: the host callbacks of the core that need the page (message boxes and the
 // selection dialog), and the state icons of batches and documents.
+#include <webserver/dialogs/scripting_dlg_options.h>
 #include "qmk_app.h"
 #include "qmk_helpers.h"
 #include "qmk_loc.h"
 #include "qmk_status_icons.h"
-#include "scripting_dlg_options.h"
 
 #include <webui/WMessageBox.h>
 

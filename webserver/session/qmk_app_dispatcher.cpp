@@ -1,6 +1,6 @@
 // qmk_app: the internal-path dispatcher, the one place where a session switches screens.
+#include <webserver/dialogs/qmk_error_screen.h>
 #include "qmk_app.h"
-#include "qmk_error_screen.h"
 #include "qmk_host_services.h"
 #include "qmk_loc.h"
 #include "qmk_screen_missing.h"

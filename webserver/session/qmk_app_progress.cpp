@@ -1,6 +1,6 @@
 // qmk_app: the progress dialog and the routing of the core's status texts to it.
+#include <webserver/dialogs/varn_progress_dialog.h>
 #include "qmk_app.h"
-#include "varn_progress_dialog.h"
 
 #include <core/log/CNFLogAv.h>
 

@@ -1,9 +1,9 @@
 // qmk_app: the session timer's row update in the session table, the messages other sessions
 // leave there (instant messages and batch requests), and asking another session for a batch.
+#include <webserver/dialogs/qmk_batch_request_dialog.h>
+#include <webserver/dialogs/qmk_batch_wait_dialog.h>
 #include "qmk_app.h"
 #include "qmk_batch_holder.h"
-#include "qmk_batch_request_dialog.h"
-#include "qmk_batch_wait_dialog.h"
 #include "qmk_helpers.h"
 #include "qmk_host_services.h"
 #include "qmk_loc.h"
@@ -98,7 +98,8 @@ void qmk_app::AskForBatch(const std::string& own_id, const std::string& requeste
   texts.note = qmk_loc(*this, "La solicitud se aceptará automáticamente cuando se complete la barra.");
   texts.first_button = qmk_loc(*this, "Aceptar");
   texts.second_button = qmk_loc(*this, "Rechazar");
-  auto dialog = std::make_unique<qmk_batch_request_dialog>(texts, qmk_host().settings.session.request_accept_ticks);
+  auto dialog = std::make_unique<qmk_batch_request_dialog>(texts, qmk_host().settings.session.request_accept_ticks,
+                                                           qmk_host().settings.session.request_tick);
   webui::WDialog* shown = dialog.get();
   dialog->answered().connect([this, shown, own_id](bool accept) {
     session_dialogs_.Drop(shown);
@@ -155,8 +156,8 @@ int qmk_app::RequestBatch(const std::string& session_id, const std::string& user
     if (!sessman().get_stat_to_session(session_id, message)) return std::nullopt;
     return message;
   };
-  auto dialog =
-      std::make_unique<qmk_batch_wait_dialog>(texts, answers, qmk_host().settings.session.request_wait_ticks, read_row);
+  auto dialog = std::make_unique<qmk_batch_wait_dialog>(texts, answers, qmk_host().settings.session.request_wait_ticks,
+                                                        qmk_host().settings.session.request_tick, read_row);
   webui::WDialog* shown = dialog.get();
   dialog->closed().connect([this, shown](bool refresh) {
     if (refresh) RefreshAfterBatchRequest();

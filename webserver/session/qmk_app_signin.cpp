@@ -1,7 +1,7 @@
 // qmk_app: the first view of a session, one-time action links and sign-in.
+#include <webserver/dialogs/qmk_error_screen.h>
 #include "qmk_account_pages.h"
 #include "qmk_app.h"
-#include "qmk_error_screen.h"
 #include "qmk_loc.h"
 #include "qmk_login.h"
 

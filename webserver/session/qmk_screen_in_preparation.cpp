@@ -1,6 +1,6 @@
 #include "qmk_screen_in_preparation.h"
 
-#include "qmk_loc_current.h"
+#include <webserver/dialogs/qmk_loc_current.h>
 
 #include <webui/WContainerWidget.h>
 #include <webui/WText.h>

@@ -3,8 +3,8 @@
 #include "WImageThumbDrowDown.h"
 #include "varn_batch_docs_thumb_big.h"
 
+#include <webserver/dialogs/qmk_loc_current.h>
 #include <webserver/session/qmk_app.h>
-#include <webserver/session/qmk_loc_current.h>
 
 #include <core/batch/varn_item.h>
 #include <core/log/CNFLogAv.h>

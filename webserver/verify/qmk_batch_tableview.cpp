@@ -3,8 +3,8 @@
 #include "BatchGridDelegate.h"
 #include "varn_BatchData_Model.h"
 
+#include <webserver/dialogs/qmk_loc_current.h>
 #include <webserver/session/qmk_app.h>
-#include <webserver/session/qmk_loc_current.h>
 
 #include <common/TextUtils.h>
 #include <core/batch/C_Varnex_Batch.h>

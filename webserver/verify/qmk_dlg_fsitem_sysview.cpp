@@ -2,7 +2,7 @@
 
 #include "varn_fsitem_info_tree.h"
 
-#include <webserver/session/qmk_loc_current.h>
+#include <webserver/dialogs/qmk_loc_current.h>
 
 #include <webui/WContainerWidget.h>
 #include <webui/WLineEdit.h>

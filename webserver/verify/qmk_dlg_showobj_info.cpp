@@ -1,6 +1,6 @@
 #include "qmk_dlg_showobj_info.h"
 
-#include <webserver/session/qmk_loc_current.h>
+#include <webserver/dialogs/qmk_loc_current.h>
 
 #include <core/batch/varn_item.h>
 #include <core/job/varn_user_field_info.h>

@@ -2,8 +2,8 @@
 
 #include "qmk_imagew_canvas.h"
 
+#include <webserver/dialogs/qmk_loc_current.h>
 #include <webserver/session/qmk_app.h>
-#include <webserver/session/qmk_loc_current.h>
 
 #include <core/job/C_Varnex_Job.h>
 #include <core/job/C_Varnex_Shared_Type.h>

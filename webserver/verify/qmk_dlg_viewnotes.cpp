@@ -2,8 +2,8 @@
 
 #include "qmk_table_notes.h"
 
+#include <webserver/dialogs/qmk_loc_current.h>
 #include <webserver/session/qmk_app.h>
-#include <webserver/session/qmk_loc_current.h>
 
 #include <core/batch/C_Varnex_Batch.h>
 #include <core/batch/qmk_notes.h>

@@ -1,7 +1,7 @@
 #include "qmk_dlg_viewobj_log.h"
 
 #include <webserver/admin/varn_UsrActivity_Table.h>
-#include <webserver/session/qmk_loc_current.h>
+#include <webserver/dialogs/qmk_loc_current.h>
 
 #include <webui/WContainerWidget.h>
 #include <webui/WPushButton.h>

@@ -1,7 +1,7 @@
 #include "qmk_history_dialog.h"
 
+#include <webserver/dialogs/qmk_loc_current.h>
 #include <webserver/session/qmk_app.h>
-#include <webserver/session/qmk_loc_current.h>
 
 #include <common/TextUtils.h>
 #include <core/db/DbConnection.h>

@@ -17,11 +17,11 @@
 #include "varn_doctype_props.h"
 #include "varn_inputform.h"
 
+#include <webserver/dialogs/qmk_error_screen.h>
+#include <webserver/dialogs/varn_progress_dialog.h>
 #include <webserver/session/qmk_app.h>
-#include <webserver/session/qmk_error_screen.h>
 #include <webserver/session/qmk_htmldec.h>
 #include <webserver/session/qmk_loc.h>
-#include <webserver/session/varn_progress_dialog.h>
 
 #include <common/PathUtils.h>
 #include <core/batch/C_Varnex_Batch.h>

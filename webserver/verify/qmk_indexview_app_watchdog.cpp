@@ -18,10 +18,10 @@
 #include "varn_doctype_props.h"
 #include "varn_inputform.h"
 
+#include <webserver/dialogs/varn_progress_dialog.h>
 #include <webserver/session/qmk_app.h>
 #include <webserver/session/qmk_host_services.h>
 #include <webserver/session/qmk_loc.h>
-#include <webserver/session/varn_progress_dialog.h>
 
 #include <core/batch/C_Varnex_Batch.h>
 #include <core/batch/qmk_batch.h>

@@ -1,6 +1,6 @@
 #include "qmk_side_panel_placeholder.h"
 
-#include <webserver/session/qmk_loc_current.h>
+#include <webserver/dialogs/qmk_loc_current.h>
 
 #include <webui/WContainerWidget.h>
 #include <webui/WText.h>

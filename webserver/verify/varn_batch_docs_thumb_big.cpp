@@ -4,9 +4,9 @@
 #include "varn_document_filter.h"
 #include "varn_image_worker.h"
 
+#include <webserver/dialogs/qmk_loc_current.h>
+#include <webserver/dialogs/varn_progress_dialog.h>
 #include <webserver/session/qmk_app.h>
-#include <webserver/session/qmk_loc_current.h>
-#include <webserver/session/varn_progress_dialog.h>
 
 #include <common/FileUtils.h>
 #include <core/batch/C_Varnex_Batch.h>

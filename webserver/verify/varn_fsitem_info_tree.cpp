@@ -2,7 +2,7 @@
 
 #include "varn_fsinfoTree_Model.h"
 
-#include <webserver/session/qmk_loc_current.h>
+#include <webserver/dialogs/qmk_loc_current.h>
 
 #include <common/TextUtils.h>
 #include <core/batch/varn_fs.h>

@@ -1,7 +1,7 @@
 #include "ServicesTestScreen.h"
 
+#include <webserver/dialogs/varn_progress_dialog.h>
 #include <webserver/session/qmk_app.h>
-#include <webserver/session/varn_progress_dialog.h>
 
 #include <core/db/qmk_recordset.h>
 #include <core/users/qmk_sessman.h>

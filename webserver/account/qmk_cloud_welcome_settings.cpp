@@ -1,8 +1,8 @@
 // The regional and OCR settings dialogs of the cloud welcome page.
 #include "qmk_cloud_welcome.h"
 
-#include "qmk_app.h"
-#include "qmk_loc.h"
+#include <webserver/session/qmk_app.h>
+#include <webserver/session/qmk_loc.h>
 
 #include <core/log/CNFLogAv.h>
 #include <core/users/qmv_user.h>

@@ -1,8 +1,9 @@
 #include "varn_progress_dialog.h"
 
-#include "qmk_app.h"
 #include "qmk_loc_current.h"
+#include "qmk_page_host.h"
 
+#include <webui/WApplication.h>
 #include <webui/WContainerWidget.h>
 #include <webui/WPushButton.h>
 #include <webui/WText.h>
@@ -31,7 +32,6 @@ varn_progress_dialog::varn_progress_dialog(const std::string& title, const std::
   if (minimum == 0 && maximum == 0) progress_bar->hide();
   setObjectName("progress_dialog");
 
-  qmk_app* app = qmk_app::instance();
   if (cancellable) {
     cancel_button = footer()->addNew<webui::WPushButton>(qmk_loc_current("Cancelar"));
     cancel_button->setIcon(webui::WLink("qmv/icons_o/16x16/error.png"));
@@ -39,7 +39,7 @@ varn_progress_dialog::varn_progress_dialog(const std::string& title, const std::
     footer()->setAttributeValue("style", "padding:15px");
     footer()->addStyleClass("centered");
   }
-  if (app && !app->terminating) show();
+  if (CanTouchPage()) show();
 }
 
 varn_progress_dialog::~varn_progress_dialog() = default;
@@ -51,15 +51,15 @@ bool varn_progress_dialog::IsShownUpdate(int n) {
 }
 
 bool varn_progress_dialog::CanTouchPage() {
-  qmk_app* app = qmk_app::instance();
-  return app && !app->terminating;
+  const qmk_page_host* host = qmk_page_host::current();
+  return host && !host->IsEnding();
 }
 
 void varn_progress_dialog::UpdateText(webui::WText* target, const std::string& text) {
   ++update_count;
   if (!IsShownUpdate(update_count) || !CanTouchPage()) return;
   target->setText(Paragraph(text));
-  qmk_app::instance()->processEvents();
+  webui::WApplication::instance()->processEvents();
 }
 
 void varn_progress_dialog::SetText(const std::string& text) { UpdateText(message_text, text); }
@@ -73,7 +73,7 @@ void varn_progress_dialog::SetPos(int position, int maximum) {
     progress_bar->show();
   }
   progress_bar->setValue(position);
-  qmk_app::instance()->processEvents();
+  webui::WApplication::instance()->processEvents();
 }
 
 void varn_progress_dialog::OnCancel() {

@@ -9,7 +9,7 @@
 class qmk_batch_request_dialog : public qmk_countdown_dialog {
  public:
   // Texts already translated and filled in.
-  qmk_batch_request_dialog(const Texts& texts, int steps);
+  qmk_batch_request_dialog(const Texts& texts, int steps, std::chrono::milliseconds tick);
 
   // true: hand the batch over; false: keep it. Emitted once.
   webui::Signal<bool>& answered() { return answered_; }

@@ -1,8 +1,8 @@
 #include "qmk_account_panel.h"
 
-#include "qmk_app.h"
-#include "qmk_loc.h"
-#include "qmk_redirect.h"
+#include <webserver/session/qmk_app.h>
+#include <webserver/session/qmk_loc.h>
+#include <webserver/session/qmk_redirect.h>
 
 #include <common/CFileVersionInfo.h>
 #include <core/db/qmk_db.h>

@@ -6,6 +6,7 @@
 
 #include <webui/WDialog.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
 
@@ -22,8 +23,8 @@ class qmk_countdown_dialog : public webui::WDialog {
   ~qmk_countdown_dialog() override;
 
  protected:
-  // `steps` ticks fill the bar; the timer starts at once.
-  qmk_countdown_dialog(const Texts& texts, int steps);
+  // `steps` ticks of `tick` each fill the bar; the timer starts at once.
+  qmk_countdown_dialog(const Texts& texts, int steps, std::chrono::milliseconds tick);
 
   // Runs after the bar moved one step.
   virtual void OnTick() = 0;

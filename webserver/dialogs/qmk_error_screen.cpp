@@ -1,38 +1,27 @@
 #include "qmk_error_screen.h"
 
-#include "qmk_app.h"
-#include "qmk_loc.h"
-#include "qmk_redirect.h"
+#include "qmk_loc_current.h"
+#include "qmk_page_host.h"
 
+#include <core/client/varn_client.h>
 #include <core/util/StaticFileUrl.h>
+
+#include <webui/WApplication.h>
 #include <webui/WContainerWidget.h>
 #include <webui/WPanel.h>
 #include <webui/WPushButton.h>
 #include <webui/WText.h>
 
-namespace {
-
-void FollowButton(qmk_app& app, const std::string& target, bool redirect) {
-  app.root()->clear();
-  const std::string path = target.empty() ? std::string("/") : target;
-  if (redirect) {
-    qmk_redirect(app, path);
-    return;
-  }
-  app.setInternalPath(path, false);
-  app.OpenCurrentApp("", "");
-}
-
-}  // namespace
-
 void qmk_error_screen::Show(const std::string& title, const std::string& message, const std::string& target,
                             const std::string& button_text, int show_button, int redirect) {
-  qmk_app* app = qmk_app::instance();
-  if (!app) return;
+  webui::WApplication* app = webui::WApplication::instance();
+  qmk_page_host* host = qmk_page_host::current();
+  const auto* client = dynamic_cast<const varn_client*>(app);
+  if (!app || !host || !client) return;
   app->root()->clear();
-  app->DeleteScreens();
+  host->DeleteScreens();
   for (const char* sheet : {"qmv/qmv_styles_v1.css", "resources/everywidget.css"})
-    app->useStyleSheet(webui::WLink(url_addLastVersionToFile(sheet, app->GetInstallationFolder())), "all");
+    app->useStyleSheet(webui::WLink(url_addLastVersionToFile(sheet, client->GetInstallationFolder())), "all");
   app->root()->setStyleClass("maindiv_welcome_cloud");
 
   auto panel = std::make_unique<webui::WPanel>();
@@ -44,11 +33,14 @@ void qmk_error_screen::Show(const std::string& title, const std::string& message
   container->addNew<webui::WText>("<br/><br/><br/><br/>" + message + "<br/><br/>", webui::TextFormat::XHTML)
       ->setObjectName("qmk_error_message");
   if (show_button) {
-    auto* button = container->addNew<webui::WPushButton>(button_text.empty() ? qmk_loc(*app, "Volver") : button_text);
+    auto* button = container->addNew<webui::WPushButton>(button_text.empty() ? qmk_loc_current("Volver") : button_text);
     button->setInline(false);
     button->setStyleClass("centered btn-info");
     button->setObjectName("qmk_error_button");
-    button->clicked().connect([app, target, redirect] { FollowButton(*app, target, redirect != 0); });
+    button->clicked().connect([app, host, target, redirect] {
+      app->root()->clear();
+      host->FollowPath(target.empty() ? std::string("/") : target, redirect != 0);
+    });
   }
   panel->setCentralWidget(std::move(container));
   app->root()->addWidget(std::move(panel));

@@ -1,9 +1,9 @@
 #include "qmk_cloud_user_register.h"
 
+#include <webserver/session/qmk_app.h>
+#include <webserver/session/qmk_loc.h>
+#include <webserver/session/qmk_mail_link_base.h>
 #include "qmk_account_panel.h"
-#include "qmk_app.h"
-#include "qmk_loc.h"
-#include "qmk_mail_link_base.h"
 
 #include <core/log/CNFLogAv.h>
 #include <core/mail/qmk_mail.h>

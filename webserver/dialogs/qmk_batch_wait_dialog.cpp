@@ -7,8 +7,8 @@
 #include <vector>
 
 qmk_batch_wait_dialog::qmk_batch_wait_dialog(const Texts& texts, const AnswerTexts& answers, int steps,
-                                             RowReader read_row)
-    : qmk_countdown_dialog(texts, steps), answers_(answers), read_row_(std::move(read_row)) {
+                                             std::chrono::milliseconds tick, RowReader read_row)
+    : qmk_countdown_dialog(texts, steps, tick), answers_(answers), read_row_(std::move(read_row)) {
   setObjectName("batch_wait_dialog");
   first_button->disable();
   first_button->clicked().connect([this] { closed_.emit(true); });

@@ -3,7 +3,7 @@
 // forces it until the user has stored a date format and a decimal separator and pressed
 // "Finalizar configuración"; afterwards "Guardar configuración" leads to the start page.
 
-#include "qmk_screen.h"
+#include <webserver/session/qmk_screen.h>
 
 #include <functional>
 #include <memory>

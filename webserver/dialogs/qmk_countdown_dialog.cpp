@@ -1,13 +1,12 @@
 #include "qmk_countdown_dialog.h"
 
-#include "qmk_host_services.h"
-
 #include <webui/WContainerWidget.h>
 #include <webui/WPushButton.h>
 #include <webui/WText.h>
 #include <webui/WTimer.h>
 
-qmk_countdown_dialog::qmk_countdown_dialog(const Texts& texts, int steps) : webui::WDialog(texts.caption) {
+qmk_countdown_dialog::qmk_countdown_dialog(const Texts& texts, int steps, std::chrono::milliseconds tick)
+    : webui::WDialog(texts.caption) {
   setModal(false);
   contents()->addStyleClass("centered");
   // Names and batch keys come from other sessions: shown as plain text, never as markup.
@@ -27,7 +26,7 @@ qmk_countdown_dialog::qmk_countdown_dialog(const Texts& texts, int steps) : webu
   second_button->setIcon(webui::WLink("qmv/icons_o/24x24/delete.png"));
 
   timer_ = std::make_unique<webui::WTimer>();
-  timer_->setInterval(qmk_host().settings.session.request_tick);
+  timer_->setInterval(tick);
   timer_->timeout().connect([this](const webui::WMouseEvent&) { Tick(); });
   timer_->start();
   show();

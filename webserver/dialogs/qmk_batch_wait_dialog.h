@@ -17,7 +17,8 @@ class qmk_batch_wait_dialog : public qmk_countdown_dialog {
   // Reads the holder's row: its message, or nullopt when the row could not be read.
   using RowReader = std::function<std::optional<std::string>()>;
 
-  qmk_batch_wait_dialog(const Texts& texts, const AnswerTexts& answers, int steps, RowReader read_row);
+  qmk_batch_wait_dialog(const Texts& texts, const AnswerTexts& answers, int steps, std::chrono::milliseconds tick,
+                        RowReader read_row);
 
   // The dialog is done: true after an acceptance or a time-out (the OK button), false when
   // cancelled or closed after a refusal.

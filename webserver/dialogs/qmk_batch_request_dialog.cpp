@@ -2,7 +2,8 @@
 
 #include <webui/WPushButton.h>
 
-qmk_batch_request_dialog::qmk_batch_request_dialog(const Texts& texts, int steps) : qmk_countdown_dialog(texts, steps) {
+qmk_batch_request_dialog::qmk_batch_request_dialog(const Texts& texts, int steps, std::chrono::milliseconds tick)
+    : qmk_countdown_dialog(texts, steps, tick) {
   setObjectName("batch_request_dialog");
   first_button->clicked().connect([this] { Answer(true); });
   second_button->clicked().connect([this] { Answer(false); });

@@ -1,5 +1,5 @@
+#include <webserver/session/qmk_env_view_app.h>
 #include "qmk_cloud_welcome.h"
-#include "qmk_env_view_app.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "qmk_user_activation.h"
 
+#include <webserver/session/qmk_app.h>
+#include <webserver/session/qmk_loc.h>
 #include "qmk_account_panel.h"
-#include "qmk_app.h"
-#include "qmk_loc.h"
 
 #include <core/log/CNFLogAv.h>
 #include <core/users/qmk_acc_actions.h>

@@ -40,8 +40,10 @@ test('an action link opens its screen confined to it; another path ends the sess
   assert.equal((await named(page, 'qmk_loading').textContent()).trim(), 'Loading....');
   const language = (await page.context().cookies()).find((cookie) => cookie.name === 'qmk_lang');
   assert.equal(language.value, 'english');
-  // The workspace then replaces the loading text.
+  // The workspace then replaces the loading text; the link names no stored batch, so its outcome
+  // is the load error, shown by posted work. Waiting for it keeps the order of the screens fixed.
   await named(page, 'qmk_loading').waitFor({ state: 'detached', timeout: 20000 });
+  await page.getByText('Error loading the batch (err:').waitFor({ timeout: 20000 });
   const opened = query(data, "SELECT openings FROM qmv_acc_actions WHERE action = 'batch_index'");
   assert.match(opened[0][0], /^OPEN:IP\[127\.0\.0\.1\]:DATE\[\d{14}\]/);
 
@@ -51,6 +53,13 @@ test('an action link opens its screen confined to it; another path ends the sess
   const logouts = query(data, "SELECT a.Description FROM qmv_user_activity a JOIN qmv_users u ON u.id = a.id_usr " +
     "WHERE a.activity = 'UserLogout' AND u.name = 'ana'");
   assert.deepEqual(logouts, [['Varnox Qmv']]);
+  // The ended session stays confined: a later path ends it again and opens nothing.
+  const answered = page.waitForResponse((response) => response.url().includes('/_ev'));
+  await moveTo(page, '/Batches');
+  await answered;
+  await named(page, 'qmk_error_screen').waitFor();
+  assert.match(await named(page, 'qmk_error_screen').textContent(), /End of session/);
+  assert.equal(await named(page, 'qmk_screen_in_preparation').count(), 0);
   await page.context().close();
 
   const again = await newPage(run.server.url + '?acc=' + code);

@@ -177,7 +177,8 @@ int main() {
   std::ofstream(folder / "docroot" / "one-kib.txt") << std::string(1024, 'k');
   const std::string config =
       "<webui><session-timeout>900</session-timeout><bootstrap-timeout>900</bootstrap-timeout>"
-      "<max-sessions>20000</max-sessions></webui>";
+      "<max-sessions>20000</max-sessions><max-unconfirmed-sessions>20000</max-unconfirmed-sessions>"
+      "<max-unconfirmed-per-address>20000</max-unconfirmed-per-address></webui>";
   bench::ServerChild child = bench::startServer(folder, config, [](webui::WServer& server) {
     server.addEntryPoint(webui::EntryPointType::Application, [](const webui::WEnvironment& environment) {
       return std::make_unique<HelloApplication>(environment);

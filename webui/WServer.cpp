@@ -51,12 +51,21 @@ HttpHost::Options hostOptions(const ServerConfig& config, std::function<HttpResp
   return options;
 }
 
+AdmissionControl::Limits admissionLimits(const ServerConfig& config) {
+  AdmissionControl::Limits limits;
+  limits.confirmed = config.maxSessions;
+  limits.unconfirmed = config.maxUnconfirmedSessions;
+  limits.unconfirmedPerAddress = config.maxUnconfirmedPerAddress;
+  return limits;
+}
+
 }  // namespace
 
 class WServer::Impl {
  public:
   explicit Impl(ServerConfig config)
       : config_(std::move(config)),
+        admission_(admissionLimits(config_)),
         files_(config_.docroot),
         host_(
             hostOptions(config_, [this](const HttpRequest& head) { return refuseHead(head); }),
@@ -65,7 +74,7 @@ class WServer::Impl {
             },
             [this](const HttpRequest& head) { return bodyLimit(head); }),
         reaper_(registry_, [](const std::shared_ptr<Session>& session) { session->expire(); }),
-        pages_(config_, registry_, reaper_, host_) {
+        pages_(config_, admission_, registry_, reaper_, host_) {
     for (const auto& option : config_.unrecognised) std::cerr << "webui: option not used: " << option << "\n";
   }
 
@@ -125,8 +134,9 @@ class WServer::Impl {
     std::string path = request.path + (request.path.size() + 1 == prefix.size() ? "/" : "");
     if (!path.starts_with(prefix)) return respond(HttpResponse::text(404, "Not found"));
     std::string relative = path.substr(prefix.size());
-    if (request.method == "GET") {
-      if (auto file = files_.resolve(relative)) return respond(files_.serve(*file, request));
+    if (auto file = files_.resolve(relative)) {
+      if (!PageRequests::isRead(request)) return respond(PageRequests::methodNotAllowed("GET, HEAD"));
+      return respond(files_.serve(*file, request));
     }
     if (!pages_.handle(relative, request, respond)) respond(HttpResponse::text(404, "Not found"));
   }
@@ -152,6 +162,7 @@ class WServer::Impl {
   // Declared so that the host outlives the sessions: a strand finishing late still
   // hands its answer to a live (if stopped) I/O context.
   ServerConfig config_;
+  AdmissionControl admission_;  // before the host and the registry: sessions outlive neither
   StaticFiles files_;
   HttpHost host_;
   SessionRegistry registry_;

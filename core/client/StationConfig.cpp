@@ -5,8 +5,10 @@
 
 #include <pugixml.hpp>
 
+#include <filesystem>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <stdexcept>
 
 namespace {
@@ -162,6 +164,71 @@ std::optional<StationConfig> StationConfig::Load(const std::string& folder, std:
   std::string path = (folder.empty() ? GetDataFolder() : folder) + "/" + kFileName;
   if (folder.empty() && !FileExists(path)) return StationConfig();
   return LoadFile(path, error);
+}
+
+namespace {
+
+// What a configuration file looked like when it was read; a change means read it again.
+struct FileStamp {
+  bool exists = false;
+  std::filesystem::file_time_type time;
+  std::uintmax_t size = 0;
+  bool operator==(const FileStamp&) const = default;
+};
+
+FileStamp StampOf(const std::string& path) {
+  std::error_code error;
+  FileStamp stamp;
+  stamp.time = std::filesystem::last_write_time(path, error);
+  if (error) return stamp;
+  stamp.size = std::filesystem::file_size(path, error);
+  stamp.exists = !error;
+  return stamp;
+}
+
+// The process' station configurations by file path.
+class SharedStationConfigs {
+ public:
+  static SharedStationConfigs& Instance() {
+    static SharedStationConfigs configs;
+    return configs;
+  }
+  std::shared_ptr<const StationConfig> Find(const std::string& path, const FileStamp& stamp) {
+    std::lock_guard lock(mutex_);
+    auto it = entries_.find(path);
+    if (it == entries_.end() || !(it->second.stamp == stamp)) return nullptr;
+    return it->second.config;
+  }
+  void Keep(const std::string& path, const FileStamp& stamp, std::shared_ptr<const StationConfig> config) {
+    std::lock_guard lock(mutex_);
+    entries_[path] = Entry{stamp, std::move(config)};
+  }
+
+ private:
+  struct Entry {
+    FileStamp stamp;
+    std::shared_ptr<const StationConfig> config;
+  };
+  std::mutex mutex_;
+  std::map<std::string, Entry> entries_;
+};
+
+}  // namespace
+
+std::shared_ptr<const StationConfig> StationConfig::Shared(const std::string& folder, std::string& error) {
+  std::string path = (folder.empty() ? GetDataFolder() : folder) + "/" + kFileName;
+  FileStamp stamp = StampOf(path);
+  if (auto kept = SharedStationConfigs::Instance().Find(path, stamp)) return kept;
+  std::optional<StationConfig> loaded = Load(folder, error);
+  if (!loaded) return nullptr;
+  auto config = std::make_shared<const StationConfig>(std::move(*loaded));
+  SharedStationConfigs::Instance().Keep(path, stamp, config);
+  return config;
+}
+
+std::shared_ptr<const StationConfig> StationConfig::Defaults() {
+  static const std::shared_ptr<const StationConfig> defaults = std::make_shared<const StationConfig>();
+  return defaults;
 }
 
 std::optional<StationConfig> StationConfig::LoadFile(const std::string& path, std::string& error) {

@@ -5,6 +5,7 @@
 
 #include "../db/DbSettings.h"
 
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -49,6 +50,11 @@ class StationConfig {
   // folder, malformed XML or a missing or malformed entry.
   static std::optional<StationConfig> Load(const std::string& folder, std::string& error);
   static std::optional<StationConfig> LoadFile(const std::string& path, std::string& error);
+  // Load, once per process: later calls share the same read-only value while the file keeps
+  // its time and size, so that a new session parses nothing. Failures are not kept.
+  static std::shared_ptr<const StationConfig> Shared(const std::string& folder, std::string& error);
+  // The defaults, one shared value for every client that has read no file.
+  static std::shared_ptr<const StationConfig> Defaults();
 
   // The value of a station key as text; empty for unknown keys and secrets.
   std::string Value(const std::string& key) const;

@@ -37,7 +37,7 @@ int varn_client::ConnectQMVDatabase(const DbSettings& settings) {
 }
 
 int varn_client::ConnectQMVDatabase() {
-  return ConnectQMVDatabase(DbSettingsFromEnvironment(station_config_.database));
+  return ConnectQMVDatabase(DbSettingsFromEnvironment(station_config_->database));
 }
 
 void varn_client::set_PROGRAM_NAME(const std::string& name) {
@@ -105,28 +105,29 @@ std::string varn_client::_loc(const std::string& text) const {
 
 int varn_client::LoadConfigFile(const std::string& customdir, int /*flag*/) {
   CNFLogAv log(program_name_, "varn_client::LoadConfigFile");
-  std::optional<StationConfig> loaded = StationConfig::Load(customdir, config_error_);
+  std::shared_ptr<const StationConfig> loaded = StationConfig::Shared(customdir, config_error_);
   if (!loaded) {
     log.syslog(__FILE__, __LINE__, CNFLogAv::kError, config_error_);
     return 0;
   }
   config_error_.clear();
-  station_config_ = std::move(*loaded);
-  if (!station_config_.file_path.empty()) {
-    TraceLog::Instance().SetFolder(station_config_.folders.log);
-    if (setup_options_.data_folder.empty()) setup_options_.data_folder = station_config_.folders.data;
+  station_config_ = std::move(loaded);
+  if (!station_config_->file_path.empty()) {
+    TraceLog::Instance().SetFolder(station_config_->folders.log);
+    if (setup_options_.data_folder.empty()) setup_options_.data_folder = station_config_->folders.data;
     ApplyStationFolders();
   }
   log.syslog(__FILE__, __LINE__, CNFLogAv::kInformation,
-             "station configuration " + (station_config_.file_path.empty() ? "(defaults)" : station_config_.file_path) +
-                 ", database " + DbSettingsFromEnvironment(station_config_.database).Describe());
+             "station configuration " +
+                 (station_config_->file_path.empty() ? "(defaults)" : station_config_->file_path) + ", database " +
+                 DbSettingsFromEnvironment(station_config_->database).Describe());
   if (!ConnectQMVDatabase()) log.syslog(__FILE__, __LINE__, CNFLogAv::kError, last_error_);
   return 1;
 }
 
 // Batches live under the data folder; jobs and scratch files where the station puts them.
 void varn_client::ApplyStationFolders() {
-  const StationFolders& station = station_config_.folders;
+  const StationFolders& station = station_config_->folders;
   folders_.jobs_root = station.jobs;
   folders_.batches_root = station.data + "/batches";
   folders_.temp_folder = station.temp;

@@ -64,10 +64,10 @@ class varn_client {
   // reason in config_error() and the trace; the station keeps its defaults and no
   // connection is made then. The flag is kept for callers and not used.
   int LoadConfigFile(const std::string& customdir, int flag);
-  const StationConfig& station_config() const { return station_config_; }
+  const StationConfig& station_config() const { return *station_config_; }
   const std::string& config_error() const { return config_error_; }
   // A station value by its key ("station_admin_smtp_Server", …); never a secret.
-  std::string GetConfigValue(const std::string& key) const { return station_config_.Value(key); }
+  std::string GetConfigValue(const std::string& key) const { return station_config_->Value(key); }
 
   // One entry in the system log under the service name; type 1 error, 2 warning, else
   // information.
@@ -160,7 +160,8 @@ class varn_client {
   std::string cloud_directory_;
   std::string current_user_id_;
   CoreSetupOptions setup_options_;
-  StationConfig station_config_;
+  // Read once per process and shared read-only by every client.
+  std::shared_ptr<const StationConfig> station_config_ = StationConfig::Defaults();
   std::string config_error_;
   std::string service_name_;
   std::string program_name_ = "varn";

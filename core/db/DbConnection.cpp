@@ -8,7 +8,48 @@
 
 #include <chrono>
 #include <filesystem>
+#include <iostream>
+#include <mutex>
+#include <set>
 #include <thread>
+
+namespace {
+
+// SQLite's memory statistics take one process-wide mutex on every allocation, which all
+// connections of all threads then wait on; they must be off before SQLite starts.
+void ConfigureSqliteOnce() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    // SOCI's header declares SQLite's interface inside its own namespace.
+    if (sqlite_api::sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) != SQLITE_OK)
+      std::cerr << "DbConnection: SQLite started before its memory statistics could be turned off\n";
+  });
+}
+
+// The files this process has already seen in WAL mode. The mode is kept in the file, and
+// switching (even asking) re-reads the whole schema, so each file is set once: when it is
+// made, or the first time this process opens it.
+class SqliteWalFiles {
+ public:
+  static SqliteWalFiles& Instance() {
+    static SqliteWalFiles files;
+    return files;
+  }
+  bool Contains(const std::string& path) {
+    std::lock_guard lock(mutex_);
+    return paths_.count(path) != 0;
+  }
+  void Add(const std::string& path) {
+    std::lock_guard lock(mutex_);
+    paths_.insert(path);
+  }
+
+ private:
+  std::mutex mutex_;
+  std::set<std::string> paths_;
+};
+
+}  // namespace
 
 DbConnection::DbConnection(const DbSettings& settings)
     : settings_(settings), dialect_(settings.engine), session_(std::make_unique<soci::session>()) {
@@ -38,10 +79,16 @@ void DbConnection::OpenSqlite() {
   std::error_code ignored;
   if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ignored);
   // SOCI reads the file name up to the first blank, so a quoted name keeps blanks in paths.
+  ConfigureSqliteOnce();
+  bool made = !std::filesystem::exists(file, ignored);
   session_->open(soci::sqlite3, "db=\"" + settings_.sqlite_path + "\"");
   // The busy timeout comes first: switching to WAL itself needs a lock that others may hold.
   *session_ << "PRAGMA busy_timeout = " + std::to_string(settings_.busy_timeout_ms);
-  SwitchToWal();
+  std::string key = std::filesystem::absolute(file, ignored).lexically_normal().string();
+  if (made || !SqliteWalFiles::Instance().Contains(key)) {
+    SwitchToWal();
+    SqliteWalFiles::Instance().Add(key);
+  }
   *session_ << "PRAGMA synchronous = NORMAL";
   *session_ << "PRAGMA foreign_keys = ON";
   auto* backend = static_cast<soci::sqlite3_session_backend*>(session_->get_backend());

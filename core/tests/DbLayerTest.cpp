@@ -10,6 +10,8 @@
 #include <core/db/qmk_recordset.h>
 #include <core/db/varn_ids.h>
 
+#include <sqlite3.h>
+
 #include <filesystem>
 
 namespace {
@@ -293,6 +295,27 @@ TEST(DbSqliteFile, FolderAndFileNamesMayHoldBlanks) {
   client.setup_options().data_folder = database.folder();
   EXPECT_TRUE(client.CheckQMVDatabaseVersion(error, detail)) << error;
   EXPECT_TRUE(std::filesystem::exists(settings.sqlite_path));
+}
+
+TEST(DbSqliteFile, ANewFileIsInWalModeAgainWhenMadeAfreshAndMemoryStatisticsAreOff) {
+  TestDatabase database(DbEngine::SQLite);
+  DbSettings settings = database.settings();
+  settings.sqlite_path = database.folder() + "/journal.db";
+  auto journalMode = [&] {
+    DbConnection connection(settings);
+    std::string mode;
+    connection.sql() << "PRAGMA journal_mode", soci::into(mode);
+    return mode;
+  };
+  EXPECT_EQ(journalMode(), "wal");
+  EXPECT_EQ(journalMode(), "wal");
+  // Removed and made again under the same name: the new file is switched too.
+  for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(settings.sqlite_path + suffix);
+  EXPECT_EQ(journalMode(), "wal");
+  // With the statistics off SQLite counts no memory at all.
+  sqlite3_int64 used = -1, highest = -1;
+  ASSERT_EQ(sqlite3_status64(SQLITE_STATUS_MEMORY_USED, &used, &highest, 0), SQLITE_OK);
+  EXPECT_EQ(used, 0);
 }
 
 TEST(DbSettingsText, ChoosesTheEngineFromTheText) {

@@ -100,6 +100,26 @@ TEST_F(StationConfigTest, FullFileIsReadAndConnects) {
   }
 }
 
+TEST_F(StationConfigTest, ClientsShareOneReadOfTheFileUntilItChanges) {
+  WriteConfig(R"(<database engine="sqlite" path="station.db"/><server id="web1"/>)");
+  varn_client first;
+  varn_client second;
+  ASSERT_EQ(first.LoadConfigFile(Custom(), 0), 1) << first.config_error();
+  ASSERT_EQ(second.LoadConfigFile(Custom(), 0), 1) << second.config_error();
+  EXPECT_EQ(&first.station_config(), &second.station_config());
+
+  WriteConfig(R"(<database engine="sqlite" path="station.db"/><server id="web-two"/>)");
+  varn_client third;
+  ASSERT_EQ(third.LoadConfigFile(Custom(), 0), 1) << third.config_error();
+  EXPECT_EQ(third.station_config().server_id, "web-two");
+  EXPECT_EQ(first.station_config().server_id, "web1");  // a client keeps what it read
+
+  WriteConfig(R"(<database engine="nosuch"/>)");
+  varn_client broken;
+  EXPECT_EQ(broken.LoadConfigFile(Custom(), 0), 0);
+  EXPECT_FALSE(broken.config_error().empty());
+}
+
 TEST_F(StationConfigTest, PathVariablesNameTheStationFolders) {
   WriteConfig(R"(
     <database engine="sqlite" path="station.db"/>

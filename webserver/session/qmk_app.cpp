@@ -7,6 +7,7 @@
 #include "qmk_self_test.h"
 #include "qmk_session_map.h"
 
+#include <core/db/DbConnection.h>
 #include <core/log/CNFLogAv.h>
 #include <core/users/CoreSecrets.h>
 #include <core/users/qmk_sessman.h>
@@ -141,9 +142,14 @@ void qmk_app::ShowDatabaseError() {
 
 bool qmk_app::CheckDatabaseVersion() {
   CNFLogAv log(kTraceModule, "qmk_app::CheckDatabaseVersion");
+  const std::string database = db().settings().Describe();
+  if (qmk_host().IsDatabaseReady(database)) return true;
   std::string error;
   std::string detail;
-  if (CheckQMVDatabaseVersion(error, detail, 0, nullptr)) return true;
+  if (CheckQMVDatabaseVersion(error, detail, 0, nullptr)) {
+    qmk_host().SetDatabaseReady(database);
+    return true;
+  }
   log.syslog(__FILE__, __LINE__, CNFLogAv::kError, error);
   qmk_error_screen screen;
   screen.Show(qmk_loc(*this, error.empty() ? "Información" : "Error"), error, "/", "", 1, 0);

@@ -7,6 +7,8 @@
 #include "qmk_server_settings.h"
 
 #include <functional>
+#include <mutex>
+#include <set>
 #include <string>
 
 namespace webui {
@@ -32,6 +34,21 @@ struct qmk_host_services {
   void RequestQuit() const {
     if (request_quit) request_quit();
   }
+
+  // The databases whose first-start check passed in this process: later pages skip it, so
+  // an anonymous login page need not touch the database for it.
+  bool IsDatabaseReady(const std::string& database) const {
+    std::lock_guard lock(ready_mutex_);
+    return ready_databases_.count(database) != 0;
+  }
+  void SetDatabaseReady(const std::string& database) {
+    std::lock_guard lock(ready_mutex_);
+    ready_databases_.insert(database);
+  }
+
+ private:
+  mutable std::mutex ready_mutex_;
+  std::set<std::string> ready_databases_;
 };
 
 // The one instance of the process.

@@ -60,6 +60,41 @@ TEST_F(HttpHostTest, RefusesOversizedBodiesBeforeTheHandler) {
   EXPECT_EQ(handled_, 1);
 }
 
+TEST_F(HttpHostTest, RequestsItCannotReadAreAnsweredBeforeTheConnectionCloses) {
+  auto host = startHost(options());
+  struct Case {
+    const char* name;
+    std::string bytes;
+    long status;
+  };
+  const Case cases[] = {
+      {"not HTTP at all", "HELLO THERE\r\n\r\n", 400},
+      {"a header line without a colon", "GET / HTTP/1.1\r\nHost: a\r\nno colon here\r\n\r\n", 400},
+      {"a version that is no version", "GET / HTTP/x.y\r\nHost: a\r\n\r\n", 400},
+      {"a length that is no number", "POST / HTTP/1.1\r\nHost: a\r\nContent-Length: ten\r\n\r\n", 400},
+      {"a chunk size that is no number", "POST / HTTP/1.1\r\nHost: a\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\n", 400},
+      {"headers over the limit", "GET / HTTP/1.1\r\nHost: a\r\nX-Big: " + std::string(20'000, 'b') + "\r\n\r\n", 431},
+      {"a body over the limit", "POST / HTTP/1.1\r\nHost: a\r\nContent-Length: 1001\r\n\r\n", 413},
+  };
+  for (const Case& item : cases) {
+    SCOPED_TRACE(item.name);
+    EXPECT_EQ(test::sendRaw(host->httpPort(), item.bytes), item.status);
+  }
+  EXPECT_EQ(handled_, 0);
+}
+
+TEST_F(HttpHostTest, HeadGetsTheHeadOfTheAnswerWithoutItsBody) {
+  auto host = startHost(options());
+  std::string url = "http://127.0.0.1:" + std::to_string(host->httpPort()) + "/file";
+  auto response = send({"HEAD", url, {}, {}});
+  EXPECT_EQ(response.status, 200);
+  EXPECT_EQ(response.body, "");
+  EXPECT_EQ(response.header("content-length"), std::to_string(std::string("HEAD /file 0").size()));
+  EXPECT_EQ(response.header("x-content-type-options"), "nosniff");
+  // The connection goes on serving whole answers after a HEAD.
+  EXPECT_EQ(test::get(url).body, "GET /file 0");
+}
+
 TEST_F(HttpHostTest, AFailingHandlerAnswers500AndTheHostGoesOn) {
   HttpHost host(
       options(),

@@ -46,8 +46,9 @@ std::string meta(const std::string& html, const std::string& name) {
 class ProtocolTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::ofstream(config_) << "<webui><session-timeout>30</session-timeout><bootstrap-timeout>0.4</bootstrap-timeout>"
-                              "<max-formdata-size>4</max-formdata-size><num-threads>2</num-threads></webui>";
+    std::ofstream(config_) << "<webui><session-timeout>30</session-timeout><max-formdata-size>4</max-formdata-size>"
+                              "<num-threads>2</num-threads>"
+                           << settings() << "</webui>";
     const char* docroot = std::getenv("WEBUI_DOCROOT");
     std::vector<std::string> arguments{"--http-address=127.0.0.1", "--http-port=0",
                                        "--docroot=" + std::string(docroot ? docroot : ""),
@@ -59,6 +60,7 @@ class ProtocolTest : public ::testing::Test {
     url_ = root_ + (deployPath() == "/" ? "/" : deployPath() + "/");
   }
   virtual std::string deployPath() const { return "/"; }
+  virtual std::string settings() const { return "<bootstrap-timeout>0.4</bootstrap-timeout>"; }
   void TearDown() override {
     server_.reset();
     std::filesystem::remove(config_);
@@ -321,6 +323,43 @@ TEST_F(ProtocolTest, ServesDocrootFilesAndNoPathOutsideIt) {
   EXPECT_EQ(escape.body.find("CMAKE"), std::string::npos);
 }
 
+TEST_F(ProtocolTest, HeadIsAnsweredWhereGetIsAndOtherMethodsGet405) {
+  if (!std::getenv("WEBUI_DOCROOT")) GTEST_SKIP() << "WEBUI_DOCROOT not set";
+  TestResponse glue = test::get(url_ + "static/webui.js");
+  TestResponse glueHead = send({"HEAD", url_ + "static/webui.js", {}, {}});
+  EXPECT_EQ(glueHead.status, 200);
+  EXPECT_EQ(glueHead.body, "");
+  EXPECT_EQ(glueHead.header("content-length"), std::to_string(glue.body.size()));
+  EXPECT_EQ(glueHead.header("etag"), glue.header("etag"));
+
+  // A page's HEAD builds no session, so it sets no browser cookie.
+  TestResponse pageHead = send({"HEAD", url_, {}, {}});
+  EXPECT_EQ(pageHead.status, 200);
+  EXPECT_EQ(pageHead.header("content-type"), "text/html; charset=utf-8");
+  EXPECT_EQ(pageHead.header("set-cookie"), "");
+
+  struct Case {
+    const char* method;
+    std::string path;
+    long status;
+    std::string allow;
+  };
+  const Case cases[] = {
+      {"POST", "static/webui.js", 405, "GET, HEAD"},
+      {"PUT", "", 405, "GET, HEAD"},
+      {"DELETE", "_push?p=x", 405, "GET, HEAD"},
+      {"GET", "_ev", 405, "POST"},
+      {"HEAD", "_up", 405, "POST"},
+      {"PUT", "_bye", 405, "POST"},
+  };
+  for (const Case& item : cases) {
+    SCOPED_TRACE(std::string(item.method) + " /" + item.path);
+    TestResponse response = send({item.method, url_ + item.path, {}, {}});
+    EXPECT_EQ(response.status, item.status);
+    EXPECT_EQ(response.header("allow"), item.allow);
+  }
+}
+
 class DeployPathTest : public ProtocolTest {
  protected:
   std::string deployPath() const override { return "/app"; }
@@ -337,6 +376,57 @@ TEST_F(DeployPathTest, PagesEventsAndAssetsLiveUnderTheDeployPath) {
     EXPECT_EQ(test::get(url_ + "static/webui.js").status, 200);
   }
   EXPECT_EQ(test::get(root_ + "/").status, 404);
+}
+
+}  // namespace
+}  // namespace webui
+
+namespace webui {
+namespace {
+
+// A server that admits three unconfirmed pages per address, each for a second.
+class FloodTest : public ProtocolTest {
+ protected:
+  std::string settings() const override {
+    return "<bootstrap-timeout>1</bootstrap-timeout><max-unconfirmed-per-address>3</max-unconfirmed-per-address>";
+  }
+  TestResponse loadFrom(const std::string& address) { return test::sendFrom(address, {"GET", url_, {}, {}}); }
+};
+
+TEST_F(FloodTest, AnAddressOverItsLimitGets503WhileOtherAddressesAndLivePagesGoOn) {
+  Page first = load();
+  for (int i = 0; i < 2; ++i) ASSERT_EQ(loadFrom("127.0.0.1").status, 200);
+  TestResponse refused = loadFrom("127.0.0.1");
+  EXPECT_EQ(refused.status, 503);
+  EXPECT_EQ(refused.header("retry-after"), "1");
+  EXPECT_EQ(loadFrom("127.0.0.2").status, 200);
+
+  // Confirmed pages are counted apart: the first one's event frees a place for its address.
+  EXPECT_EQ(event(first, "_s=sync").status, 200);
+  EXPECT_EQ(loadFrom("127.0.0.1").status, 200);
+  EXPECT_EQ(loadFrom("127.0.0.1").status, 503);
+  EXPECT_EQ(event(first, "_s=sync", 1).status, 200);
+}
+
+TEST_F(FloodTest, UnconfirmedPagesExpireAndTheirAddressGetsPagesAgain) {
+  Page waiting = load();
+  for (int i = 0; i < 2; ++i) ASSERT_EQ(loadFrom("127.0.0.1").status, 200);
+  ASSERT_EQ(loadFrom("127.0.0.1").status, 503);
+  // Asks (bounded) until the reaper has taken the first page, without confirming it.
+  long pushStatus = 0;
+  for (int i = 0; i < 100 && pushStatus != 404; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    pushStatus = send({"GET", url_ + "_push?p=" + waiting.id, {"Cookie: " + waiting.cookie}, {}}).status;
+  }
+  EXPECT_EQ(pushStatus, 404);
+  EXPECT_EQ(event(waiting, "_s=sync").status, 410);
+  // Its place is given back when its teardown has run.
+  long status = 503;
+  for (int i = 0; i < 100 && status == 503; ++i) {
+    status = loadFrom("127.0.0.1").status;
+    if (status == 503) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_EQ(status, 200);
 }
 
 }  // namespace

@@ -68,6 +68,9 @@ TEST_F(ConfigFileTest, ReadsTimeoutsLimitsThreadsAndProxies) {
     <max-request-size>2048</max-request-size>
     <max-formdata-size>64</max-formdata-size>
     <num-threads>4</num-threads>
+    <max-sessions>900</max-sessions>
+    <max-unconfirmed-sessions>800</max-unconfirmed-sessions>
+    <max-unconfirmed-per-address>7</max-unconfirmed-per-address>
     <trusted-proxies><proxy>10.0.0.1</proxy><proxy>::ffff:10.0.0.2</proxy></trusted-proxies>
   </webui>)");
   ServerConfig config = ServerConfig::fromArguments({"--config=" + path_.string()}, "");
@@ -76,6 +79,9 @@ TEST_F(ConfigFileTest, ReadsTimeoutsLimitsThreadsAndProxies) {
   EXPECT_EQ(config.maxRequestSize, 2048u * 1024);
   EXPECT_EQ(config.maxFormDataSize, 64u * 1024);
   EXPECT_EQ(config.threads, 4);
+  EXPECT_EQ(config.maxSessions, 900u);
+  EXPECT_EQ(config.maxUnconfirmedSessions, 800u);
+  EXPECT_EQ(config.maxUnconfirmedPerAddress, 7u);
   EXPECT_TRUE(config.isTrustedProxy("10.0.0.1"));
   EXPECT_TRUE(config.isTrustedProxy("10.0.0.2"));
   EXPECT_TRUE(config.isTrustedProxy("::ffff:10.0.0.1"));
@@ -85,6 +91,9 @@ TEST_F(ConfigFileTest, ReadsTimeoutsLimitsThreadsAndProxies) {
 TEST_F(ConfigFileTest, MissingFileKeepsDefaultsAndBrokenFileIsRefused) {
   ServerConfig defaults = ServerConfig::fromArguments({"--config=/nonexistent/wt_config.xml"}, "");
   EXPECT_EQ(defaults.sessionTimeout, std::chrono::seconds(600));
+  // Safe against floods without a file: unconfirmed pages go after 10 s, 50 per address.
+  EXPECT_EQ(defaults.bootstrapTimeout, std::chrono::seconds(10));
+  EXPECT_EQ(defaults.maxUnconfirmedPerAddress, 50u);
   EXPECT_TRUE(defaults.trustedProxies.empty());
 
   write("<webui><session-timeout>soon</session-timeout></webui>");

@@ -1,4 +1,5 @@
 #include <webui/WApplication.h>
+#include <webui/web/AdmissionControl.h>
 #include <webui/web/Outbox.h>
 #include <webui/web/Session.h>
 #include <webui/web/SessionRegistry.h>
@@ -28,6 +29,51 @@ TEST(OutboxTest, KeepsBatchesUntilAcknowledgedAndResendsThem) {
   EXPECT_FALSE(outbox.acknowledge(1000));
   outbox.seal("[]", "<div id=\"webui-root\"></div>", true);
   EXPECT_NE(outbox.after(2).find("data-reset=\"1\""), std::string::npos);
+}
+
+TEST(AdmissionControlTest, CountsUnconfirmedPagesPerAddressApartFromConfirmedOnes) {
+  using Refusal = AdmissionControl::Refusal;
+  AdmissionControl control({.confirmed = 3, .unconfirmed = 4, .unconfirmedPerAddress = 2});
+  std::vector<std::unique_ptr<AdmissionControl::Ticket>> held;
+  struct Case {
+    const char* name;
+    const char* address;
+    Refusal expected;
+  };
+  auto run = [&](const std::vector<Case>& cases) {
+    for (const Case& item : cases) {
+      SCOPED_TRACE(item.name);
+      auto admission = control.admit(item.address);
+      EXPECT_EQ(admission.refusal, item.expected);
+      EXPECT_EQ(admission.ticket != nullptr, item.expected == Refusal::None);
+      if (admission.ticket) held.push_back(std::move(admission.ticket));
+    }
+  };
+  run({{"first of a", "10.0.0.1", Refusal::None},
+       {"second of a", "10.0.0.1", Refusal::None},
+       {"a over its limit", "10.0.0.1", Refusal::AddressOverLimit},
+       {"b beside it", "10.0.0.2", Refusal::None},
+       {"c beside it", "10.0.0.3", Refusal::None},
+       {"d over the total", "10.0.0.4", Refusal::TooManyUnconfirmed}});
+  EXPECT_EQ(control.unconfirmed(), 4u);
+
+  // Confirming moves pages out of their address' count; a second confirm changes nothing.
+  held[0]->confirm();
+  held[0]->confirm();
+  held[1]->confirm();
+  EXPECT_EQ(control.confirmed(), 2u);
+  EXPECT_EQ(control.unconfirmed(), 2u);
+  run({{"a again after its pages went live", "10.0.0.1", Refusal::None}});
+  held.back()->confirm();
+  run({{"anyone once the confirmed are full", "10.0.0.9", Refusal::TooManyConfirmed}});
+
+  // Released pages (also the confirmed ones) leave the counts once, the destructor after release included.
+  held[0]->release();
+  held.clear();
+  EXPECT_EQ(control.confirmed(), 0u);
+  EXPECT_EQ(control.unconfirmed(), 0u);
+  run({{"a when all went", "10.0.0.1", Refusal::None}, {"a's second", "10.0.0.1", Refusal::None}});
+  held.clear();
 }
 
 TEST(SessionRegistryTest, ExpiresByDeadlineInOrderAndTouchMovesTheDeadline) {

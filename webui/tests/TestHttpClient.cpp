@@ -1,6 +1,10 @@
 #include "TestHttpClient.h"
 
+#include <arpa/inet.h>
 #include <curl/curl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <cctype>
 #include <memory>
@@ -35,7 +39,9 @@ std::string TestResponse::header(const std::string& lowerCaseName) const {
   return {};
 }
 
-TestResponse send(const TestRequest& request) {
+TestResponse send(const TestRequest& request) { return sendFrom({}, request); }
+
+TestResponse sendFrom(const std::string& localAddress, const TestRequest& request) {
   TestResponse response;
   std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), curl_easy_cleanup);
   curl_slist* headerList = nullptr;
@@ -46,6 +52,10 @@ TestResponse send(const TestRequest& request) {
     curl_easy_setopt(curl.get(), CURLOPT_POSTFIELDS, request.body.c_str());
     curl_easy_setopt(curl.get(), CURLOPT_POSTFIELDSIZE, static_cast<long>(request.body.size()));
   }
+  // Without it curl waits for the body a HEAD answer announces but never sends.
+  if (request.method == "HEAD") curl_easy_setopt(curl.get(), CURLOPT_NOBODY, 1L);
+  std::string interface = "host!" + localAddress;
+  if (!localAddress.empty()) curl_easy_setopt(curl.get(), CURLOPT_INTERFACE, interface.c_str());
   curl_easy_setopt(curl.get(), CURLOPT_HTTPHEADER, headerList);
   curl_easy_setopt(curl.get(), CURLOPT_WRITEFUNCTION, collectBody);
   curl_easy_setopt(curl.get(), CURLOPT_WRITEDATA, &response.body);
@@ -59,6 +69,28 @@ TestResponse send(const TestRequest& request) {
     curl_easy_getinfo(curl.get(), CURLINFO_RESPONSE_CODE, &response.status);
   curl_slist_free_all(headerList);
   return response;
+}
+
+long sendRaw(int port, const std::string& bytes) {
+  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  if (fd < 0) return 0;
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(static_cast<std::uint16_t>(port));
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  // A bound on a server that never answers, so a broken host fails the test instead of hanging it.
+  timeval wait{20, 0};
+  ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+  std::string answer;
+  if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+      ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size())) {
+    char buffer[4096];
+    for (ssize_t got; (got = ::recv(fd, buffer, sizeof buffer, 0)) > 0;) answer.append(buffer, got);
+  }
+  ::close(fd);
+  // "HTTP/1.1 400 Bad Request"
+  if (!answer.starts_with("HTTP/1.1 ") || answer.size() < 12) return 0;
+  return std::stol(answer.substr(9, 3));
 }
 
 }  // namespace webui::test

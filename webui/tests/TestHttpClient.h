@@ -22,8 +22,14 @@ struct TestRequest {
 };
 
 TestResponse send(const TestRequest& request);
+// The same from another loopback address of this machine (127.0.0.2 …) as the client's own.
+TestResponse sendFrom(const std::string& localAddress, const TestRequest& request);
 inline TestResponse get(const std::string& url, std::vector<std::string> headers = {}) {
   return send({"GET", url, std::move(headers), {}});
 }
+
+// Sends bytes as they are over a new connection to 127.0.0.1:port, for requests no HTTP
+// client would send; the status of the answer, 0 when none came before the connection closed.
+long sendRaw(int port, const std::string& bytes);
 
 }  // namespace webui::test

@@ -56,6 +56,12 @@ HttpRequest headOf(const http::request<http::string_body>& message, const std::s
   return request;
 }
 
+// What the parser refused in the request itself, as against a peer that closed or timed out.
+bool isMalformedRequest(beast::error_code error) {
+  if (error.category() != beast::error_code(http::error::bad_method).category()) return false;
+  return error != http::error::end_of_stream && error != http::error::partial_message;
+}
+
 template <class Message>
 void addSecurityHeaders(Message& message) {
   if (message.find("Content-Security-Policy") == message.end())
@@ -176,8 +182,9 @@ class Connection {
 
  private:
   void onHeader(beast::error_code error) {
-    if (error) return self().shutdown();
+    if (error) return refuseMalformed(error);
     head_ = headOf(parser_->get(), peer_, secure_);
+    headOnly_ = head_.method == "HEAD";
     if (shared_->options.refuseHead) {
       HttpResponse refusal = shared_->options.refuseHead(head_);
       if (refusal.status != 0) return refuseUnread(std::move(refusal));
@@ -236,7 +243,7 @@ class Connection {
 
   void onBody(beast::error_code error) {
     if (error == http::error::body_limit) return refuseTooLarge();
-    if (error) return self().shutdown();
+    if (error) return refuseMalformed(error);
     beast::get_lowest_layer(self().stream()).expires_never();
     HttpRequest request = std::move(head_);
     if (fileParser_) {
@@ -266,6 +273,16 @@ class Connection {
 
   void refuseTooLarge() { refuseUnread(HttpResponse::text(413, "Request too large")); }
 
+  // A request the parser could not read still gets an answer before the connection
+  // closes; a peer that went away or timed out gets none.
+  void refuseMalformed(beast::error_code error) {
+    if (!isMalformedRequest(error)) return self().shutdown();
+    headOnly_ = false;
+    if (error == http::error::header_limit)
+      return refuseUnread(HttpResponse::text(431, "Request header fields too large"));
+    refuseUnread(HttpResponse::text(400, "Bad request"));
+  }
+
   void refuseUnread(HttpResponse response) {
     // The rest of the body is never read, so the connection cannot be reused.
     keepAlive_ = false;
@@ -283,6 +300,8 @@ class Connection {
     message->body() = std::move(response.body);
     message->keep_alive(keepAlive_ && !response.closeConnection);
     message->prepare_payload();
+    // HEAD: the length GET would have, without the body.
+    if (headOnly_) message->body().clear();
     beast::get_lowest_layer(self().stream()).expires_after(shared_->options.writeTimeout);
     http::async_write(self().stream(), *message,
                       [me = self().shared_from_this(), message](beast::error_code error, std::size_t) {
@@ -308,11 +327,17 @@ class Connection {
                                  beast::error_code error, std::size_t) mutable {
                                beast::get_lowest_layer(me->stream()).expires_never();
                                if (error) return me->shutdown();
+                               if (me->headOnly_) return me->afterHeadOnly(message->keep_alive());
                                if (response.streamOpened)
                                  return response.streamOpened(
                                      std::make_shared<StreamWriter<Derived>>(me, me->shared_->options.writeTimeout));
                                me->writeSourced(std::move(response.bodySource), message->keep_alive());
                              });
+  }
+
+  void afterHeadOnly(bool keepAlive) {
+    if (!keepAlive) return self().shutdown();
+    readRequest();
   }
 
   void writeSourced(HttpResponse::BodySource source, bool keepAlive) {
@@ -347,6 +372,7 @@ class Connection {
   std::shared_ptr<SpooledBody> spooledBody_;
   HttpRequest head_;
   bool keepAlive_ = true;
+  bool headOnly_ = false;  // the request was HEAD: answers go without their body
 };
 
 class PlainConnection : public Connection<PlainConnection>, public std::enable_shared_from_this<PlainConnection> {

@@ -102,8 +102,9 @@ void addCookies(HttpResponse& response, const std::vector<std::string>& cookies)
 
 }  // namespace
 
-PageRequests::PageRequests(const ServerConfig& config, SessionRegistry& registry, Reaper& reaper, HttpHost& host)
-    : config_(config), registry_(registry), reaper_(reaper), host_(host) {}
+PageRequests::PageRequests(const ServerConfig& config, AdmissionControl& admission, SessionRegistry& registry,
+                           Reaper& reaper, HttpHost& host)
+    : config_(config), admission_(admission), registry_(registry), reaper_(reaper), host_(host) {}
 
 void PageRequests::addEntryPoint(const std::string& path, ApplicationCreator creator) {
   std::string relative = path;
@@ -111,10 +112,18 @@ void PageRequests::addEntryPoint(const std::string& path, ApplicationCreator cre
   entryPoints_[relative] = std::move(creator);
 }
 
+bool PageRequests::isRead(const HttpRequest& request) { return request.method == "GET" || request.method == "HEAD"; }
+
+HttpResponse PageRequests::methodNotAllowed(const std::string& allowed) {
+  HttpResponse response = plainAnswer(405, "Method not allowed");
+  response.set("Allow", allowed);
+  return response;
+}
+
 bool PageRequests::handle(const std::string& relativePath, HttpRequest& request, const HttpHost::Responder& respond) {
   if (relativePath == "_ev" || relativePath == "_bye" || relativePath == "_up") {
     if (request.method != "POST")
-      respond(plainAnswer(405, "Method not allowed"));
+      respond(methodNotAllowed("POST"));
     else if (relativePath == "_ev")
       handleEvent(request, respond);
     else if (relativePath == "_up")
@@ -123,7 +132,11 @@ bool PageRequests::handle(const std::string& relativePath, HttpRequest& request,
       handleGoodbye(request, respond);
     return true;
   }
-  if (request.method != "GET") return false;
+  if (!isRead(request)) {
+    if (!routeExists(relativePath)) return false;
+    respond(methodNotAllowed("GET, HEAD"));
+    return true;
+  }
   if (relativePath == "_push") {
     openPush(request, respond);
     return true;
@@ -132,19 +145,39 @@ bool PageRequests::handle(const std::string& relativePath, HttpRequest& request,
     serveResource(relativePath, request, respond);
     return true;
   }
+  auto entry = entryPointOf(relativePath);
+  if (entry == entryPoints_.rend()) return false;
+  // A HEAD builds no session: it only learns what a page load would answer.
+  if (request.method == "HEAD")
+    respond(htmlAnswer(std::string()));
+  else
+    loadEntry(relativePath, entry->first, entry->second, request, respond);
+  return true;
+}
+
+void PageRequests::loadEntry(const std::string& relativePath, const std::string& entry,
+                             const ApplicationCreator& creator, const HttpRequest& request,
+                             const HttpHost::Responder& respond) {
+  std::string internalPath = relativePath.substr(entry.size());
+  if (internalPath.empty() || internalPath.front() != '/') internalPath.insert(internalPath.begin(), '/');
+  if (auto query = parseUrlEncoded(request.query); query)
+    if (const std::string* path = findParameter(*query, "_")) internalPath = *path;
+  loadPage(request, entry, creator, internalPath, respond);
+}
+
+std::map<std::string, PageRequests::ApplicationCreator>::const_reverse_iterator PageRequests::entryPointOf(
+    const std::string& relativePath) const {
   // The longest entry path that is a whole-segment prefix of the request path.
   for (auto it = entryPoints_.rbegin(); it != entryPoints_.rend(); ++it) {
     const std::string& entry = it->first;
-    bool matches = entry.empty() || relativePath == entry || relativePath.starts_with(entry + "/");
-    if (!matches) continue;
-    std::string internalPath = relativePath.substr(entry.size());
-    if (internalPath.empty() || internalPath.front() != '/') internalPath.insert(internalPath.begin(), '/');
-    if (auto query = parseUrlEncoded(request.query); query)
-      if (const std::string* path = findParameter(*query, "_")) internalPath = *path;
-    loadPage(request, entry, it->second, internalPath, respond);
-    return true;
+    if (entry.empty() || relativePath == entry || relativePath.starts_with(entry + "/")) return it;
   }
-  return false;
+  return entryPoints_.rend();
+}
+
+bool PageRequests::routeExists(const std::string& relativePath) const {
+  return relativePath == "_push" || relativePath.starts_with("_res/") ||
+         entryPointOf(relativePath) != entryPoints_.rend();
 }
 
 std::string PageRequests::browserCookie(const std::string& key, bool secure) const {
@@ -154,7 +187,10 @@ std::string PageRequests::browserCookie(const std::string& key, bool secure) con
 
 void PageRequests::loadPage(const HttpRequest& request, const std::string& entryPath, const ApplicationCreator& creator,
                             const std::string& internalPath, const HttpHost::Responder& respond) {
-  if (registry_.size() >= config_.maxSessions) return respond(tooManySessions());
+  std::string deployPath = config_.deployPrefix() + entryPath;
+  WEnvironment environment(request, config_, deployPath, internalPath);
+  AdmissionControl::Admission admission = admission_.admit(environment.clientAddress());
+  if (!admission.ticket) return respond(refusedPage(admission.refusal));
   auto cookies = WEnvironment::parseCookies(request.headerValue("cookie"));
   auto existing = cookies.find(kBrowserCookie);
   bool knownBrowser = existing != cookies.end() && isTokenText(existing->second);
@@ -168,13 +204,12 @@ void PageRequests::loadPage(const HttpRequest& request, const std::string& entry
     std::cerr << "webui: cannot start a session: " << error.what() << "\n";
     return respond(tooManySessions());
   }
+  session->setAdmission(std::move(admission.ticket));
   SessionRegistry* registry = &registry_;
   session->onDead([registry](Session& dead) { registry->erase(dead.pageId()); });
   registry_.insert(session, SessionRegistry::Clock::now() + config_.bootstrapTimeout);
   reaper_.wake();
 
-  std::string deployPath = config_.deployPrefix() + entryPath;
-  WEnvironment environment(request, config_, deployPath, internalPath);
   std::string setBrowser = knownBrowser ? std::string() : browserCookie(browserKey, environment.urlScheme() == "https");
   bool posted = session->post([session, environment, creator, setBrowser, respond] {
     try {
@@ -203,6 +238,15 @@ void PageRequests::loadPage(const HttpRequest& request, const std::string& entry
     afterWork(session);
   });
   if (!posted) respond(plainAnswer(503, "Server is stopping"));
+}
+
+HttpResponse PageRequests::refusedPage(AdmissionControl::Refusal refusal) const {
+  if (refusal != AdmissionControl::Refusal::AddressOverLimit) return tooManySessions();
+  // The address may try again once its oldest unconfirmed page has gone.
+  auto seconds = std::chrono::ceil<std::chrono::seconds>(config_.bootstrapTimeout).count();
+  HttpResponse response = plainAnswer(503, "Too many pages from this address");
+  response.set("Retry-After", std::to_string(std::max<long long>(1, seconds)));
+  return response;
 }
 
 bool PageRequests::sameOrigin(const HttpRequest& request) const {

@@ -4,6 +4,7 @@
 // goodbye beacon quits the page. Identity and CSRF checks happen here, before any work
 // is queued: browser key cookie, page token header, same origin.
 
+#include "AdmissionControl.h"
 #include "HttpHost.h"
 #include "ServerConfig.h"
 #include "SessionRegistry.h"
@@ -24,11 +25,17 @@ class PageRequests {
   static constexpr const char* kBrowserCookie = "webui_b";
   static constexpr std::chrono::seconds kPushKeepAlive{20};
 
-  PageRequests(const ServerConfig& config, SessionRegistry& registry, Reaper& reaper, HttpHost& host);
+  // admission must outlive every session (their tickets point into it).
+  PageRequests(const ServerConfig& config, AdmissionControl& admission, SessionRegistry& registry, Reaper& reaper,
+               HttpHost& host);
 
   void addEntryPoint(const std::string& path, ApplicationCreator creator);
   // relativePath: the path below the deploy prefix. False when no route matches.
   bool handle(const std::string& relativePath, HttpRequest& request, const HttpHost::Responder& respond);
+  // GET or HEAD: the requests every readable path answers (HEAD without the body).
+  static bool isRead(const HttpRequest& request);
+  // 405 with the methods the path takes.
+  static HttpResponse methodNotAllowed(const std::string& allowed);
   // For the host, before an upload body is read: the refusal a foreign or unknown page gets,
   // or status 0.
   HttpResponse refuseUploadHead(const HttpRequest& head);
@@ -36,6 +43,12 @@ class PageRequests {
   void post(const std::string& pageId, std::function<void()> work, std::function<void()> fallback);
 
  private:
+  std::map<std::string, ApplicationCreator>::const_reverse_iterator entryPointOf(const std::string& relativePath) const;
+  // Whether a path below the deploy prefix names a session route or a page.
+  bool routeExists(const std::string& relativePath) const;
+  // A page load of an entry point: its internal path from the URL or the "_" parameter.
+  void loadEntry(const std::string& relativePath, const std::string& entry, const ApplicationCreator& creator,
+                 const HttpRequest& request, const HttpHost::Responder& respond);
   void loadPage(const HttpRequest& request, const std::string& entryPath, const ApplicationCreator& creator,
                 const std::string& internalPath, const HttpHost::Responder& respond);
   void handleEvent(const HttpRequest& request, const HttpHost::Responder& respond);
@@ -61,7 +74,11 @@ class PageRequests {
   std::string browserCookie(const std::string& key, bool secure) const;
   static void afterWork(const std::shared_ptr<Session>& session);
 
+  // The answer to a page load that admission refused.
+  HttpResponse refusedPage(AdmissionControl::Refusal refusal) const;
+
   const ServerConfig& config_;
+  AdmissionControl& admission_;
   SessionRegistry& registry_;
   Reaper& reaper_;
   HttpHost& host_;

@@ -127,6 +127,12 @@ void ServerConfig::loadConfigFile(const std::string& path) {
   if (has("max-request-size")) maxRequestSize = parseKilobytes("max-request-size", text("max-request-size"));
   if (has("max-formdata-size")) maxFormDataSize = parseKilobytes("max-formdata-size", text("max-formdata-size"));
   if (has("max-sessions")) maxSessions = static_cast<std::size_t>(parseNumber("max-sessions", text("max-sessions")));
+  if (has("max-unconfirmed-sessions"))
+    maxUnconfirmedSessions =
+        static_cast<std::size_t>(parseNumber("max-unconfirmed-sessions", text("max-unconfirmed-sessions")));
+  if (has("max-unconfirmed-per-address"))
+    maxUnconfirmedPerAddress =
+        static_cast<std::size_t>(parseNumber("max-unconfirmed-per-address", text("max-unconfirmed-per-address")));
   if (has("num-threads")) threads = parseWhole("num-threads", text("num-threads"), kMaxThreads);
   if (pugi::xml_node proxies = root.child("trusted-proxies")) {
     trustedProxies.clear();

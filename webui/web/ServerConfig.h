@@ -24,11 +24,14 @@ struct ServerConfig {
   int threads = 0;      // 0: the number of cores
 
   std::chrono::milliseconds sessionTimeout{600'000};
-  std::chrono::milliseconds bootstrapTimeout{20'000};
+  std::chrono::milliseconds bootstrapTimeout{10'000};
   std::chrono::milliseconds eventWait{30'000};
   std::uint64_t maxRequestSize = 128ull * 1024 * 1024;  // uploads
   std::uint64_t maxFormDataSize = 5ull * 1024 * 1024;   // event bodies
-  std::size_t maxSessions = 10'000;
+  std::size_t maxSessions = 10'000;                     // confirmed pages
+  // Pages not yet confirmed by their first event, counted apart from the confirmed ones.
+  std::size_t maxUnconfirmedSessions = 10'000;
+  std::size_t maxUnconfirmedPerAddress = 50;  // per client address (the forwarded one behind a trusted proxy)
   std::vector<std::string> trustedProxies;
 
   std::vector<std::string> unrecognised;  // options we do not know, kept for the log

@@ -52,7 +52,10 @@ std::pair<std::string, std::string> Session::rotateIdentity() {
 
 bool Session::confirm() {
   State expected = State::Unconfirmed;
-  if (state_.compare_exchange_strong(expected, State::Live)) return true;
+  if (state_.compare_exchange_strong(expected, State::Live)) {
+    if (admission_) admission_->confirm();
+    return true;
+  }
   return expected == State::Live;
 }
 
@@ -94,6 +97,7 @@ void Session::teardown() {
   }
   state_ = State::Dead;
   strand_.close();
+  if (admission_) admission_->release();
   if (onDead_) onDead_(*this);
 }
 

@@ -3,6 +3,7 @@
 // it, its state, its strand and its application. Everything of the application runs on
 // the strand; the identity fields are read by HTTP threads under a short lock.
 
+#include "AdmissionControl.h"
 #include "Strand.h"
 
 #include <atomic>
@@ -35,6 +36,9 @@ class Session : public std::enable_shared_from_this<Session> {
   State state() const { return state_; }
   // The first event makes an unconfirmed page live; false when it is already going.
   bool confirm();
+  // The page's place in the admission counts; the teardown releases it, the object stays
+  // until the session is destroyed (an HTTP thread may still confirm it meanwhile).
+  void setAdmission(std::unique_ptr<AdmissionControl::Ticket> ticket) { admission_ = std::move(ticket); }
 
   // Queues work on the strand; false when the session is going or gone.
   bool post(std::function<void()> work);
@@ -74,6 +78,7 @@ class Session : public std::enable_shared_from_this<Session> {
   std::function<void(Session&)> onDead_;
   std::shared_ptr<ResourceRegistry> resources_;
   std::atomic<bool> pushWanted_{false};
+  std::unique_ptr<AdmissionControl::Ticket> admission_;
   Strand strand_;  // last member: its thread stops before the rest goes
 };
 

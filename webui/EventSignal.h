@@ -13,7 +13,7 @@ class EventSignal : public EventSignalBase {
   using EventSignalBase::EventSignalBase;
 
   template <class... A>
-  boost::signals2::connection connect(A&&... slot) {
+  SignalConnection connect(A&&... slot) {
     bool first = !signal_.isConnected();
     auto connection = signal_.connect(std::forward<A>(slot)...);
     if (first) firstConnected();

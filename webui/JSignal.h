@@ -24,7 +24,7 @@ class JSignal : public EventSignalBase {
   ~JSignal() override { unregisterJSignal(owner(), this); }
 
   template <class... A>
-  boost::signals2::connection connect(A&&... slot) {
+  SignalConnection connect(A&&... slot) {
     return signal_.connect(std::forward<A>(slot)...);
   }
   bool isConnected() const override { return signal_.isConnected(); }

@@ -33,6 +33,10 @@ class WAbstractItemModel : public WObject {
   virtual bool setData(const WModelIndex& index, const std::any& value, int role = ItemDataRole::Edit);
   virtual bool setHeaderData(int section, Orientation orientation, const std::any& value,
                              int role = ItemDataRole::Edit);
+  // A horizontal header's text.
+  bool setHeaderData(int section, const std::any& value) {
+    return setHeaderData(section, Orientation::Horizontal, value, ItemDataRole::Edit);
+  }
   virtual bool insertRows(int row, int count, const WModelIndex& parent = WModelIndex());
   virtual bool removeRows(int row, int count, const WModelIndex& parent = WModelIndex());
   virtual bool insertColumns(int column, int count, const WModelIndex& parent = WModelIndex());

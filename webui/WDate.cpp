@@ -1,5 +1,6 @@
 #include "WDate.h"
 
+#include "WLocale.h"
 #include "web/DateTimeFormat.h"
 
 #include <chrono>
@@ -60,6 +61,11 @@ WDate WDate::addMonths(int months) const {
   return WDate(year, month, day);
 }
 
+WDate WDate::previousWeekday(const WDate& date, int weekday) {
+  if (!date.isValid() || weekday < 1 || weekday > 7) return date;
+  return date.addDays(-((date.dayOfWeek() - weekday + 7) % 7));
+}
+
 int WDate::toJulianDay() const {
   if (!valid_) return 0;
   return static_cast<int>(daysOf(*this).time_since_epoch().count()) + kUnixEpochJulianDay;
@@ -81,12 +87,12 @@ std::string WDate::toString(const std::string& format) const {
   fields.month = month_;
   fields.day = day_;
   fields.dayOfWeek = dayOfWeek();
-  return DateTimeFormat::format(fields, format, true, false);
+  return DateTimeFormat::format(fields, format, true, false, WLocale::currentLocale().name());
 }
 
 WDate WDate::fromString(const std::string& text, const std::string& format) {
-  auto fields = DateTimeFormat::parse(text, format);
-  if (!fields) return WDate(0, 0, 0);
+  auto fields = DateTimeFormat::parse(text, format, WLocale::currentLocale().name());
+  if (!fields) return WDate();
   return WDate(fields->year, fields->month, fields->day);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
-// A calendar date, as Wt's WDate: null when made empty, invalid when the day does not
-// exist; days arithmetic, comparison and text in Wt's format patterns ("dd/MM/yyyy").
+// A calendar date, as Wt's WDate: null when made empty or read from text that does not
+// match, invalid when the day does not exist; days arithmetic, comparison and text in
+// Wt's format patterns ("dd/MM/yyyy").
 
 #include <string>
 
@@ -22,6 +23,8 @@ class WDate {
   WDate addDays(int days) const;
   WDate addMonths(int months) const;  // the day is clamped to the month's end
   WDate addYears(int years) const { return addMonths(12 * years); }
+  // The last day on or before date that falls on weekday (1 Monday ... 7 Sunday).
+  static WDate previousWeekday(const WDate& date, int weekday);
   int daysTo(const WDate& other) const;
   int toJulianDay() const;
   static WDate fromJulianDay(int julianDay);
@@ -29,7 +32,8 @@ class WDate {
   std::string toString() const { return toString(defaultFormat()); }
   std::string toString(const std::string& format) const;
   static WDate fromString(const std::string& text) { return fromString(text, defaultFormat()); }
-  // Invalid when the text does not match the format or names a day that does not exist.
+  // Null when the text does not match the format; invalid when it names a day that does
+  // not exist. Names of days and months are read in the current locale's language.
   static WDate fromString(const std::string& text, const std::string& format);
   static std::string defaultFormat() { return "ddd MMM d yyyy"; }
 

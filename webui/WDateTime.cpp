@@ -1,5 +1,6 @@
 #include "WDateTime.h"
 
+#include "WLocale.h"
 #include "web/DateTimeFormat.h"
 
 #include <chrono>
@@ -54,12 +55,12 @@ std::string WDateTime::toString(const std::string& format) const {
   fields.minute = time_.minute();
   fields.second = time_.second();
   fields.msec = time_.msec();
-  return DateTimeFormat::format(fields, format, true, true);
+  return DateTimeFormat::format(fields, format, true, true, WLocale::currentLocale().name());
 }
 
 WDateTime WDateTime::fromString(const std::string& text, const std::string& format) {
-  auto fields = DateTimeFormat::parse(text, format);
-  if (!fields) return WDateTime(WDate(0, 0, 0), WTime(-1, 0));
+  auto fields = DateTimeFormat::parse(text, format, WLocale::currentLocale().name());
+  if (!fields) return WDateTime();
   return WDateTime(WDate(fields->year, fields->month, fields->day),
                    WTime(fields->hour, fields->minute, fields->second, fields->msec));
 }

@@ -16,6 +16,8 @@ class WDateTime {
   WDateTime(const WDate& date, const WTime& time) : date_(date), time_(time) {}
   explicit WDateTime(const WDate& date) : date_(date), time_(0, 0) {}
 
+  // Null when both parts are: made empty, from a null date and time, or read from text
+  // that does not match.
   bool isNull() const { return date_.isNull() && time_.isNull(); }
   bool isValid() const { return date_.isValid() && time_.isValid(); }
   const WDate& date() const { return date_; }
@@ -26,6 +28,9 @@ class WDateTime {
   WDateTime addSecs(long long seconds) const { return addMSecs(seconds * 1000); }
   WDateTime addMSecs(long long msecs) const;
   WDateTime addDays(int days) const { return WDateTime(date_.addDays(days), time_); }
+  // The day is clamped to the end of the month reached.
+  WDateTime addMonths(int months) const { return WDateTime(date_.addMonths(months), time_); }
+  WDateTime addYears(int years) const { return WDateTime(date_.addYears(years), time_); }
   long long secsTo(const WDateTime& other) const;
   std::time_t toTime_t() const;
   static WDateTime fromTime_t(std::time_t seconds);
@@ -33,6 +38,7 @@ class WDateTime {
   std::string toString() const { return toString(defaultFormat()); }
   std::string toString(const std::string& format) const;
   static WDateTime fromString(const std::string& text) { return fromString(text, defaultFormat()); }
+  // Null when the text does not match the format.
   static WDateTime fromString(const std::string& text, const std::string& format);
   static std::string defaultFormat() { return "ddd MMM d HH:mm:ss yyyy"; }
   static WDateTime currentDateTime();  // in UTC

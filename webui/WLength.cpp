@@ -19,6 +19,7 @@ const UnitName kUnits[] = {
     {"em", WLength::Unit::FontEm, 0.0},
     {"ex", WLength::Unit::FontEx, 0.0},
     {"pt", WLength::Unit::Point, 96.0 / 72.0},
+    {"pc", WLength::Unit::Pica, 96.0 / 6.0},
     {"in", WLength::Unit::Inch, 96.0},
     {"cm", WLength::Unit::Centimeter, 96.0 / 2.54},
     {"mm", WLength::Unit::Millimeter, 96.0 / 25.4},

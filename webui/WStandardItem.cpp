@@ -1,6 +1,7 @@
 #include "WStandardItem.h"
 
 #include "ItemValue.h"
+#include "WException.h"
 #include "WStandardItemModel.h"
 
 #include <algorithm>
@@ -102,11 +103,26 @@ void WStandardItem::insertRows(int row, Items items) {
 
 void WStandardItem::insertRows(int row, int count) {
   if (count <= 0) return;
-  insertRowList(row, std::vector<Row>(static_cast<std::size_t>(count)));
+  if (columnCount() == 0) insertColumns(0, 1);
+  std::vector<Row> rows(static_cast<std::size_t>(count));
+  for (Row& cells : rows) cells = emptyCells(columnCount());
+  insertRowList(row, std::move(rows));
+}
+
+WStandardItem::Items WStandardItem::emptyCells(int count) {
+  Items cells;
+  for (int c = 0; c < count; ++c) cells.push_back(std::make_unique<WStandardItem>());
+  return cells;
+}
+
+void WStandardItem::checkInsertPosition(const char* what, int at, int size) {
+  if (at >= 0 && at <= size) return;
+  throw WException(std::string(what) + ": position " + std::to_string(at) + " is outside 0.." + std::to_string(size));
 }
 
 void WStandardItem::insertRowList(int row, std::vector<Row> rows) {
-  if (row < 0 || row > rowCount() || rows.empty()) return;
+  checkInsertPosition("insertRows", row, rowCount());
+  if (rows.empty()) return;
   std::size_t width = 1;
   for (const Row& r : rows) width = std::max(width, r.size());
   if (static_cast<int>(width) > columnCount()) insertColumns(columnCount(), static_cast<int>(width) - columnCount());
@@ -121,23 +137,39 @@ void WStandardItem::insertRowList(int row, std::vector<Row> rows) {
   if (model_) model_->endInsertRows();
 }
 
+// Items beyond the present rows go into new rows that hold only this column.
 void WStandardItem::insertColumn(int column, Items items) {
-  if (static_cast<int>(items.size()) > rowCount()) insertRows(rowCount(), static_cast<int>(items.size()) - rowCount());
-  insertColumnCells(column, 1, std::move(items));
+  checkInsertPosition("insertColumn", column, columnCount());
+  std::vector<Row> extraRows;
+  for (std::size_t r = static_cast<std::size_t>(rowCount()); r < items.size(); ++r) {
+    extraRows.emplace_back(static_cast<std::size_t>(columnCount() + 1));
+    extraRows.back()[column] = std::move(items[r]);
+  }
+  items.resize(std::min(items.size(), static_cast<std::size_t>(rowCount())));
+  Column cells(rows_.size());
+  std::move(items.begin(), items.end(), cells.begin());
+  insertColumnCells(column, 1, [&cells](std::size_t r, int) { return std::move(cells[r]); });
+  if (!extraRows.empty()) insertRowList(rowCount(), std::move(extraRows));
 }
 
-void WStandardItem::insertColumns(int column, int count) { insertColumnCells(column, count, {}); }
+void WStandardItem::insertColumns(int column, int count) {
+  insertColumnCells(column, count, [](std::size_t, int) { return std::make_unique<WStandardItem>(); });
+}
 
-void WStandardItem::insertColumnCells(int column, int count, Items items) {
-  if (column < 0 || column > columnCount() || count <= 0) return;
+void WStandardItem::insertColumnCells(int column, int count, const CellMaker& makeCell) {
+  checkInsertPosition("insertColumns", column, columnCount());
+  if (count <= 0) return;
   if (model_) model_->beginInsertColumns(index(), column, column + count - 1);
   for (std::size_t r = 0; r < rows_.size(); ++r) {
+    Row cells;
+    for (int c = 0; c < count; ++c) cells.push_back(makeCell(r, c));
     Row& row = rows_[r];
-    Row cells(static_cast<std::size_t>(count));
     row.insert(row.begin() + column, std::make_move_iterator(cells.begin()), std::make_move_iterator(cells.end()));
-    if (r < items.size()) row[column] = std::move(items[r]);
   }
   columnCount_ += count;
+  for (std::size_t r = 0; r < rows_.size(); ++r)
+    for (int c = column; c < column + count; ++c)
+      if (rows_[r][c]) adopt(*rows_[r][c], static_cast<int>(r), c);
   renumberColumns(column);
   if (model_) model_->endInsertColumns();
 }
@@ -196,21 +228,26 @@ WStandardItem::Items WStandardItem::takeColumn(int column) {
   return taken;
 }
 
+// A range past the end removes the rows that exist.
 void WStandardItem::removeRows(int row, int count) {
-  if (row < 0 || count <= 0 || row + count > rowCount()) return;
+  count = std::min(count, rowCount() - row);
+  if (row < 0 || count <= 0) return;
   if (model_) model_->beginRemoveRows(index(), row, row + count - 1);
   rows_.erase(rows_.begin() + row, rows_.begin() + row + count);
   renumberRows(row);
   if (model_) model_->endRemoveRows();
 }
 
+// Rows without any column are no rows, so removing the last column removes them too.
 void WStandardItem::removeColumns(int column, int count) {
-  if (column < 0 || count <= 0 || column + count > columnCount()) return;
+  count = std::min(count, columnCount() - column);
+  if (column < 0 || count <= 0) return;
   if (model_) model_->beginRemoveColumns(index(), column, column + count - 1);
   for (Row& row : rows_) row.erase(row.begin() + column, row.begin() + column + count);
   columnCount_ -= count;
   renumberColumns(column);
   if (model_) model_->endRemoveColumns();
+  if (columnCount_ == 0) removeRows(0, rowCount());
 }
 
 WModelIndex WStandardItem::index() const {

@@ -8,6 +8,7 @@
 #include "WModelIndex.h"
 
 #include <any>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -75,7 +76,10 @@ class WStandardItem {
   void insertRow(int row, Items items);
   // One item per new row, in column 0.
   void insertRows(int row, Items items);
+  // Inserting at a position past the end throws WException. Rows and columns inserted
+  // by count hold an empty item in every new cell.
   void insertRows(int row, int count);
+  // The items go down the new column; the row count grows to hold them all.
   void appendColumn(Items items) { insertColumn(columnCount(), std::move(items)); }
   void insertColumn(int column, Items items);
   void insertColumns(int column, int count);
@@ -86,6 +90,8 @@ class WStandardItem {
   std::unique_ptr<WStandardItem> takeChild(int row, int column = 0);
   Items takeRow(int row);
   Items takeColumn(int column);
+  // A range that runs past the end removes what exists; removing every column leaves
+  // no rows.
   void removeRows(int row, int count);
   void removeRow(int row) { removeRows(row, 1); }
   void removeColumns(int column, int count);
@@ -103,12 +109,18 @@ class WStandardItem {
  private:
   friend class WStandardItemModel;
   using Row = std::vector<std::unique_ptr<WStandardItem>>;
+  using Column = std::vector<std::unique_ptr<WStandardItem>>;
+  // The item for a new cell: (row, offset into the new columns).
+  using CellMaker = std::function<std::unique_ptr<WStandardItem>(std::size_t, int)>;
+
+  static Items emptyCells(int count);
+  static void checkInsertPosition(const char* what, int at, int size);
 
   std::string stringData(int role) const;
   void setFlag(ItemFlag flag, bool on);
   void emitChanged();
   void insertRowList(int row, std::vector<Row> rows);
-  void insertColumnCells(int column, int count, Items items);
+  void insertColumnCells(int column, int count, const CellMaker& makeCell);
   void adopt(WStandardItem& child, int row, int column);
   void setModel(WStandardItemModel* model);
   static void detach(WStandardItem* item);

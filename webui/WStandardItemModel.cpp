@@ -120,28 +120,28 @@ bool WStandardItemModel::setHeaderData(int section, Orientation orientation, con
 
 bool WStandardItemModel::insertRows(int row, int count, const WModelIndex& parent) {
   WStandardItem* item = itemFromIndex(parent);
-  if (!item || row < 0 || row > item->rowCount() || count <= 0) return false;
+  if (!item || count <= 0) return false;
   item->insertRows(row, count);
   return true;
 }
 
 bool WStandardItemModel::removeRows(int row, int count, const WModelIndex& parent) {
   WStandardItem* item = itemFromIndex(parent);
-  if (!item || row < 0 || count <= 0 || row + count > item->rowCount()) return false;
+  if (!item || row < 0 || row >= item->rowCount() || count <= 0) return false;
   item->removeRows(row, count);
   return true;
 }
 
 bool WStandardItemModel::insertColumns(int column, int count, const WModelIndex& parent) {
   WStandardItem* item = itemFromIndex(parent);
-  if (!item || column < 0 || column > item->columnCount() || count <= 0) return false;
+  if (!item || count <= 0) return false;
   item->insertColumns(column, count);
   return true;
 }
 
 bool WStandardItemModel::removeColumns(int column, int count, const WModelIndex& parent) {
   WStandardItem* item = itemFromIndex(parent);
-  if (!item || column < 0 || count <= 0 || column + count > item->columnCount()) return false;
+  if (!item || column < 0 || column >= item->columnCount() || count <= 0) return false;
   item->removeColumns(column, count);
   return true;
 }

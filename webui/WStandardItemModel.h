@@ -23,7 +23,9 @@ class WStandardItemModel : public WAbstractItemModel {
   void insertRow(int row, std::unique_ptr<WStandardItem> item) { root_->insertRow(row, std::move(item)); }
   void insertRow(int row, WStandardItem::Items items) { root_->insertRow(row, std::move(items)); }
   void appendColumn(WStandardItem::Items items) { root_->appendColumn(std::move(items)); }
+  void insertColumn(int column, WStandardItem::Items items) { root_->insertColumn(column, std::move(items)); }
   WStandardItem::Items takeRow(int row) { return root_->takeRow(row); }
+  WStandardItem::Items takeColumn(int column) { return root_->takeColumn(column); }
   std::unique_ptr<WStandardItem> takeItem(int row, int column = 0) { return root_->takeChild(row, column); }
   // Removes every row, column and header.
   void clear();
@@ -42,10 +44,14 @@ class WStandardItemModel : public WAbstractItemModel {
   std::any data(const WModelIndex& index, int role = ItemDataRole::Display) const override;
   bool setData(const WModelIndex& index, const std::any& value, int role = ItemDataRole::Edit) override;
   WFlags<ItemFlag> flags(const WModelIndex& index) const override;
+  using WAbstractItemModel::insertColumn;
+  using WAbstractItemModel::setHeaderData;
   std::any headerData(int section, Orientation orientation = Orientation::Horizontal,
                       int role = ItemDataRole::Display) const override;
   bool setHeaderData(int section, Orientation orientation, const std::any& value,
                      int role = ItemDataRole::Edit) override;
+  // Inserting past the end throws WException; removing past the end removes the rows or
+  // columns that exist, and a start past the end answers false.
   bool insertRows(int row, int count, const WModelIndex& parent = WModelIndex()) override;
   bool removeRows(int row, int count, const WModelIndex& parent = WModelIndex()) override;
   bool insertColumns(int column, int count, const WModelIndex& parent = WModelIndex()) override;

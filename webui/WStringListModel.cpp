@@ -1,6 +1,7 @@
 #include "WStringListModel.h"
 
 #include "ItemValue.h"
+#include "WException.h"
 
 #include <algorithm>
 #include <numeric>
@@ -64,8 +65,20 @@ bool WStringListModel::setData(const WModelIndex& index, const std::any& value, 
 
 WFlags<ItemFlag> WStringListModel::flags(const WModelIndex&) const { return ItemFlag::Selectable | ItemFlag::Editable; }
 
+int WStringListModel::columnCount(const WModelIndex& parent) const {
+  return parent.isValid() || strings_.empty() ? 0 : 1;
+}
+
+// Any column of a row is the row's one text.
+WModelIndex WStringListModel::index(int row, int column, const WModelIndex& parent) const {
+  if (parent.isValid() || row < 0 || row >= rowCount() || column < 0) return WModelIndex();
+  return createIndex(row, 0, nullptr);
+}
+
 bool WStringListModel::insertRows(int row, int count, const WModelIndex& parent) {
-  if (parent.isValid() || row < 0 || row > rowCount() || count <= 0) return false;
+  if (parent.isValid() || count <= 0) return false;
+  if (row < 0 || row > rowCount())
+    throw WException("insertRows: position " + std::to_string(row) + " is outside 0.." + std::to_string(rowCount()));
   beginInsertRows(parent, row, row + count - 1);
   strings_.insert(strings_.begin() + row, count, std::string());
   otherData_.insert(otherData_.begin() + row, count, RoleData());
@@ -73,8 +86,10 @@ bool WStringListModel::insertRows(int row, int count, const WModelIndex& parent)
   return true;
 }
 
+// A range past the end removes the rows that exist; a start past the end removes none.
 bool WStringListModel::removeRows(int row, int count, const WModelIndex& parent) {
-  if (parent.isValid() || row < 0 || count <= 0 || row + count > rowCount()) return false;
+  if (parent.isValid() || row < 0 || row >= rowCount() || count <= 0) return false;
+  count = std::min(count, rowCount() - row);
   beginRemoveRows(parent, row, row + count - 1);
   strings_.erase(strings_.begin() + row, strings_.begin() + row + count);
   otherData_.erase(otherData_.begin() + row, otherData_.begin() + row + count);
@@ -82,8 +97,8 @@ bool WStringListModel::removeRows(int row, int count, const WModelIndex& parent)
   return true;
 }
 
-void WStringListModel::sort(int column, SortOrder order) {
-  if (column != 0) return;
+// Every column is the text column, so the column asked for does not matter.
+void WStringListModel::sort(int, SortOrder order) {
   layoutAboutToBeChanged().emit();
   std::vector<std::size_t> perm(strings_.size());
   std::iota(perm.begin(), perm.end(), 0);

@@ -20,9 +20,13 @@ class WStringListModel : public WAbstractListModel {
   void insertString(int row, const std::string& string);
 
   int rowCount(const WModelIndex& parent = WModelIndex()) const override;
+  // No column while the list is empty; one otherwise.
+  int columnCount(const WModelIndex& parent = WModelIndex()) const override;
+  WModelIndex index(int row, int column, const WModelIndex& parent = WModelIndex()) const override;
   std::any data(const WModelIndex& index, int role = ItemDataRole::Display) const override;
   bool setData(const WModelIndex& index, const std::any& value, int role = ItemDataRole::Edit) override;
   WFlags<ItemFlag> flags(const WModelIndex& index) const override;
+  // Inserting past the end throws WException.
   bool insertRows(int row, int count, const WModelIndex& parent = WModelIndex()) override;
   bool removeRows(int row, int count, const WModelIndex& parent = WModelIndex()) override;
   void sort(int column, SortOrder order = SortOrder::Ascending) override;

@@ -1,5 +1,6 @@
 #include "WTime.h"
 
+#include "WLocale.h"
 #include "web/DateTimeFormat.h"
 
 #include <algorithm>
@@ -38,12 +39,12 @@ std::string WTime::toString(const std::string& format) const {
   fields.minute = minute();
   fields.second = second();
   fields.msec = msec();
-  return DateTimeFormat::format(fields, format, false, true);
+  return DateTimeFormat::format(fields, format, false, true, WLocale::currentLocale().name());
 }
 
 WTime WTime::fromString(const std::string& text, const std::string& format) {
-  auto fields = DateTimeFormat::parse(text, format);
-  if (!fields) return WTime(-1, 0);
+  auto fields = DateTimeFormat::parse(text, format, WLocale::currentLocale().name());
+  if (!fields) return WTime();
   return WTime(fields->hour, fields->minute, fields->second, fields->msec);
 }
 

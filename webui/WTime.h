@@ -27,6 +27,7 @@ class WTime {
   std::string toString() const { return toString(defaultFormat()); }
   std::string toString(const std::string& format) const;
   static WTime fromString(const std::string& text) { return fromString(text, defaultFormat()); }
+  // Null when the text does not match the format.
   static WTime fromString(const std::string& text, const std::string& format);
   static std::string defaultFormat() { return "HH:mm:ss"; }
   static WTime currentTime();        // in UTC

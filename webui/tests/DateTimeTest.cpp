@@ -1,7 +1,11 @@
 #include <webui/ItemValue.h>
+#include <webui/WApplication.h>
 #include <webui/WDate.h>
 #include <webui/WDateTime.h>
+#include <webui/WEnvironment.h>
 #include <webui/WTime.h>
+#include <webui/web/HttpMessage.h>
+#include <webui/web/ServerConfig.h>
 
 #include <gtest/gtest.h>
 
@@ -34,21 +38,108 @@ TEST(DateTimeTest, TextThatIsNoDateGivesAnInvalidDate) {
   struct Case {
     const char* text;
     const char* format;
+    bool null;  // no match at all, rather than a day that does not exist
   };
   const Case cases[] = {
-      {"31/02/2021", "dd/MM/yyyy"},  {"29/02/2021", "dd/MM/yyyy"}, {"5/3/2020", "dd/MM/yyyy"},
-      {"05/03/2020x", "dd/MM/yyyy"}, {"", "dd/MM/yyyy"},           {"05-03-2020", "dd/MM/yyyy"},
-      {"7 Foo 2021", "d MMM yyyy"},
+      {"31/02/2021", "dd/MM/yyyy", false},
+      {"29/02/2021", "dd/MM/yyyy", false},
+      {"5/3/2020", "dd/MM/yyyy", true},
+      {"05/03/2020x", "dd/MM/yyyy", true},
+      {"", "dd/MM/yyyy", true},
+      {"05-03-2020", "dd/MM/yyyy", true},
+      {"7 Foo 2021", "d MMM yyyy", true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
     WDate date = WDate::fromString(c.text, c.format);
     EXPECT_FALSE(date.isValid());
-    EXPECT_FALSE(date.isNull());
+    EXPECT_EQ(date.isNull(), c.null);
     EXPECT_EQ(date.toString(c.format), "");
   }
   EXPECT_TRUE(WDate::fromString("29/02/2020", "dd/MM/yyyy").isValid());
   EXPECT_TRUE(WDate().isNull());
+}
+
+TEST(DateTimeTest, TextThatDoesNotMatchGivesNullTimesAndDateTimes) {
+  struct Case {
+    const char* text;
+    const char* format;
+  };
+  const Case cases[] = {{"", "HH:mm"}, {"12.30", "HH:mm"}, {"1:05:12", "h:mm:ss a"}, {"13:05 PM x", "h:mm a"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_TRUE(WTime::fromString(c.text, c.format).isNull());
+    EXPECT_TRUE(WDateTime::fromString(c.text, std::string("yyyy-MM-dd ") + c.format).isNull());
+  }
+  EXPECT_FALSE(WTime::fromString("24:00", "HH:mm").isNull());
+  EXPECT_TRUE(WDateTime(WDate(), WTime()).isNull());
+  EXPECT_FALSE(WDateTime(WDate(2020, 3, 5), WTime()).isNull());
+  EXPECT_FALSE(WDateTime(WDate(2020, 3, 5), WTime()).isValid());
+}
+
+TEST(DateTimeTest, AmPmMarkers) {
+  struct Case {
+    const char* format;
+    WTime time;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"h:mm:ss a", WTime(13, 5, 12), "1:05:12 PM"},
+      {"h:mm A", WTime(0, 30), "12:30 AM"},
+      {"hh:mm ap", WTime(12, 0), "12:00 pm"},
+      {"h:mm AP", WTime(11, 59), "11:59 AM"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.format);
+    EXPECT_EQ(c.time.toString(c.format), c.text);
+    EXPECT_EQ(WTime::fromString(c.text, c.format), c.time);
+  }
+  EXPECT_EQ(WTime::fromString("1:05:12 pm", "h:mm:ss a"), WTime(13, 5, 12));
+}
+
+TEST(DateTimeTest, MonthYearAndWeekdaySteps) {
+  const WDateTime moment(WDate(2020, 1, 31), WTime(8, 15));
+  EXPECT_EQ(moment.addMonths(1), WDateTime(WDate(2020, 2, 29), WTime(8, 15)));
+  EXPECT_EQ(moment.addMonths(-2), WDateTime(WDate(2019, 11, 30), WTime(8, 15)));
+  EXPECT_EQ(WDateTime(WDate(2020, 2, 29), WTime(8, 15)).addYears(1), WDateTime(WDate(2021, 2, 28), WTime(8, 15)));
+  struct Case {
+    WDate from;
+    int weekday;
+    WDate to;
+  };
+  const Case cases[] = {
+      {WDate(2020, 3, 5), 1, WDate(2020, 3, 2)},  // Thursday back to Monday
+      {WDate(2020, 3, 5), 4, WDate(2020, 3, 5)},  // on that weekday already
+      {WDate(2020, 3, 5), 5, WDate(2020, 2, 28)},
+      {WDate(2021, 1, 1), 7, WDate(2020, 12, 27)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.from.toString("yyyy-MM-dd") + " to weekday " + std::to_string(c.weekday));
+    EXPECT_EQ(WDate::previousWeekday(c.from, c.weekday), c.to);
+  }
+}
+
+// Names follow the locale of the session whose work runs.
+TEST(DateTimeTest, DayAndMonthNamesFollowTheSessionLocale) {
+  struct Case {
+    const char* acceptLanguage;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"es-ES,es;q=0.9", "miércoles, 7 de octubre de 2020 (mié oct)"},
+      {"en-GB", "Wednesday, 7 de October de 2020 (Wed Oct)"},
+      {"fr-FR", "Wednesday, 7 de October de 2020 (Wed Oct)"},
+  };
+  const char* format = "dddd, d 'de' MMMM 'de' yyyy (ddd MMM)";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.acceptLanguage);
+    HttpRequest request;
+    request.headers = {{"accept-language", c.acceptLanguage}};
+    WApplication app(WEnvironment(request, ServerConfig(), "/", "/"));
+    EXPECT_EQ(WDate(2020, 10, 7).toString(format), c.text);
+    EXPECT_EQ(WDate::fromString(c.text, format), WDate(2020, 10, 7));
+  }
+  EXPECT_EQ(WDate(2020, 10, 7).toString(format), "Wednesday, 7 de October de 2020 (Wed Oct)");
 }
 
 TEST(DateTimeTest, DayArithmeticCrossesMonthsYearsAndLeapDays) {

@@ -221,6 +221,8 @@ TEST(DateEditTest, DateFollowsTheFormatAndPicksStayWithinTheLimits) {
   EXPECT_FALSE(edit->isPopupVisible());
   edit->setText("not a date");
   EXPECT_FALSE(edit->date().isValid());
+  edit->setText("");
+  EXPECT_TRUE(edit->date().isNull());
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include <webui/ItemValue.h>
+#include <webui/WException.h>
 #include <webui/WStandardItemModel.h>
 #include <webui/WStringListModel.h>
 
@@ -165,7 +166,17 @@ TEST_F(TreeModelTest, ChangesEmitSignalsWithTheirRanges) {
       {"take row",
        [](WStandardItemModel& m) { m.takeRow(1); },
        {"rowsAboutToBeRemoved root 1 1", "rowsRemoved root 1 1"}},
-      {"out of range is refused quietly", [](WStandardItemModel& m) { EXPECT_FALSE(m.removeRows(1, 2)); }, {}},
+      {"a range past the end removes the rows that exist",
+       [](WStandardItemModel& m) { EXPECT_TRUE(m.removeRows(1, 2)); },
+       {"rowsAboutToBeRemoved root 1 1", "rowsRemoved root 1 1"}},
+      {"a start past the end is refused quietly", [](WStandardItemModel& m) { EXPECT_FALSE(m.removeRows(2, 1)); }, {}},
+      {"removing every column removes the rows",
+       [](WStandardItemModel& m) { EXPECT_TRUE(m.removeColumns(0, 5)); },
+       {"columnsAboutToBeRemoved root 0 1", "columnsRemoved root 0 1", "rowsAboutToBeRemoved root 0 1",
+        "rowsRemoved root 0 1"}},
+      {"header with the default orientation and role",
+       [](WStandardItemModel& m) { EXPECT_TRUE(m.setHeaderData(0, std::string("Name"))); },
+       {"headerDataChanged 0 0"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -324,8 +335,8 @@ TEST(StringListModelTest, EditsRowsAndSorts) {
   model.insertString(1, "kiwi");
   EXPECT_TRUE(model.setData(model.index(0, 0), std::string("plum")));
   EXPECT_TRUE(model.setData(model.index(0, 0), std::string("icon.png"), ItemDataRole::Decoration));
-  EXPECT_FALSE(model.removeRows(3, 2));
-  EXPECT_TRUE(model.removeRows(3, 1));
+  EXPECT_TRUE(model.removeRows(3, 2));
+  EXPECT_FALSE(model.removeRows(3, 1));
   model.sort(0);
   EXPECT_EQ(log.lines,
             (std::vector<std::string>{"rowsAboutToBeInserted root 1 1", "rowsInserted root 1 1", "dataChanged 1.0 1.0",
@@ -333,9 +344,209 @@ TEST(StringListModelTest, EditsRowsAndSorts) {
                                       "rowsRemoved root 3 3", "layoutAboutToBeChanged", "layoutChanged"}));
   EXPECT_EQ(model.stringList(), (std::vector<std::string>{"apple", "kiwi", "plum"}));
   EXPECT_EQ(asString(model.data(model.index(2, 0), ItemDataRole::Decoration)), "icon.png");
-  EXPECT_FALSE(model.index(0, 1).isValid());
+  EXPECT_EQ(model.index(0, 1), model.index(0, 0));
   EXPECT_FALSE(model.index(0, 0).parent().isValid());
   EXPECT_EQ(model.rowCount(model.index(0, 0)), 0);
+}
+
+// Every cell of the model is an item that knows its place.
+void expectItemsInPlace(const WStandardItemModel& model) {
+  for (int r = 0; r < model.rowCount(); ++r)
+    for (int c = 0; c < model.columnCount(); ++c) {
+      SCOPED_TRACE("cell " + std::to_string(r) + "." + std::to_string(c));
+      WStandardItem* item = model.item(r, c);
+      ASSERT_NE(item, nullptr);
+      EXPECT_EQ(item->row(), r);
+      EXPECT_EQ(item->column(), c);
+      EXPECT_EQ(item->model(), &model);
+      EXPECT_EQ(model.indexFromItem(item), model.index(r, c));
+      EXPECT_TRUE(model.indexFromItem(item).isValid());
+    }
+}
+
+std::vector<std::string> textsOf(const WStandardItemModel& model) {
+  std::vector<std::string> texts;
+  for (int r = 0; r < model.rowCount(); ++r) {
+    std::string row;
+    for (int c = 0; c < model.columnCount(); ++c) row += (c ? "|" : "") + model.item(r, c)->text();
+    texts.push_back(row);
+  }
+  return texts;
+}
+
+WStandardItem::Items itemsOf(std::initializer_list<const char*> texts) {
+  WStandardItem::Items items;
+  for (const char* text : texts) items.push_back(std::make_unique<WStandardItem>(text));
+  return items;
+}
+
+TEST(StandardItemModelShapeTest, CellsMadeByCountHoldEmptyItems) {
+  using Model = std::unique_ptr<WStandardItemModel>;
+  struct Case {
+    const char* name;
+    std::function<Model()> make;
+    int rows, columns;
+  };
+  const Case cases[] = {
+      {"constructor", [] { return std::make_unique<WStandardItemModel>(3, 2); }, 3, 2},
+      {"insertRows after insertColumns",
+       [] {
+         auto m = std::make_unique<WStandardItemModel>();
+         m->insertColumns(0, 2);
+         m->insertRows(0, 3);
+         return m;
+       },
+       3, 2},
+      {"insertColumns into existing rows",
+       [] {
+         auto m = std::make_unique<WStandardItemModel>(2, 1);
+         m->insertColumns(1, 2);
+         return m;
+       },
+       2, 3},
+      {"row and column counts of the root",
+       [] {
+         auto m = std::make_unique<WStandardItemModel>();
+         m->invisibleRootItem()->setColumnCount(2);
+         m->invisibleRootItem()->setRowCount(4);
+         return m;
+       },
+       4, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Model model = c.make();
+    ASSERT_EQ(model->rowCount(), c.rows);
+    ASSERT_EQ(model->columnCount(), c.columns);
+    expectItemsInPlace(*model);
+    model->item(c.rows - 1, c.columns - 1)->setText("last");
+    EXPECT_EQ(asString(model->index(c.rows - 1, c.columns - 1).data()), "last");
+  }
+}
+
+TEST(StandardItemModelShapeTest, ColumnsOfItems) {
+  struct Case {
+    const char* name;
+    std::function<void(WStandardItemModel&)> change;
+    std::vector<std::string> texts;
+  };
+  const Case cases[] = {
+      {"two items into an empty model",
+       [](WStandardItemModel& m) {
+         m.insertColumn(0, itemsOf({"a", "b"}));
+       },
+       {"a", "b"}},
+      {"append beside a column",
+       [](WStandardItemModel& m) {
+         m.appendColumn(itemsOf({"a", "b"}));
+         m.appendColumn(itemsOf({"c", "d"}));
+       },
+       {"a|c", "b|d"}},
+      {"insert before a column",
+       [](WStandardItemModel& m) {
+         m.appendColumn(itemsOf({"a", "b"}));
+         m.insertColumn(0, itemsOf({"c", "d"}));
+       },
+       {"c|a", "d|b"}},
+      {"take the first column",
+       [](WStandardItemModel& m) {
+         m.appendColumn(itemsOf({"a", "b"}));
+         m.appendColumn(itemsOf({"c", "d"}));
+         WStandardItem::Items taken = m.takeColumn(0);
+         ASSERT_EQ(taken.size(), 2u);
+         EXPECT_EQ(taken[1]->text(), "b");
+         EXPECT_EQ(taken[1]->model(), nullptr);
+         EXPECT_EQ(taken[1]->row(), -1);
+       },
+       {"c", "d"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WStandardItemModel model;
+    c.change(model);
+    EXPECT_EQ(textsOf(model), c.texts);
+    expectItemsInPlace(model);
+  }
+}
+
+TEST(StandardItemModelShapeTest, ALongerColumnAddsRowsThatHoldOnlyIt) {
+  WStandardItemModel model;
+  model.appendColumn(itemsOf({"a"}));
+  model.appendColumn(itemsOf({"b", "c"}));
+  ASSERT_EQ(model.rowCount(), 2);
+  ASSERT_EQ(model.columnCount(), 2);
+  EXPECT_EQ(model.item(1, 0), nullptr);
+  EXPECT_EQ(model.item(1, 1)->text(), "c");
+  EXPECT_EQ(model.item(1, 1)->index(), model.index(1, 1));
+}
+
+// The same boundary rules on both kinds of model, three rows each.
+TEST(ItemModelBoundaryTest, RemovingAndInsertingAtTheEdges) {
+  struct Case {
+    const char* name;
+    std::function<bool(WAbstractItemModel&)> change;
+    bool answer;
+    int rows;  // afterwards
+  };
+  const Case cases[] = {
+      {"remove a range past the end", [](WAbstractItemModel& m) { return m.removeRows(1, 5); }, true, 1},
+      {"remove from the end", [](WAbstractItemModel& m) { return m.removeRows(3, 1); }, false, 3},
+      {"remove from before the start", [](WAbstractItemModel& m) { return m.removeRows(-1, 1); }, false, 3},
+      {"remove nothing", [](WAbstractItemModel& m) { return m.removeRows(0, 0); }, false, 3},
+      {"insert at the end", [](WAbstractItemModel& m) { return m.insertRows(3, 2); }, true, 5},
+  };
+  std::vector<std::pair<const char*, std::function<std::unique_ptr<WAbstractItemModel>()>>> models = {
+      {"standard", [] { return std::make_unique<WStandardItemModel>(3, 2); }},
+      {"string list",
+       [] {
+         return std::make_unique<WStringListModel>(std::vector<std::string>{"a", "b", "c"});
+       }},
+  };
+  for (const auto& [kind, make] : models) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(kind) + ": " + c.name);
+      std::unique_ptr<WAbstractItemModel> model = make();
+      EXPECT_EQ(c.change(*model), c.answer);
+      EXPECT_EQ(model->rowCount(), c.rows);
+    }
+    SCOPED_TRACE(kind);
+    std::unique_ptr<WAbstractItemModel> model = make();
+    EXPECT_THROW(model->insertRows(4, 1), WException);
+    EXPECT_THROW(model->insertRows(-1, 1), WException);
+    EXPECT_EQ(model->rowCount(), 3);
+  }
+}
+
+TEST(ItemModelBoundaryTest, ColumnsOfAStandardModel) {
+  WStandardItemModel model(3, 2);
+  EXPECT_THROW(model.insertColumns(3, 1), WException);
+  EXPECT_FALSE(model.removeColumns(2, 1));
+  EXPECT_TRUE(model.removeColumns(1, 5));
+  EXPECT_EQ(model.columnCount(), 1);
+  EXPECT_EQ(model.rowCount(), 3);
+  EXPECT_TRUE(model.removeColumns(0, 1));
+  EXPECT_EQ(model.rowCount(), 0);
+}
+
+TEST(ItemModelBoundaryTest, AnInvalidIndexHasNoRowOrColumn) {
+  WStandardItemModel model(2, 2);
+  for (const WModelIndex& index : {WModelIndex(), model.index(5, 0), model.index(0, -1)}) {
+    EXPECT_FALSE(index.isValid());
+    EXPECT_EQ(index.row(), -1);
+    EXPECT_EQ(index.column(), -1);
+  }
+}
+
+TEST(StringListModelTest, OneTextColumnWhateverTheColumnAskedFor) {
+  WStringListModel model;
+  EXPECT_EQ(model.columnCount(), 0);
+  model.setStringList({"pear", "apple", "fig"});
+  EXPECT_EQ(model.columnCount(), 1);
+  EXPECT_EQ(model.index(1, 3), model.index(1, 0));
+  EXPECT_EQ(asString(model.index(1, 3).data()), "apple");
+  EXPECT_FALSE(model.index(3, 0).isValid());
+  model.sort(2, SortOrder::Descending);
+  EXPECT_EQ(model.stringList(), (std::vector<std::string>{"pear", "fig", "apple"}));
 }
 
 }  // namespace

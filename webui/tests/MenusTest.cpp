@@ -155,13 +155,13 @@ TEST_F(MenusTest, DecorationStyleWritesBordersAndFont) {
   const Case cases[] = {
       {"all sides alike",
        [](auto& s) { s.setBorder(WBorder(BorderStyle::Inset, BorderWidth::Thin, WColor(StandardColor::LightGray))); },
-       "border:thin inset #c0c0c0;"},
+       "border:thin inset rgb(192,192,192);"},
       {"reset to none", [](auto& s) { s.setBorder(WBorder(BorderStyle::None, BorderWidth::Medium)); },
        "border:medium none;"},
       {"some sides only", [](auto& s) { s.setBorder(WBorder(BorderStyle::Dotted), Side::Top | Side::Left); },
        "border-top:medium dotted;border-left:medium dotted;"},
       {"explicit width", [](auto& s) { s.setBorder(WBorder(BorderStyle::Solid, WLength(2), WColor(152, 251, 152))); },
-       "border:2px solid rgba(152,251,152,1.000);"},
+       "border:2px solid rgb(152,251,152);"},
       {"font size and weight",
        [](auto& s) {
          WFont font;

@@ -31,7 +31,7 @@ TEST(WPainterTest, EachCallRecordsItsCommand) {
     json command;
   };
   const Case cases[] = {
-      {"pen", [](WPainter& p) { p.setPen(WPen(WColor(1, 2, 3))); }, json::array({"pen", "rgba(1,2,3,1.000)", 1.0})},
+      {"pen", [](WPainter& p) { p.setPen(WPen(WColor(1, 2, 3))); }, json::array({"pen", "rgb(1,2,3)", 1.0})},
       {"no pen", [](WPainter& p) { p.setPen(WPen(PenStyle::None)); }, json::array({"pen", nullptr, 0})},
       {"dashed wide pen",
        [](WPainter& p) {
@@ -39,8 +39,9 @@ TEST(WPainterTest, EachCallRecordsItsCommand) {
          pen.setWidth(3);
          p.setPen(pen);
        },
-       json::array({"pen", "#000000", 3.0, "dash"})},
-      {"brush", [](WPainter& p) { p.setBrush(WBrush(WColor(StandardColor::Red))); }, json::array({"brush", "#ff0000"})},
+       json::array({"pen", "rgb(0,0,0)", 3.0, "dash"})},
+      {"brush", [](WPainter& p) { p.setBrush(WBrush(WColor(StandardColor::Red))); },
+       json::array({"brush", "rgb(255,0,0)"})},
       {"no brush", [](WPainter& p) { p.setBrush(WBrush()); }, json::array({"brush", nullptr})},
       {"save", [](WPainter& p) { p.save(); }, json::array({"save"})},
       {"translate", [](WPainter& p) { p.translate(5, 6); }, json::array({"transform", 1, 0, 0, 1, 5.0, 6.0})},
@@ -73,7 +74,7 @@ TEST(WPainterTest, RestoreGivesBackThePenAndBrushOfSave) {
   painter.setBrush(WBrush(WColor(StandardColor::Blue)));
   painter.setPen(WPen(PenStyle::None));
   painter.restore();
-  EXPECT_EQ(painter.brush().color().cssText(), "#ff0000");
+  EXPECT_EQ(painter.brush().color().cssText(), "rgb(255,0,0)");
   EXPECT_EQ(painter.pen().style(), PenStyle::SolidLine);
   painter.restore();  // nothing saved: no command
   EXPECT_EQ(device.commands().back(), json::array({"restore"}));

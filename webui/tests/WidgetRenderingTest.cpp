@@ -110,7 +110,7 @@ TEST_F(WidgetRenderingTest, WidgetsRenderEscapedElements) {
          anchor->decorationStyle().setForegroundColor(WColor(StandardColor::Red));
          return anchor;
        },
-       "<a id=\"ID\" style=\"cursor:pointer;color:#ff0000;\">Restablecer</a>"},
+       "<a id=\"ID\" style=\"cursor:pointer;color:rgb(255,0,0);\">Restablecer</a>"},
       {"image, hidden, with tool tip and attributes",
        [] {
          auto image = std::make_unique<WImage>(WLink("icons/\"x\".png"), "alt");

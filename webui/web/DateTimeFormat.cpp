@@ -8,10 +8,35 @@
 namespace webui {
 namespace {
 
-constexpr std::array<const char*, 12> kMonths = {"January", "February", "March",     "April",   "May",      "June",
-                                                 "July",    "August",   "September", "October", "November", "December"};
-constexpr std::array<const char*, 7> kDays = {"Monday", "Tuesday",  "Wednesday", "Thursday",
-                                              "Friday", "Saturday", "Sunday"};
+// Day and month names of one language; short forms are given, as they are not always the
+// first three bytes (UTF-8).
+struct Names {
+  std::array<std::string_view, 12> months, shortMonths;
+  std::array<std::string_view, 7> days, shortDays;  // Monday first
+};
+
+constexpr Names kEnglish = {
+    {"January", "February", "March", "April", "May", "June", "July", "August", "September", "October", "November",
+     "December"},
+    {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"},
+    {"Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday", "Sunday"},
+    {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"},
+};
+
+constexpr Names kSpanish = {
+    {"enero", "febrero", "marzo", "abril", "mayo", "junio", "julio", "agosto", "septiembre", "octubre", "noviembre",
+     "diciembre"},
+    {"ene", "feb", "mar", "abr", "may", "jun", "jul", "ago", "sep", "oct", "nov", "dic"},
+    {"lunes", "martes", "miércoles", "jueves", "viernes", "sábado", "domingo"},
+    {"lun", "mar", "mié", "jue", "vie", "sáb", "dom"},
+};
+
+// By the language part of a locale name ("es", "es-ES", "es_AR"); English otherwise.
+const Names& namesFor(const std::string& locale) {
+  std::string language = locale.substr(0, locale.find_first_of("-_"));
+  for (char& c : language) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return language == "es" ? kSpanish : kEnglish;
+}
 
 bool isTokenLetter(char c) {
   return c == 'd' || c == 'M' || c == 'y' || c == 'h' || c == 'H' || c == 'm' || c == 's' || c == 'z';
@@ -52,6 +77,11 @@ Piece nextPiece(const std::string& pattern, std::size_t& i) {
     i += 2;
     return {c == 'A' ? "AP" : "ap", {}};
   }
+  // A lone "a" or "A" is the AM/PM marker too, in capitals.
+  if (c == 'A' || c == 'a') {
+    ++i;
+    return {"AP", {}};
+  }
   if (isTokenLetter(c)) {
     std::size_t start = i;
     std::size_t most = c == 'y' ? 4 : c == 'z' ? 3 : (c == 'd' || c == 'M') ? 4 : 2;
@@ -81,15 +111,15 @@ std::string padded(int value, int width) {
 
 int twelveHour(int hour) { return hour % 12 == 0 ? 12 : hour % 12; }
 
-std::string tokenText(const std::string& token, const DateTimeFormat::Fields& f, bool amPm) {
+std::string tokenText(const std::string& token, const DateTimeFormat::Fields& f, bool amPm, const Names& names) {
   if (token == "d") return std::to_string(f.day);
   if (token == "dd") return padded(f.day, 2);
-  if (token == "ddd") return std::string(kDays[f.dayOfWeek - 1]).substr(0, 3);
-  if (token == "dddd") return kDays[f.dayOfWeek - 1];
+  if (token == "ddd") return std::string(names.shortDays[f.dayOfWeek - 1]);
+  if (token == "dddd") return std::string(names.days[f.dayOfWeek - 1]);
   if (token == "M") return std::to_string(f.month);
   if (token == "MM") return padded(f.month, 2);
-  if (token == "MMM") return std::string(kMonths[f.month - 1]).substr(0, 3);
-  if (token == "MMMM") return kMonths[f.month - 1];
+  if (token == "MMM") return std::string(names.shortMonths[f.month - 1]);
+  if (token == "MMMM") return std::string(names.months[f.month - 1]);
   if (token == "yy") return padded(f.year % 100, 2);
   if (token == "yyyy") return padded(f.year, 4);
   if (token == "h") return std::to_string(amPm ? twelveHour(f.hour) : f.hour);
@@ -125,11 +155,11 @@ bool startsWithWord(std::string_view text, std::size_t i, std::string_view word)
   return true;
 }
 
-// Reads a month or day name (full or its first three letters); the 1-based index.
+// Reads a month or day name; the 1-based index.
 template <std::size_t N>
-std::optional<int> readName(std::string_view text, std::size_t& i, const std::array<const char*, N>& names, bool full) {
+std::optional<int> readName(std::string_view text, std::size_t& i, const std::array<std::string_view, N>& names) {
   for (std::size_t k = 0; k < N; ++k) {
-    std::string word = full ? names[k] : std::string(names[k]).substr(0, 3);
+    std::string_view word = names[k];
     if (!startsWithWord(text, i, word)) continue;
     i += word.size();
     return static_cast<int>(k) + 1;
@@ -137,15 +167,17 @@ std::optional<int> readName(std::string_view text, std::size_t& i, const std::ar
   return std::nullopt;
 }
 
-bool readToken(std::string_view text, std::size_t& i, const std::string& token, DateTimeFormat::Fields& f, bool& pm) {
+bool readToken(std::string_view text, std::size_t& i, const std::string& token, DateTimeFormat::Fields& f, bool& pm,
+               const Names& names) {
   std::optional<int> value;
   std::size_t width = token.size();
   if (token == "MMM" || token == "MMMM") {
-    value = readName(text, i, kMonths, token == "MMMM");
+    value = readName(text, i, token == "MMMM" ? names.months : names.shortMonths);
     if (value) f.month = *value;
     return value.has_value();
   }
-  if (token == "ddd" || token == "dddd") return readName(text, i, kDays, token == "dddd").has_value();
+  if (token == "ddd" || token == "dddd")
+    return readName(text, i, token == "dddd" ? names.days : names.shortDays).has_value();
   if (token == "AP" || token == "ap") {
     if (startsWithWord(text, i, "pm"))
       pm = true;
@@ -192,7 +224,9 @@ bool readToken(std::string_view text, std::size_t& i, const std::string& token, 
 
 }  // namespace
 
-std::string DateTimeFormat::format(const Fields& fields, const std::string& pattern, bool hasDate, bool hasTime) {
+std::string DateTimeFormat::format(const Fields& fields, const std::string& pattern, bool hasDate, bool hasTime,
+                                   const std::string& locale) {
+  const Names& names = namesFor(locale);
   bool amPm = hasAmPm(pattern);
   std::string out;
   for (std::size_t i = 0; i < pattern.size();) {
@@ -203,12 +237,14 @@ std::string DateTimeFormat::format(const Fields& fields, const std::string& patt
     }
     bool dateToken = isDateLetter(piece.token[0]);
     if ((dateToken && !hasDate) || (!dateToken && !hasTime)) continue;
-    out += tokenText(piece.token, fields, amPm);
+    out += tokenText(piece.token, fields, amPm, names);
   }
   return out;
 }
 
-std::optional<DateTimeFormat::Fields> DateTimeFormat::parse(const std::string& text, const std::string& pattern) {
+std::optional<DateTimeFormat::Fields> DateTimeFormat::parse(const std::string& text, const std::string& pattern,
+                                                            const std::string& locale) {
+  const Names& names = namesFor(locale);
   Fields fields;
   fields.year = 2000;
   fields.month = 1;
@@ -223,7 +259,7 @@ std::optional<DateTimeFormat::Fields> DateTimeFormat::parse(const std::string& t
       at += piece.literal.size();
       continue;
     }
-    if (!readToken(text, at, piece.token, fields, pm)) return std::nullopt;
+    if (!readToken(text, at, piece.token, fields, pm, names)) return std::nullopt;
   }
   if (at != text.size()) return std::nullopt;
   if (amPm) {

@@ -1,0 +1,12 @@
+#include "WLocale.h"
+
+#include "WApplication.h"
+
+namespace webui {
+
+WLocale WLocale::currentLocale() {
+  const WApplication* application = WApplication::instance();
+  return application ? application->environment().locale() : WLocale();
+}
+
+}  // namespace webui

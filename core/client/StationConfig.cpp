@@ -135,6 +135,7 @@ OcrSettings ReadOcr(const pugi::xml_node& station) {
   ocr.tesseract_path = Text(node, "tesseract_path");
   ocr.timeout_full = Number(node, "timeout_full", 0, 0, 86400);
   ocr.timeout_field = Number(node, "timeout_field", 0, 0, 86400);
+  ocr.active_cores = Number(node, "active_cores", 0, 0, 1024);
   return ocr;
 }
 
@@ -278,6 +279,7 @@ std::string StationConfig::Value(const std::string& key) const {
       {"station_config_dir", [](const StationConfig& c) { return c.folders.jobs; }},
       {"station_log_dir", [](const StationConfig& c) { return c.folders.log; }},
       {"OCR_engine_type", [](const StationConfig& c) { return c.ocr.engine; }},
+      {"OCR_active_cores", [](const StationConfig& c) { return std::to_string(c.ocr.active_cores); }},
       {"OCR_Tesseract_exe_path", [](const StationConfig& c) { return c.ocr.tesseract_path; }},
       {"OCR_timeout_full", [](const StationConfig& c) { return std::to_string(c.ocr.timeout_full); }},
       {"OCR_timeout_field", [](const StationConfig& c) { return std::to_string(c.ocr.timeout_field); }},

@@ -29,6 +29,7 @@ struct OcrSettings {
   std::string tesseract_path;
   int timeout_full = 0;  // seconds, 0 for no limit
   int timeout_field = 0;
+  int active_cores = 0;  // pages read at once by a processing server; 0: every online core
 };
 
 struct StationFolders {

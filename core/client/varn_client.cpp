@@ -15,6 +15,7 @@
 #include <common/TextUtils.h>
 
 #include <syslog.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <iostream>
@@ -64,6 +65,12 @@ std::string varn_client::CheckPathVars(const std::string& path, int /*flag*/) co
 }
 
 int varn_client::IsQMVConnected() const { return connection_ ? 1 : 0; }
+
+int varn_client::GetActiveCores() const {
+  if (station_config_->ocr.active_cores > 0) return station_config_->ocr.active_cores;
+  const long online = ::sysconf(_SC_NPROCESSORS_ONLN);
+  return online > 0 ? static_cast<int>(online) : 1;
+}
 
 DbConnection& varn_client::db() {
   if (!connection_) throw DbError("The database is not connected" + (last_error_.empty() ? "" : ": " + last_error_));

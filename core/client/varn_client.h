@@ -65,6 +65,12 @@ class varn_client {
   // connection is made then. The flag is kept for callers and not used.
   int LoadConfigFile(const std::string& customdir, int flag);
   const StationConfig& station_config() const { return *station_config_; }
+  // How many pages a processing run reads at once: the station's "active_cores" setting, or
+  // the online cores when it is 0.
+  int GetActiveCores() const;
+  // The process's name as the core records it in processing marks ("Varn_proc_server").
+  void SetCurProcessName(const std::string& name) { cur_process_name_ = name; }
+  const std::string& GetCurProcessName() const { return cur_process_name_; }
   const std::string& config_error() const { return config_error_; }
   // A station value by its key ("station_admin_smtp_Server", …); never a secret.
   std::string GetConfigValue(const std::string& key) const { return station_config_->Value(key); }
@@ -165,6 +171,7 @@ class varn_client {
   std::string config_error_;
   std::string service_name_;
   std::string program_name_ = "varn";
+  std::string cur_process_name_;
   std::string ui_language_ = "spanish";
   std::shared_ptr<const TranslationTable> translations_;
   std::string date_format_ = "dd/MM/yyyy";

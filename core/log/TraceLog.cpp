@@ -96,6 +96,11 @@ void TraceLog::SetDailyFiles(bool daily) {
   daily_ = daily;
 }
 
+void TraceLog::SetDailyFolders(bool daily) {
+  std::lock_guard lock(mutex_);
+  daily_folders_ = daily;
+}
+
 void TraceLog::SetFolder(const std::string& folder) {
   std::lock_guard lock(mutex_);
   folder_ = folder;
@@ -115,15 +120,18 @@ std::string TraceLog::Program() const {
 std::string TraceLog::FilePath(const std::string& program, std::time_t when) const {
   std::string folder;
   bool daily = false;
+  bool daily_folders = false;
   {
     std::lock_guard lock(mutex_);
     folder = folder_;
     daily = daily_;
+    daily_folders = daily_folders_;
   }
   if (folder.empty()) folder = GetLogFolder();
   std::string name = program.empty() ? "varn" : program;
   if (name.size() > 4 && EqualNoCase(std::string_view(name).substr(name.size() - 4), ".exe"))
     name.resize(name.size() - 4);
+  if (daily_folders) return folder + "/" + name + "/" + DayText(when) + ".log";
   return folder + "/" + name + (daily ? "_" + DayText(when) : "") + ".log";
 }
 

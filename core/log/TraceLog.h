@@ -35,6 +35,9 @@ class TraceLog {
 
   // "<program>_YYYYMMDD.log" instead of "<program>.log", for programs that ask for it.
   void SetDailyFiles(bool daily);
+  // "<program>/YYYYMMDD.log": a folder per program holding one file a day, which the batch
+  // servers' status pages show. It takes precedence over SetDailyFiles.
+  void SetDailyFolders(bool daily);
   // Empty: GetLogFolder().
   void SetFolder(const std::string& folder);
   // The running program's log name, for lines written outside a client ("varn" until set).
@@ -61,6 +64,7 @@ class TraceLog {
   bool writing_ = false;
   bool stopped_ = false;
   bool daily_ = false;
+  bool daily_folders_ = false;
   std::string folder_;
   std::string program_ = "varn";
   uint64_t dropped_ = 0;

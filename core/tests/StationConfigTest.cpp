@@ -50,7 +50,7 @@ TEST_F(StationConfigTest, FullFileIsReadAndConnects) {
     <folders jobs="/srv/varn/jobs" temp="/tmp/varn/"/>
     <mail host="smtp.example.org" security="starttls" user="mailer" password="M41l-S3cret"
           sender="capture@example.org" sender_name="Varnex" admin="admin@example.org"/>
-    <ocr engine="tesseract" timeout_full="120" timeout_field="15"/>
+    <ocr engine="tesseract" timeout_full="120" timeout_field="15" active_cores="3"/>
     <server id="web1" reverseproxy_root="/capture"/>)");
   varn_client client;
   ASSERT_EQ(client.LoadConfigFile(Custom(), 0), 1) << client.config_error();
@@ -63,6 +63,7 @@ TEST_F(StationConfigTest, FullFileIsReadAndConnects) {
   EXPECT_EQ(config.mail.port, 587);
   EXPECT_EQ(config.mail.password, "M41l-S3cret");
   EXPECT_FALSE(config.dts_enabled());
+  EXPECT_EQ(client.GetActiveCores(), 3);
   EXPECT_EQ(client.setup_options().data_folder, folder_.Path() + "/data");
   EXPECT_EQ(client.folders().jobs_root, "/srv/varn/jobs");
   EXPECT_EQ(client.folders().batches_root, folder_.Path() + "/data/batches");
@@ -87,6 +88,7 @@ TEST_F(StationConfigTest, FullFileIsReadAndConnects) {
       {"OCR_engine_type", "tesseract"},
       {"OCR_timeout_full", "120"},
       {"OCR_timeout_field", "15"},
+      {"OCR_active_cores", "3"},
       {"qmv_serverid", "web1"},
       {"qmv_reverseproxy_root", "/capture"},
       {"qmv_provider", "sqlite"},

@@ -46,6 +46,7 @@ class TraceLogTest : public ::testing::Test {
     TraceLog::Instance().Flush();
     TraceLog::Instance().SetFolder("");
     TraceLog::Instance().SetDailyFiles(false);
+    TraceLog::Instance().SetDailyFolders(false);
   }
   TempFolder folder_;
 };
@@ -106,6 +107,18 @@ TEST_F(TraceLogTest, DailyFilesCarryTheDate) {
   CNFLogAv("varn_input_server.exe", "main").syslog("main.cpp", 1, 7, "started");
   TraceLog::Instance().Flush();
   EXPECT_NE(ReadFile(TraceLog::Instance().FilePath("varn_input_server.exe", std::time(nullptr))).find("started"),
+            std::string::npos);
+}
+
+TEST_F(TraceLogTest, DailyFoldersHoldOneFileADayPerProgram) {
+  TraceLog::Instance().SetDailyFiles(true);
+  TraceLog::Instance().SetDailyFolders(true);
+  std::time_t when = LocalTime(2026, 1, 2, 0, 0, 1);
+  EXPECT_EQ(TraceLog::Instance().FilePath("varn_out_server.exe", when),
+            folder_.Path() + "/varn_out_server/20260102.log");
+  CNFLogAv("varn_out_server", "main").syslog("main.cpp", 1, 7, "started");
+  TraceLog::Instance().Flush();
+  EXPECT_NE(ReadFile(TraceLog::Instance().FilePath("varn_out_server", std::time(nullptr))).find("started"),
             std::string::npos);
 }
 

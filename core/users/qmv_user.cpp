@@ -30,6 +30,17 @@ void qmv_user::Become(const UserAccount& account) {
 
 void qmv_user::Clear() { Become(UserAccount{}); }
 
+int qmv_user::set_system_user(varn_client& client) {
+  UserAccount system;
+  system.id = kSystemUserId;
+  system.name = "system";
+  system.type = "admin";
+  system.active = false;  // never signs in
+  Become(system);
+  client.set_current_user_id(kSystemUserId);
+  return 1;
+}
+
 int qmv_user::qmv_CheckLogin(const std::string& user, const std::string& password, std::string& text) {
   text = kInvalidLogin;
   return CoreGuard("qmv_user::qmv_CheckLogin", [&] {

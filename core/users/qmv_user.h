@@ -14,6 +14,11 @@ class qmv_user {
  public:
   explicit qmv_user(varn_client& client);
 
+  // The acting user of what the batch servers do on their own; no account signs in with it.
+  static constexpr const char* kSystemUserId = "B0310927-3E88-43A0-840B-B24E7ADE8C47";
+  // Makes this object (and the client's current user) the system user; nonzero.
+  int set_system_user(varn_client& client);
+
   int IsValid() const { return id_.empty() ? 0 : 1; }
   const std::string& id() const { return id_; }
   const std::string& get_username() const { return name_; }

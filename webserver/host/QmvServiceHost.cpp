@@ -4,7 +4,6 @@
 #include "QmvServiceWorker.h"
 
 #include <core/log/CNFLogAv.h>
-#include <platform/ServiceNotifier.h>
 #include <platform/StopSignalWatcher.h>
 
 #include <iostream>
@@ -19,7 +18,8 @@ void Print(const std::string& text) { std::cout << text << std::flush; }
 
 }  // namespace
 
-QmvServiceHost::QmvServiceHost(QmvHostState& state) : state_(state) {}
+QmvServiceHost::QmvServiceHost(QmvHostState& state)
+    : state_(state), control_(state.stop_event, [](const std::string& text) { Debug("", text); }) {}
 
 int QmvServiceHost::Main(const std::vector<std::string>& argv) {
   // Before any thread starts, so only the service's watcher (or, in console mode, the
@@ -47,10 +47,11 @@ int QmvServiceHost::ServiceMain() {
   state_.stop_event.Reset();
   std::unique_ptr<platform::StopSignalWatcher> control;
   if (state_.run_as_service) {
-    control = std::make_unique<platform::StopSignalWatcher>([this](int) { ServiceCtrlHandler(kControlStop); });
-    ReportStatus(kStartPending);
+    control = std::make_unique<platform::StopSignalWatcher>(
+        [this](int) { ServiceCtrlHandler(platform::ServiceControl::kControlStop); });
+    control_.ReportStatus(platform::ServiceControl::kStartPending);
     Debug("ServiceMain: ", "Performing Service Start Operations");
-    ReportStatus(kRunning);
+    control_.ReportStatus(platform::ServiceControl::kRunning);
   }
 
   QmvServiceWorker worker(state_, Print);
@@ -63,42 +64,10 @@ int QmvServiceHost::ServiceMain() {
 
   if (state_.run_as_service) {
     control.reset();
-    ReportStatus(kStopped);
+    control_.ReportStatus(platform::ServiceControl::kStopped);
   }
   Debug("ServiceMain: ", "Exit");
   return result;
 }
 
-void QmvServiceHost::ServiceCtrlHandler(int control) {
-  Debug("ServiceCtrlHandler: ", "Entry");
-  if (control == kControlStop) {
-    Debug("ServiceCtrlHandler: ", "SERVICE_CONTROL_STOP Request");
-    // A stop while starting, or a second one, is ignored.
-    State expected = kRunning;
-    if (current_state_.compare_exchange_strong(expected, kStopPending)) {
-      ReportStatus(kStopPending);
-      state_.stop_event.Set();
-    }
-  }
-  Debug("ServiceCtrlHandler: ", "Exit");
-}
-
-void QmvServiceHost::ReportStatus(State state) {
-  current_state_ = state;
-  bool sent = true;
-  switch (state) {
-    case kStartPending:
-      sent = platform::ServiceNotifier::Status("Starting");
-      break;
-    case kRunning:
-      sent = platform::ServiceNotifier::Ready("Running");
-      break;
-    case kStopPending:
-      sent = platform::ServiceNotifier::Stopping("Stopping");
-      break;
-    case kStopped:
-      sent = platform::ServiceNotifier::Status("Stopped");
-      break;
-  }
-  if (!sent) Debug("ServiceMain: ", "SetServiceStatus returned error");
-}
+void QmvServiceHost::ServiceCtrlHandler(int control) { control_.ServiceCtrlHandler(control); }

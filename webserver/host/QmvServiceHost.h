@@ -5,16 +5,13 @@
 
 #include "QmvHostState.h"
 
-#include <atomic>
+#include <platform/ServiceControl.h>
+
 #include <string>
 #include <vector>
 
 class QmvServiceHost {
  public:
-  // The service states, numbered as the service manager numbers them.
-  enum State { kStopped = 1, kStartPending = 2, kStopPending = 3, kRunning = 4 };
-  static constexpr int kControlStop = 1;
-
   explicit QmvServiceHost(QmvHostState& state);
 
   // The process entry: `argv` holds every argument, the program path first. Returns the exit code.
@@ -22,11 +19,9 @@ class QmvServiceHost {
   int ServiceMain();
   void ServiceCtrlHandler(int control);
 
-  State current_state() const { return current_state_; }
+  platform::ServiceControl::State current_state() const { return control_.current_state(); }
 
  private:
-  void ReportStatus(State state);
-
   QmvHostState& state_;
-  std::atomic<State> current_state_{kStopped};
+  platform::ServiceControl control_;
 };

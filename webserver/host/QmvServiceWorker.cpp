@@ -2,7 +2,6 @@
 
 #include "QmvApplicationFactory.h"
 #include "QmvCommandLine.h"
-#include "QmvLocalRequest.h"
 #include "QmvRegisterScreens.h"
 #include "QmvServerArguments.h"
 #include "qlr_icon_service.h"
@@ -14,6 +13,7 @@
 #include <core/log/CNFLogAv.h>
 #include <platform/ServiceNotifier.h>
 #include <webserver/session/qmk_host_services.h>
+#include <webui/LocalRequest.h>
 #include <webui/WServer.h>
 
 #include <iostream>
@@ -141,7 +141,7 @@ void QmvServiceWorker::LinkSessions() {
   services.custom_dir = state_.custom_dir;
   services.settings = qmk_server_settings::FromEnvironment();
   services.is_local_request = [](const webui::WEnvironment& environment) {
-    return QmvLocalRequest::IsLocalMachine(environment);
+    return webui::LocalRequest::IsLocalMachine(environment);
   };
   // From one of the server's own threads stop() returns at once.
   services.stop_server = [this] { state_.WithRunningServer([](webui::WServer& server) { server.stop(); }); };

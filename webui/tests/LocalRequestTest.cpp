@@ -1,5 +1,4 @@
-#include "QmvLocalRequest.h"
-
+#include <webui/LocalRequest.h>
 #include <webui/WEnvironment.h>
 #include <webui/web/ServerConfig.h>
 
@@ -18,7 +17,7 @@ struct LocalCase {
   bool local;
 };
 
-TEST(QmvLocalRequest, OnlyThisMachineWithoutAProxyIsLocal) {
+TEST(LocalRequest, OnlyThisMachineWithoutAProxyIsLocal) {
   const std::vector<LocalCase> cases = {
       {"loopback", "127.0.0.1", {}, {}, true},
       {"IPv6 loopback", "::1", {}, {}, true},
@@ -40,7 +39,33 @@ TEST(QmvLocalRequest, OnlyThisMachineWithoutAProxyIsLocal) {
     webui::ServerConfig config;
     config.trustedProxies = c.trusted_proxies;
     const webui::WEnvironment environment(request, config, "/", "/closeserver");
-    EXPECT_EQ(QmvLocalRequest::IsLocalMachine(environment), c.local);
+    EXPECT_EQ(webui::LocalRequest::IsLocalMachine(environment), c.local);
+  }
+}
+
+// Only a navigation that another site started is refused; a browser that sends no such
+// header (an older one, a tool on this machine) is judged by its address alone.
+TEST(LocalRequest, ACrossSiteNavigationMayNotControlTheServer) {
+  struct Case {
+    const char* name;
+    webui::HeaderList headers;
+    bool may_control;
+  };
+  const Case cases[] = {
+      {"typed or bookmarked", {{"sec-fetch-site", "none"}}, true},
+      {"from the server's own page", {{"sec-fetch-site", "same-origin"}}, true},
+      {"no fetch metadata", {}, true},
+      {"a page elsewhere", {{"sec-fetch-site", "cross-site"}}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    webui::HttpRequest request;
+    request.method = "GET";
+    request.path = "/closeserver";
+    request.peerAddress = "127.0.0.1";
+    request.headers = c.headers;
+    const webui::WEnvironment environment(request, webui::ServerConfig{}, "/", "/closeserver");
+    EXPECT_EQ(webui::LocalRequest::MayControlServer(environment), c.may_control);
   }
 }
 

@@ -1,0 +1,109 @@
+#include "BatchServerWorker.h"
+
+#include "BatchServerContext.h"
+#include "BatchServerPass.h"
+#include "PassLoop.h"
+#include "varn_webclientapp.h"
+
+#include <common/FileUtils.h>
+#include <core/log/CNFLogAv.h>
+#include <platform/ServiceNotifier.h>
+#include <webui/WServer.h>
+
+#include <iostream>
+#include <memory>
+
+namespace {
+
+void Print(const std::string& text) { std::cout << text << std::flush; }
+
+std::string DocrootFolder(const std::string& program_folder) {
+  const std::string beside = program_folder + "docroot";
+  return FolderExists(beside) ? beside : std::string(VARN_BUILD_DOCROOT);
+}
+
+}  // namespace
+
+std::vector<std::string> BatchServerWorker::ServerArguments() const {
+  return {context_.program_folder + context_.profile.build_name,
+          "--http-address=0.0.0.0",
+          "--http-port=" + std::to_string(context_.options.port),
+          "--deploy-path=/",
+          "--docroot=" + context_.docroot,
+          "--config=" + context_.program_folder + kConfigFileName};
+}
+
+int BatchServerWorker::ServiceWorkerThread() {
+  CNFLogAv log(context_.profile.build_name, "");
+  std::cerr << "ServiceWorkerThread: Entry" << std::endl;
+  const std::string mode = context_.options.run_as_service ? "Service" : "Executable";
+  Print("Starting service " + context_.service_name + " as " + mode +
+        (context_.profile.newline_after_start ? "\n" : ""));
+  log.syslog(__FILE__, __LINE__, CNFLogAv::kInformation, context_.service_name + ":running as " + mode);
+  context_.client.set_SERVICE_NAME(context_.service_name);
+  context_.docroot = DocrootFolder(context_.program_folder);
+
+  int result = 0;
+  try {
+    const std::vector<std::string> arguments = ServerArguments();
+    for (const std::string& argument : arguments) Print(argument + "\n");
+    webui::WServer server(arguments.front(), std::vector<std::string>(arguments.begin() + 1, arguments.end()));
+    server.addEntryPoint(webui::EntryPointType::Application, [this](const webui::WEnvironment& environment) {
+      return std::make_unique<varn_webclientapp>(environment, context_);
+    });
+    result = Serve(server);
+  } catch (const webui::WServer::Exception& error) {
+    std::cerr << error.what() << std::endl;
+    log.syslog(__FILE__, __LINE__, CNFLogAv::kInformation,
+               context_.service_name + ":WServer::Exception: " + error.what());
+    result = 1;
+  } catch (const std::exception& error) {
+    std::cerr << "exception: " << error.what() << std::endl;
+    log.syslog(__FILE__, __LINE__, CNFLogAv::kInformation, context_.service_name + ":std::exception: " + error.what());
+    result = 1;
+  }
+  context_.Show("ServiceWorkerThread: Exit");
+  log.syslog(__FILE__, __LINE__, CNFLogAv::kInformation, context_.service_name + ": ServiceWorkerThread: Exit");
+  return result;
+}
+
+int BatchServerWorker::Serve(webui::WServer& server) {
+  if (!server.start()) return 1;
+  const std::string listening = "Listening on port " + std::to_string(server.httpPort());
+  Print(listening + "\n");
+  if (context_.options.run_as_service) platform::ServiceNotifier::Status(listening);
+  if (!ReadyCore()) {
+    server.stop();
+    return 1;
+  }
+  RunLoop();
+  server.stop();
+  return 0;
+}
+
+// False when the station's database cannot be reached or does not fit this program; the
+// server then ends with an error, so that systemd starts it again later.
+bool BatchServerWorker::ReadyCore() {
+  varn_client& client = context_.client;
+  client.set_SERVICE_NAME(context_.profile.build_name);
+  client.set_PROGRAM_NAME(context_.profile.build_name);
+  client.LoadConfigFile("", 1);
+  if (context_.profile.kind == BatchServerKind::Processing) client.SetCurProcessName("Varn_proc_server");
+  std::string error;
+  std::string detail;
+  if (!client.IsQMVConnected() || !client.CheckQMVDatabaseVersion(error, detail)) {
+    context_.Show(kDatabaseError);
+    CNFLogAv(context_.profile.build_name, "ServiceWorkerThread")
+        .syslog(__FILE__, __LINE__, CNFLogAv::kInformation,
+                std::string(kDatabaseError) + ":" + client.last_error() + client.config_error() + error);
+    return false;
+  }
+  context_.system_user.set_system_user(client);
+  return true;
+}
+
+void BatchServerWorker::RunLoop() {
+  std::unique_ptr<BatchServerPass> pass = BatchServerPass::Create(context_);
+  PassLoop loop(context_.profile.initial_pass_counter, context_.turn, context_.stop_event);
+  loop.Run([&pass] { pass->RunPass(); }, Print);
+}

@@ -3,7 +3,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { createHash } from 'node:crypto';
-import { widget as text } from './helpers.mjs';
+import { WINDOW_SIZES, assertScreen, assertVisible, saveScreenshot, widget as text } from './helpers.mjs';
 import { ADMIN_PASSWORD, makeDataFolder, query, signIn, useProgram } from './qmv-helpers.mjs';
 
 const data = makeDataFolder();
@@ -43,6 +43,27 @@ test('the login panel shows its texts and refuses an empty name and a wrong pass
   await page.context().close();
 });
 
+test('the login panel is a card in the middle of the window at each size, titled with the instance', async () => {
+  const page = await spanishPage();
+  const title = (await text(page, 'qmk_login').locator('.card-header').textContent()).trim();
+  // A fresh install names the instance after the product.
+  assert.match(title, /^Bienvenido a Varnex Enterprise( v\S+)?$/);
+  for (const size of WINDOW_SIZES) {
+    await page.setViewportSize(size);
+    await assertScreen(page, { page: page.locator('#webui-root > *') }, { minCoverage: 0.99 });
+    await assertScreen(page, { card: text(page, 'qmk_login') }, { fill: false });
+    for (const name of ['user', 'password', 'submit-button', 'new_user', 'forgot_password', 'language'])
+      await assertVisible(text(page, name), name);
+    const card = await text(page, 'qmk_login').boundingBox();
+    const middle = { x: card.x + card.width / 2, y: card.y + card.height / 2 };
+    assert.ok(Math.abs(middle.x - size.width / 2) <= 2, `card centred across at ${size.width}: ${JSON.stringify(card)}`);
+    assert.ok(Math.abs(middle.y - size.height / 2) <= 2, `card centred down at ${size.height}: ${JSON.stringify(card)}`);
+    assert.ok(card.width < size.width / 2, 'a card, not the whole width');
+    await saveScreenshot(page, 'login');
+  }
+  await page.context().close();
+});
+
 test('the right pair opens the dashboard path and records the logon and the live session', async () => {
   const page = await spanishPage();
   // Enter in the password field signs in once.
@@ -58,7 +79,7 @@ test('the right pair opens the dashboard path and records the logon and the live
   assert.match(logons[0][0], /^User \[admin\] has login on server .+ \(client ip: 127\.0\.0\.1\)$/);
   assert.equal(logons[0][1], '5');
   const sessions = query(data, 'SELECT s.admstat1, u.name, s.ip FROM qmv_session_man s JOIN qmv_users u ON u.id = s.userid');
-  assert.deepEqual(sessions, [['/', 'admin', '127.0.0.1']]);
+  assert.deepEqual(sessions, [['/Dashboard', 'admin', '127.0.0.1']]);
 
   // Leaving the page ends the session: its row goes and the logout is recorded.
   await page.goto('about:blank');

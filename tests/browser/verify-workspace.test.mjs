@@ -6,7 +6,7 @@ import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { readdirSync, readFileSync } from 'node:fs';
 import path from 'node:path';
-import { startBrowser } from './helpers.mjs';
+import { WINDOW_SIZES, assertMenuWhole, assertScreen, saveScreenshot, startBrowser } from './helpers.mjs';
 import { makeDataFolder, query, startProgram, testData } from './qmv-helpers.mjs';
 
 const data = makeDataFolder();
@@ -120,6 +120,46 @@ test('the workspace opens the batch, walks documents and pages, and checks it in
   const opens = query(data, "SELECT a.to_obj_type FROM qmv_user_activity a JOIN qmv_users u ON u.id = a.id_usr " +
     "WHERE a.activity IN ('UserEnter_IndexView', 'UserOpenBatch') AND u.name = 'ana' ORDER BY a.id");
   assert.deepEqual(opens.map((row) => row[0]), ['batch', 'batch', 'job']);
+  await page.context().close();
+});
+
+// The regions of the workspace as a person sees them, with the batch table shown or not.
+function workspaceRegions(page, withTable) {
+  const regions = {
+    'toolbar row': named(page, 'qmk_toolbar_row'),
+    'thumbnail strip': named(page, 'qmk_thumbs'),
+    page: named(page, 'qmk_centre_column'),
+    form: named(page, 'qmk_right_column'),
+    title: named(page, 'qmk_title_row'),
+  };
+  if (withTable) regions['batch table'] = named(page, 'qmk_batch_table');
+  return regions;
+}
+
+test('the workspace\'s regions fill the window side by side at each size, with the table and without', async () => {
+  const page = await openBatch('ana');
+  await named(page, 'qmk_main_toolbar').waitFor({ timeout: 30000 });
+  await shownPage(page);
+  for (const size of WINDOW_SIZES) {
+    await page.setViewportSize(size);
+    const label = `${size.width}x${size.height}`;
+    await saveScreenshot(page, 'workspace');
+    await assertScreen(page, workspaceRegions(page, false));
+    await named(page, 'qmk_btn_table').click();
+    await named(page, 'batch_grid').waitFor();
+    await saveScreenshot(page, 'workspace-table');
+    await assertScreen(page, workspaceRegions(page, true));
+    // The filter menu opens whole over the page, its last entry too.
+    await named(page, 'qmk_btn_filters').locator('.dropdown-toggle-split').click();
+    const filters = page.locator('.webui-popup:visible').last();
+    await assertMenuWhole(filters, `the filter menu at ${label}`);
+    await page.keyboard.press('Escape');
+    await filters.waitFor({ state: 'hidden' });
+    await named(page, 'qmk_btn_table').click();
+    await named(page, 'qmk_batch_table').waitFor({ state: 'hidden' });
+  }
+  await named(page, 'qmk_btn_home').click();
+  await named(page, 'qmk_error_screen').waitFor();
   await page.context().close();
 });
 

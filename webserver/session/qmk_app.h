@@ -96,8 +96,10 @@ class qmk_app : public webui::WApplication, public varn_client, public qmk_page_
   static constexpr int kCookieLifetime = 300000;
 
   // ---- Session state read and written by the screens ----
-  std::unique_ptr<webui::WTimer> session_timer;   // 10000 ms; started by the dispatcher
-  int screen_open = 0;                            // 1 while a dispatched screen stands
+  std::unique_ptr<webui::WTimer> session_timer;  // 10000 ms; started by the dispatcher
+  int screen_open = 0;                           // 1 while a dispatched screen stands
+  // The path of the screen shown ("/" opens "/Dashboard"), which the session table shows.
+  std::string shown_path;
   std::mutex session_lock;                        // the session's row, timer and map entry
   std::string last_session_message;               // delivered by the session table
   int terminating = 0;                            // set from the start of destruction on

@@ -6,7 +6,7 @@ import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { readdirSync, readFileSync } from 'node:fs';
 import path from 'node:path';
-import { WINDOW_SIZES, assertMenuWhole, assertScreen, saveScreenshot, startBrowser } from './helpers.mjs';
+import { WINDOW_SIZES, assertMenuWhole, assertScreen, assertVisible, saveScreenshot, startBrowser } from './helpers.mjs';
 import { makeDataFolder, query, startProgram, testData } from './qmv-helpers.mjs';
 
 const data = makeDataFolder();
@@ -145,6 +145,9 @@ test('the workspace\'s regions fill the window side by side at each size, with t
     const label = `${size.width}x${size.height}`;
     await saveScreenshot(page, 'workspace');
     await assertScreen(page, workspaceRegions(page, false));
+    // Each control of the form lies whole in the form, with the icons beside it.
+    for (const row of await named(page, 'qmk_right_column').locator('.qmv_vrow').all())
+      await assertVisible(row, `a form row at ${label}`);
     await named(page, 'qmk_btn_table').click();
     await named(page, 'batch_grid').waitFor();
     await saveScreenshot(page, 'workspace-table');

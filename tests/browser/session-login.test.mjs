@@ -128,6 +128,12 @@ test('"Recordarme" signs a second browser with the same cookies in; a browser wi
   await page.goto(run.server.url);
   await text(page, 'qmk_header').waitFor();
   assert.equal(await text(page, 'qmk_login').count(), 0);
+  // The live-session rows of both browsers show a short fingerprint of the identity, which
+  // a reader of the table cannot sign in with.
+  const fingerprint = createHash('sha256').update(machine.value).digest('hex').slice(0, 12);
+  const rows = query(data, 'SELECT machineid FROM qmv_session_man').map((row) => row[0]);
+  assert.deepEqual(rows, [fingerprint, fingerprint]);
+  for (const row of rows) assert.ok(!machine.value.includes(row) && !planted.value.includes(row), row);
 
   const fresh = await spanishPage();
   assert.equal(await text(fresh, 'qmk_header').count(), 0);

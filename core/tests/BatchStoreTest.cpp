@@ -108,6 +108,9 @@ TEST_P(BatchStoreTest, OnlyOneOfTwoSessionsChecksOutTheBatch) {
   qmk_recordset rs(*client_);
   ASSERT_EQ(rs.do_execute("DELETE FROM qmv_batch_locks"), 1);
   EXPECT_FALSE(loser->Save(""));
+  // The refusal says why, so the operator is told more than that the save failed.
+  const std::string reason = loser->GetLastErrorText();
+  EXPECT_NE(reason.find("Lote 0002 is no longer checked out to this client"), std::string::npos) << reason;
 }
 
 TEST_P(BatchStoreTest, LoadReportsTheCodesCallersRelyOn) {

@@ -197,8 +197,14 @@ test('a save that fails is shown, keeps the operator on the batch and records no
   // Taking the check-out away makes every save of this page refuse to write.
   query(data, "DELETE FROM qmv_batch_locks WHERE lock_key = 'Facturas\\LOTE002'");
   await named(page, 'qmk_btn_home').click();
-  await page.waitForFunction(() => /The batch could not be saved/.test(
-    document.querySelector('[data-name="qmk_status_box"]').textContent));
+  // The status line and a box name the reason, so the operator knows what to do about it.
+  const reason = 'The batch could not be saved: The batch Facturas\\LOTE002 is no longer checked out to this client';
+  await page.waitForFunction((expected) => document.querySelector('[data-name="qmk_status_box"]').textContent
+    .includes(expected), reason);
+  const box = named(page, 'qmk_save_failed');
+  await assertVisible(box.getByText(reason), 'the reason of the failed save');
+  await box.getByRole('button', { name: 'Ok' }).click();
+  await box.waitFor({ state: 'detached' });
   assert.equal(await named(page, 'qmk_main_toolbar').count(), 1);
   await page.context().close();
   await new Promise((resolve) => setTimeout(resolve, 1000));

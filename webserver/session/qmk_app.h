@@ -11,6 +11,7 @@
 
 #include <core/client/varn_client.h>
 #include <webui/WApplication.h>
+#include <webui/WMessageBox.h>
 
 #include <array>
 #include <memory>
@@ -160,6 +161,9 @@ class qmk_app : public webui::WApplication, public varn_client, public qmk_page_
   // The one slot of both header menus: logout, account, or the entry's screen.
   void Handle_headerDisplay_System_UserMenuClick(webui::WMenuItem* item);
   struct HeaderEntry;
+  // Shows a box with an Ok button over the screen without waiting for it (a handler that
+  // calls this goes on); `text` is markup, so callers escape what is text.
+  void ShowNotice(const std::string& caption, const std::string& text, webui::Icon icon, const std::string& name);
 
  private:
   void AddHeaderEntries(webui::WMenu& menu, std::span<const HeaderEntry> entries);

@@ -162,3 +162,46 @@ test('"Restablecer contraseña" asks for a name, refuses an unknown one and reco
   assert.equal(query(data, "SELECT count(*) FROM qmv_user_activity WHERE activity = 'CloudUserPasswordResetSend'")[0][0], '1');
   await page.context().close();
 });
+
+// One sign-in on a fresh login page; tells whether the form's button went off while the
+// answer was awaited (the attempt was slowed), and the answer.
+async function attemptSignIn(user, password) {
+  const page = await spanishPage();
+  await page.evaluate(() => {
+    window.buttonWentOff = false;
+    const note = () => {
+      if (document.querySelector('[data-name="submit-button"]')?.disabled) window.buttonWentOff = true;
+    };
+    new MutationObserver(note).observe(document.body, { attributes: true, childList: true, subtree: true });
+  });
+  await signIn(page, user, password);
+  await page.waitForFunction(() => document.querySelector('[data-name="qmk_header"]') ||
+    document.querySelector('[data-name="info"]')?.textContent.startsWith('Error'));
+  const signedIn = (await text(page, 'qmk_header').count()) === 1;
+  const answer = signedIn ? 'signed in' : (await text(page, 'info').textContent()).trim();
+  const slowed = await page.evaluate(() => window.buttonWentOff);
+  await page.context().close();
+  return { answer, slowed };
+}
+
+test('failed sign-ins are slowed after the first few, answered alike, until a good sign-in', async () => {
+  const refused = 'Error: Credenciales no válidas';
+  const steps = [
+    ['admin', ADMIN_PASSWORD, 'signed in', false],
+    ['admin', 'wrong-1', refused, false],
+    ['Admin', 'wrong-2', refused, false],
+    ['nobody', 'wrong-3', refused, false],
+    // From here the address has had three failures within the minute.
+    ['nobody', 'wrong-4', refused, true],
+    ['admin', 'wrong-5', refused, true],
+    ['admin', ADMIN_PASSWORD, 'signed in', true],
+    ['admin', 'wrong-6', refused, false],
+  ];
+  const logons = () => Number(query(data, "SELECT count(*) FROM qmv_user_activity WHERE activity = 'UserLogon'")[0][0]);
+  const before = logons();
+  for (const [user, password, answer, slowed] of steps) {
+    assert.deepEqual(await attemptSignIn(user, password), { answer, slowed }, `${user} / ${password}`);
+  }
+  // Only the two good pairs signed in, the slowed one too.
+  assert.equal(logons() - before, 2);
+});

@@ -249,3 +249,24 @@ test('names decoded from the batch are shown as text, never as markup', async ()
   assert.equal(await page.locator('[data-name="qmk_indexview_title"] i').count(), 0);
   await page.context().close();
 });
+
+test('a batch left checked out by a killed server opens again once the server is back', async () => {
+  const key = verifyData('ana', 'Ana-pass-1', 'LOTE009');
+  const page = await openBatch('ana', key);
+  await named(page, 'field_Referencia').waitFor({ timeout: 30000 });
+  assert.deepEqual(lockHolders('LOTE009'), ['ana']);
+  await server.kill();
+  await page.context().close();
+  // The killed run could not check the batch in.
+  assert.deepEqual(lockHolders('LOTE009'), ['ana']);
+
+  server = await startProgram(data);
+  assert.deepEqual(lockHolders('LOTE009'), []);
+  const again = await openBatch('ana', verifyData('ana', 'Ana-pass-1', 'LOTE009'));
+  await named(again, 'qmk_main_toolbar').waitFor({ timeout: 30000 });
+  assert.deepEqual(lockHolders('LOTE009'), ['ana']);
+  await named(again, 'qmk_btn_home').click();
+  await named(again, 'qmk_error_screen').waitFor();
+  assert.deepEqual(lockHolders('LOTE009'), []);
+  await again.context().close();
+});

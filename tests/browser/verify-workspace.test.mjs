@@ -136,10 +136,27 @@ function workspaceRegions(page, withTable) {
   return regions;
 }
 
+// The screen column of ana's live-session rows, once it reads `expected` (the session timer
+// writes it on its ticks); what it read last when it never did within the wait.
+async function sessionScreens(expected) {
+  const read = () => query(data, "SELECT s.admstat1 FROM qmv_session_man s JOIN qmv_users u ON u.id = s.userid " +
+    "WHERE u.name = 'ana'").map((row) => row[0]).join(',');
+  const deadline = Date.now() + 30000;
+  let screens = read();
+  while (screens !== expected && Date.now() < deadline) {
+    await new Promise((resolve) => setTimeout(resolve, 200));
+    screens = read();
+  }
+  return screens;
+}
+
 test('the workspace\'s regions fill the window side by side at each size, with the table and without', async () => {
   const page = await openBatch('ana');
   await named(page, 'qmk_main_toolbar').waitFor({ timeout: 30000 });
   await shownPage(page);
+  // The session's row names the screen and the batch it holds.
+  const open = '/IndexView|batch=Facturas\\LOTE001';
+  assert.equal(await sessionScreens(open), open);
   for (const size of WINDOW_SIZES) {
     await page.setViewportSize(size);
     const label = `${size.width}x${size.height}`;

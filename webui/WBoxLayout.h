@@ -18,6 +18,13 @@ class WBoxLayout : public WLayout {
     place(std::move(widget), Item{nullptr, stretch});
     return raw;
   }
+  // Puts the widget before the item at `index` (at the end when `index` is past the last).
+  template <class W>
+  W* insertWidget(int index, std::unique_ptr<W> widget, int stretch = 0) {
+    W* raw = widget.get();
+    place(std::move(widget), Item{nullptr, stretch}, index);
+    return raw;
+  }
   void addStretch(int stretch = 0) { place(nullptr, Item{nullptr, stretch > 0 ? stretch : 1}); }
 
   std::string containerStyle() const override;

@@ -3,6 +3,7 @@
 #include "WApplication.h"
 #include "WContainerWidget.h"
 #include "WException.h"
+#include "WLocalizedStrings.h"
 #include "WPushButton.h"
 #include "WText.h"
 
@@ -54,7 +55,7 @@ void WDialog::setClosable(bool closable) {
   }
   closeButton_ = titleBar_->addNew<WPushButton>();
   closeButton_->setStyleClass("btn-close");
-  closeButton_->setAttributeValue("aria-label", "Close");
+  closeButton_->setAttributeValue("aria-label", localizedText("Wt.WDialog.Close", "Close"));
   closeButton_->clicked().connect([this] { reject(); });
 }
 

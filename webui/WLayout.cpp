@@ -19,10 +19,11 @@ void WLayout::setSpacing(int spacing) {
   if (container_) container_->repaint();
 }
 
-WWidget* WLayout::place(std::unique_ptr<WWidget> widget, Item item) {
+WWidget* WLayout::place(std::unique_ptr<WWidget> widget, Item item, int index) {
   WWidget* raw = widget.get();
   item.widget = raw;
-  items_.push_back(item);
+  const bool atEnd = index < 0 || index >= count();
+  items_.insert(atEnd ? items_.end() : items_.begin() + index, item);
   if (!raw) return nullptr;
   if (container_) {
     container_->adopt(std::move(widget));
@@ -45,7 +46,9 @@ std::string WLayout::marginStyle() const {
 
 void WLayout::renderItems(std::string& out) const {
   for (const auto& item : items_) {
-    out += "<div style=\"" + itemStyle(item) + "\">";
+    // The wrapper is a column of one: its child fills it (webui.css), as a widget in a Wt
+    // layout takes the size the layout gives it.
+    out += "<div class=\"webui-item\" style=\"" + itemStyle(item) + "\">";
     if (item.widget) item.widget->render(out);
     out += "</div>";
   }

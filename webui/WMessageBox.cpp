@@ -1,6 +1,7 @@
 #include "WMessageBox.h"
 
 #include "WContainerWidget.h"
+#include "WLocalizedStrings.h"
 #include "WPushButton.h"
 #include "WText.h"
 
@@ -9,14 +10,21 @@ namespace {
 
 struct ButtonText {
   StandardButton button;
-  const char* text;
+  const char* key;   // Wt's key of the text in the localized strings
+  const char* text;  // without a translation
 };
 
 // In Wt's order of the footer.
 constexpr ButtonText kButtons[] = {
-    {StandardButton::Ok, "Ok"},       {StandardButton::Yes, "Yes"},       {StandardButton::YesAll, "Yes to All"},
-    {StandardButton::Retry, "Retry"}, {StandardButton::No, "No"},         {StandardButton::NoAll, "No to All"},
-    {StandardButton::Abort, "Abort"}, {StandardButton::Ignore, "Ignore"}, {StandardButton::Cancel, "Cancel"},
+    {StandardButton::Ok, "Wt.WMessageBox.Ok", "Ok"},
+    {StandardButton::Yes, "Wt.WMessageBox.Yes", "Yes"},
+    {StandardButton::YesAll, "Wt.WMessageBox.YesToAll", "Yes to All"},
+    {StandardButton::Retry, "Wt.WMessageBox.Retry", "Retry"},
+    {StandardButton::No, "Wt.WMessageBox.No", "No"},
+    {StandardButton::NoAll, "Wt.WMessageBox.NoToAll", "No to All"},
+    {StandardButton::Abort, "Wt.WMessageBox.Abort", "Abort"},
+    {StandardButton::Ignore, "Wt.WMessageBox.Ignore", "Ignore"},
+    {StandardButton::Cancel, "Wt.WMessageBox.Cancel", "Cancel"},
 };
 
 const char* iconClass(Icon icon) {
@@ -58,8 +66,8 @@ void WMessageBox::setIcon(Icon icon) {
 void WMessageBox::setStandardButtons(StandardButton buttons) {
   for (auto& [result, button] : buttons_) footer()->removeWidget(button);
   buttons_.clear();
-  for (const auto& [button, text] : kButtons)
-    if (hasButton(buttons, button)) addButton(text, button);
+  for (const auto& entry : kButtons)
+    if (hasButton(buttons, entry.button)) addButton(localizedText(entry.key, entry.text), entry.button);
 }
 
 WPushButton* WMessageBox::addButton(const std::string& text, StandardButton result) {

@@ -24,4 +24,19 @@ class BatchLock {
   // the client no longer holds it.
   static bool Touch(varn_client& client, const std::string& key, const std::string& batch_id);
   static std::optional<Holder> Find(varn_client& client, const std::string& key);
+
+  // Who takes check-outs in this process: the host's name, the client's program name and
+  // this run ("process id:start time", which tells a live process from a gone one).
+  struct Run {
+    std::string host, program, run_id;
+  };
+  static Run ThisRun(const varn_client& client);
+  // The run identity of the process `pid` on this host; empty when there is none.
+  static std::string RunOf(int pid);
+  // True while the run of `run_id` is a process on this host.
+  static bool IsLive(const std::string& run_id);
+  // At the start of a program: releases the check-outs that its earlier runs on this host
+  // left (a killed server), never those of another host, another program or a live run.
+  // Returns how many were released.
+  static int ReleaseLeftovers(varn_client& client);
 };

@@ -159,7 +159,8 @@ void C_Varnex_Batch::CheckDatabaseMatches() {
 
 int C_Varnex_Batch::Save(const std::string& status) {
   if (!loaded_ || read_only_) return 0;
-  return CoreGuard("C_Varnex_Batch::Save", [&] {
+  // A caller shows why a save failed: the reason is the batch's last error text.
+  return CoreGuard("C_Varnex_Batch::Save", error_text_, [&] {
     if (!status.empty()) {
       if (!IsBatchState(status)) throw std::runtime_error("Unknown batch state '" + status + "'");
       header_.status = status;
@@ -177,7 +178,7 @@ int C_Varnex_Batch::Save(const std::string& status) {
 
 int C_Varnex_Batch::db_sync_batch() {
   if (!loaded_ || read_only_) return 0;
-  return CoreGuard("C_Varnex_Batch::db_sync_batch", [&] {
+  return CoreGuard("C_Varnex_Batch::db_sync_batch", error_text_, [&] {
     UpdateCounters();
     DbTransaction transaction(client_.db());
     qmk_batch::write_row(client_, *this, header_.generation);

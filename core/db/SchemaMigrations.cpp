@@ -134,9 +134,21 @@ SchemaMigration JobBatchModel() {
           }};
 }
 
+// Each check-out names the host, the program and the run that took it, so that a program
+// restarted after it was killed can release what its own earlier run left.
+SchemaMigration CheckOutOwners() {
+  return {3,
+          "batch check-outs name their host, program and run",
+          {
+              "ALTER TABLE qmv_batch_locks ADD COLUMN host TEXT",
+              "ALTER TABLE qmv_batch_locks ADD COLUMN program TEXT",
+              "ALTER TABLE qmv_batch_locks ADD COLUMN run_id TEXT",
+          }};
+}
+
 }  // namespace
 
 const std::vector<SchemaMigration>& SchemaMigrations() {
-  static const std::vector<SchemaMigration> migrations = {BaseSchema(), JobBatchModel()};
+  static const std::vector<SchemaMigration> migrations = {BaseSchema(), JobBatchModel(), CheckOutOwners()};
   return migrations;
 }

@@ -22,3 +22,21 @@ int CoreGuard(const char* where, Body&& body) {
     return 0;
   }
 }
+
+// As CoreGuard, and `reason` tells a caller why the call failed (empty when it did not), in
+// the same words as the log: the database's message without bound values, or the error's.
+template <typename Body>
+int CoreGuard(const char* where, std::string& reason, Body&& body) {
+  reason.clear();
+  try {
+    return body();
+  } catch (const soci::soci_error& e) {
+    reason = e.get_error_message();
+    LogCoreError(where, reason);
+    return 0;
+  } catch (const std::exception& e) {
+    reason = e.what();
+    LogCoreError(where, reason);
+    return 0;
+  }
+}

@@ -1,7 +1,9 @@
 #include "BatchTestSupport.h"
 
 #include <core/batch/BatchFolder.h>
+#include <core/batch/BatchLock.h>
 #include <core/batch/qmk_batch.h>
+#include <core/db/DbTime.h>
 #include <core/db/qmk_recordset.h>
 #include <core/files/AtomicFile.h>
 
@@ -82,6 +84,65 @@ TEST_P(BatchStoreTest, GeneratedBatchRoundTripsThroughSaveAndLoad) {
 
 // Two sessions open one batch at the same moment: exactly one checks it out; the other gets
 // the "locked" code until the first one checks it in.
+// A killed server leaves its check-outs behind: the next run of the same program on the
+// same host releases them, and leaves those of other hosts, other programs and live runs.
+TEST_P(BatchStoreTest, AProgramReleasesTheCheckOutsItsGoneRunsLeftOnThisHost) {
+  const BatchLock::Run run = BatchLock::ThisRun(*client_);
+  ASSERT_FALSE(run.host.empty());
+  ASSERT_TRUE(BatchLock::IsLive(run.run_id));
+  const std::string live_other = BatchLock::RunOf(getppid());
+  ASSERT_TRUE(BatchLock::IsLive(live_other));
+  const std::string gone = "999999999:1";
+  ASSERT_FALSE(BatchLock::IsLive(gone));
+  ASSERT_FALSE(BatchLock::IsLive(std::to_string(getpid()) + ":1"));  // the process id came back
+  struct Case {
+    const char* key;
+    std::string host, program, run_id;
+    bool released;
+  };
+  const Case cases[] = {
+      {"J\\gone1", run.host, run.program, gone, true},
+      {"J\\gone2", run.host, run.program, gone, true},
+      {"J\\other-host", "elsewhere", run.program, gone, false},
+      {"J\\other-program", run.host, "varn_other.exe", gone, false},
+      {"J\\live-run", run.host, run.program, live_other, false},
+      {"J\\this-run", run.host, run.program, run.run_id, false},
+      {"J\\older-row", "", "", "", false},
+  };
+  for (const auto& c : cases) {
+    qmk_recordset rs(*client_);
+    rs.add_param("key", c.key);
+    rs.add_param("host", c.host);
+    rs.add_param("program", c.program);
+    rs.add_param("run_id", c.run_id);
+    rs.add_param("at", NowLocalTm());
+    ASSERT_EQ(rs.do_execute("INSERT INTO qmv_batch_locks (lock_key, owner, host, program, run_id, locked_at) "
+                            "VALUES (:key, 'someone', NULLIF(:host, ''), NULLIF(:program, ''), "
+                            "NULLIF(:run_id, ''), :at)"),
+              1)
+        << rs.last_error();
+  }
+  EXPECT_EQ(BatchLock::ReleaseLeftovers(*client_), 2);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.key);
+    EXPECT_EQ(BatchLock::Find(*client_, c.key).has_value(), !c.released);
+  }
+  EXPECT_EQ(BatchLock::ReleaseLeftovers(*client_), 0);
+}
+
+// A check-out names who took it.
+TEST_P(BatchStoreTest, ACheckOutNamesItsHostProgramAndRun) {
+  ASSERT_TRUE(BatchLock::Take(*client_, "J\\named", "", "server"));
+  const BatchLock::Run run = BatchLock::ThisRun(*client_);
+  qmk_recordset rs(*client_);
+  ASSERT_TRUE(rs.do_select("SELECT host, program, run_id FROM qmv_batch_locks WHERE lock_key = 'J\\named'"));
+  ASSERT_FALSE(rs.is_eof());
+  EXPECT_EQ(rs.get_val_string("host"), run.host);
+  EXPECT_EQ(rs.get_val_string("program"), client_->get_PROGRAM_NAME());
+  EXPECT_EQ(rs.get_val_string("run_id"), run.run_id);
+  EXPECT_EQ(run.run_id.rfind(std::to_string(getpid()) + ":", 0), 0u);
+}
+
 TEST_P(BatchStoreTest, OnlyOneOfTwoSessionsChecksOutTheBatch) {
   CreateBatch("Lote 0002", 1, 1);
   auto first = NewBatchClient();
@@ -108,6 +169,9 @@ TEST_P(BatchStoreTest, OnlyOneOfTwoSessionsChecksOutTheBatch) {
   qmk_recordset rs(*client_);
   ASSERT_EQ(rs.do_execute("DELETE FROM qmv_batch_locks"), 1);
   EXPECT_FALSE(loser->Save(""));
+  // The refusal says why, so the operator is told more than that the save failed.
+  const std::string reason = loser->GetLastErrorText();
+  EXPECT_NE(reason.find("Lote 0002 is no longer checked out to this client"), std::string::npos) << reason;
 }
 
 TEST_P(BatchStoreTest, LoadReportsTheCodesCallersRelyOn) {

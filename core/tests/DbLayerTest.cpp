@@ -9,10 +9,12 @@
 #include <core/db/qmk_db.h>
 #include <core/db/qmk_recordset.h>
 #include <core/db/varn_ids.h>
+#include <core/log/CoreLog.h>
 
 #include <sqlite3.h>
 
 #include <filesystem>
+#include <functional>
 
 namespace {
 
@@ -241,6 +243,41 @@ TEST_P(DbLayerTest, IdentifiersFromConfigurationAreCheckedAgainstTheSchema) {
 CORE_INSTANTIATE_ENGINES(DbLayerTest);
 
 #ifndef CORE_TEST_POSTGRES
+
+// A guarded call that fails tells why in the words of its error, and a database error's
+// bound values (a password, a whole text) never reach the reason; a good call leaves none.
+TEST(CoreGuardReason, AFailedCallNamesItsReasonAndAGoodOneNone) {
+  struct Case {
+    const char* label;
+    std::function<int()> body;
+    int result;
+    std::string reason;
+  };
+  const std::vector<Case> cases = {
+      {"good", [] { return 1; }, 1, ""},
+      {"error", []() -> int { throw std::runtime_error("The file tree.7.xml cannot be written"); }, 0,
+       "The file tree.7.xml cannot be written"},
+      {"database", []() -> int { throw soci::soci_error("disk I/O error"); }, 0, "disk I/O error"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    std::string reason = "stale";
+    EXPECT_EQ(CoreGuard("test", reason, c.body), c.result);
+    EXPECT_EQ(reason, c.reason);
+  }
+  std::string reason;
+  TestDatabase database(DbEngine::SQLite);
+  DbConnection db(database.settings());
+  const std::string secret = "Secret-Pass-1";
+  EXPECT_EQ(CoreGuard("test", reason,
+                      [&] {
+                        db.sql() << "INSERT INTO no_such_table (a) VALUES (:a)", soci::use(secret);
+                        return 1;
+                      }),
+            0);
+  EXPECT_NE(reason.find("no_such_table"), std::string::npos) << reason;
+  EXPECT_EQ(reason.find(secret), std::string::npos) << reason;
+}
 
 TEST(DbIds, CompareIgnoresBracesAndCaseOfGuids) {
   struct Case {

@@ -100,6 +100,20 @@ TEST_P(FirstStartTest, TheCloudDirectoryIsAFolderUnderTheDataFolder) {
   EXPECT_EQ(folder, "/srv/moved");
 }
 
+TEST_P(FirstStartTest, TheInstanceIsNamedAfterTheProductUntilAnAdministratorNamesIt) {
+  std::unique_ptr<varn_client> client;
+  Prepare(client, "x-secret");
+  std::string title;
+  EXPECT_TRUE(qmk_db(*client).qmv_sys_get_param("qmv_instance_title", title, ""));
+  EXPECT_EQ(title, "Varnex Enterprise");
+
+  qmk_db(*client).qmv_sys_set_param("qmv_instance_title", "Oficina Norte");
+  std::unique_ptr<varn_client> again;
+  Prepare(again, "x-secret");
+  qmk_db(*again).qmv_sys_get_param("qmv_instance_title", title, "");
+  EXPECT_EQ(title, "Oficina Norte");
+}
+
 CORE_INSTANTIATE_ENGINES(FirstStartTest);
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "CoreTestDatabase.h"
 
 #include <core/db/qmk_recordset.h>
+#include <core/users/CoreSecrets.h>
 #include <core/users/qmk_sessman.h>
 
 namespace {
@@ -36,11 +37,42 @@ TEST_P(SessionTableTest, ARowCarriesItsStatusAndTimes) {
   ASSERT_TRUE(rs.do_select("SELECT sessionid, userid, admstat1, machineid, ip, ldat, lupt FROM qmv_session_man"));
   EXPECT_EQ(rs.get_val_string("userid"), "0A1B2C3D-0000-4000-8000-00000000ABCD");
   EXPECT_EQ(rs.get_val_string("admstat1"), "/IndexView|batch=Invoices\\B0001");
-  EXPECT_EQ(rs.get_val_string("machineid"), "machine1");
+  EXPECT_EQ(rs.get_val_string("machineid"), qmk_sessman::machine_fingerprint("machine1"));
   EXPECT_EQ(rs.get_val_string("ip"), "10.0.0.9");
   auto ldat = rs.get_val_date("ldat"), lupt = rs.get_val_date("lupt");
   ASSERT_TRUE(ldat && lupt);
   EXPECT_EQ(std::mktime(&*lupt) - std::mktime(&*ldat), 10);
+}
+
+// The machine identity signs a remembered session in: the row holds a short fingerprint of
+// it that tells machines apart, never the identity or a part of it.
+TEST_P(SessionTableTest, ARowKeepsOnlyAFingerprintOfTheMachineIdentity) {
+  struct Case {
+    const char* sid;
+    std::string machine;
+    std::string stored;
+  };
+  const std::string first = "0123456789abcdef0123456789abcdef";
+  const std::string second = "fedcba9876543210fedcba9876543210";
+  const Case cases[] = {
+      {"a", first, CoreSecrets::Sha256Hex(first).substr(0, 12)},
+      {"b", second, CoreSecrets::Sha256Hex(second).substr(0, 12)},
+      {"c", "", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.sid);
+    ASSERT_TRUE(sessions_->create_session(c.sid, kUser, start_, start_, c.machine, "10.0.0.9", "/Dashboard"));
+    qmk_recordset rs(*client_);
+    rs.add_param("s", c.sid);
+    ASSERT_TRUE(rs.do_select("SELECT machineid FROM qmv_session_man WHERE sessionid = :s"));
+    const std::string stored = rs.get_val_string("machineid");
+    EXPECT_EQ(stored, c.stored);
+    EXPECT_EQ(stored, qmk_sessman::machine_fingerprint(c.machine));
+    if (!c.machine.empty()) {
+      EXPECT_EQ(c.machine.find(stored), std::string::npos);
+    }
+  }
+  EXPECT_NE(qmk_sessman::machine_fingerprint(first), qmk_sessman::machine_fingerprint(second));
 }
 
 TEST_P(SessionTableTest, OneMessagePerRowReplacedBySendsAndClearedByEmptyTexts) {

@@ -47,10 +47,14 @@ void CoreFirstStart::SetDefaultParameters(DbConnection& connection, const CoreSe
   std::string cloud = DataFolder(options) + "/cloud";
   std::error_code ignored;
   std::filesystem::create_directories(cloud, ignored);
-  std::string property = kCloudDirectoryParam;
-  // Kept when set: an administrator may have moved it.
+  // Kept when set: an administrator may have moved the folder or named the instance.
+  SetParameterIfAbsent(connection, kCloudDirectoryParam, cloud);
+  SetParameterIfAbsent(connection, kInstanceTitleParam, kProductName);
+}
+
+void CoreFirstStart::SetParameterIfAbsent(DbConnection& connection, std::string property, std::string value) {
   connection.sql() << connection.dialect().InsertIfAbsent("qmv_params", {"property"}, {"value"}),
-      soci::use(property, "property"), soci::use(cloud, "value");
+      soci::use(property, "property"), soci::use(value, "value");
 }
 
 void CoreFirstStart::CreateFirstAdministrator(DbConnection& connection, const CoreSetupOptions& options) {

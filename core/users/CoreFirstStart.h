@@ -6,12 +6,18 @@
 
 #include "../client/CoreSetupOptions.h"
 
+#include <string>
+
 class DbConnection;
 
 class CoreFirstStart {
  public:
   static constexpr const char* kAdminName = "admin";
   static constexpr const char* kCloudDirectoryParam = "qmv_cloud_directory";
+  // The instance's name in the login panel's title; the product's name until an
+  // administrator names the instance.
+  static constexpr const char* kInstanceTitleParam = "qmv_instance_title";
+  static constexpr const char* kProductName = "Varnex Enterprise";
 
   // Throws DbError when the schema is newer than this program or the database fails.
   static void Prepare(DbConnection& connection, const CoreSetupOptions& options);
@@ -19,4 +25,5 @@ class CoreFirstStart {
  private:
   static void CreateFirstAdministrator(DbConnection& connection, const CoreSetupOptions& options);
   static void SetDefaultParameters(DbConnection& connection, const CoreSetupOptions& options);
+  static void SetParameterIfAbsent(DbConnection& connection, std::string property, std::string value);
 };

@@ -5,8 +5,15 @@
 #include "db/DbTime.h"
 #include "db/varn_ids.h"
 #include "log/CoreLog.h"
+#include "users/CoreSecrets.h"
 
 qmk_sessman::qmk_sessman(varn_client& client) : client_(client) {}
+
+std::string qmk_sessman::machine_fingerprint(const std::string& machineid) {
+  constexpr size_t kFingerprintDigits = 12;
+  if (machineid.empty()) return {};
+  return CoreSecrets::Sha256Hex(machineid).substr(0, kFingerprintDigits);
+}
 
 int qmk_sessman::create_session(const std::string& sid, const std::string& uid, time_point start, time_point last,
                                 const std::string& machineid, const std::string& ip, const std::string& status) {
@@ -17,10 +24,11 @@ int qmk_sessman::create_session(const std::string& sid, const std::string& uid, 
     std::tm started = ToLocalTm(start), updated = ToLocalTm(last);
     soci::indicator no_message = soci::i_null;
     std::string message;
+    std::string machine = machine_fingerprint(machineid);
     db.sql() << db.dialect().Upsert("qmv_session_man", {"sessionid"},
                                     {"userid", "admstat1", "admstat2", "machineid", "ip", "ldat", "lupt"}),
         soci::use(sid, "sessionid"), soci::use(user, "userid"), soci::use(status, "admstat1"),
-        soci::use(message, no_message, "admstat2"), soci::use(machineid, "machineid"), soci::use(ip, "ip"),
+        soci::use(message, no_message, "admstat2"), soci::use(machine, "machineid"), soci::use(ip, "ip"),
         soci::use(started, "ldat"), soci::use(updated, "lupt");
     return 1;
   });

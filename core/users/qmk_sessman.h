@@ -13,7 +13,13 @@ class qmk_sessman {
 
   explicit qmk_sessman(varn_client& client);
 
-  // Enters (or replaces) the session's row, without a message.
+  // The first characters of the identity's SHA-256, as rows show it (empty for empty): enough
+  // to tell a person's machines apart, never enough to sign in with.
+  static std::string machine_fingerprint(const std::string& machineid);
+
+  // Enters (or replaces) the session's row, without a message. The row keeps only the
+  // machine identity's fingerprint: the identity signs a remembered session in, so it is a
+  // credential that a reader of the table must not get.
   int create_session(const std::string& sid, const std::string& uid, time_point start, time_point last,
                      const std::string& machineid, const std::string& ip, const std::string& status);
   // Writes the row and returns its pending message (empty when none); 0 when the row is gone.

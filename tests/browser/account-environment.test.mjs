@@ -2,7 +2,7 @@
 // for an administrator, passwords masked; an operator gets only the header.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { startBrowser } from './helpers.mjs';
+import { WINDOW_SIZES, assertScreen, saveScreenshot, startBrowser } from './helpers.mjs';
 import { ADMIN_PASSWORD, makeDataFolder, signIn, startProgram, testData } from './qmv-helpers.mjs';
 import { byName, writeStation } from './account-helpers.mjs';
 
@@ -73,6 +73,24 @@ test('an administrator sees the environment with passwords masked', async () => 
   assert.deepEqual(names.slice(-3), ['environment.clientAddress', 'environment.hostName', 'Headers.Accept-Language']);
   assert.equal(value('environment.clientAddress'), '127.0.0.1');
   assert.ok(!rows.some(([, text]) => text.includes('hunter2')));
+  await page.close();
+});
+
+test('the environment page fills the window under the header at each size', async () => {
+  const page = await browser.newPage();
+  await page.goto(server.url + '?_=/environment');
+  await signIn(page, 'admin', ADMIN_PASSWORD);
+  await byName(page, 'qmk_env_view').locator('[data-r="0"]').waitFor();
+  for (const size of WINDOW_SIZES) {
+    await page.setViewportSize(size);
+    await assertScreen(page, { header: byName(page, 'qmk_header'), table: byName(page, 'qmk_env_view') }, { fill: false });
+    // The table takes the height under the header and scrolls its rows itself.
+    const table = await byName(page, 'qmk_env_view').boundingBox();
+    assert.ok(table.y + table.height >= size.height - 20, `the table reaches the window's foot: ${JSON.stringify(table)}`);
+    const scrolls = await byName(page, 'qmk_env_view').evaluate((element) => element.scrollHeight > element.clientHeight);
+    assert.ok(scrolls, 'the rows scroll within the table');
+    await saveScreenshot(page, 'environment');
+  }
   await page.close();
 });
 

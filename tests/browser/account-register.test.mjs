@@ -52,7 +52,8 @@ test('registration refuses each bad form, then creates one account that works af
   await fillForm(page, { name: 'nuevo', email: 'nuevo@example.test', password: 'Secret1', accept: true });
   await byName(page, 'language').selectOption('0');
   await byName(page, 'usera').press('Enter');
-  await answerMessageBox(page, 'Se ha enviado un correo de activación a su dirección');
+  // A Spanish session: the kit's Ok button speaks Spanish.
+  await answerMessageBox(page, 'Se ha enviado un correo de activación a su dirección', 'Aceptar');
   await byName(page, 'qmk_login').waitFor();
   const [mail] = await waitForMails(run.sink, 1);
   await new Promise((resolve) => setTimeout(resolve, 500));

@@ -23,7 +23,7 @@ test('a mailed reset link changes the password once', async () => {
   const page = await loginPage();
   await byName(page, 'user').fill('ana');
   await byName(page, 'forgot_password').click();
-  await answerMessageBox(page, 'Se ha enviado un correo de reactivación');
+  await answerMessageBox(page, 'Se ha enviado un correo de reactivación', 'Aceptar');
   const [mail] = await waitForMails(run.sink, 1);
   assert.equal(mail.to, 'ana@example.test');
   const link = actionLink(mail.text);
@@ -49,6 +49,10 @@ test('a mailed reset link changes the password once', async () => {
   await byName(reset, 'password').fill('New-secret');
   await byName(reset, 'password2').fill('New-secret');
   await byName(reset, 'password2').press('Enter');
+  await reset.locator('.webui-dialog .modal-content:visible').filter({ hasText: 'Your password has been changed.' })
+    .waitFor();
+  // The refusal shown before is gone with the change.
+  assert.equal((await byName(reset, 'info').textContent()).trim(), '');
   await answerMessageBox(reset, 'Your password has been changed.');
   await byName(reset, 'qmk_login').waitFor();
   assert.equal(query(data, "SELECT count(*) FROM qmv_user_activity WHERE activity LIKE 'CloudUserPasswordReset: %'")[0][0], '1');

@@ -59,7 +59,7 @@ test('a cloud user completes the welcome page with its settings', async () => {
   assert.match(await byName(page, 'qmk_cloud_greeting').textContent(), /Hola nube/);
 
   await byName(page, 'qmk_cloud_finish').click();
-  await answerMessageBox(page, 'Seleccione formato de fecha por defecto');
+  await answerMessageBox(page, 'Seleccione formato de fecha por defecto', 'Aceptar');
 
   await byName(page, 'Configuración regional').click();
   const regional = byName(page, 'qmk_regional_settings');

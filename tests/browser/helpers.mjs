@@ -1,5 +1,7 @@
 // Shared by the browser tests: starts the kit's test server on a free port and a headless
 // Debian chromium through playwright-core, and stops both again.
+import { mkdirSync } from 'node:fs';
+import path from 'node:path';
 import { chromium } from 'playwright-core';
 import { requiredEnv, spawnListening, stopChild } from './test-server.mjs';
 
@@ -66,4 +68,125 @@ export async function signInAs(context, user, ready, options = {}) {
   await widget(page, 'submit-button').click();
   await ready(page).waitFor();
   return { page, close: () => browserContext.close() };
+}
+
+// ---- What a person sees ----
+
+// The window sizes a screen is checked at.
+export const WINDOW_SIZES = [
+  { width: 1280, height: 720 },
+  { width: 1400, height: 900 },
+  { width: 1920, height: 1080 },
+];
+
+// Half a pixel either way is rounding, not overlap or clipping.
+const TOLERANCE = 1;
+
+// In the page: why the element is not visible to a person, or null when it is. Visible means
+// its box has a size, lies inside the window or inside the area of its scrolling parent, and
+// the element found at the centre of that box is the element or inside it.
+function whyHidden(element, tolerance) {
+  const box = element.getBoundingClientRect();
+  if (box.width < 1 || box.height < 1) return `has no size (${box.width}x${box.height})`;
+  let area = { left: 0, top: 0, right: window.innerWidth, bottom: window.innerHeight };
+  for (let parent = element.parentElement; parent && parent !== document.body; parent = parent.parentElement) {
+    const style = getComputedStyle(parent);
+    const scrolls = /(auto|scroll)/.test(style.overflowX + style.overflowY);
+    if (scrolls && (parent.scrollHeight > parent.clientHeight || parent.scrollWidth > parent.clientWidth)) {
+      const outer = parent.getBoundingClientRect();
+      area = {
+        left: Math.max(area.left, outer.left),
+        top: Math.max(area.top, outer.top),
+        right: Math.min(area.right, outer.right),
+        bottom: Math.min(area.bottom, outer.bottom),
+      };
+      break;
+    }
+  }
+  const outside = box.left < area.left - tolerance || box.top < area.top - tolerance ||
+    box.right > area.right + tolerance || box.bottom > area.bottom + tolerance;
+  if (outside) {
+    return `lies outside its area: box ${JSON.stringify(box.toJSON())}, area ${JSON.stringify(area)}`;
+  }
+  const x = (box.left + box.right) / 2;
+  const y = (box.top + box.bottom) / 2;
+  const hit = document.elementFromPoint(x, y);
+  if (!hit || !(hit === element || element.contains(hit))) {
+    const name = hit ? `${hit.tagName} ${hit.getAttribute('data-name') || hit.id || hit.className}` : 'nothing';
+    return `is covered at its centre by ${name}`;
+  }
+  return null;
+}
+
+// Fails unless a person can see the element of `locator`; `label` names it in the message.
+export async function assertVisible(locator, label) {
+  await locator.waitFor();
+  const reason = await locator.evaluate(whyHidden, TOLERANCE);
+  if (reason) throw new Error(`${label} ${reason}`);
+}
+
+function overlap(a, b) {
+  const width = Math.min(a.right, b.right) - Math.max(a.left, b.left);
+  const height = Math.min(a.bottom, b.bottom) - Math.max(a.top, b.top);
+  return width > TOLERANCE && height > TOLERANCE;
+}
+
+// The part of the window that the boxes cover, sampled on a grid of 10-pixel cells.
+function coverage(boxes, width, height) {
+  let covered = 0;
+  let cells = 0;
+  for (let y = 5; y < height; y += 10) {
+    for (let x = 5; x < width; x += 10) {
+      cells += 1;
+      if (boxes.some((box) => x >= box.left && x < box.right && y >= box.top && y < box.bottom)) covered += 1;
+    }
+  }
+  return covered / cells;
+}
+
+// The regions of one screen, { label: locator }: each visible, no two overlapping, and, unless
+// `fill` is false, together covering the window (`minCoverage` of it; the rest is spacing).
+export async function assertScreen(page, regions, { fill = true, minCoverage = 0.9 } = {}) {
+  const boxes = {};
+  for (const [label, locator] of Object.entries(regions)) {
+    await assertVisible(locator, label);
+    boxes[label] = await locator.evaluate((element) => element.getBoundingClientRect().toJSON());
+  }
+  const labels = Object.keys(boxes);
+  for (let i = 0; i < labels.length; i += 1) {
+    for (let j = i + 1; j < labels.length; j += 1) {
+      if (overlap(boxes[labels[i]], boxes[labels[j]])) {
+        throw new Error(`${labels[i]} ${JSON.stringify(boxes[labels[i]])} overlaps ${labels[j]} ` +
+          JSON.stringify(boxes[labels[j]]));
+      }
+    }
+  }
+  if (!fill) return;
+  const { width, height } = page.viewportSize();
+  const share = coverage(Object.values(boxes), width, height);
+  if (share < minCoverage) {
+    throw new Error(`the regions cover ${(share * 100).toFixed(1)}% of the ${width}x${height} window: ` +
+      JSON.stringify(boxes));
+  }
+}
+
+// Every entry of the open menu `menu` (a locator) is visible and clickable where it is.
+export async function assertMenuWhole(menu, label) {
+  await assertVisible(menu, label);
+  const entries = menu.locator(':scope > li > .dropdown-item');
+  const count = await entries.count();
+  if (count === 0) throw new Error(`${label} has no entries`);
+  for (let i = 0; i < count; i += 1) {
+    const entry = entries.nth(i);
+    await assertVisible(entry, `${label} entry "${(await entry.textContent()).trim()}"`);
+    await entry.click({ trial: true });
+  }
+}
+
+// Keeps a screenshot of the page as a test artefact in the build folder's "screenshots".
+export async function saveScreenshot(page, name) {
+  const { width, height } = page.viewportSize();
+  const folder = path.join(path.dirname(requiredEnv('WEBUI_DOCROOT')), 'screenshots');
+  mkdirSync(folder, { recursive: true });
+  await page.screenshot({ path: path.join(folder, `${name}-${width}x${height}.png`) });
 }

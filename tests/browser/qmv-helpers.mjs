@@ -54,6 +54,12 @@ export async function startProgram(data, { env = {}, args = [] } = {}) {
       return code;
     },
     stop: () => stopChild(child),
+    // Ends the program at once, as a crash or `kill -9` would: it cleans nothing up.
+    async kill() {
+      if (child.exitCode !== null || child.signalCode !== null) return;
+      child.kill('SIGKILL');
+      await once(child, 'exit');
+    },
   };
 }
 

@@ -24,9 +24,11 @@ async function request(requester, key = BATCH) {
 test('session rows come and go with the sessions', async () => {
   const ana = await signIn(context, 'ana');
   const luis = await signIn(context, 'luis');
-  assert.equal(await sessionRows(luis.page, (rows) => rows === 'ana@/,luis@/'), 'ana@/,luis@/');
+  // Signing in at "/" opens the dashboard, and the rows say so.
+  const both = 'ana@/Dashboard,luis@/Dashboard';
+  assert.equal(await sessionRows(luis.page, (rows) => rows === both), both);
   await ana.close();
-  assert.equal(await sessionRows(luis.page, (rows) => rows === 'luis@/'), 'luis@/');
+  assert.equal(await sessionRows(luis.page, (rows) => rows === 'luis@/Dashboard'), 'luis@/Dashboard');
   await luis.close();
 });
 

@@ -3,7 +3,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { createHash } from 'node:crypto';
-import { widget as text } from './helpers.mjs';
+import { WINDOW_SIZES, assertScreen, assertVisible, saveScreenshot, widget as text } from './helpers.mjs';
 import { ADMIN_PASSWORD, makeDataFolder, query, signIn, useProgram } from './qmv-helpers.mjs';
 
 const data = makeDataFolder();
@@ -43,6 +43,27 @@ test('the login panel shows its texts and refuses an empty name and a wrong pass
   await page.context().close();
 });
 
+test('the login panel is a card in the middle of the window at each size, titled with the instance', async () => {
+  const page = await spanishPage();
+  const title = (await text(page, 'qmk_login').locator('.card-header').textContent()).trim();
+  // A fresh install names the instance after the product.
+  assert.match(title, /^Bienvenido a Varnex Enterprise( v\S+)?$/);
+  for (const size of WINDOW_SIZES) {
+    await page.setViewportSize(size);
+    await assertScreen(page, { page: page.locator('#webui-root > *') }, { minCoverage: 0.99 });
+    await assertScreen(page, { card: text(page, 'qmk_login') }, { fill: false });
+    for (const name of ['user', 'password', 'submit-button', 'new_user', 'forgot_password', 'language'])
+      await assertVisible(text(page, name), name);
+    const card = await text(page, 'qmk_login').boundingBox();
+    const middle = { x: card.x + card.width / 2, y: card.y + card.height / 2 };
+    assert.ok(Math.abs(middle.x - size.width / 2) <= 2, `card centred across at ${size.width}: ${JSON.stringify(card)}`);
+    assert.ok(Math.abs(middle.y - size.height / 2) <= 2, `card centred down at ${size.height}: ${JSON.stringify(card)}`);
+    assert.ok(card.width < size.width / 2, 'a card, not the whole width');
+    await saveScreenshot(page, 'login');
+  }
+  await page.context().close();
+});
+
 test('the right pair opens the dashboard path and records the logon and the live session', async () => {
   const page = await spanishPage();
   // Enter in the password field signs in once.
@@ -58,7 +79,7 @@ test('the right pair opens the dashboard path and records the logon and the live
   assert.match(logons[0][0], /^User \[admin\] has login on server .+ \(client ip: 127\.0\.0\.1\)$/);
   assert.equal(logons[0][1], '5');
   const sessions = query(data, 'SELECT s.admstat1, u.name, s.ip FROM qmv_session_man s JOIN qmv_users u ON u.id = s.userid');
-  assert.deepEqual(sessions, [['/', 'admin', '127.0.0.1']]);
+  assert.deepEqual(sessions, [['/Dashboard', 'admin', '127.0.0.1']]);
 
   // Leaving the page ends the session: its row goes and the logout is recorded.
   await page.goto('about:blank');
@@ -107,6 +128,12 @@ test('"Recordarme" signs a second browser with the same cookies in; a browser wi
   await page.goto(run.server.url);
   await text(page, 'qmk_header').waitFor();
   assert.equal(await text(page, 'qmk_login').count(), 0);
+  // The live-session rows of both browsers show a short fingerprint of the identity, which
+  // a reader of the table cannot sign in with.
+  const fingerprint = createHash('sha256').update(machine.value).digest('hex').slice(0, 12);
+  const rows = query(data, 'SELECT machineid FROM qmv_session_man').map((row) => row[0]);
+  assert.deepEqual(rows, [fingerprint, fingerprint]);
+  for (const row of rows) assert.ok(!machine.value.includes(row) && !planted.value.includes(row), row);
 
   const fresh = await spanishPage();
   assert.equal(await text(fresh, 'qmk_header').count(), 0);
@@ -134,4 +161,47 @@ test('"Restablecer contraseña" asks for a name, refuses an unknown one and reco
     [['user_passwordreset', 'single']]);
   assert.equal(query(data, "SELECT count(*) FROM qmv_user_activity WHERE activity = 'CloudUserPasswordResetSend'")[0][0], '1');
   await page.context().close();
+});
+
+// One sign-in on a fresh login page; tells whether the form's button went off while the
+// answer was awaited (the attempt was slowed), and the answer.
+async function attemptSignIn(user, password) {
+  const page = await spanishPage();
+  await page.evaluate(() => {
+    window.buttonWentOff = false;
+    const note = () => {
+      if (document.querySelector('[data-name="submit-button"]')?.disabled) window.buttonWentOff = true;
+    };
+    new MutationObserver(note).observe(document.body, { attributes: true, childList: true, subtree: true });
+  });
+  await signIn(page, user, password);
+  await page.waitForFunction(() => document.querySelector('[data-name="qmk_header"]') ||
+    document.querySelector('[data-name="info"]')?.textContent.startsWith('Error'));
+  const signedIn = (await text(page, 'qmk_header').count()) === 1;
+  const answer = signedIn ? 'signed in' : (await text(page, 'info').textContent()).trim();
+  const slowed = await page.evaluate(() => window.buttonWentOff);
+  await page.context().close();
+  return { answer, slowed };
+}
+
+test('failed sign-ins are slowed after the first few, answered alike, until a good sign-in', async () => {
+  const refused = 'Error: Credenciales no válidas';
+  const steps = [
+    ['admin', ADMIN_PASSWORD, 'signed in', false],
+    ['admin', 'wrong-1', refused, false],
+    ['Admin', 'wrong-2', refused, false],
+    ['nobody', 'wrong-3', refused, false],
+    // From here the address has had three failures within the minute.
+    ['nobody', 'wrong-4', refused, true],
+    ['admin', 'wrong-5', refused, true],
+    ['admin', ADMIN_PASSWORD, 'signed in', true],
+    ['admin', 'wrong-6', refused, false],
+  ];
+  const logons = () => Number(query(data, "SELECT count(*) FROM qmv_user_activity WHERE activity = 'UserLogon'")[0][0]);
+  const before = logons();
+  for (const [user, password, answer, slowed] of steps) {
+    assert.deepEqual(await attemptSignIn(user, password), { answer, slowed }, `${user} / ${password}`);
+  }
+  // Only the two good pairs signed in, the slowed one too.
+  assert.equal(logons() - before, 2);
 });

@@ -46,6 +46,27 @@ test('the text filter needs every word, ignores case and searches only shown col
   await close();
 });
 
+// Text that arrives without key strokes, as a paste or a cut does.
+test('pasted and cut filter text filters the grid as typed text does', async () => {
+  const { page, close } = await signIn(context, 'ana');
+  const rows = (wanted) => page.waitForFunction((expected) => {
+    const cells = document.querySelectorAll('[data-name="batch_grid"] [data-r] [data-c="1"]');
+    return [...cells].map((cell) => cell.textContent).join(',') === expected;
+  }, wanted.join(','));
+  await widget(page, 'batch_grid_filter').evaluate((edit) => {
+    edit.focus();
+    edit.value = 'zeta';
+    edit.dispatchEvent(new InputEvent('input', { bubbles: true, inputType: 'insertFromPaste', data: 'zeta' }));
+  });
+  await rows(['0003', '0004']);
+  await widget(page, 'batch_grid_filter').evaluate((edit) => {
+    edit.value = '';
+    edit.dispatchEvent(new InputEvent('input', { bubbles: true, inputType: 'deleteByCut' }));
+  });
+  await rows(['0001', '0002', '0003', '0004']);
+  await close();
+});
+
 test('a resized column keeps its width in the user\'s next session', async () => {
   const first = await signIn(context, 'ana');
   const handle = widget(first.page, 'batch_grid').locator('.webui-tv-header [data-rs="4"]');

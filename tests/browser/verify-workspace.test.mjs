@@ -6,7 +6,7 @@ import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { readdirSync, readFileSync } from 'node:fs';
 import path from 'node:path';
-import { startBrowser } from './helpers.mjs';
+import { WINDOW_SIZES, assertMenuWhole, assertScreen, assertVisible, saveScreenshot, startBrowser } from './helpers.mjs';
 import { makeDataFolder, query, startProgram, testData } from './qmv-helpers.mjs';
 
 const data = makeDataFolder();
@@ -123,6 +123,66 @@ test('the workspace opens the batch, walks documents and pages, and checks it in
   await page.context().close();
 });
 
+// The regions of the workspace as a person sees them, with the batch table shown or not.
+function workspaceRegions(page, withTable) {
+  const regions = {
+    'toolbar row': named(page, 'qmk_toolbar_row'),
+    'thumbnail strip': named(page, 'qmk_thumbs'),
+    page: named(page, 'qmk_centre_column'),
+    form: named(page, 'qmk_right_column'),
+    title: named(page, 'qmk_title_row'),
+  };
+  if (withTable) regions['batch table'] = named(page, 'qmk_batch_table');
+  return regions;
+}
+
+// The screen column of ana's live-session rows, once it reads `expected` (the session timer
+// writes it on its ticks); what it read last when it never did within the wait.
+async function sessionScreens(expected) {
+  const read = () => query(data, "SELECT s.admstat1 FROM qmv_session_man s JOIN qmv_users u ON u.id = s.userid " +
+    "WHERE u.name = 'ana'").map((row) => row[0]).join(',');
+  const deadline = Date.now() + 30000;
+  let screens = read();
+  while (screens !== expected && Date.now() < deadline) {
+    await new Promise((resolve) => setTimeout(resolve, 200));
+    screens = read();
+  }
+  return screens;
+}
+
+test('the workspace\'s regions fill the window side by side at each size, with the table and without', async () => {
+  const page = await openBatch('ana');
+  await named(page, 'qmk_main_toolbar').waitFor({ timeout: 30000 });
+  await shownPage(page);
+  // The session's row names the screen and the batch it holds.
+  const open = '/IndexView|batch=Facturas\\LOTE001';
+  assert.equal(await sessionScreens(open), open);
+  for (const size of WINDOW_SIZES) {
+    await page.setViewportSize(size);
+    const label = `${size.width}x${size.height}`;
+    await saveScreenshot(page, 'workspace');
+    await assertScreen(page, workspaceRegions(page, false));
+    // Each control of the form lies whole in the form, with the icons beside it.
+    for (const row of await named(page, 'qmk_right_column').locator('.qmv_vrow').all())
+      await assertVisible(row, `a form row at ${label}`);
+    await named(page, 'qmk_btn_table').click();
+    await named(page, 'batch_grid').waitFor();
+    await saveScreenshot(page, 'workspace-table');
+    await assertScreen(page, workspaceRegions(page, true));
+    // The filter menu opens whole over the page, its last entry too.
+    await named(page, 'qmk_btn_filters').locator('.dropdown-toggle-split').click();
+    const filters = page.locator('.webui-popup:visible').last();
+    await assertMenuWhole(filters, `the filter menu at ${label}`);
+    await page.keyboard.press('Escape');
+    await filters.waitFor({ state: 'hidden' });
+    await named(page, 'qmk_btn_table').click();
+    await named(page, 'qmk_batch_table').waitFor({ state: 'hidden' });
+  }
+  await named(page, 'qmk_btn_home').click();
+  await named(page, 'qmk_error_screen').waitFor();
+  await page.context().close();
+});
+
 test('a batch held by another user shows the locked message', async () => {
   const holder = await openBatch('ana');
   await named(holder, 'qmk_main_toolbar').waitFor({ timeout: 30000 });
@@ -154,8 +214,14 @@ test('a save that fails is shown, keeps the operator on the batch and records no
   // Taking the check-out away makes every save of this page refuse to write.
   query(data, "DELETE FROM qmv_batch_locks WHERE lock_key = 'Facturas\\LOTE002'");
   await named(page, 'qmk_btn_home').click();
-  await page.waitForFunction(() => /The batch could not be saved/.test(
-    document.querySelector('[data-name="qmk_status_box"]').textContent));
+  // The status line and a box name the reason, so the operator knows what to do about it.
+  const reason = 'The batch could not be saved: The batch Facturas\\LOTE002 is no longer checked out to this client';
+  await page.waitForFunction((expected) => document.querySelector('[data-name="qmk_status_box"]').textContent
+    .includes(expected), reason);
+  const box = named(page, 'qmk_save_failed');
+  await assertVisible(box.getByText(reason), 'the reason of the failed save');
+  await box.getByRole('button', { name: 'Ok' }).click();
+  await box.waitFor({ state: 'detached' });
   assert.equal(await named(page, 'qmk_main_toolbar').count(), 1);
   await page.context().close();
   await new Promise((resolve) => setTimeout(resolve, 1000));
@@ -199,4 +265,25 @@ test('names decoded from the batch are shown as text, never as markup', async ()
   assert.match(await named(page, 'qmk_indexview_title').textContent(), /'L<i>5'/);
   assert.equal(await page.locator('[data-name="qmk_indexview_title"] i').count(), 0);
   await page.context().close();
+});
+
+test('a batch left checked out by a killed server opens again once the server is back', async () => {
+  const key = verifyData('ana', 'Ana-pass-1', 'LOTE009');
+  const page = await openBatch('ana', key);
+  await named(page, 'field_Referencia').waitFor({ timeout: 30000 });
+  assert.deepEqual(lockHolders('LOTE009'), ['ana']);
+  await server.kill();
+  await page.context().close();
+  // The killed run could not check the batch in.
+  assert.deepEqual(lockHolders('LOTE009'), ['ana']);
+
+  server = await startProgram(data);
+  assert.deepEqual(lockHolders('LOTE009'), []);
+  const again = await openBatch('ana', verifyData('ana', 'Ana-pass-1', 'LOTE009'));
+  await named(again, 'qmk_main_toolbar').waitFor({ timeout: 30000 });
+  assert.deepEqual(lockHolders('LOTE009'), ['ana']);
+  await named(again, 'qmk_btn_home').click();
+  await named(again, 'qmk_error_screen').waitFor();
+  assert.deepEqual(lockHolders('LOTE009'), []);
+  await again.context().close();
 });

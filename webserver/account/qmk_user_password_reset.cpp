@@ -90,6 +90,8 @@ void qmk_user_password_reset::ChangePassword() {
     return;
   }
   qmv_user::log_user_activity(app_.client(), user_id, "CloudUserPasswordReset: " + user_id, "", 5, "", "", 0);
+  // An earlier refusal no longer holds once the password is changed.
+  info_text->setText("");
   webui::WMessageBox::show(qmk_loc(app_, "Acción"), qmk_loc(app_, "Su contraseña ha sido cambiada."),
                            webui::StandardButton::Ok);
   GoToLogin();

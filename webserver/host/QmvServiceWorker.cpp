@@ -8,6 +8,7 @@
 
 #include <common/CCmdLineParser.h>
 #include <common/FileUtils.h>
+#include <core/batch/BatchLock.h>
 #include <core/client/_varn_core_init.h>
 #include <core/client/varn_client.h>
 #include <core/log/CNFLogAv.h>
@@ -130,7 +131,22 @@ void QmvServiceWorker::CheckDatabase(varn_client& core) {
   }
   std::string error;
   std::string detail;
-  if (!core.CheckQMVDatabaseVersion(error, detail, 0, nullptr)) std::cerr << "varn_qmv: " << error << std::endl;
+  if (!core.CheckQMVDatabaseVersion(error, detail, 0, nullptr)) {
+    std::cerr << "varn_qmv: " << error << std::endl;
+    return;
+  }
+  ReleaseLeftCheckOuts(core);
+}
+
+// A run of this program that was killed could not check its batches in: this run does it,
+// so that the operators can open them again.
+void QmvServiceWorker::ReleaseLeftCheckOuts(varn_client& core) {
+  try {
+    const int released = BatchLock::ReleaseLeftovers(core);
+    if (released > 0) LogEvent("released " + std::to_string(released) + " check-outs of an earlier run");
+  } catch (const std::exception& e) {
+    std::cerr << "varn_qmv: the check-outs of earlier runs stay: " << e.what() << std::endl;
+  }
 }
 
 // What the sessions need of the host: the custom directory, the settings from the environment

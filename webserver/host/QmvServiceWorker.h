@@ -29,6 +29,7 @@ class QmvServiceWorker {
   void ReadCustomDirectory(const std::vector<std::string>& original_arguments);
   void InitCore(varn_client& core);
   void CheckDatabase(varn_client& core);
+  void ReleaseLeftCheckOuts(varn_client& core);
   void LinkSessions();
   void Run(webui::WServer& server);
   void ServiceLoop(webui::WServer& server);

@@ -2,6 +2,7 @@
 
 #include <webserver/dialogs/qmk_error_screen.h>
 #include "qmk_host_services.h"
+#include "qmk_kit_strings.h"
 #include "qmk_loc.h"
 #include "qmk_redirect.h"
 #include "qmk_self_test.h"
@@ -104,6 +105,7 @@ std::string qmk_app::LanguageFromBrowser(const std::string* cookie, const std::s
 void qmk_app::SetUpLanguage() {
   set_UI_LANGUAGE(LanguageFromBrowser(environment().getCookie("qmk_lang"), environment().locale().name()));
   LoadTranslationTable("QMV", "spanish");
+  setLocalizedStrings(std::make_shared<qmk_kit_strings>(*this));
 }
 
 void qmk_app::SwitchLanguage(const std::string& language) {
@@ -186,7 +188,7 @@ void qmk_app::FollowPath(const std::string& path, bool reload) {
 void qmk_app::on_session_timer() { OnSessionTimer(); }
 
 std::string qmk_app::SessionStatusText() const {
-  std::string status = internalPath();
+  std::string status = shown_path.empty() ? internalPath() : shown_path;
   if (!held_batch.empty()) status += "|batch=" + held_batch.key();
   return status;
 }

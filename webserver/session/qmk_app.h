@@ -11,6 +11,7 @@
 
 #include <core/client/varn_client.h>
 #include <webui/WApplication.h>
+#include <webui/WMessageBox.h>
 
 #include <array>
 #include <memory>
@@ -96,8 +97,10 @@ class qmk_app : public webui::WApplication, public varn_client, public qmk_page_
   static constexpr int kCookieLifetime = 300000;
 
   // ---- Session state read and written by the screens ----
-  std::unique_ptr<webui::WTimer> session_timer;   // 10000 ms; started by the dispatcher
-  int screen_open = 0;                            // 1 while a dispatched screen stands
+  std::unique_ptr<webui::WTimer> session_timer;  // 10000 ms; started by the dispatcher
+  int screen_open = 0;                           // 1 while a dispatched screen stands
+  // The path of the screen shown ("/" opens "/Dashboard"), which the session table shows.
+  std::string shown_path;
   std::mutex session_lock;                        // the session's row, timer and map entry
   std::string last_session_message;               // delivered by the session table
   int terminating = 0;                            // set from the start of destruction on
@@ -158,6 +161,9 @@ class qmk_app : public webui::WApplication, public varn_client, public qmk_page_
   // The one slot of both header menus: logout, account, or the entry's screen.
   void Handle_headerDisplay_System_UserMenuClick(webui::WMenuItem* item);
   struct HeaderEntry;
+  // Shows a box with an Ok button over the screen without waiting for it (a handler that
+  // calls this goes on); `text` is markup, so callers escape what is text.
+  void ShowNotice(const std::string& caption, const std::string& text, webui::Icon icon, const std::string& name);
 
  private:
   void AddHeaderEntries(webui::WMenu& menu, std::span<const HeaderEntry> entries);

@@ -94,6 +94,7 @@ void qmk_app::OpenCurrentApp(const std::string& given_path, const std::string& t
     return;
   }
   if (path == "/") path = "/Dashboard";
+  shown_path = path;
   DispatchPath(path, target, layout);
 }
 

@@ -75,6 +75,7 @@ std::unique_ptr<webui::WWidget> qmk_app::headerDisplay(const std::string& given_
   if (!ShowsHeader(path) || !has_user()) return nullptr;
   auto header = std::make_unique<webui::WContainerWidget>();
   header->setObjectName("qmk_header");
+  header->setStyleClass("qmk-header");
   header->setAttributeValue("style", MaximumHeight(45));
   auto* navigation = header->addNew<webui::WNavigationBar>();
   navigation->setResponsive(false);
@@ -146,6 +147,9 @@ void qmk_app::AskLogout() {
   user().qmv_CloseSession(machine_id);
   UnregisterSession();
   qmk_redirect(*this, "/");
+  // The page's session ends with this answer, not when the browser's leave beacon comes:
+  // an event of the old page replayed afterwards finds no session.
+  quit();
 }
 
 void qmk_app::EditAccount() {

@@ -77,10 +77,14 @@ void qmk_app::HandleSessionMessage(const std::string& own_id, const std::string&
 
 void qmk_app::ShowInstantMessage(const std::string& sender, const std::string& text) {
   // The box shows markup: the sender's text is escaped so that it stays text.
-  auto box =
-      std::make_unique<webui::WMessageBox>(qmk_fill_text(qmk_loc(*this, "Mensaje de %s"), {sender}), HtmlEscaped(text),
-                                           webui::Icon::Information, webui::StandardButton::Ok);
-  box->setObjectName("instant_message");
+  ShowNotice(qmk_fill_text(qmk_loc(*this, "Mensaje de %s"), {sender}), HtmlEscaped(text), webui::Icon::Information,
+             "instant_message");
+}
+
+void qmk_app::ShowNotice(const std::string& caption, const std::string& text, webui::Icon icon,
+                         const std::string& name) {
+  auto box = std::make_unique<webui::WMessageBox>(caption, text, icon, webui::StandardButton::Ok);
+  box->setObjectName(name);
   box->setModal(false);
   webui::WMessageBox* shown = box.get();
   box->buttonClicked().connect([this, shown](webui::StandardButton) { session_dialogs_.Drop(shown); });

@@ -24,6 +24,7 @@
 #include <webui/WPushButton.h>
 #include <webui/WTemplate.h>
 #include <webui/WText.h>
+#include <webui/WTimer.h>
 #include <webui/WToolBar.h>
 
 #include <algorithm>
@@ -69,9 +70,18 @@ std::unique_ptr<webui::WAnchor> ActionLink(const std::string& text) {
   return anchor;
 }
 
+// Names differ in case only are one name to the slowing, so case cannot get around it.
+std::string ThrottleName(const std::string& user_name) {
+  std::string name = user_name;
+  std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
+  return name;
+}
+
 }  // namespace
 
 qmk_login::qmk_login(qmk_app& app) : app_(app) {}
+
+qmk_login::~qmk_login() = default;
 
 std::string qmk_login::T(const std::string& text) const { return qmk_loc(app_, text); }
 
@@ -135,6 +145,7 @@ void qmk_login::BindFields(webui::WTemplate& form) {
   submit->setDefault(true);
   submit->setObjectName("submit-button");
   submit->clicked().connect([this] { Login(); });
+  submit_button_ = submit;
   remember_check = form.bindNew<webui::WCheckBox>("remember", T("Recordarme"));
   remember_check->setObjectName("remember");
   info_text = form.bindNew<webui::WText>("info", T("Introduzca su usuario y contraseña"), webui::TextFormat::Plain);
@@ -179,12 +190,59 @@ int qmk_login::Login() {
     ShowError(T("Insertar nombre usuario"));
     return 0;
   }
+  if (attempt_waiting_) return 0;
+  const auto delay = qmk_signin_throttle::instance().Delay(ThrottleName(user_name), app_.environment().clientAddress(),
+                                                           qmk_signin_throttle::clock::now());
+  if (delay.count() > 0) {
+    DeferAttempt(delay);
+    return 0;
+  }
+  return CheckAttempt(user_name, password);
+}
+
+void qmk_login::DeferAttempt(std::chrono::milliseconds delay) {
+  attempt_waiting_ = true;
+  attempt_due_ = qmk_signin_throttle::clock::now() + delay;
+  submit_button_->setDisabled(true);
+  if (!attempt_timer_) {
+    attempt_timer_ = std::make_unique<webui::WTimer>();
+    attempt_timer_->setSingleShot(true);
+    attempt_timer_->timeout().connect([this] { OnAttemptDue(); });
+  }
+  attempt_timer_->setInterval(delay);
+  attempt_timer_->start();
+}
+
+// The browser drives the timer: a tick that comes early waits again for the rest.
+void qmk_login::OnAttemptDue() {
+  const auto now = qmk_signin_throttle::clock::now();
+  if (now < attempt_due_) {
+    attempt_timer_->setInterval(std::chrono::duration_cast<std::chrono::milliseconds>(attempt_due_ - now) +
+                                std::chrono::milliseconds(1));
+    attempt_timer_->start();
+    return;
+  }
+  attempt_waiting_ = false;
+  submit_button_->setDisabled(false);
+  const std::string user_name = user_edit->text();
+  if (user_name.empty()) {
+    ShowError(T("Insertar nombre usuario"));
+    return;
+  }
+  CheckAttempt(user_name, password_edit->text());
+}
+
+int qmk_login::CheckAttempt(const std::string& user_name, const std::string& password) {
+  qmk_signin_throttle& throttle = qmk_signin_throttle::instance();
+  const std::string address = app_.environment().clientAddress();
   std::string text;
   if (!app_.user().qmv_CheckLogin(user_name, password, text)) {
+    throttle.Failed(ThrottleName(user_name), address, qmk_signin_throttle::clock::now());
     user_edit->setFocus();
     ShowError(T("Error: Credenciales no válidas"));
     return 0;
   }
+  throttle.Succeeded(ThrottleName(user_name), address);
   qmv_user::log_user_activity(app_.client(), app_.user().id(), "UserLogon",
                               "User [" + user_name + "] has login on server " + qmk_app::ComputerName() +
                                   " (client ip: " + app_.environment().clientAddress() + ")",

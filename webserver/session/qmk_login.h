@@ -3,8 +3,11 @@
 // language list, and the links to self-registration and to the password-reset mail. After a
 // sign-in it hands the page to the dispatcher. The session owns it; its widgets are the page's.
 
+#include "qmk_signin_throttle.h"
+
 #include <webui/WObject.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,8 +16,10 @@ class WCheckBox;
 class WComboBox;
 class WLineEdit;
 class WPanel;
+class WPushButton;
 class WTemplate;
 class WText;
+class WTimer;
 }  // namespace webui
 
 class qmk_app;
@@ -22,6 +27,7 @@ class qmk_app;
 class qmk_login : public webui::WObject {
  public:
   explicit qmk_login(qmk_app& app);
+  ~qmk_login() override;
 
   void createUI();
   // 1 after a successful sign-in, 0 otherwise.
@@ -49,7 +55,17 @@ class qmk_login : public webui::WObject {
   void ShowError(const std::string& text);
   void RememberMachine(bool remember);
   std::string T(const std::string& text) const;
+  // Checks the pair now; a failure is counted and answered with the one refusal text.
+  int CheckAttempt(const std::string& user_name, const std::string& password);
+  // A slowed attempt waits on a timer, so the session goes on serving its page meanwhile;
+  // the form's button is off until then and the pair is read when the time has come.
+  void DeferAttempt(std::chrono::milliseconds delay);
+  void OnAttemptDue();
 
   qmk_app& app_;
   webui::WComboBox* language_list_ = nullptr;
+  webui::WPushButton* submit_button_ = nullptr;
+  std::unique_ptr<webui::WTimer> attempt_timer_;
+  qmk_signin_throttle::clock::time_point attempt_due_{};
+  bool attempt_waiting_ = false;
 };

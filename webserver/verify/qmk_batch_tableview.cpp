@@ -146,7 +146,8 @@ std::unique_ptr<webui::WVBoxLayout> qmk_batch_tableview::CreateView(int filter_f
   filter_edit->setPlaceholderText(qmk_loc_current("Escriba filtro..."));
   filter_edit->setWidth(webui::WLength(220));
   filter_edit->setAttributeValue("tabindex", "-1");
-  connections_.emplace_back(filter_edit->keyWentUp().connect([this] { Handle_SearchBoxEdited(); }));
+  // Every change of the text counts, pasted or cut text too, not only typed keys.
+  connections_.emplace_back(filter_edit->textInput().connect([this] { Handle_SearchBoxEdited(); }));
   layout->addWidget(std::move(bar), 0);
 
   auto table = std::make_unique<webui::WTableView>();

@@ -148,7 +148,7 @@ bool qmk_indexview_app::CreateAppView(webui::WVBoxLayout* layout, int screen_mod
   StartWatchdog();
   app_->held_batch = qmk_open_batch(batch->GetJobName(), batch->GetBatchName());
   ReadSettings();
-  app_->root()->keyWentUp().connect([this](const webui::WKeyEvent& event) { handle_KeyWentDown(event); });
+  page_keys_ = app_->globalKeyWentDown().connect([this](const webui::WKeyEvent& event) { handle_KeyWentDown(event); });
   BuildToolbarRow(layout);
   LogOpening();
   EndLoadingDialog();
@@ -271,6 +271,7 @@ void qmk_indexview_app::LogOpening() {
 void qmk_indexview_app::BuildToolbarRow(webui::WVBoxLayout* root) {
   webui::WVBoxLayout* row = nullptr;
   auto box = LayoutBox(row);
+  box->setObjectName("qmk_toolbar_row");
   toolbars_->main_toolbar = row->addWidget(std::make_unique<webui::WToolBar>());
   toolbars_->main_toolbar->setObjectName("qmk_main_toolbar");
   toolbars_->main_toolbar->addStyleClass("mt-1");  // a "style" attribute would override hiding
@@ -284,6 +285,7 @@ void qmk_indexview_app::BuildToolbarRow(webui::WVBoxLayout* root) {
 void qmk_indexview_app::BuildWorkArea(webui::WVBoxLayout* root) {
   auto main = LayoutBox(areas_->main_layout);
   auto work = LayoutBox(areas_->work_layout);
+  work->setObjectName("qmk_work_area");
   BuildThumbsColumn(areas_->work_layout);
   BuildCentreColumn(areas_->work_layout);
   BuildRightColumn(areas_->work_layout);
@@ -292,6 +294,8 @@ void qmk_indexview_app::BuildWorkArea(webui::WVBoxLayout* root) {
   auto table = std::make_unique<webui::WContainerWidget>();
   table->setObjectName("qmk_batch_table");
   table->addStyleClass("m-0 p-0");
+  // Its rows scroll inside: the table takes a fixed band under the working area.
+  table->setHeight(webui::WLength(250));
   areas_->table_box = areas_->main_layout->addWidget(std::move(table), 0);
   BuildBatchTable();
   root->addWidget(std::move(main), 1);
@@ -332,8 +336,11 @@ void qmk_indexview_app::BuildBatchTable() {
 // The column holds the thumbnail strip; template mode and the simple view put their
 // parts above it.
 void qmk_indexview_app::BuildThumbsColumn(webui::WHBoxLayout* work) {
-  auto column = std::make_unique<webui::WContainerWidget>();
+  auto column = LayoutBox(areas_->thumbs_column);
   column->setObjectName("qmk_thumbs");
+  // One column of 124-pixel cells beside its scroll bar: the strip's area reports its size
+  // to the strip, so its width must not come from the thumbnails it holds.
+  column->setWidth(webui::WLength(150));
   areas_->thumbs = std::make_unique<varn_batch_docs_thumb_big>(batch.get(), 1.0);
   areas_->thumbs->show_drop_down = settings_->allow_move || settings_->allow_delete ? 1 : 0;
   areas_->thumbs->columns = 1;
@@ -341,7 +348,10 @@ void qmk_indexview_app::BuildThumbsColumn(webui::WHBoxLayout* work) {
   areas_->thumbs->fixed_columns = 1;
   auto strip = std::make_unique<webui::WContainerWidget>();
   areas_->thumbs_layout = strip->setLayout(areas_->thumbs->CreateView());
-  column->addWidget(std::move(strip));
+  // The column's width is for the cells and the scroll bar; margins would cut the cells.
+  areas_->thumbs_layout->setContentsMargins(0, 0, 0, 0);
+  // The strip takes the column's height left under the parts put above it and scrolls in it.
+  areas_->thumbs_column->addWidget(std::move(strip), 1);
   areas_->thumbs->image_selected.connect([this](WImageThumb* thumb) { Handle_Page_Selected(thumb); });
   if (areas_->thumbs->show_drop_down) {
     areas_->thumbs->image_menu.connect(
@@ -352,6 +362,7 @@ void qmk_indexview_app::BuildThumbsColumn(webui::WHBoxLayout* work) {
 
 void qmk_indexview_app::BuildCentreColumn(webui::WHBoxLayout* work) {
   auto centre = LayoutBox(areas_->centre_layout);
+  centre->setObjectName("qmk_centre_column");
   auto page_canvas = std::make_unique<qmk_imagew_canvas>();
   page_canvas->mode = mode;
   page_canvas->SetEditMode(settings_->simple_view ? 0 : 1);
@@ -364,6 +375,7 @@ void qmk_indexview_app::BuildCentreColumn(webui::WHBoxLayout* work) {
 // hidden side panels, the status texts.
 void qmk_indexview_app::BuildRightColumn(webui::WHBoxLayout* work) {
   auto right = LayoutBox(areas_->right_layout);
+  right->setObjectName("qmk_right_column");
   areas_->right_layout->setSpacing(2);
   right->setWidth(webui::WLength(380));
   toolbars_->actions_toolbar = areas_->right_layout->addWidget(std::make_unique<webui::WToolBar>());
@@ -406,7 +418,7 @@ void qmk_indexview_app::BuildTemplatePanels() {
   auto tasks_view = panels_->type_tasks->CreateView();
   panels_->type_tasks_view = tasks_view.get();
   tasks_scroll->setWidget(std::move(tasks_view));
-  panels_->type_tasks_scroll = areas_->thumbs_box->insertWidget(0, std::move(tasks_scroll));
+  panels_->type_tasks_scroll = areas_->thumbs_column->insertWidget(0, std::move(tasks_scroll));
   panels_->type_props = std::make_unique<varn_doctype_props>(batch.get());
   panels_->type_props->typeUpdated().connect([this] { UpdateStatusText(); });
   panels_->type_props->typeUpdatedReprocess().connect([this] { handle_document_reprocess(); });
@@ -425,6 +437,9 @@ void qmk_indexview_app::BuildTitle(webui::WVBoxLayout* root) {
   if (!batch->GetBatchEntityID().empty())
     title += " " + _htmldec(qmk_loc(*app_, "Entidad") + ": ") + batch->GetBatchEntityID();
   auto grid_box = LayoutBox(areas_->title_grid);
+  grid_box->setObjectName("qmk_title_row");
+  // The title keeps a margin from the window's edges.
+  areas_->title_grid->setContentsMargins(9, 3, 9, 3);
   areas_->title_grid->setColumnStretch(0, 0);
   areas_->title_grid->setColumnStretch(1, 0);
   // Plain text: decoded names show as the characters they stand for, never as markup.
@@ -466,8 +481,8 @@ void qmk_indexview_app::ApplySimpleView() {
   toolbars_->btn_finish_simple->setIcon(webui::WLink("qmv/icons_o/24x24/data_shared.png"));
   toolbars_->btn_finish_simple->setStyleClass("qmv_lines_split_btn");
   toolbars_->btn_finish_simple->clicked().connect([this] { handle_Finish_NextSteep(); });
-  areas_->thumbs_box->insertWidget(0, std::move(back_button));
-  areas_->thumbs_box->insertWidget(1, std::move(finish_button));
+  areas_->thumbs_column->insertWidget(0, std::move(back_button));
+  areas_->thumbs_column->insertWidget(1, std::move(finish_button));
 }
 
 void qmk_indexview_app::ApplyActionLink() {

@@ -7,6 +7,8 @@
 
 #include <core/util/C_PreciseTimer.h>
 
+#include <boost/signals2/connection.hpp>
+
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -210,6 +212,10 @@ class qmk_indexview_app : public qmk_screen {
   std::mutex time_lock;
   std::map<std::string, int> doc_counters;
   int page_changes = 0;
+
+  // PageUp/PageDown from anywhere on the page; the page outlives the screen, so the
+  // connection ends with it.
+  boost::signals2::scoped_connection page_keys_;
 
   // Posted work holds a weak reference, so it does nothing once the screen is gone.
   std::shared_ptr<int> alive_ = std::make_shared<int>(0);

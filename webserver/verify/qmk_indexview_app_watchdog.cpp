@@ -23,6 +23,7 @@
 #include <webserver/session/qmk_host_services.h>
 #include <webserver/session/qmk_loc.h>
 
+#include <common/HtmlEscape.h>
 #include <core/batch/C_Varnex_Batch.h>
 #include <core/batch/qmk_batch.h>
 #include <core/job/C_Varnex_Job.h>
@@ -130,6 +131,9 @@ bool qmk_indexview_app::SaveAndSync() {
     areas_->status_texts[0]->setText(text);
     areas_->status_texts[0]->setStyleClass("text-danger");
   }
+  // The status line is easy to miss: the operator is told in a box as well, which waits for
+  // nothing, since a save may fail inside another handler or the idle release.
+  app_->ShowNotice(qmk_loc(*app_, "Atención"), HtmlEscaped(text), webui::Icon::Critical, "qmk_save_failed");
   return false;
 }
 

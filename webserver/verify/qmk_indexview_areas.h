@@ -31,6 +31,7 @@ struct qmk_indexview_areas {
   std::unique_ptr<varn_batch_docs_thumb_big> thumbs;
   webui::WLayout* thumbs_layout = nullptr;
   webui::WContainerWidget* thumbs_box = nullptr;  // the strip's column
+  webui::WVBoxLayout* thumbs_column = nullptr;    // its parts above the strip, which fills the rest
 
   std::unique_ptr<qmk_batch_tableview> table_view;
   webui::WLayout* table_layout = nullptr;

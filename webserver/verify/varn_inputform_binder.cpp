@@ -285,6 +285,8 @@ void varn_inputform_binder::BindSourceIcon(varn_user_field_info* field, const va
   const std::string& name = field->GetName();
   look::SetBackground(*row.control, look::White());
   look::SetCursor(*icon, webui::Cursor::WhatsThis);
+  // A source without a tip of its own shows none, not the previous document's.
+  icon->setToolTip("");
   rules::ForcedTypeLook forced;
   if (field->GetFieldType() == varn_user_field_info::type_masterkey &&
       rules::ForcedType(document->get_FieldValue("sys_forcedtype", ""), forced)) {

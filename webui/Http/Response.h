@@ -22,7 +22,8 @@ class Response {
   HttpResponse toHttpResponse() const {
     HttpResponse response;
     response.status = status_;
-    response.set("Content-Type", mimeType_);
+    // An empty type means the resource sets none, so the answer carries no Content-Type.
+    if (!mimeType_.empty()) response.set("Content-Type", mimeType_);
     for (const auto& header : headers_) response.headers.push_back(header);
     response.body = body_.str();
     response.bodySource = source_;

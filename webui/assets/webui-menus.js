@@ -21,42 +21,49 @@
     return Array.from(document.querySelectorAll('.webui-popup')).filter(isShown);
   }
 
-  // Page coordinates of where the menu opens, or null when the style sheet places it.
+  // Window coordinates of where the menu opens, or null when the style sheet places it.
   function targetPoint(menu) {
     const anchor = menu.dataset.anchor && document.getElementById(menu.dataset.anchor);
     if (anchor) {
       const box = anchor.getBoundingClientRect();
-      if (menu.dataset.orient === 'h') return { x: box.right + window.scrollX, y: box.top + window.scrollY };
-      return { x: box.left + window.scrollX, y: box.bottom + window.scrollY };
+      if (menu.dataset.orient === 'h') return { x: box.right, y: box.top };
+      return { x: box.left, y: box.bottom };
     }
     if (menu.dataset.x === undefined) return null;
-    return { x: Number(menu.dataset.x), y: Number(menu.dataset.y) };
+    // A point comes from a mouse event, in page coordinates.
+    return { x: Number(menu.dataset.x) - window.scrollX, y: Number(menu.dataset.y) - window.scrollY };
   }
 
-  // Places the menu at its point, kept inside the window where it fits.
+  // Fixed to the window, so that no scrolling or clipping container around it cuts it, and
+  // kept inside the window where it fits.
+  function placeAt(element, point) {
+    const x = Math.max(0, Math.min(point.x, window.innerWidth - element.offsetWidth));
+    const y = Math.max(0, Math.min(point.y, window.innerHeight - element.offsetHeight));
+    element.style.position = 'fixed';
+    element.style.left = Math.round(x) + 'px';
+    element.style.top = Math.round(y) + 'px';
+  }
+
   function place(menu) {
     const point = targetPoint(menu);
-    if (!point) return;
-    const width = menu.offsetWidth;
-    const height = menu.offsetHeight;
-    const x = Math.max(window.scrollX, Math.min(point.x, window.scrollX + window.innerWidth - width));
-    const y = Math.max(window.scrollY, Math.min(point.y, window.scrollY + window.innerHeight - height));
-    const parent = menu.offsetParent;
-    let left = x;
-    let top = y;
-    if (parent && parent !== document.body) {
-      const origin = parent.getBoundingClientRect();
-      left = x - (origin.left + window.scrollX) + parent.scrollLeft;
-      top = y - (origin.top + window.scrollY) + parent.scrollTop;
-    }
-    menu.style.position = 'absolute';
-    menu.style.left = Math.round(left) + 'px';
-    menu.style.top = Math.round(top) + 'px';
+    if (point) placeAt(menu, point);
+  }
+
+  // A date edit's calendar opens under its field.
+  function placeCalendar(calendar) {
+    const field = calendar.closest('.webui-dateedit');
+    if (!field) return;
+    const box = field.getBoundingClientRect();
+    placeAt(calendar, { x: box.left, y: box.bottom });
   }
 
   function placeAll() {
     for (const menu of openMenus()) place(menu);
+    for (const calendar of document.querySelectorAll('.webui-dateedit .webui-calendar')) placeCalendar(calendar);
   }
+  // A moved window or scrolled area moves the anchors.
+  window.addEventListener('resize', () => placeAll());
+  document.addEventListener('scroll', () => placeAll(), true);
 
   // Closed in the page: hidden at once, and the server hides it too (aboutToHide).
   function close(menu) {

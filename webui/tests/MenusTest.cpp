@@ -222,7 +222,8 @@ TEST_F(MenusTest, BorderLayoutUsesOnlyTheRegionsItHas) {
     }
     std::string html = block->html();
     EXPECT_NE(html.find(c.tracks), std::string::npos) << html;
-    std::string wrapped = "<div style=\"" + c.centre + "min-width:0;min-height:0;\">" + centre->html();
+    std::string wrapped =
+        "<div class=\"webui-item\" style=\"" + c.centre + "min-width:0;min-height:0;\">" + centre->html();
     EXPECT_NE(html.find(wrapped), std::string::npos) << html;
   }
 }

@@ -188,7 +188,8 @@ TEST_F(WidgetRenderingTest, LayoutsAndCompositesRenderTheirChildren) {
   layout->addWidget(std::make_unique<WText>("fill"), 1);
   std::string html = box->html();
   EXPECT_NE(html.find("display:flex;flex-direction:column;padding:0px 0px 0px 0px;gap:6px;"), std::string::npos);
-  EXPECT_NE(html.find("<div style=\"flex:1 1 0;min-width:0;min-height:0;\"><span"), std::string::npos);
+  EXPECT_NE(html.find("<div class=\"webui-item\" style=\"flex:1 1 0;min-width:0;min-height:0;\"><span"),
+            std::string::npos);
   EXPECT_EQ(box->count(), 2);
 
   auto* grid = app_.root()->addNew<WContainerWidget>()->setLayout(std::make_unique<WGridLayout>());
@@ -200,6 +201,30 @@ TEST_F(WidgetRenderingTest, LayoutsAndCompositesRenderTheirChildren) {
   auto* bar = app_.root()->addNew<WToolBar>();
   bar->addWidget(std::make_unique<WComboBox>(), AlignmentFlag::Right);
   EXPECT_NE(bar->html().find("btn-group ms-auto"), std::string::npos);
+}
+
+// Parts put before a column's filling item keep their own height and come first, in the order
+// asked for; the filling item keeps its stretch.
+TEST_F(WidgetRenderingTest, ABoxLayoutInsertsWidgetsBeforeItsItems) {
+  auto* box = app_.root()->addNew<WContainerWidget>();
+  auto* layout = box->setLayout(std::make_unique<WVBoxLayout>());
+  layout->addWidget(std::make_unique<WText>("strip"), 1);
+  layout->insertWidget(0, std::make_unique<WText>("second"));
+  layout->insertWidget(0, std::make_unique<WText>("first"));
+  layout->insertWidget(9, std::make_unique<WText>("last"));
+  std::string html = box->html();
+  const auto first = html.find(">first<");
+  const auto second = html.find(">second<");
+  const auto strip = html.find(">strip<");
+  const auto last = html.find(">last<");
+  ASSERT_NE(last, std::string::npos);
+  EXPECT_LT(first, second);
+  EXPECT_LT(second, strip);
+  EXPECT_LT(strip, last);
+  EXPECT_NE(html.find("<div class=\"webui-item\" style=\"flex:1 1 0;min-width:0;min-height:0;\"><span"),
+            std::string::npos);
+  EXPECT_EQ(layout->count(), 4);
+  EXPECT_EQ(box->count(), 4);
 }
 
 TEST_F(WidgetRenderingTest, AWidgetDeletedInsideWorkLivesUntilTheWorkEnds) {

@@ -65,6 +65,8 @@ TEST_F(IconServiceTest, ServesIconsFromTheIconFolderOnly) {
     EXPECT_EQ(response.status, 200);
     EXPECT_EQ(response.body, c.body);
     EXPECT_EQ(ContentType(response), c.body.empty() ? "" : "image/png");
+    // An empty answer carries no Content-Type header at all, not an empty one.
+    EXPECT_EQ(response.header("Content-Type") != nullptr, !c.body.empty());
   }
 }
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 // "created", "increation", "pre_class", "post_class", "in_process", "parked", "processed",
-// "processing_error", "reprocess", "ready_to_approval", "ready_to_export", "exported",
+// "processing_error", "reprocess", "reprocess_delay", "ready_to_approval", "ready_to_export", "exported",
 // "export_error_status".
 const std::vector<std::string>& BatchStates();
 bool IsBatchState(const std::string& state);

@@ -64,6 +64,8 @@ class C_Varnex_Batch {
   const std::string& GetBatchEntityID() const { return header_.entity_id; }
   void SetEntityID(const std::string& id) { header_.entity_id = id; }
   const std::string& GetStatus() const { return header_.status; }
+  // Follows a status written to the row, so that a later save and sync keep it.
+  void SetStatus(const std::string& status) { header_.status = status; }
   const std::string& GetDate() const { return header_.created; }
   C_Varnex_Job* GetJob() const { return job_; }
   varn_fs& GetFS() { return fs_; }

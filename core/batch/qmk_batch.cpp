@@ -1,5 +1,7 @@
 #include "qmk_batch.h"
 
+#include "BatchListQuery.h"
+#include "BatchStageRule.h"
 #include "BatchStates.h"
 #include "C_Varnex_Batch.h"
 #include "client/varn_client.h"
@@ -9,9 +11,62 @@
 #include "db/qmk_recordset.h"
 #include "db/varn_ids.h"
 #include "job/C_Varnex_Job.h"
+#include "job/qmk_job.h"
 #include "log/CoreLog.h"
 
+#include <chrono>
 #include <stdexcept>
+
+namespace {
+
+constexpr int kDefaultArchiveDays = 60;
+constexpr int kMinimumArchiveDays = 2;
+
+// The archive age of a job: its setting, the default when it is no number, and never less
+// than the two days the job screen allows.
+int ArchiveDays(const std::string& text) {
+  try {
+    size_t used = 0;
+    int days = std::stoi(text, &used);
+    if (used != text.size()) return kDefaultArchiveDays;
+    return days < kMinimumArchiveDays ? kMinimumArchiveDays : days;
+  } catch (const std::exception&) {
+    return kDefaultArchiveDays;
+  }
+}
+
+std::string JobParam(varn_client& client, const std::string& job_id, const std::string& key,
+                     const std::string& default_value) {
+  std::string value;
+  qmk_job::get_param(client, job_id, key, value, default_value);
+  return value;
+}
+
+// Ends a server's claim on the batch: the new state, the four counters when given, the end
+// time; the claim's server is cleared so that the batch can be claimed again later.
+int WriteRunEnd(varn_client& client, const std::string& batch_id, const std::string& state, const int* counters) {
+  qmk_recordset rs(client);
+  rs.add_param("status", state);
+  rs.add_param("now", NowLocalTm());
+  std::string counter_sql;
+  if (counters) {
+    rs.add_param("documents", counters[0]);
+    rs.add_param("images", counters[1]);
+    rs.add_param("errors", counters[2]);
+    rs.add_param("toconfig", counters[3]);
+    counter_sql =
+        ", batch_documents = :documents, batch_images = :images, batch_errors = :errors, batch_toconfig = :toconfig";
+  }
+  rs.add_param_id("id", batch_id);
+  return rs.execute_or_throw(
+             "UPDATE qmv_batches_status SET status = :status, last_changes = :now, "
+             "process_ended = :now, process_server = NULL" +
+             counter_sql + " WHERE id_batch = :id") > 0
+             ? 1
+             : 0;
+}
+
+}  // namespace
 
 int qmk_batch::set_status(varn_client& client, const std::string& job_id, const std::string& batch_id,
                           const std::string& batch_name, const std::string& status, const std::string& user_id,
@@ -105,4 +160,120 @@ void qmk_batch::write_row(varn_client& client, C_Varnex_Batch& batch, long long 
       "qmv_batches_status", {"id_batch"},
       {"id_job", "batch_name", "status", "entity_id", "id_usr", "batch_documents", "batch_images", "batch_errors",
        "batch_toconfig", "date_created", "last_changes", "tree_generation"}));
+}
+
+int qmk_batch::get_for_process_batch_list(varn_client& client, qmv_user& /*user*/, std::vector<qmk_batch_entry>& list) {
+  list.clear();
+  return CoreGuard("qmk_batch::get_for_process_batch_list", [&] {
+    qmk_recordset rs(client);
+    rs.add_param("created", "created");
+    rs.add_param("reprocess", "reprocess");
+    rs.add_param("delayed", "reprocess_delay");
+    list = BatchListQuery::Read(client, rs, "b.status IN (:created, :reprocess, :delayed)");
+    return 1;
+  });
+}
+
+int qmk_batch::get_ready_to_export_batch_list(varn_client& client, qmv_user& /*user*/,
+                                              std::vector<qmk_batch_entry>& list) {
+  list.clear();
+  return CoreGuard("qmk_batch::get_ready_to_export_batch_list", [&] {
+    qmk_recordset rs(client);
+    rs.add_param("ready", "ready_to_export");
+    list = BatchListQuery::Read(client, rs, "b.status = :ready");
+    return 1;
+  });
+}
+
+int qmk_batch::get_to_archive_batch_list(varn_client& client, const std::string& job_id,
+                                         std::vector<qmk_batch_entry>& list) {
+  list.clear();
+  return CoreGuard("qmk_batch::get_to_archive_batch_list", [&] {
+    if (JobParam(client, job_id, "job_flow_deleteoldbatches", "0") != "1") return 1;
+    int days = ArchiveDays(JobParam(client, job_id, "job_flow_deleteoldbatchesdays", "60"));
+    auto cutoff = std::chrono::system_clock::now() - std::chrono::hours(24) * days;
+    qmk_recordset rs(client);
+    rs.add_param_id("job", job_id);
+    rs.add_param("state", JobParam(client, job_id, "job_flow_deleteoldbatchesstate", "exported"));
+    rs.add_param("cutoff", ToLocalTm(cutoff));
+    list = BatchListQuery::Read(client, rs, "b.id_job = :job AND b.status = :state AND b.last_changes < :cutoff");
+    return 1;
+  });
+}
+
+int qmk_batch::lock_batch_for_processing(varn_client& client, const std::string& batch_id, const std::string& kind) {
+  return CoreGuard("qmk_batch::lock_batch_for_processing", [&] {
+    qmk_recordset rs(client);
+    rs.add_param("server", client.lock_owner());
+    rs.add_param("now", NowLocalTm());
+    rs.add_param_id("id", batch_id);
+    std::string sql;
+    if (kind == "toprocess") {
+      rs.add_param("in_process", "in_process");
+      rs.add_param("created", "created");
+      rs.add_param("reprocess", "reprocess");
+      rs.add_param("delayed", "reprocess_delay");
+      sql =
+          "UPDATE qmv_batches_status SET status = :in_process, process_server = :server, process_started = :now, "
+          "process_ended = NULL, last_changes = :now WHERE id_batch = :id AND status IN (:created, :reprocess, "
+          ":delayed)";
+    } else if (kind == "toexport") {
+      // The batch keeps its state while exported: a second server sees the claim.
+      rs.add_param("ready", "ready_to_export");
+      sql =
+          "UPDATE qmv_batches_status SET process_server = :server, process_started = :now, process_ended = NULL "
+          "WHERE id_batch = :id AND status = :ready AND (process_server IS NULL OR process_server = '')";
+    } else {
+      throw std::runtime_error("Unknown processing lock '" + kind + "'");
+    }
+    return rs.execute_or_throw(sql) == 1 ? 1 : 0;
+  });
+}
+
+int qmk_batch::set_processed_status(varn_client& client, const std::string& batch_id, int documents, int images,
+                                    int errors, int toconfig) {
+  return CoreGuard("qmk_batch::set_processed_status", [&] {
+    const int counters[] = {documents, images, errors, toconfig};
+    return WriteRunEnd(client, batch_id, "processed", counters);
+  });
+}
+
+int qmk_batch::set_reprocess_status(varn_client& client, const std::string& batch_id, const std::string& user_id,
+                                    int delayed) {
+  return CoreGuard("qmk_batch::set_reprocess_status", [&] {
+    if (!WriteRunEnd(client, batch_id, delayed ? "reprocess_delay" : "reprocess", nullptr)) return 0;
+    qmk_recordset rs(client);
+    rs.add_param_id("id_usr", user_id);
+    rs.add_param_id("id", batch_id);
+    rs.execute_or_throw("UPDATE qmv_batches_status SET id_usr = :id_usr WHERE id_batch = :id");
+    return 1;
+  });
+}
+
+int qmk_batch::set_exported_status(varn_client& client, const std::string& batch_id, const std::string& state,
+                                   int documents, int images, int errors, int toconfig) {
+  return CoreGuard("qmk_batch::set_exported_status", [&] {
+    if (state != "exported" && state != "export_error_status")
+      throw std::runtime_error("Not an export state '" + state + "'");
+    const int counters[] = {documents, images, errors, toconfig};
+    return WriteRunEnd(client, batch_id, state, counters);
+  });
+}
+
+int qmk_batch::check_batch_stage(varn_client& client, C_Varnex_Batch& batch, const std::string& user_id,
+                                 int after_processing) {
+  return CoreGuard("qmk_batch::check_batch_stage", [&] {
+    if (!after_processing) return 1;
+    std::string next = BatchStageRule::NextState(BatchStageRule::Gather(client, batch));
+    qmk_recordset rs(client);
+    rs.add_param("status", next);
+    rs.add_param_id("id_usr", user_id);
+    rs.add_param("now", NowLocalTm());
+    rs.add_param_id("id", batch.GetGuid());
+    if (rs.execute_or_throw("UPDATE qmv_batches_status SET status = :status, id_usr = :id_usr, last_changes = :now "
+                            "WHERE id_batch = :id") == 0)
+      return 0;
+    batch.SetStatus(next);
+    return 1;
+  });
 }

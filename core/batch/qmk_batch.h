@@ -2,9 +2,13 @@
 // The batch rows of qmv_batches_status: status, owner and the four status counters
 // (documents, images, documents with errors, documents to configure).
 
+#include "qmk_batch_entry.h"
+
 #include <string>
+#include <vector>
 
 class varn_client;
+class qmv_user;
 class C_Varnex_Batch;
 
 class qmk_batch {
@@ -20,6 +24,36 @@ class qmk_batch {
                                   int errors, int toconfig);
   // Removes the batch's rows (batch, documents, check-out), even when its folder is gone.
   static int remove_batch(varn_client& client, const std::string& batch_id, const std::string& user_id);
+
+  // Batch lists (0 when the database fails). Waiting for processing: "created", "reprocess"
+  // and "reprocess_delay"; every user sees them all.
+  static int get_for_process_batch_list(varn_client& client, qmv_user& user, std::vector<qmk_batch_entry>& list);
+  static int get_ready_to_export_batch_list(varn_client& client, qmv_user& user, std::vector<qmk_batch_entry>& list);
+  // The job's batches due for archiving: none unless "job_flow_deleteoldbatches" is "1";
+  // those in the state of "job_flow_deleteoldbatchesstate" whose status changed more than
+  // "job_flow_deleteoldbatchesdays" days ago.
+  static int get_to_archive_batch_list(varn_client& client, const std::string& job_id,
+                                       std::vector<qmk_batch_entry>& list);
+
+  // Claims the batch for one server: "toprocess" moves a batch waiting for processing to
+  // "in_process", "toexport" marks a "ready_to_export" batch as taken. One conditional
+  // UPDATE, so of two servers exactly one gets it; nonzero for that one.
+  static int lock_batch_for_processing(varn_client& client, const std::string& batch_id, const std::string& kind);
+  // The end of a processing run: "processed" with the batch's four counters.
+  static int set_processed_status(varn_client& client, const std::string& batch_id, int documents, int images,
+                                  int errors, int toconfig);
+  // Back to the processing list: "reprocess_delay" with `delayed` nonzero (the delay counts
+  // from now), else "reprocess".
+  static int set_reprocess_status(varn_client& client, const std::string& batch_id, const std::string& user_id,
+                                  int delayed);
+  // The end of an export: `state` is "exported" or "export_error_status".
+  static int set_exported_status(varn_client& client, const std::string& batch_id, const std::string& state,
+                                 int documents, int images, int errors, int toconfig);
+  // Moves a processed batch to its next stage (BatchStageRule) and writes it to the row and
+  // the batch object. `after_processing` 0 (a batch just created) leaves it for the
+  // processing server.
+  static int check_batch_stage(varn_client& client, C_Varnex_Batch& batch, const std::string& user_id,
+                               int after_processing);
 
   // The whole row of an open batch, as db_sync_batch writes it (throws on failure).
   static void write_row(varn_client& client, C_Varnex_Batch& batch, long long generation);

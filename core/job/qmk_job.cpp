@@ -121,3 +121,13 @@ int qmk_job::unlink_job_to_varnex(varn_client& client, const std::string& job_id
     return 1;
   });
 }
+
+int qmk_job::get_jobs_list(varn_client& client, std::vector<std::string>& job_ids) {
+  job_ids.clear();
+  return CoreGuard("qmk_job::get_jobs_list", [&] {
+    qmk_recordset rs(client);
+    if (!rs.do_select("SELECT id_job FROM qmv_jobs ORDER BY job_name")) throw std::runtime_error(rs.last_error());
+    for (; !rs.is_eof(); rs.move_next()) job_ids.push_back(rs.get_val_string("id_job"));
+    return 1;
+  });
+}

@@ -3,6 +3,7 @@
 // by its id, "name@id", its name or its folder name; parameters are kept under the id.
 
 #include <string>
+#include <vector>
 
 class varn_client;
 
@@ -20,6 +21,9 @@ class qmk_job {
                                 const std::string& description, const std::string& user_id);
   // Removes the row and the job's parameters.
   static int unlink_job_to_varnex(varn_client& client, const std::string& job_id);
+
+  // The ids of all jobs, by job name (0 when the database fails).
+  static int get_jobs_list(varn_client& client, std::vector<std::string>& job_ids);
 
   // The job id that a key names ("" when no job row matches).
   static std::string resolve_job_id(varn_client& client, const std::string& job);

@@ -1,0 +1,31 @@
+#pragma once
+// The stage a processed batch goes to next (the rule of qmk_batch::check_batch_stage):
+// post-classification when its job has that stage and the batch has not been through it;
+// the operators while documents wait for them and the job indexes by hand
+// ("job_flow_index" "1"); else approval ("job_flow_approval" "1") or export.
+
+#include <string>
+
+class C_Varnex_Batch;
+class varn_client;
+
+class BatchStageRule {
+ public:
+  struct Facts {
+    bool job_has_post_class = false;
+    bool post_classified = false;  // every document has "sys_postclass" "true"
+    bool documents_wait_for_operators = false;
+    bool job_indexes = false;   // "job_flow_index" "1"
+    bool job_approves = false;  // "job_flow_approval" "1"
+  };
+
+  // The batch state the facts lead to.
+  static std::string NextState(const Facts& facts);
+  // The facts of an open batch and its job's parameters.
+  static Facts Gather(varn_client& client, C_Varnex_Batch& batch);
+
+ private:
+  static bool JobParamIsOn(varn_client& client, const std::string& job_id, const std::string& key);
+  static bool JobHasPostClass(varn_client& client, C_Varnex_Batch& batch);
+  static bool IsWaitingForOperators(const std::string& document_state);
+};

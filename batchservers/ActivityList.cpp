@@ -1,5 +1,7 @@
 #include "ActivityList.h"
 
+#include <common/DateUtils.h>
+
 #include <cstdio>
 #include <ostream>
 
@@ -7,14 +9,6 @@ namespace {
 
 constexpr size_t kNumberLength = 8;
 constexpr size_t kDateLength = 19;
-
-std::string DateText(std::time_t when) {
-  std::tm local{};
-  localtime_r(&when, &local);
-  char text[32];
-  std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
-  return text;
-}
 
 }  // namespace
 
@@ -28,7 +22,7 @@ void ActivityList::Append(const std::string& text, std::ostream* echo, std::time
   if (echo) *echo << text << "\r\n" << std::flush;
   char number[24];
   std::snprintf(number, sizeof number, "%08llu", static_cast<unsigned long long>(++counter_));
-  entries_.push_back(number + DateText(when) + text);
+  entries_.push_back(number + FormatLocalTime(when, "%Y-%m-%d %H:%M:%S") + text);
   if (entries_.size() > kLimit) entries_.pop_front();
 }
 

@@ -256,3 +256,11 @@ DateValue ParseDate(const std::string& text, const std::string& pattern) {
   if (!hasDay || !hasMonth || !hasYear) return {};
   return DateValue(year, month, day);
 }
+
+std::string FormatLocalTime(std::time_t when, const char* format) {
+  std::tm local{};
+  ::localtime_r(&when, &local);
+  char text[64] = {};
+  std::strftime(text, sizeof text, format, &local);
+  return text;
+}

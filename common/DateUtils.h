@@ -2,6 +2,7 @@
 // Dates as text by day/month/year patterns such as "dd/MM/yyyy". The pattern name "system"
 // stands for the short date pattern of the user's time locale (LC_ALL, LC_TIME, LANG).
 
+#include <ctime>
 #include <string>
 
 #include "DateValue.h"
@@ -16,6 +17,10 @@ std::string DatePatternOfStrftime(const std::string& format);
 // Writes the date by the pattern: d, dd, ddd (abbreviated day name), dddd, m, mm, mmm
 // (abbreviated month name), mmmm, y, yy, yyyy; month letters in either case.
 std::string FormatDate(const DateValue& date, const std::string& pattern);
+
+// The moment in local time by a strftime format ("%Y%m%d", "%d/%m/%Y %H:%M:%S"); at most 63
+// characters.
+std::string FormatLocalTime(std::time_t when, const char* format);
 
 // Reads a day, month and year from the three digit groups of the text, in the order the pattern
 // gives them (an empty pattern means "system"). Invalid unless they form a date.

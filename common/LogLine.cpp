@@ -7,6 +7,7 @@
 #include <ctime>
 #include <mutex>
 
+#include "DateUtils.h"
 #include "FileDescriptor.h"
 #include "PathUtils.h"
 
@@ -18,14 +19,7 @@ std::mutex& LogWriterMutex() {
   return mutex;
 }
 
-std::string TimeStamp() {
-  std::time_t now = std::time(nullptr);
-  std::tm local{};
-  ::localtime_r(&now, &local);
-  char text[32] = {};
-  std::strftime(text, sizeof text, "%d/%m/%Y %H:%M:%S   -", &local);
-  return text;
-}
+std::string TimeStamp() { return FormatLocalTime(std::time(nullptr), "%d/%m/%Y %H:%M:%S   -"); }
 
 bool WriteAll(int fd, const std::string& data) {
   size_t done = 0;

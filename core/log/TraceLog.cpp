@@ -1,5 +1,6 @@
 #include "TraceLog.h"
 
+#include <common/DateUtils.h>
 #include <common/FileUtils.h>
 #include <common/PathUtils.h>
 #include <common/TextUtils.h>
@@ -10,13 +11,7 @@
 
 namespace {
 
-std::string DayText(std::time_t when) {
-  std::tm local{};
-  localtime_r(&when, &local);
-  char text[16];
-  std::strftime(text, sizeof text, "%Y%m%d", &local);
-  return text;
-}
+std::string DayText(std::time_t when) { return FormatLocalTime(when, "%Y%m%d"); }
 
 bool AppendToFile(const std::string& path, const std::string& data) {
   std::FILE* file = std::fopen(path.c_str(), "ab");
@@ -32,13 +27,7 @@ bool AppendToFile(const std::string& path, const std::string& data) {
 
 }  // namespace
 
-std::string TraceLog::FormatTime(std::time_t when) {
-  std::tm local{};
-  localtime_r(&when, &local);
-  char stamp[32];
-  std::strftime(stamp, sizeof stamp, "%d/%m/%Y %H:%M:%S", &local);
-  return stamp;
-}
+std::string TraceLog::FormatTime(std::time_t when) { return FormatLocalTime(when, "%d/%m/%Y %H:%M:%S"); }
 
 std::string TraceLog::FormatLine(std::time_t when, int level, const std::string& method, const std::string& source,
                                  int line, const std::string& text) {

@@ -5,6 +5,7 @@
 #include "qmk_loc.h"
 #include "qmk_login.h"
 
+#include <common/DateUtils.h>
 #include <common/FileUtils.h>
 #include <core/db/qmk_db.h>
 #include <core/db/qmk_recordset.h>
@@ -44,14 +45,7 @@ void ShowError(qmk_app& app, const std::string& message) {
   screen.Show(qmk_loc(app, "Error"), message, "/", "", 1, 0);
 }
 
-std::string LocalTimeStamp() {
-  std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  char text[32];
-  std::strftime(text, sizeof text, "%Y%m%d%H%M%S", &local);
-  return text;
-}
+std::string LocalTimeStamp() { return FormatLocalTime(std::time(nullptr), "%Y%m%d%H%M%S"); }
 
 // The third backslash-separated part of a key, or empty when it has fewer parts.
 std::string ThirdKeyPart(const std::string& key) {

@@ -1,5 +1,7 @@
 #include "ProtocolReply.h"
 
+#include <common/HtmlEscape.h>
+
 namespace {
 
 constexpr char kDeclaration[] = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n";
@@ -27,36 +29,13 @@ bool AnswerPreflight(const webui::Http::Request& request, webui::Http::Response&
   return true;
 }
 
-std::string XmlAttribute(const std::string& value) {
-  std::string out;
-  for (char c : value) {
-    switch (c) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '"':
-        out += "&quot;";
-        break;
-      default:
-        out += c;
-    }
-  }
-  return out;
-}
-
 std::string ReplyHead(const std::string& method) {
-  return std::string(kDeclaration) + "<vlr version=\"" + kProtocolVersion + "\" method=\"" + XmlAttribute(method) +
+  return std::string(kDeclaration) + "<vlr version=\"" + kProtocolVersion + "\" method=\"" + HtmlEscaped(method) +
          "\">\n";
 }
 
 std::string ReplyHeadWithError(const std::string& error) {
-  return std::string(kDeclaration) + "<vlr version=\"" + kProtocolVersion + "\" error=\"" + XmlAttribute(error) +
+  return std::string(kDeclaration) + "<vlr version=\"" + kProtocolVersion + "\" error=\"" + HtmlEscaped(error) +
          "\">\n";
 }
 

@@ -24,8 +24,6 @@ bool AnswerPreflight(const webui::Http::Request& request, webui::Http::Response&
 std::string ReplyHead(const std::string& method);
 // The same with error="…" in place of the method.
 std::string ReplyHeadWithError(const std::string& error);
-// An attribute value with &, <, > and quotes escaped.
-std::string XmlAttribute(const std::string& value);
 // A parameter's value, empty when the request lacks it.
 std::string Parameter(const webui::Http::Request& request, const std::string& name);
 bool HasParameter(const webui::Http::Request& request, const std::string& name);

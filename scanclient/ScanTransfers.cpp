@@ -36,10 +36,10 @@ bool StartPage(TwainApp& twain, bool firstPage) {
 }
 
 // Reads the started page; false when it could not be read (reported).
-bool ReadPage(TwainApp& twain, ScanPage& page) {
+bool ReadPage(TwainApp& twain, int resolution, ScanPage& page) {
   twain.setState(7);
   SANE_Status status = ReadSanePage(
-      twain.handle(), twain.Resolution(), [&] { return twain.ShouldStop(); }, page);
+      twain.handle(), resolution, [&] { return twain.ShouldStop(); }, page);
   twain.setState(6);
   if (status == SANE_STATUS_GOOD) return true;
   ReportScanError(status == SANE_STATUS_CANCELLED ? "Canceled transfer image" : "Failed to transfer image", status);
@@ -50,12 +50,14 @@ bool ReadPage(TwainApp& twain, ScanPage& page) {
 template <class SavePage>
 void TransferPages(qlr_scan_session& session, SavePage savePage) {
   TwainApp& twain = *session.twain;
+  // Read before the scan starts: a device may refuse its options while it scans.
   const bool feeder = IsFeederSource(CurrentSource(twain));
+  const int resolution = twain.Resolution();
   for (bool first = true; first || feeder; first = false) {
     if (twain.ShouldStop() || !StartPage(twain, first)) break;
     twain.setState(6);
     ScanPage page;
-    if (!ReadPage(twain, page) || !savePage(page)) break;
+    if (!ReadPage(twain, resolution, page) || !savePage(page)) break;
   }
   twain.DisableSource();
   twain.setState(5);

@@ -4,6 +4,8 @@
 #include "ScanTransfers.h"
 #include "qlr_session.h"
 
+#include <common/HtmlEscape.h>
+
 #include <thread>
 
 namespace {
@@ -53,7 +55,7 @@ void qlr_scanner::GetScannerList(qlr_scan_session& session, std::ostream& out) {
   if (twain.OpenDSM()) {
     const int defaultId = twain.GetDefaultSource();
     for (const TwainSource& source : twain.sources()) {
-      out << "\t<source ProductName=\"" << XmlAttribute(source.ProductName) << "\"";
+      out << "\t<source ProductName=\"" << HtmlEscaped(source.ProductName) << "\"";
       if (source.Id == defaultId) out << " default=\"true\"";
       out << "/>\n";
     }

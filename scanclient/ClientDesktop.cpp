@@ -3,11 +3,9 @@
 #include "ProtocolReply.h"
 #include "ScannerSettingsDialog.h"
 
-#include <glib-unix.h>
 #include <gtk/gtk.h>
 #include <libayatana-appindicator/app-indicator.h>
 
-#include <signal.h>
 #include <chrono>
 #include <cstdlib>
 #include <future>
@@ -39,11 +37,6 @@ int AskBox(GtkMessageType type, GtkButtonsType buttons, const char* title, const
   int answer = gtk_dialog_run(GTK_DIALOG(box));
   gtk_widget_destroy(box);
   return answer;
-}
-
-gboolean OnStopSignal(gpointer exitFlag) {
-  *static_cast<std::atomic<bool>*>(exitFlag) = true;
-  return G_SOURCE_CONTINUE;
 }
 
 // A dialog run asked for by a request thread; shared by that thread and the main loop.
@@ -78,11 +71,7 @@ std::unique_ptr<ClientDesktop> ClientDesktop::Open(int& argc, char**& argv) {
   return std::unique_ptr<ClientDesktop>(new ClientDesktop());
 }
 
-ClientDesktop::~ClientDesktop() {
-  RemoveTrayIcon();
-  for (unsigned source : signal_sources_)
-    if (source) g_source_remove(source);
-}
+ClientDesktop::~ClientDesktop() { RemoveTrayIcon(); }
 
 void ClientDesktop::ShowTrayIcon(std::atomic<bool>& exitFlag) {
   if (tray_) return;
@@ -108,11 +97,6 @@ void ClientDesktop::RemoveTrayIcon() {
   app_indicator_set_status(tray_->indicator, APP_INDICATOR_STATUS_PASSIVE);
   g_object_unref(tray_->indicator);
   tray_.reset();
-}
-
-void ClientDesktop::WatchStopSignals(std::atomic<bool>& exitFlag) {
-  signal_sources_[0] = g_unix_signal_add(SIGTERM, OnStopSignal, &exitFlag);
-  signal_sources_[1] = g_unix_signal_add(SIGINT, OnStopSignal, &exitFlag);
 }
 
 void ClientDesktop::Pump() {

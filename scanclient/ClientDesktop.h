@@ -19,8 +19,6 @@ class ClientDesktop : public ScannerDialog {
   // The tray icon: "About..." shows the version box, "Exit" asks and sets the exit flag on Yes.
   void ShowTrayIcon(std::atomic<bool>& exitFlag);
   void RemoveTrayIcon();
-  // SIGTERM and SIGINT set the exit flag as Exit does.
-  void WatchStopSignals(std::atomic<bool>& exitFlag);
   // Runs the loop's waiting events without blocking.
   void Pump();
 
@@ -31,5 +29,4 @@ class ClientDesktop : public ScannerDialog {
   ClientDesktop() = default;
   struct Tray;
   std::unique_ptr<Tray> tray_;
-  unsigned signal_sources_[2] = {0, 0};
 };

@@ -12,6 +12,8 @@
 #include <common/FileUtils.h>
 #include <webui/WServer.h>
 
+#include <signal.h>
+
 #include <chrono>
 #include <cstdlib>
 #include <iostream>
@@ -23,17 +25,24 @@ namespace {
 constexpr auto kLoopStep = std::chrono::milliseconds(50);
 constexpr auto kIdleStep = std::chrono::milliseconds(100);
 
-// Waits for the exit flag: headless, the first SIGTERM or SIGINT sets it; with a desktop
-// the main loop runs (tray menu, dialogs) and its signal watch sets it.
+// SIGTERM and SIGINT, blocked in every thread from the start, so that no handler a scanner
+// backend installs takes them: the main loop alone waits for them.
+sigset_t StopSignals() {
+  sigset_t signals;
+  sigemptyset(&signals);
+  sigaddset(&signals, SIGTERM);
+  sigaddset(&signals, SIGINT);
+  return signals;
+}
+
+// Waits for the exit flag, set by the tray's Exit or by the first SIGTERM or SIGINT; with a
+// desktop the main loop runs meanwhile (tray menu, dialogs).
 void RunUntilExit(ClientState& state, ClientDesktop* desktop) {
-  if (!desktop) {
-    webui::WServer::waitForShutdown();
-    state.exitFlag = true;
-    return;
-  }
+  const sigset_t signals = StopSignals();
+  const timespec step{0, std::chrono::nanoseconds(kLoopStep).count()};
   while (!state.exitFlag) {
-    desktop->Pump();
-    std::this_thread::sleep_for(kLoopStep);
+    if (desktop) desktop->Pump();
+    if (sigtimedwait(&signals, nullptr, &step) > 0) state.exitFlag = true;
   }
 }
 
@@ -70,6 +79,9 @@ std::vector<std::string> WebClientHost::ServerArguments(const std::string& progr
 }
 
 int WebClientHost::Run(int argc, char** argv) {
+  // Before any thread starts, so that every thread inherits the blocked signals.
+  const sigset_t signals = StopSignals();
+  pthread_sigmask(SIG_BLOCK, &signals, nullptr);
   std::unique_ptr<ClientDesktop> desktop = ClientDesktop::Open(argc, argv);
   HeadlessScannerDialog headless;
   ClientState state;
@@ -98,10 +110,7 @@ int WebClientHost::Run(int argc, char** argv) {
       return std::make_unique<varn_webclientapp>(environment);
     });
     if (server.start()) {
-      if (desktop) {
-        desktop->WatchStopSignals(state.exitFlag);
-        if (parentPort <= 0) desktop->ShowTrayIcon(state.exitFlag);
-      }
+      if (desktop && parentPort <= 0) desktop->ShowTrayIcon(state.exitFlag);
       RunUntilExit(state, desktop.get());
       WaitForScannerIdle(state, desktop.get());
       std::cout << "\r\nClosing child process\r\n" << std::flush;

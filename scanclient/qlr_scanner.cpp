@@ -32,18 +32,15 @@ void qlr_scanner::handleRequest(const webui::Http::Request& request, webui::Http
   }
   const std::string action = Parameter(request, "acc");
   const std::string scanner = Parameter(request, "scanner");
+  SetContentType(response, kXmlContentType);
   if (action == "get_scanner_list") {
-    SetContentType(response, kXmlContentType);
     GetScannerList(*session, response.out());
   } else if (action == "show_scanner_settings") {
-    SetContentType(response, kXmlContentType);
     ShowScannerSettings(*session, scanner);
     response.out() << ReplyHead("get_version") << kReplyEnd;
   } else if (action == "scan_now") {
-    SetContentType(response, kXmlContentType);
     ScanNow(*session, scanner, Parameter(request, "ui") == "1", response.out());
   } else if (action == "get_transfer_status") {
-    SetContentType(response, kXmlContentType);
     GetTransferStatus(*session, response.out());
   }
 }

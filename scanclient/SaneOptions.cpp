@@ -1,8 +1,6 @@
 #include "SaneOptions.h"
 
-#include <charconv>
 #include <cmath>
-#include <cstring>
 #include <sstream>
 
 namespace {

@@ -24,6 +24,14 @@ std::string ReadAll(const std::string& path) {
   return text.str();
 }
 
+// The first entry of the file's first quantisation table: libjpeg's base table scaled by the
+// quality (16 at 50, 8 at 75).
+int FirstQuantisationValue(const std::string& jpeg) {
+  size_t marker = jpeg.find("\xFF\xDB");
+  if (marker == std::string::npos || marker + 5 >= jpeg.size()) return -1;
+  return static_cast<uint8_t>(jpeg[marker + 5]);
+}
+
 class ScanTest : public ::testing::Test {
  protected:
   ScanTest() {
@@ -70,6 +78,7 @@ TEST_F(ScanTest, GreyAndColourPagesAreJpegFilesOfTheTemporaryFolder) {
     std::string bytes = ReadAll(queued[0].path);
     ASSERT_GE(bytes.size(), 3u);
     EXPECT_EQ(bytes.substr(0, 3), "\xFF\xD8\xFF");
+    EXPECT_EQ(FirstQuantisationValue(bytes), 8);  // quality 75
     cv::Mat image = cv::imread(queued[0].path, cv::IMREAD_UNCHANGED);
     // 80 x 100 mm at 50 dpi.
     EXPECT_EQ(image.cols, 157);

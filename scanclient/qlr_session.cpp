@@ -8,7 +8,8 @@
 #include <common/LogLine.h>
 #include <common/PathUtils.h>
 
-qlr_session::qlr_session(ClientState& state) : state_(state) {}
+// A close waits for the session's upload and scan, so requests run on threads of their own.
+qlr_session::qlr_session(ClientState& state) : state_(state) { setServedOnOwnThread(true); }
 
 qlr_session::~qlr_session() {
   beingDeleted();

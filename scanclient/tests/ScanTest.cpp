@@ -124,22 +124,41 @@ TEST_F(ScanTest, TheFeederIsReadUntilItHasNoMoreDocuments) {
 }
 
 TEST_F(ScanTest, TheMemoryTransferWritesUncompressedTiffRowsAndQueuesThem) {
-  int pages = 0;
-  auto queued = Scan(
-      {{"mode", "Color"}, {"depth", "8"}, {"resolution", "50"}, {"source", "Flatbed"}, {"Transfer", "memory"}}, pages);
-  ASSERT_EQ(pages, 1);
-  std::string bytes = ReadAll(queued[0].path);
-  ASSERT_EQ(bytes.size(), 174u + 157u * 3u * 196u);
-  EXPECT_EQ(bytes.substr(0, 4), std::string("II\x2A\x00", 4));
-  TIFF* tiff = TIFFOpen(queued[0].path.c_str(), "r");
-  ASSERT_NE(tiff, nullptr);
-  uint16_t samples = 0;
-  float resolution = 0;
-  TIFFGetField(tiff, TIFFTAG_SAMPLESPERPIXEL, &samples);
-  TIFFGetField(tiff, TIFFTAG_XRESOLUTION, &resolution);
-  EXPECT_EQ(samples, 3);
-  EXPECT_FLOAT_EQ(resolution, 50);
-  TIFFClose(tiff);
+  // The test picture is solid black; an uncompressed TIFF counts zero as black.
+  const struct {
+    const char* mode;
+    const char* depth;
+    uint16_t samples, bits;
+    size_t rowSize;
+  } cases[] = {{"Color", "8", 3, 8, 157 * 3}, {"Gray", "1", 1, 1, (157 + 7) / 8}};
+  for (const auto& each : cases) {
+    SCOPED_TRACE(each.mode);
+    int pages = 0;
+    auto queued = Scan({{"mode", each.mode},
+                        {"depth", each.depth},
+                        {"resolution", "50"},
+                        {"source", "Flatbed"},
+                        {"Transfer", "memory"}},
+                       pages);
+    ASSERT_EQ(pages, 1);
+    std::string bytes = ReadAll(queued[0].path);
+    ASSERT_EQ(bytes.size(), 174u + each.rowSize * 196u);
+    EXPECT_EQ(bytes.substr(0, 4), std::string("II\x2A\x00", 4));
+    EXPECT_EQ(static_cast<uint8_t>(bytes[174]), 0u);
+    TIFF* tiff = TIFFOpen(queued[0].path.c_str(), "r");
+    ASSERT_NE(tiff, nullptr);
+    uint16_t samples = 0, bits = 0, photometric = 0;
+    float resolution = 0;
+    TIFFGetField(tiff, TIFFTAG_SAMPLESPERPIXEL, &samples);
+    TIFFGetField(tiff, TIFFTAG_BITSPERSAMPLE, &bits);
+    TIFFGetField(tiff, TIFFTAG_PHOTOMETRIC, &photometric);
+    TIFFGetField(tiff, TIFFTAG_XRESOLUTION, &resolution);
+    EXPECT_EQ(samples, each.samples);
+    EXPECT_EQ(bits, each.bits);
+    EXPECT_EQ(photometric, each.samples == 3 ? PHOTOMETRIC_RGB : PHOTOMETRIC_MINISBLACK);
+    EXPECT_FLOAT_EQ(resolution, 50);
+    TIFFClose(tiff);
+  }
 }
 
 TEST_F(ScanTest, ScannersByNameAndTheDefaultOne) {

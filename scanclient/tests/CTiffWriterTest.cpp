@@ -11,13 +11,6 @@
 
 namespace {
 
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 uint32_t At32(const std::string& bytes, size_t offset) {
   uint32_t value = 0;
   for (int i = 3; i >= 0; --i) value = (value << 8) | static_cast<uint8_t>(bytes[offset + i]);
@@ -53,7 +46,7 @@ std::string WritePage(const std::string& path, uint32_t width, uint32_t length, 
     writer.AppendRow(row.data());
   }
   writer.Finish();
-  return ReadAll(path);
+  return ReadWholeFile(path);
 }
 
 TEST(CTiffWriterTest, OneBitPageHeaderByteForByte) {
@@ -100,7 +93,7 @@ TEST(CTiffWriterTest, ColourPageReadsBackWithLibtiff) {
   CTiffWriter defaults(1, 8, folder.Path() + "/default.tif", 1, 1);
   defaults.WriteHeader();
   defaults.Finish();
-  std::string plain = ReadAll(folder.Path() + "/default.tif");
+  std::string plain = ReadWholeFile(folder.Path() + "/default.tif");
   EXPECT_EQ(At32(plain, 158), 100u);
   EXPECT_EQ(At32(plain, 166), 100u);
 
@@ -136,7 +129,7 @@ TEST(CTiffWriterTest, AHeaderRewriteKeepsTheRows) {
   writer.x_resolution[0] = 200;
   writer.WriteHeader();
   writer.Finish();
-  std::string bytes = ReadAll(path);
+  std::string bytes = ReadWholeFile(path);
   ASSERT_EQ(bytes.size(), 174u + 8u);
   EXPECT_EQ(At32(bytes, 158), 200u);
   EXPECT_EQ(bytes.substr(174), std::string("\x09\x08\x07\x06\x09\x08\x07\x06"));

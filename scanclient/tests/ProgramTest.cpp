@@ -197,11 +197,8 @@ TEST_F(ProgramTest, TheRequestLogIsWrittenOnlyWhereItsFolderIs) {
   EXPECT_FALSE(std::filesystem::exists(folder_.Path() + "/log/varn_webclient"));
   std::filesystem::create_directories(folder_.Path() + "/log/varn_webclient");
   StartToken();
-  std::ifstream log(folder_.Path() + "/log/varn_webclient/varn_webclient.log");
-  std::stringstream text;
-  text << log.rdbuf();
-  EXPECT_TRUE(std::regex_search(text.str(), std::regex("-handleRequest\r\n.*-handleRequest session_start\r\n")))
-      << text.str();
+  const std::string log = ReadWholeFile(folder_.Path() + "/log/varn_webclient/varn_webclient.log");
+  EXPECT_TRUE(std::regex_search(log, std::regex("-handleRequest\r\n.*-handleRequest session_start\r\n"))) << log;
 }
 
 TEST_F(ProgramTest, AClosedSessionIsNoLongerKnown) {

@@ -17,13 +17,6 @@
 
 namespace {
 
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 // The first entry of the file's first quantisation table: libjpeg's base table scaled by the
 // quality (16 at 50, 8 at 75).
 int FirstQuantisationValue(const std::string& jpeg) {
@@ -75,7 +68,7 @@ TEST_F(ScanTest, GreyAndColourPagesAreJpegFilesOfTheTemporaryFolder) {
     EXPECT_EQ(file.parent_path(), std::filesystem::path(folder_.Path()));
     EXPECT_TRUE(file.filename().string().starts_with("ntw"));
     EXPECT_EQ(file.extension(), ".tmp");
-    std::string bytes = ReadAll(queued[0].path);
+    std::string bytes = ReadWholeFile(queued[0].path);
     ASSERT_GE(bytes.size(), 3u);
     EXPECT_EQ(bytes.substr(0, 3), "\xFF\xD8\xFF");
     EXPECT_EQ(FirstQuantisationValue(bytes), 8);  // quality 75
@@ -141,7 +134,7 @@ TEST_F(ScanTest, TheMemoryTransferWritesUncompressedTiffRowsAndQueuesThem) {
                         {"Transfer", "memory"}},
                        pages);
     ASSERT_EQ(pages, 1);
-    std::string bytes = ReadAll(queued[0].path);
+    std::string bytes = ReadWholeFile(queued[0].path);
     ASSERT_EQ(bytes.size(), 174u + each.rowSize * 196u);
     EXPECT_EQ(bytes.substr(0, 4), std::string("II\x2A\x00", 4));
     EXPECT_EQ(static_cast<uint8_t>(bytes[174]), 0u);

@@ -141,7 +141,7 @@ test('each page is drawn with its resource, its words and the zones of its page 
   for (const size of WINDOW_SIZES) {
     await page.setViewportSize(size);
     await page.mouse.move(word.x - 1, word.y);
-    await saveScreenshot(page, `canvas-workspace-page1-${size.width}x${size.height}`);
+    await saveScreenshot(page, 'canvas-workspace-page1');
   }
   await page.setViewportSize(WINDOW_SIZES[0]);
 

@@ -67,7 +67,7 @@ test('the viewer shows the sample page with the one capture zone and closes with
     `canvas ${JSON.stringify(canvasBox)} inside ${JSON.stringify(frame)}`);
   for (const size of WINDOW_SIZES) {
     await page.setViewportSize(size);
-    await saveScreenshot(page, `verify-dialogs-doctype-viewer-${size.width}x${size.height}`);
+    await saveScreenshot(page, 'verify-dialogs-doctype-viewer');
   }
   const text = box.locator('[data-name="doctype_viewer_text"]');
   assert.equal(await text.inputValue(), 'Factura de proveedor');

@@ -5,8 +5,11 @@
 // which the page keeps as "trigger_stat_<name>", "trigger_condition_<name>",
 // "trigger_rect_<name>", "pat_dt_rect_<name>" and the document as "trigger_page_<name>".
 
+#include "../ocr/pat_res_candidate.h"
+
 #include <map>
 #include <string>
+#include <vector>
 
 class C_Varnex_Shared_OCR_Trigger {
  public:
@@ -43,4 +46,7 @@ class C_Varnex_Shared_OCR_Trigger {
   float found_x = 0, found_y = 0;  // where it was found ("trigger_tx_", "trigger_ty_")
   int found_page = -1;             // 0-based page a pattern trigger was found on; -1 none
   std::string linked_field;        // the field a pattern trigger fills
+  // The pattern result candidates of the document shown (load_pat_res_candidate_vector with
+  // the linked field).
+  std::vector<pat_res_candidate> pat_res_candidates;
 };

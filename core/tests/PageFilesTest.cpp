@@ -1,8 +1,11 @@
 // What the canvas reads of a page: the image's recorded size and resolution, its words file,
 // and on which pages a zone applies.
 
+#include <core/batch/varn_fs.h>
+#include <core/batch/varn_item.h>
 #include <core/image/PageImage.h>
 #include <core/job/C_Varnex_Shared_Type_DataField.h>
+#include <core/ocr/pat_res_candidate.h>
 #include <core/ocr/varn_HOCR.h>
 #include <gtest/gtest.h>
 
@@ -139,4 +142,36 @@ TEST(varn_HOCR, AFileThatIsMissingOrBrokenGivesNoWords) {
     const int area[4] = {0, 0, 1000, 1000};
     EXPECT_LT(words.get_words_at_rect_area(area, texts, boxes, attributes), 0);
   }
+}
+
+TEST(pat_res_candidate, CandidatesTravelWithTheDocumentByField) {
+  varn_fs fs("/tmp");
+  varn_item* document = fs.add_document();
+  std::vector<pat_res_candidate> candidates(2);
+  candidates[0].pattern_guid = "P1", candidates[0].label = "Total \"final\"", candidates[0].result = "12,50";
+  candidates[0].page = 2, candidates[0].score = 0.75, candidates[0].selected = 1;
+  candidates[0].data_rect[2] = 300;
+  candidates[1].pattern_guid = "P2", candidates[1].active = 0, candidates[1].ignored_type = "T";
+  ASSERT_TRUE(save_pat_res_candidate_vector("Importe", document, candidates));
+
+  std::vector<pat_res_candidate> loaded{pat_res_candidate{}};
+  ASSERT_TRUE(load_pat_res_candidate_vector("Importe", document, loaded));
+  ASSERT_EQ(loaded.size(), 2u);
+  EXPECT_EQ(loaded[0].label, "Total \"final\"");
+  EXPECT_EQ(loaded[0].result, "12,50");
+  EXPECT_EQ(loaded[0].page, 2);
+  EXPECT_DOUBLE_EQ(loaded[0].score, 0.75);
+  EXPECT_EQ(loaded[0].data_rect[2], 300);
+  EXPECT_EQ(loaded[0].selected, 1);
+  EXPECT_EQ(loaded[1].active, 0);
+  EXPECT_EQ(loaded[1].ignored_type, "T");
+
+  // Another field has none; a list that does not read gives none; an empty list goes.
+  EXPECT_FALSE(load_pat_res_candidate_vector("Fecha", document, loaded));
+  EXPECT_TRUE(loaded.empty());
+  document->set_FieldValue("pat_res_candidates_Fecha", "[{\"label\":", 0);
+  EXPECT_FALSE(load_pat_res_candidate_vector("Fecha", document, loaded));
+  EXPECT_TRUE(loaded.empty());
+  ASSERT_TRUE(save_pat_res_candidate_vector("Importe", document, {}));
+  EXPECT_EQ(document->get_FieldValue("pat_res_candidates_Importe", "none"), "none");
 }

@@ -8,7 +8,7 @@ import { readdirSync } from 'node:fs';
 import path from 'node:path';
 import { WINDOW_SIZES, saveScreenshot, startBrowser } from './helpers.mjs';
 import { makeDataFolder, startProgram } from './qmv-helpers.mjs';
-import { named, openBatch, verifyData } from './verify-workspace-helpers.mjs';
+import { named, newestTree as newestTreeOf, openBatch, verifyData } from './verify-workspace-helpers.mjs';
 
 const data = makeDataFolder();
 let server;
@@ -40,8 +40,8 @@ function calibrationFiles() {
   return found;
 }
 
-function canvasId(page) {
-  return named(page, 'qmk_imagew_canvas').getAttribute('id');
+function newestTree() {
+  return newestTreeOf(data, 'LIENZO');
 }
 
 // The engine's view of the canvas once it shows the page with that guid (any page when none
@@ -183,6 +183,9 @@ test('each page is drawn with its resource, its words and the zones of its page 
   assert.deepEqual([first, second, third, calibrated].map((view) => types.get(view.src)),
     ['image/png', 'image/jpeg', 'image/jpeg', 'image/jpeg']);
   await leave(page);
+  // The page without its file was marked viewed all the same (the tree saved on leaving).
+  const viewed = new RegExp(`<page guid="${gone}"[^>]*>(?:(?!</page>).)*<f n="sys_web_viewed">1</f>`, 's');
+  assert.match(newestTree(), viewed);
 });
 
 test('the toolbar zooms to the width and the wheel keeps the point under the pointer', async () => {

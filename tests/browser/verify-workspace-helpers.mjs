@@ -1,6 +1,7 @@
 // Shared by the tests of the verification workspace on varn_qmv: the workspace's test-data
 // program and a batch opened from a user's one-time action link.
 import { execFileSync } from 'node:child_process';
+import { readdirSync, readFileSync } from 'node:fs';
 import path from 'node:path';
 import { testData } from './qmv-helpers.mjs';
 
@@ -22,4 +23,11 @@ export async function openBatch(browser, server, data, user, key, { action = 'ba
   const page = await context.newPage();
   await page.goto(server.url + '?acc=' + code);
   return page;
+}
+
+// The text of the batch's newest document tree on disk.
+export function newestTree(data, batch) {
+  const folder = path.join(data.env.VARN_DATA_DIR, 'batches', 'Facturas', batch);
+  const trees = readdirSync(folder).filter((name) => /^tree\.\d+\.xml$/.test(name)).sort();
+  return readFileSync(path.join(folder, trees[trees.length - 1]), 'utf8');
 }

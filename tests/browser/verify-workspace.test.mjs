@@ -3,11 +3,11 @@
 // holds or a job the user has no rights on, and checks the batch in on leaving.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { readdirSync, readFileSync } from 'node:fs';
-import path from 'node:path';
 import { WINDOW_SIZES, assertMenuWhole, assertScreen, assertVisible, saveScreenshot, startBrowser } from './helpers.mjs';
 import { makeDataFolder, query, startProgram, testData } from './qmv-helpers.mjs';
-import { named, openBatch as openBatchOf, verifyData as verifyDataOf } from './verify-workspace-helpers.mjs';
+import {
+  named, newestTree as newestTreeOf, openBatch as openBatchOf, verifyData as verifyDataOf,
+} from './verify-workspace-helpers.mjs';
 
 const data = makeDataFolder();
 let server;
@@ -51,11 +51,8 @@ async function shownPage(page) {
   return found.jsonValue();
 }
 
-// The text of the batch's newest document tree on disk.
 function newestTree() {
-  const folder = path.join(data.env.VARN_DATA_DIR, 'batches', 'Facturas', 'LOTE001');
-  const trees = readdirSync(folder).filter((name) => /^tree\.\d+\.xml$/.test(name)).sort();
-  return readFileSync(path.join(folder, trees[trees.length - 1]), 'utf8');
+  return newestTreeOf(data, 'LOTE001');
 }
 
 function lockHolders(batch = 'LOTE001') {

@@ -173,6 +173,7 @@ class qmk_imagew_canvas : public webui::WPaintedWidget {
   bool DecodePageImage(const std::string& path);
   void LoadCalibration();
   void SendWordsAndImage(const varn_HOCR* words);
+  void LoadTriggerCandidates();
   void SetPageUnlocked(varn_item* new_page, C_Varnex_Batch* new_batch);
   // Overlays (qmk_imagew_canvas_overlays.cpp).
   void AddTriggersOf(const std::string& type_id, const std::string& page_type_id);

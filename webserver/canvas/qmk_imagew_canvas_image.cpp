@@ -9,6 +9,8 @@
 #include <core/batch/varn_fs.h>
 #include <core/batch/varn_item.h>
 #include <core/image/PageImage.h>
+#include <core/job/C_Varnex_Job.h>
+#include <core/job/C_Varnex_Shared_OCR_Trigger.h>
 #include <core/log/CNFLogAv.h>
 #include <core/ocr/varn_HOCR.h>
 #include <webui/WMemoryResource.h>
@@ -102,12 +104,23 @@ void qmk_imagew_canvas::SetPageUnlocked(varn_item* new_page, C_Varnex_Batch* new
   }
   page_words = std::make_unique<varn_HOCR>();
   page_words->load(page->get_WordsFile(), 1);
+  LoadTriggerCandidates();
   CleanObjectsView();
   SetImage(image_file, page_words.get());
   if (zoom_all_pending) {
     zoom_all_pending = 0;
     ZoomAll();
   }
+}
+
+// The pattern result candidates of the document for the triggers bound to no document type.
+void qmk_imagew_canvas::LoadTriggerCandidates() {
+  C_Varnex_Job* job = batch->GetJob();
+  if (!job) return;
+  int owned = 0;
+  for (C_Varnex_Shared_OCR_Trigger* trigger : job->GetTriggersVector(doc_type, nullptr, owned))
+    if (!trigger->IsTypeOwned())
+      load_pat_res_candidate_vector(trigger->linked_field, document, trigger->pat_res_candidates);
 }
 
 int qmk_imagew_canvas::SetImage(const std::string& path, varn_HOCR* words) {

@@ -122,6 +122,7 @@ void qmk_imagew_canvas::AddTriggersOf(const std::string& type_id, const std::str
   if (!job) return;
   int owned = 0;
   for (C_Varnex_Shared_OCR_Trigger* trigger : job->GetTriggersVector(doc_type, nullptr, owned)) {
+    load_pat_res_candidate_vector(trigger->linked_field, document, trigger->pat_res_candidates);
     triggers_by_id[trigger->trigger_id] = trigger;
     const bool other_type = trigger->IsTypeOwned() && !varn_compare_ids(trigger->OwnerType(), type_id) &&
                             !varn_compare_ids(trigger->OwnerType(), page_type_id);
@@ -176,7 +177,7 @@ void qmk_imagew_canvas::AddTriggerObject(C_Varnex_Shared_OCR_Trigger* trigger) {
                             data[2],
                             data[3],
                             has_zone ? "1" : "0",
-                            0,
+                            static_cast<int>(trigger->pat_res_candidates.size()),
                             master ? 1 : 0,
                             doc_type ? 1 : 0,
                             trigger->PageRule(),

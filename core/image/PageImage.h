@@ -13,6 +13,17 @@ cv::Mat LoadPageImage(const std::string& path, int frame = 0);
 // The image a viewer paints: the first frame, read whole so the file stays free; empty
 // when it cannot be read.
 cv::Mat LoadFromStream(const std::string& path);
+
+// What a page image file records about itself: pixel size, resolution in dots per inch (0 on
+// an axis the file records none for: TIFF tags, PNG pHYs, JPEG JFIF density) and bits per
+// pixel (samples times bits per sample); all 0 when the file cannot be read.
+struct PageImageInfo {
+  int width = 0, height = 0;
+  double x_resolution = 0, y_resolution = 0;
+  int bits_per_pixel = 0;
+};
+// Of the first frame, as LoadFromStream shows it.
+PageImageInfo ReadPageImageInfo(const std::string& path);
 // Encodes by the file's extension and writes through WriteFileAtomically; throws on failure.
 void SavePageImage(const cv::Mat& image, const std::string& path);
 bool IsTiffFile(const std::string& path);

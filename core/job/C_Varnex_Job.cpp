@@ -250,6 +250,7 @@ void C_Varnex_Job::WriteTriggers(pugi::xml_node list) const {
     t.append_attribute("top") = trigger->top;
     t.append_attribute("right") = trigger->right;
     t.append_attribute("bottom") = trigger->bottom;
+    t.append_attribute("linked_field") = trigger->linked_field.c_str();
     WriteXmlFields(t, "p", trigger->properties);
   }
 }
@@ -263,6 +264,7 @@ void C_Varnex_Job::ReadTriggers(const pugi::xml_node& list) {
     trigger->top = t.attribute("top").as_float();
     trigger->right = t.attribute("right").as_float();
     trigger->bottom = t.attribute("bottom").as_float();
+    trigger->linked_field = t.attribute("linked_field").value();
     ReadXmlFields(t, "p", trigger->properties);
   }
 }

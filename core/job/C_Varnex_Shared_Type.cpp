@@ -31,6 +31,24 @@ std::string CheckedTypeId(const std::string& guid) {
   return id;
 }
 
+// Type files of the first form name the zone's 1-based page ("page") instead of its rule.
+void ReadZonePlacement(const pugi::xml_node& f, C_Varnex_Shared_Type_DataField& field) {
+  const pugi::xml_attribute rule = f.attribute("page_rule");
+  field.page_rule = rule ? rule.as_int() : PageRuleOfPage(f.attribute("page").as_int(1));
+  field.template_left = f.attribute("template_left").as_float();
+  field.template_top = f.attribute("template_top").as_float();
+  field.template_right = f.attribute("template_right").as_float();
+  field.template_bottom = f.attribute("template_bottom").as_float();
+}
+
+void WriteZonePlacement(const C_Varnex_Shared_Type_DataField& field, pugi::xml_node& f) {
+  f.append_attribute("page_rule") = field.page_rule;
+  f.append_attribute("template_left") = field.template_left;
+  f.append_attribute("template_top") = field.template_top;
+  f.append_attribute("template_right") = field.template_right;
+  f.append_attribute("template_bottom") = field.template_bottom;
+}
+
 }  // namespace
 
 C_Varnex_Shared_Type::C_Varnex_Shared_Type(varn_client& client) : client_(client) {}
@@ -58,7 +76,7 @@ int C_Varnex_Shared_Type::Load(C_Varnex_Job& job, const std::string& type_id, vo
       field->top = f.attribute("top").as_float();
       field->right = f.attribute("right").as_float();
       field->bottom = f.attribute("bottom").as_float();
-      field->ZonePage = f.attribute("page").as_int(1);
+      ReadZonePlacement(f, *field);
       ReadXmlFields(f, "p", field->properties);
     }
     if (client_.IsQMVConnected()) ReadRow();
@@ -111,7 +129,7 @@ int C_Varnex_Shared_Type::Save(C_Varnex_Job& job) {
       f.append_attribute("top") = field->top;
       f.append_attribute("right") = field->right;
       f.append_attribute("bottom") = field->bottom;
-      f.append_attribute("page") = field->ZonePage;
+      WriteZonePlacement(*field, f);
       WriteXmlFields(f, "p", field->properties);
     }
     std::filesystem::create_directories(job.GetDocTypesDir());
@@ -248,9 +266,8 @@ int C_Varnex_Shared_Type::C_Varnex_Shared_Type_DataField_CheckUpdatedLinkedPosit
     C_Varnex_Shared_Type_DataField* field, varn_item* page, void*, void*, C_Varnex_Batch*) {
   if (!field || !page) return 0;
   return CoreGuard("C_Varnex_Shared_Type_DataField_CheckUpdatedLinkedPosition", [&] {
-    std::stringstream names(field->get_property("linkedtriggers"));
-    for (std::string name; std::getline(names, name, '|');) {
-      if (name.empty() || page->get_FieldValue("trigger_stat_" + name) != "1") continue;
+    for (const std::string& name : field->LinkedTriggerNames()) {
+      if (page->get_FieldValue("trigger_stat_" + name) != "1") continue;
       float width = field->right - field->left, height = field->bottom - field->top;
       field->left = std::stof(page->get_FieldValue("trigger_tx_" + name, "0")) +
                     std::stof(field->get_property("trigger_offset_x", "0"));

@@ -1,10 +1,24 @@
 #pragma once
 // The capture zone of one field in a document type: the rectangle in millimetres from the
-// page's top left corner, the page it lies on and its reading settings ("Charset",
-// "Davezar", "searchmask", "regexp", "ocrenabled", "ocrengine", … as named texts).
+// page's top left corner, the pages it applies to (the zone page rule), the triggers it is
+// linked to with its rectangle on the type's template page, and its reading settings
+// ("Charset", "Davezar", "searchmask", "regexp", "ocrenabled", "ocrengine", … as named texts).
 
 #include <map>
 #include <string>
+#include <vector>
+
+// Zone page rule: where a zone, trigger or table applies, from the 1-based page P of a
+// document of `count` pages.
+constexpr int kPageRuleFirst = 0;
+constexpr int kPageRuleLast = 1;
+constexpr int kPageRuleAny = 99999;
+constexpr int kPageRuleFirstOrLast = 88888;
+// 0 the first page, 1 the last, -P page P only, 99999 any page, 88888 the first or the last;
+// any other number any page.
+bool PageRuleShows(int rule, int page, int count);
+// The rule of a zone on page P alone: 0 on the first page (a one-page document too), else -P.
+int PageRuleOfPage(int page);
 
 class C_Varnex_Shared_Type_DataField {
  public:
@@ -13,11 +27,19 @@ class C_Varnex_Shared_Type_DataField {
     return found == properties.end() ? default_value : found->second;
   }
   int IsOcrEnabled() const { return get_property("ocrenabled", "1") == "1"; }
+  // Whether the zone applies to page `page` (1-based) of a document of `count` pages.
+  int ShowOnPage(int page, int count) const { return PageRuleShows(page_rule, page, count) ? 1 : 0; }
+  // The linked-trigger list: property "linkedtriggers", names separated by "|".
+  std::string LinkedTriggers() const { return get_property("linkedtriggers"); }
+  // The names of the linked triggers, in their order (empty names left out).
+  std::vector<std::string> LinkedTriggerNames() const;
 
   std::string guid;
   std::string datafield;  // the job field it fills
   int has_zone = 0;
   float left = 0, top = 0, right = 0, bottom = 0;  // millimetres
-  int ZonePage = 1;                                // 1-based page of the document
+  int page_rule = kPageRuleFirst;
+  // The zone on the type's template page (millimetres), where a calibrated page maps it from.
+  float template_left = 0, template_top = 0, template_right = 0, template_bottom = 0;
   std::map<std::string, std::string> properties;
 };

@@ -2,11 +2,14 @@
 
 #include <core/batch/qmk_notes.h>
 #include <core/db/qmk_recordset.h>
+#include <core/db/varn_ids.h>
 #include <core/job/C_Varnex_Shared_Type.h>
 #include <core/job/mkv_validate.h>
 #include <core/job/qmk_doctype.h>
 #include <core/job/qmk_job.h>
 #include <core/job/varn_masterkey_params.h>
+
+#include <pugixml.hpp>
 
 namespace {
 
@@ -109,7 +112,8 @@ TEST_P(JobModelTest, DocumentTypesRoundTripAndCheckOutToOneEditor) {
   type.name = "Factura proveedor";
   C_Varnex_Shared_Type_DataField* zone = type.AddField("Importe");
   zone->has_zone = 1;
-  zone->left = 10.5f, zone->top = 20, zone->right = 60, zone->bottom = 30, zone->ZonePage = 2;
+  zone->left = 10.5f, zone->top = 20, zone->right = 60, zone->bottom = 30, zone->page_rule = -2;
+  zone->template_left = 11, zone->template_bottom = 31.5f;
   zone->properties["Charset"] = "0123456789,.";
   ASSERT_TRUE(type.Save(job));
   C_Varnex_Shared_Type loaded(*client_);
@@ -117,10 +121,28 @@ TEST_P(JobModelTest, DocumentTypesRoundTripAndCheckOutToOneEditor) {
   EXPECT_EQ(loaded.GetTypeName(), "Factura proveedor");
   ASSERT_NE(loaded.GetField("Importe"), nullptr);
   EXPECT_FLOAT_EQ(loaded.GetField("Importe")->left, 10.5f);
-  EXPECT_EQ(loaded.GetField("Importe")->ZonePage, 2);
+  EXPECT_EQ(loaded.GetField("Importe")->page_rule, -2);
+  EXPECT_FLOAT_EQ(loaded.GetField("Importe")->template_left, 11);
+  EXPECT_FLOAT_EQ(loaded.GetField("Importe")->template_bottom, 31.5f);
   EXPECT_EQ(loaded.GetField("Importe")->get_property("Charset"), "0123456789,.");
   EXPECT_EQ(C_Varnex_Shared_Type::GetTypeName(job, type.GetGuid()), "Factura proveedor");
   EXPECT_FALSE(loaded.Load(job, "../../etc/passwd"));
+
+  // A type file of the first form names the zone's page: page 1 reads as the first-page rule,
+  // page P as P only.
+  const std::string file = job.GetDocTypesDir() + "/" + varn_canonical_id(type.GetGuid()) + ".xml";
+  for (const auto& [page, rule] : {std::pair{"1", 0}, std::pair{"3", -3}}) {
+    pugi::xml_document old_form;
+    ASSERT_TRUE(old_form.load_file(file.c_str()));
+    pugi::xml_node saved = old_form.document_element().child("fields").child("field");
+    saved.remove_attribute("page_rule");
+    saved.remove_attribute("page");
+    saved.append_attribute("page") = page;
+    ASSERT_TRUE(old_form.save_file(file.c_str()));
+    C_Varnex_Shared_Type old_type(*client_);
+    ASSERT_TRUE(old_type.Load(job, type.GetGuid()));
+    EXPECT_EQ(old_type.GetField("Importe")->page_rule, rule) << page;
+  }
 
   // A zone linked to a trigger follows where the trigger was found on the page.
   zone->properties["linkedtriggers"] = "NIF|TOTAL";

@@ -3,6 +3,7 @@
 #include <core/image/PageImage.h>
 #include <core/job/C_Varnex_Shared_Type.h>
 #include <core/ocr/CBatch_processing.h>
+#include <core/ocr/varn_HOCR.h>
 #include <core/ocr/varn_zone_reader.h>
 
 #include <opencv2/imgcodecs.hpp>
@@ -87,6 +88,15 @@ TEST_P(ZoneReadingTest, ZonesFillFieldsAndPageWordsAreKeptBesideTheImage) {
   for (auto node : words.select_nodes("//*[@class='ocrx_word']")) found.push_back(node.node().text().get());
   EXPECT_EQ(found, (std::vector<std::string>{"FACTURA", "12345"}));
   EXPECT_EQ(page->get_FieldValue("OCR"), "tesseract");
+  // The canvas's reader gives the same words, with boxes where they were printed.
+  varn_HOCR hocr;
+  ASSERT_EQ(hocr.load(page->get_WordsFile(), 1), 1);
+  ASSERT_EQ(hocr.words().size(), 2u);
+  std::string text;
+  int box[4] = {};
+  EXPECT_EQ(hocr.get_word_at_point(500, 350, text, box), 1);
+  EXPECT_EQ(text, "FACTURA");
+  EXPECT_TRUE(kTitleZone.contains({box[0], box[1]}) && kTitleZone.contains({box[2], box[3]}));
 
   C_Varnex_Shared_Type type(*client_);
   type.name = "Factura";

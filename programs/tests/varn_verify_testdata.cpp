@@ -7,6 +7,8 @@
 // documents of 2 generated pages each; prints the batch key "Facturas\BATCH". The amounts of
 // the first two documents were read from their first page, as the core's zone reading stores
 // a value (confidence 95, then 30); the third document's amount has no source.
+//   varn_verify_testdata --canvas USER PASSWORD
+// makes the same job and user and the page canvas's batch "LIENZO" (see canvas_testdata.h).
 
 #include <core/batch/C_Varnex_Batch.h>
 #include <core/client/_varn_core_init.h>
@@ -16,6 +18,8 @@
 #include <core/job/C_Varnex_Shared_Type.h>
 #include <core/job/varn_user_field_info.h>
 #include <core/users/qmv_user.h>
+
+#include "canvas_testdata.h"
 
 #include <TestClient.h>
 
@@ -136,7 +140,9 @@ bool EnsureBatch(varn_client& client, C_Varnex_Job& job, const std::string& batc
 }  // namespace
 
 int main(int argc, char* argv[]) {
-  const std::vector<std::string> args(argv + 1, argv + argc);
+  std::vector<std::string> args(argv + 1, argv + argc);
+  const bool canvas = !args.empty() && args[0] == "--canvas";
+  if (canvas) args.erase(args.begin());
   if (args.size() < 2 || args.size() > 4) {
     std::cerr << "usage: varn_verify_testdata USER PASSWORD [BATCH [USER_TYPE]]" << std::endl;
     return 2;
@@ -147,9 +153,8 @@ int main(int argc, char* argv[]) {
   varn_client client;
   if (!ConnectTestClient(client, "varn_verify_testdata")) return 1;
   C_Varnex_Job job(client, 0);
-  if (!EnsureJob(client, job) || !EnsureUser(client, job, args[0], args[1], user_type) ||
-      !EnsureBatch(client, job, batch_name))
-    return 1;
-  std::cout << kJob << "\\" << batch_name << std::endl;
+  if (!EnsureJob(client, job) || !EnsureUser(client, job, args[0], args[1], user_type)) return 1;
+  if (canvas ? !EnsureCanvasBatch(client, job) : !EnsureBatch(client, job, batch_name)) return 1;
+  std::cout << kJob << "\\" << (canvas ? kCanvasBatch : batch_name) << std::endl;
   return 0;
 }

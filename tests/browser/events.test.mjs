@@ -54,3 +54,14 @@ test('a named script function is called with data and answers through a scripted
   assert.deepEqual(errors, []);  // in particular no policy violation
   await page.close();
 });
+
+test('a script required by an event runs before the calls of the same reply', async () => {
+  const page = await context.browser.newPage();
+  const warnings = [];
+  page.on('console', (message) => warnings.push(message.text()));
+  await page.goto(context.server.url);
+  await widget(page, 'require-late').click();
+  await shows(page, 'scripted', 'marked late 7');
+  assert.ok(!warnings.some((text) => text.includes('no script function')), warnings.join('\n'));
+  await page.close();
+});

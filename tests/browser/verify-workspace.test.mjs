@@ -3,11 +3,11 @@
 // holds or a job the user has no rights on, and checks the batch in on leaving.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
-import { readdirSync, readFileSync } from 'node:fs';
-import path from 'node:path';
 import { WINDOW_SIZES, assertMenuWhole, assertScreen, assertVisible, saveScreenshot, startBrowser } from './helpers.mjs';
 import { makeDataFolder, query, startProgram, testData } from './qmv-helpers.mjs';
+import {
+  named, newestTree as newestTreeOf, openBatch as openBatchOf, verifyData as verifyDataOf,
+} from './verify-workspace-helpers.mjs';
 
 const data = makeDataFolder();
 // The session timer ticks each second, so the session rows follow the screens quickly.
@@ -16,10 +16,8 @@ let server;
 let browser;
 let batchKey;
 
-// The verify helper program of the build, beside the session's one.
 function verifyData(...args) {
-  const program = path.join(path.dirname(process.env.WEBUI_DOCROOT), 'programs', 'varn_verify_testdata');
-  return execFileSync(program, args, { env: { ...process.env, ...data.env }, encoding: 'utf8' }).trim().split('\n').pop();
+  return verifyDataOf(data, ...args);
 }
 
 test.before(async () => {
@@ -36,34 +34,27 @@ test.after(async () => {
   data.remove();
 });
 
-function named(page, name) {
-  return page.locator(`[data-name="${name}"]`);
-}
-
 // A new browser session opened on a one-time "batch_index" link of the user.
-async function openBatch(user, key = batchKey, action = 'batch_index') {
-  const code = testData(data, 'acc', action, user, key);
-  const context = await browser.newContext({ locale: 'en-GB' });
-  const page = await context.newPage();
-  await page.goto(server.url + '?acc=' + code);
-  return page;
+function openBatch(user, key = batchKey, action = 'batch_index') {
+  return openBatchOf(browser, server, data, user, key, { action });
 }
 
-// The page image, looked up afresh on each try: a redraw may replace the element.
+// The page the canvas shows once its engine has the image: the page's guid and the image's
+// address, looked up afresh on each try (a redraw replaces the canvas's element).
 async function shownPage(page) {
   const found = await page.waitForFunction(() => {
-    const element = document.querySelector('[data-name="qmk_page_image"]');
-    if (!element || !element.getAttribute('src') || !element.complete || element.naturalWidth === 0) return null;
-    return { guid: element.getAttribute('data-page'), src: element.getAttribute('src') };
+    const element = document.querySelector('[data-name="qmk_imagew_canvas"]');
+    const engine = window.qmk_imagew_canvas_engine;
+    if (!element || !engine || !element.getAttribute('data-page')) return null;
+    const state = engine.state(element.id);
+    if (state.waiting || !state.image_width) return null;
+    return { guid: element.getAttribute('data-page'), src: engine.image(element.id) };
   });
   return found.jsonValue();
 }
 
-// The text of the batch's newest document tree on disk.
 function newestTree() {
-  const folder = path.join(data.env.VARN_DATA_DIR, 'batches', 'Facturas', 'LOTE001');
-  const trees = readdirSync(folder).filter((name) => /^tree\.\d+\.xml$/.test(name)).sort();
-  return readFileSync(path.join(folder, trees[trees.length - 1]), 'utf8');
+  return newestTreeOf(data, 'LOTE001');
 }
 
 function lockHolders(batch = 'LOTE001') {
@@ -90,16 +81,16 @@ test('the workspace opens the batch, walks documents and pages, and checks it in
   await named(page, 'field_Referencia').press('Tab');
   // A click on the strip's second thumbnail shows another page, of a document of its own.
   await named(page, 'thumb-2').click();
-  await page.waitForFunction((guid) => document.querySelector('[data-name="qmk_page_image"]')
+  await page.waitForFunction((guid) => document.querySelector('[data-name="qmk_imagew_canvas"]')
     .getAttribute('data-page') !== guid, first.guid);
   const second = await shownPage(page);
   assert.notEqual(second.src, first.src);
   assert.equal(await named(page, 'field_Referencia').inputValue(), '');
 
   const showing = (guid) => page.waitForFunction((expected) => document.querySelector(
-    '[data-name="qmk_page_image"]').getAttribute('data-page') === expected, guid);
+    '[data-name="qmk_imagew_canvas"]').getAttribute('data-page') === expected, guid);
   await named(page, 'qmk_btn_next_doc').click();
-  await page.waitForFunction((guids) => !guids.includes(document.querySelector('[data-name="qmk_page_image"]')
+  await page.waitForFunction((guids) => !guids.includes(document.querySelector('[data-name="qmk_imagew_canvas"]')
     .getAttribute('data-page')), [first.guid, second.guid]);
   await shownPage(page);
   await named(page, 'qmk_btn_prev_doc').click();
@@ -249,7 +240,7 @@ test('an indexer gets the simple view and walks with its toolbar', async () => {
   assert.equal((await named(page, 'qmk_back_simple').textContent()).trim(), 'Close');
   const first = await shownPage(page);
   await named(page, 'qmk_simple_next').click();
-  await page.waitForFunction((guid) => document.querySelector('[data-name="qmk_page_image"]')
+  await page.waitForFunction((guid) => document.querySelector('[data-name="qmk_imagew_canvas"]')
     .getAttribute('data-page') !== guid, first.guid);
   await page.context().close();
 });

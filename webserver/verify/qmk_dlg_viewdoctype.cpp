@@ -1,7 +1,6 @@
 #include "qmk_dlg_viewdoctype.h"
 
-#include "qmk_imagew_canvas.h"
-
+#include <webserver/canvas/qmk_imagew_canvas.h>
 #include <webserver/dialogs/qmk_loc_current.h>
 #include <webserver/session/qmk_app.h>
 
@@ -37,7 +36,8 @@ int qmk_dlg_viewdoctype::show(C_Varnex_Job* job, const std::string& type_guid) {
     if (type->Load(*job, type_guid)) {
       shown->SetImage(type->GetThumbNailOR(*job), nullptr);
       for (const auto& field : type->fields)
-        if (field->has_zone) shown->AddDataZoneObject(field.get(), 1);
+        if (field->has_zone) shown->AddDataZoneObject(field.get(), 0);
+      shown->UpdateView();
       auto text = std::make_unique<webui::WTextArea>(type->description);
       text->setObjectName("doctype_viewer_text");
       text->setDisabled(true);

@@ -1,7 +1,6 @@
 #include "qmk_indexview_app.h"
 
 #include "qmk_batch_tableview.h"
-#include "qmk_imagew_canvas.h"
 #include "qmk_indexview_areas.h"
 #include "qmk_indexview_settings.h"
 #include "qmk_indexview_side_panels.h"
@@ -17,6 +16,7 @@
 #include "varn_doctype_props.h"
 #include "varn_inputform.h"
 
+#include <webserver/canvas/qmk_imagew_canvas.h>
 #include <webserver/dialogs/qmk_error_screen.h>
 #include <webserver/dialogs/varn_progress_dialog.h>
 #include <webserver/session/qmk_app.h>
@@ -364,7 +364,7 @@ void qmk_indexview_app::BuildCentreColumn(webui::WHBoxLayout* work) {
   auto centre = LayoutBox(areas_->centre_layout);
   centre->setObjectName("qmk_centre_column");
   auto page_canvas = std::make_unique<qmk_imagew_canvas>();
-  page_canvas->mode = mode;
+  page_canvas->template_mode = mode;
   page_canvas->SetEditMode(settings_->simple_view ? 0 : 1);
   page_canvas->setWidth(webui::WLength(900));
   canvas = areas_->centre_layout->addWidget(std::move(page_canvas), 1);
@@ -397,6 +397,7 @@ void qmk_indexview_app::BuildRightColumn(webui::WHBoxLayout* work) {
   areas_->entry_view = areas_->right_layout->addWidget(
       std::unique_ptr<webui::WContainerWidget>(form->CreateView(mode, settings_->simple_view)), 1);
   ConnectFormSignals();
+  ConnectCanvasSignals();
   if (panels_->side_toolbar) CreateSidePanels();
   BuildStatusBox();
   work->addWidget(std::move(right), 0);

@@ -164,6 +164,8 @@ class qmk_indexview_app : public qmk_screen {
   std::string FocusFieldName() const;
   std::string FormFieldText() const;
   void ConnectFormSignals();
+  void ConnectCanvasSignals();
+  void ShowDocumentTypeOnCanvas(varn_item* document);
   void BuildBatchTable();
   void handle_ondocument_selected(varn_item* document);
   void handle_reprocess_search();

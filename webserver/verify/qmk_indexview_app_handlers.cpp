@@ -4,8 +4,8 @@
 
 #include "qmk_indexview_app.h"
 
+#include "WImageThumb.h"
 #include "qmk_batch_tableview.h"
-#include "qmk_imagew_canvas.h"
 #include "qmk_indexview_areas.h"
 #include "qmk_indexview_settings.h"
 #include "qmk_indexview_side_panels.h"
@@ -16,6 +16,7 @@
 #include "varn_document_filter.h"
 #include "varn_inputform.h"
 
+#include <webserver/canvas/qmk_imagew_canvas.h>
 #include <webserver/session/qmk_app.h>
 #include <webserver/session/qmk_loc.h>
 
@@ -23,6 +24,7 @@
 #include <core/batch/varn_item.h>
 #include <core/db/varn_ids.h>
 #include <core/job/C_Varnex_Job.h>
+#include <core/job/C_Varnex_Shared_Type.h>
 #include <core/log/CNFLogAv.h>
 #include <core/users/qmv_user.h>
 #include <webui/WContainerWidget.h>
@@ -96,7 +98,9 @@ void qmk_indexview_app::Handle_Set_Page(varn_item* page) {
   if (!batch || !canvas) return;
   std::lock_guard<std::mutex> lock(time_lock);
   canvas->SetPage(page, batch.get());
+  ShowDocumentTypeOnCanvas(canvas->document);
   ShowFormPage(page);
+  canvas->UpdateObjectsView();
   if (areas_->table_view && page) areas_->table_view->set_selected_fsdoc(page->parent());
   ++page_changes;
 }
@@ -234,6 +238,30 @@ std::string qmk_indexview_app::FocusFieldName() const { return focus_field ? foc
 
 std::string qmk_indexview_app::FormFieldText() const {
   return form && form->current_field ? form->current_field->name : std::string();
+}
+
+// The canvas draws the zones and triggers of the shown document's type; a type shown so far
+// goes back (checked in) when the document has another one.
+void qmk_indexview_app::ShowDocumentTypeOnCanvas(varn_item* document) {
+  const std::string type_id = document ? document->get_FieldValue("shared_type_id") : std::string();
+  if (edit_type && !varn_compare_ids(edit_type->GetGuid(), type_id)) {
+    canvas->SetDocumentType(nullptr);
+    CheckInEditType();
+  }
+  if (!edit_type && !type_id.empty() && batch->GetJob()) {
+    auto type = std::make_unique<C_Varnex_Shared_Type>(app_->client());
+    if (type->Load(*batch->GetJob(), type_id, nullptr)) edit_type = std::move(type);
+  }
+  canvas->SetDocumentType(edit_type.get());
+}
+
+// A page the canvas marks viewed shows its mark on the strip.
+void qmk_indexview_app::ConnectCanvasSignals() {
+  canvas->OnPageViewed.connect([this](varn_item* page) {
+    if (!areas_->thumbs) return;
+    const auto thumb = areas_->thumbs->ui_thumb.find(page);
+    if (thumb != areas_->thumbs->ui_thumb.end() && thumb->second) thumb->second->update_doc_status();
+  });
 }
 
 // ---- the form's signals ----

@@ -3,7 +3,6 @@
 
 #include "qmk_indexview_app.h"
 
-#include "qmk_imagew_canvas.h"
 #include "qmk_indexview_areas.h"
 #include "qmk_indexview_settings.h"
 #include "qmk_indexview_side_panels.h"
@@ -16,6 +15,7 @@
 #include "qmv_xdblinksform.h"
 #include "varn_inputform.h"
 
+#include <webserver/canvas/qmk_imagew_canvas.h>
 #include <webserver/session/qmk_app.h>
 #include <webserver/session/qmk_host_services.h>
 #include <webserver/session/qmk_loc.h>

@@ -3,7 +3,6 @@
 #include "qmk_indexview_app.h"
 
 #include "qmk_batch_tableview.h"
-#include "qmk_imagew_canvas.h"
 #include "qmk_indexview_areas.h"
 #include "qmk_indexview_settings.h"
 #include "qmk_indexview_side_panels.h"
@@ -18,6 +17,7 @@
 #include "varn_doctype_props.h"
 #include "varn_inputform.h"
 
+#include <webserver/canvas/qmk_imagew_canvas.h>
 #include <webserver/dialogs/varn_progress_dialog.h>
 #include <webserver/session/qmk_app.h>
 #include <webserver/session/qmk_host_services.h>

@@ -295,6 +295,12 @@
       if (document.querySelector('script[src="' + CSS.escape(url) + '"]')) return;
       const script = document.createElement('script');
       script.src = url;
+      // The commands after it (calls of the functions it defines) wait until it has run.
+      loading.scripts += 1;
+      script.onload = script.onerror = () => {
+        loading.scripts -= 1;
+        runWaiting();
+      };
       document.head.appendChild(script);
     },
     call(name, args) {
@@ -307,10 +313,22 @@
     'push-off'() { closePush(); },
   };
 
-  function run(command) {
+  // Scripts loading for a require, and the commands that came after it, in order.
+  const loading = { scripts: 0, waiting: [] };
+
+  function runWaiting() {
+    while (loading.scripts === 0 && loading.waiting.length) execute(loading.waiting.shift());
+  }
+
+  function execute(command) {
     const [name, ...args] = command;
     const handler = commands[name];
     if (handler) handler.apply(null, args);
+  }
+
+  function run(command) {
+    if (loading.scripts > 0) loading.waiting.push(command);
+    else execute(command);
   }
 
   // Key filters would need eval in hx-trigger, so keys become custom events on elements

@@ -221,6 +221,12 @@ void TestApplication::buildScripted() {
   });
   auto* call = named(root()->addNew<WPushButton>("call script"), "call-script");
   call->clicked().connect([this, target] { callJavaScriptFunction("testMark", {target->id(), "<hello>"}); });
+  // A script required by an event and called in the same reply: the call waits for it.
+  auto* late = named(root()->addNew<WPushButton>("require and call"), "require-late");
+  late->clicked().connect([this, target] {
+    require(kLateScriptPath);
+    callJavaScriptFunction("testLate", {target->id(), "late"});
+  });
 }
 
 TestApplication::~TestApplication() {
@@ -338,6 +344,9 @@ void TestApplication::buildImage() {
 }
 
 const char* const kTestScriptPath = "/test/script.js";
+const char* const kLateScriptPath = "/test/late.js";
+const char* const kLateScript = "webui.define('testLate', (id, text) => webui.emit(id, 'marked', text, 7));\n";
+
 const char* const kTestScript =
     "webui.define('testMark', (id, text) => {\n"
     "  if (document.getElementById(id)) document.body.dataset.mark = text;\n"

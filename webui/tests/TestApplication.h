@@ -61,6 +61,9 @@ class TestApplication : public WApplication {
 
 // The path of the script that buildScripted() loads; the test server serves it.
 extern const char* const kTestScriptPath;
+// A second script, required only by an event.
+extern const char* const kLateScriptPath;
+extern const char* const kLateScript;
 extern const char* const kTestScript;
 
 }  // namespace webui

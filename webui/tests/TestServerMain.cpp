@@ -13,13 +13,17 @@
 
 namespace {
 
-// Serves the test application's static script.
+// Serves one of the test application's static scripts.
 class TestScript : public webui::WResource {
  public:
+  explicit TestScript(const char* text) : text_(text) {}
   void handleRequest(const webui::Http::Request&, webui::Http::Response& response) override {
     response.setMimeType("text/javascript; charset=utf-8");
-    response.out() << webui::kTestScript;
+    response.out() << text_;
   }
+
+ private:
+  const char* text_;
 };
 
 }  // namespace
@@ -27,8 +31,9 @@ class TestScript : public webui::WResource {
 int main(int argc, char* argv[]) {
   try {
     webui::WServer server(argc, argv);
-    TestScript script;
+    TestScript script(webui::kTestScript), late(webui::kLateScript);
     server.addResource(&script, webui::kTestScriptPath);
+    server.addResource(&late, webui::kLateScriptPath);
     server.addEntryPoint(webui::EntryPointType::Application, &webui::TestApplication::create);
     server.addEntryPoint(webui::EntryPointType::Application, &webui::MenusTestApp::create, "/menus");
     server.addEntryPoint(webui::EntryPointType::Application, &webui::PaintTestApp::create, "/paint");

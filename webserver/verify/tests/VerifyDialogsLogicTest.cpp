@@ -8,13 +8,10 @@
 #include <webserver/verify/qmk_dlg_viewnotes.h>
 #include <webserver/verify/qmk_history_dialog.h>
 #include <webserver/verify/qmk_history_panel.h>
-#include <webserver/verify/qmk_imagew_canvas.h>
-#include <webserver/verify/qmk_imagew_zone_view.h>
 #include <webserver/verify/qmk_table_notes.h>
 #include <webserver/verify/varn_fsitem_info_tree.h>
 
 #include <core/batch/varn_fs.h>
-#include <core/job/C_Varnex_Shared_Type_DataField.h>
 #include <core/job/varn_user_field_info.h>
 
 #include <gtest/gtest.h>
@@ -166,40 +163,6 @@ TEST(Notes, StatesAndHeadings) {
   EXPECT_EQ(qmk_dlg_viewnotes::NewNoteState(false), "PENDING");
   EXPECT_EQ(qmk_table_notes::AuthorHeading("<b>eve</b>"),
             "<h4><img src='qmv/icons_o/24x24/user.png'/>&lt;b&gt;eve&lt;/b&gt;</h4>");
-}
-
-void ExpectRect(const webui::WRectF& actual, double x, double y, double w, double h) {
-  EXPECT_NEAR(actual.x(), x, 1e-3);
-  EXPECT_NEAR(actual.y(), y, 1e-3);
-  EXPECT_NEAR(actual.width(), w, 1e-3);
-  EXPECT_NEAR(actual.height(), h, 1e-3);
-}
-
-TEST(DocumentTypeViewer, ZoneFromMillimetresToTheShownImage) {
-  C_Varnex_Shared_Type_DataField field;
-  field.left = 25.4f, field.top = 12.7f, field.right = 76.2f, field.bottom = 25.4f;
-  ExpectRect(qmk_imagew_canvas::ZonePixels(field, 200), 200, 100, 400, 100);
-  ExpectRect(qmk_imagew_canvas::ZonePixels(field, 100), 100, 50, 200, 50);
-
-  struct Case {
-    int image_width, image_height;
-    double view_width, view_height;
-    double x, y, w, h;  // the zone 200,100 400x100 as shown
-  } cases[] = {
-      {800, 600, 640, 512, 160, 80, 320, 80},    // width bound: scale 0.8
-      {800, 1600, 640, 512, 64, 32, 128, 32},    // height bound: scale 0.32
-      {640, 512, 640, 512, 200, 100, 400, 100},  // same size
-      {400, 300, 640, 512, 320, 160, 640, 160},  // small page grows: scale 1.6
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::to_string(c.image_width) + "x" + std::to_string(c.image_height));
-    const webui::WRectF shown =
-        qmk_imagew_zone_view::Fitted(c.image_width, c.image_height, c.view_width, c.view_height);
-    EXPECT_NEAR(shown.width() / c.image_width, shown.height() / c.image_height, 1e-9);
-    ExpectRect(qmk_imagew_zone_view::Shown(webui::WRectF(200, 100, 400, 100), c.image_width, c.image_height, shown),
-               c.x, c.y, c.w, c.h);
-  }
-  EXPECT_EQ(qmk_imagew_zone_view::Fitted(0, 300, 640, 512).width(), 0);
 }
 
 TEST(ItemInformationTree, FilterOnNameOrValueInAnyCase) {

@@ -1,0 +1,33 @@
+// Shared by the tests of the verification workspace on varn_qmv: the workspace's test-data
+// program and a batch opened from a user's one-time action link.
+import { execFileSync } from 'node:child_process';
+import { readdirSync, readFileSync } from 'node:fs';
+import path from 'node:path';
+import { testData } from './qmv-helpers.mjs';
+
+// Runs the workspace's test-data program of the build on the data folder; returns the last
+// line it prints (the batch key).
+export function verifyData(data, ...args) {
+  const program = path.join(path.dirname(process.env.WEBUI_DOCROOT), 'programs', 'varn_verify_testdata');
+  return execFileSync(program, args, { env: { ...process.env, ...data.env }, encoding: 'utf8' }).trim().split('\n').pop();
+}
+
+export function named(page, name) {
+  return page.locator(`[data-name="${name}"]`);
+}
+
+// A new browser session opened on a one-time link of the user for the batch.
+export async function openBatch(browser, server, data, user, key, { action = 'batch_index', viewport } = {}) {
+  const code = testData(data, 'acc', action, user, key);
+  const context = await browser.newContext({ locale: 'en-GB', ...(viewport ? { viewport } : {}) });
+  const page = await context.newPage();
+  await page.goto(server.url + '?acc=' + code);
+  return page;
+}
+
+// The text of the batch's newest document tree on disk.
+export function newestTree(data, batch) {
+  const folder = path.join(data.env.VARN_DATA_DIR, 'batches', 'Facturas', batch);
+  const trees = readdirSync(folder).filter((name) => /^tree\.\d+\.xml$/.test(name)).sort();
+  return readFileSync(path.join(folder, trees[trees.length - 1]), 'utf8');
+}

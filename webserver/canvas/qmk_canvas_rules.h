@@ -1,0 +1,13 @@
+#pragma once
+// The canvas's rules for what a trigger shows: on which page, and the rectangles it carries.
+
+#include <array>
+#include <string>
+
+// A rectangle "left,top,right,bottom" (image pixels) widened by 2 pixels on every side;
+// zeros when the text holds no rectangle ("%d,%d,%d,%d").
+std::array<int, 4> WidenedRect(const std::string& text);
+
+// Whether a trigger is drawn on page `page` (1-based) of `count`: a pattern trigger only on
+// the page it was found on (0-based `found_page`), any other by its page rule.
+bool TriggerShowsOnPage(bool pattern, int found_page, int rule, int page, int count);

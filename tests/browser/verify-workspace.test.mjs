@@ -3,6 +3,7 @@
 // holds or a job the user has no rights on, and checks the batch in on leaving.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
+import path from 'node:path';
 import { WINDOW_SIZES, assertMenuWhole, assertScreen, assertVisible, saveScreenshot, startBrowser } from './helpers.mjs';
 import { makeDataFolder, query, startProgram, testData } from './qmv-helpers.mjs';
 import {
@@ -334,7 +335,7 @@ test('the source icons beside the fields follow the document that PageDown and P
   // The key works with the focus in the form, as the operator types there.
   await named(page, 'field_Referencia').click();
   await page.keyboard.press('PageDown');
-  await page.waitForFunction((guid) => document.querySelector('[data-name="qmk_page_image"]')
+  await page.waitForFunction((guid) => document.querySelector('[data-name="qmk_imagew_canvas"]')
     .getAttribute('data-page') !== guid, first.guid);
   const second = await shownPage(page);
   const doubtful = { picture: 'OCR_2.png', tip: 'OCR: Low confidence (30)' };
@@ -343,7 +344,7 @@ test('the source icons beside the fields follow the document that PageDown and P
 
   // The third document's amount has no source: nothing of the second one stays.
   await page.keyboard.press('PageDown');
-  await page.waitForFunction((guid) => document.querySelector('[data-name="qmk_page_image"]')
+  await page.waitForFunction((guid) => document.querySelector('[data-name="qmk_imagew_canvas"]')
     .getAttribute('data-page') !== guid, second.guid);
   await page.waitForFunction(() => !document.querySelector('[data-name="source_Importe"]').innerHTML.includes('OCR'));
   assert.deepEqual(await amountSource(page), { picture: '', tip: '' });

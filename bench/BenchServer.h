@@ -63,13 +63,18 @@ inline std::string match(const std::string& text, const std::string& pattern) {
   return std::regex_search(text, found, std::regex(pattern)) ? found[1].str() : std::string();
 }
 
-inline long residentKiB(pid_t pid) {
+// A number of the process' /proc status, such as "VmRSS:" (KiB) or "Threads:".
+inline long statusNumber(pid_t pid, const std::string& field) {
   std::ifstream in("/proc/" + std::to_string(pid) + "/status");
   std::string line;
   while (std::getline(in, line))
-    if (line.starts_with("VmRSS:")) return std::stol(line.substr(6));
+    if (line.starts_with(field)) return std::stol(line.substr(field.size()));
   return 0;
 }
+
+inline long residentKiB(pid_t pid) { return statusNumber(pid, "VmRSS:"); }
+
+inline long threadCount(pid_t pid) { return statusNumber(pid, "Threads:"); }
 
 // One application page over a client: the first page's cookie, page id and token, and
 // the acknowledgement of the last batch, as the glue sends them with every event.

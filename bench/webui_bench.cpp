@@ -34,6 +34,7 @@ using bench::Client;
 namespace http = bench::http;
 using bench::match;
 using bench::residentKiB;
+using bench::threadCount;
 using Clock = std::chrono::steady_clock;
 
 constexpr auto kMeasureTime = std::chrono::seconds(5);
@@ -114,6 +115,7 @@ void measureSessions(int port, pid_t server) {
     live += made;
   }
   long rssAtEnd = residentKiB(server);
+  std::printf("server threads with %ld idle live sessions: %ld\n", live, threadCount(server));
   long added = live - (1000 + kTimedSessions);
   if (added > 0 && rssAtStart > 0)
     std::printf("resident memory per idle session: %.1f KB (%ld sessions, %ld MB in all)\n",

@@ -4,6 +4,7 @@
 #include <webui/WApplication.h>
 #include <webui/WContainerWidget.h>
 #include <webui/WDialog.h>
+#include <webui/WMemoryResource.h>
 #include <webui/WPushButton.h>
 #include <webui/web/EventDispatcher.h>
 #include <webui/web/Session.h>
@@ -130,6 +131,28 @@ TEST(StrandPoolTest, ManySessionsBlockedInExecOnTwoThreadsAllAnswer) {
     EXPECT_EQ(outcome.code, DialogCode::Accepted);
     EXPECT_TRUE(outcome.ownApplication);
   }
+}
+
+TEST(StrandPoolTest, ASessionsApplicationStaysCurrentInItsLaterWorkItems) {
+  // One worker: once the other session's item has run, the first session's fiber has
+  // ended, so its next item runs in a fiber of its own.
+  StrandPool pool(1);
+  PoolSessions sessions(pool, 2);
+  ASSERT_TRUE(runOn(sessions[0], [] {}));
+  ASSERT_TRUE(runOn(sessions[1], [] {}));
+  // Outside runWork, as rendering and delivery run: the application is still current, so a
+  // resource made there is the session's.
+  std::promise<std::pair<bool, std::string>> seen;
+  Session* session = &sessions[0];
+  ASSERT_TRUE(session->post([session, &seen] {
+    WMemoryResource resource("image/jpeg");
+    seen.set_value({WApplication::instance() == session->application(), resource.url()});
+  }));
+  auto future = seen.get_future();
+  ASSERT_EQ(future.wait_for(kSafetyNet), std::future_status::ready);
+  auto [current, url] = future.get();
+  EXPECT_TRUE(current);
+  EXPECT_TRUE(url.starts_with("/_res/" + session->pageId() + "/")) << url;
 }
 
 TEST(StrandPoolTest, HandlersThatBlockDoNotStopOtherSessions) {

@@ -40,7 +40,11 @@ struct Strand::State : std::enable_shared_from_this<State> {
   // through the mutex (run) and the pool's queue.
   context::fiber fiber;
   context::fiber worker;  // inside the fiber: where to switch back to
-  FiberLocals locals;     // the fiber's values while it is switched out
+  // The strand's values while its fiber is switched out. They outlive each fiber, as a
+  // thread's own values outlived each work item when every strand had its own thread: the
+  // application set up by the construction item is still the current one in later items,
+  // also in the code that runs outside an application's runWork (rendering, delivery).
+  FiberLocals locals;
 
   // With the mutex held: give the strand to the pool unless a worker has it already.
   void wake() {
@@ -67,7 +71,6 @@ struct Strand::State : std::enable_shared_from_this<State> {
   }
 
   void startFiber() {
-    locals = FiberLocals{};
     {
       std::lock_guard lock(mutex);
       locals.strand = owner;

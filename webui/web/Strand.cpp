@@ -1,10 +1,10 @@
 #include "Strand.h"
 
 #include "FiberLocals.h"
+#include "FiberStacks.h"
 #include "StrandPool.h"
 
 #include <boost/context/fiber.hpp>
-#include <boost/context/fixedsize_stack.hpp>
 
 #include <condition_variable>
 #include <deque>
@@ -75,7 +75,7 @@ struct Strand::State : std::enable_shared_from_this<State> {
       std::lock_guard lock(mutex);
       locals.strand = owner;
     }
-    fiber = context::fiber(std::allocator_arg, context::fixedsize_stack(kStackSize), [this](context::fiber&& from) {
+    fiber = context::fiber(std::allocator_arg, FiberStacks(kStackSize), [this](context::fiber&& from) {
       worker = std::move(from);
       runTopLevel();
       return std::move(worker);

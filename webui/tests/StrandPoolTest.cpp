@@ -8,6 +8,7 @@
 #include <webui/WPushButton.h>
 #include <webui/web/EventDispatcher.h>
 #include <webui/web/Session.h>
+#include <webui/web/Strand.h>
 #include <webui/web/StrandPool.h>
 
 #include <gtest/gtest.h>
@@ -206,9 +207,33 @@ TEST(StrandPoolTest, HandlersBlockedBeyondTheMaximumWaitForAThreadInsteadOfFaili
   EXPECT_EQ(ranFuture.wait_for(kSafetyNet), std::future_status::ready);
 }
 
-TEST(StrandPoolTest, TheThreadCountStaysBoundedWithManyIdlePages) {
-  constexpr std::size_t kIdle = 2000, kInExec = 200;
-  StrandPool pool;
+TEST(StrandPoolTest, WorkPostedFromManyThreadsWhileWorkersParkAllRuns) {
+  // Each poster waits for its last item before the next, so the workers keep parking and
+  // waking while the items come: a lost wake-up leaves an item behind, since idle workers
+  // never look again on their own within the test.
+  constexpr int kPosters = 6, kRounds = 3000;
+  StrandPool pool(2, std::chrono::hours(1));
+  std::vector<std::unique_ptr<Strand>> strands;
+  for (int p = 0; p < kPosters; ++p) strands.push_back(std::make_unique<Strand>(pool));
+  std::atomic<int> stuck{0};
+  std::vector<std::thread> posters;
+  for (int p = 0; p < kPosters; ++p)
+    posters.emplace_back([&, p] {
+      for (int round = 0; round < kRounds && stuck == 0; ++round) {
+        std::promise<void> ran;
+        strands[p]->post([&] { ran.set_value(); });
+        if (ran.get_future().wait_for(kSafetyNet) != std::future_status::ready) ++stuck;
+      }
+    });
+  for (auto& poster : posters) poster.join();
+  EXPECT_EQ(stuck, 0);
+}
+
+TEST(StrandPoolTest, PagesWaitingInExecOrIdleHoldNoThread) {
+  // Fewer threads than pages in exec(): were a waiting page to hold a thread, the later
+  // dialogs would never show and the idle pages never answer.
+  constexpr std::size_t kIdle = 2000, kInExec = 200, kMaxThreads = kInExec / 4;
+  StrandPool pool(kMaxThreads);
   PoolSessions sessions(pool, kIdle + kInExec);
   std::vector<std::promise<void>> shown(kInExec);
   for (std::size_t i = 0; i < kInExec; ++i) {
@@ -223,10 +248,8 @@ TEST(StrandPoolTest, TheThreadCountStaysBoundedWithManyIdlePages) {
   }
   for (auto& dialog : shown) ASSERT_EQ(dialog.get_future().wait_for(kSafetyNet), std::future_status::ready);
   for (std::size_t i = 0; i < kIdle; ++i) ASSERT_TRUE(runOn(sessions[i], [] {}));
-  // Busy constructions may have added threads beside the spare ones; pages never do.
-  std::size_t spare = std::min(cores(), StrandPool::kDefaultMaxThreads);
-  EXPECT_GE(pool.threadCount(), spare);
-  EXPECT_LE(pool.threadCount(), 2 * spare);
+  EXPECT_GE(pool.threadCount(), std::min(cores(), kMaxThreads));
+  EXPECT_LE(pool.threadCount(), kMaxThreads);
 }
 
 }  // namespace

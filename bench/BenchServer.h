@@ -15,13 +15,17 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iostream>
 #include <regex>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace bench {
@@ -63,12 +67,62 @@ inline std::string match(const std::string& text, const std::string& pattern) {
   return std::regex_search(text, found, std::regex(pattern)) ? found[1].str() : std::string();
 }
 
-inline long residentKiB(pid_t pid) {
+// A number of the process' /proc status, such as "VmRSS:" (KiB) or "Threads:".
+inline long statusNumber(pid_t pid, const std::string& field) {
   std::ifstream in("/proc/" + std::to_string(pid) + "/status");
   std::string line;
   while (std::getline(in, line))
-    if (line.starts_with("VmRSS:")) return std::stol(line.substr(6));
+    if (line.starts_with(field)) return std::stol(line.substr(field.size()));
   return 0;
+}
+
+inline long residentKiB(pid_t pid) { return statusNumber(pid, "VmRSS:"); }
+
+// The process' CPU time (user + system) so far, from /proc.
+inline double cpuSeconds(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  std::getline(in, line);
+  std::istringstream fields(line.substr(line.rfind(')') + 2));
+  std::string skip;
+  for (int i = 0; i < 11; ++i) fields >> skip;
+  long user = 0, system = 0;
+  fields >> user >> system;
+  return static_cast<double>(user + system) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+// Runs body(connection index) on n threads; returns what they counted.
+template <class Body>
+long onThreads(int n, Body body) {
+  std::atomic<long> total{0};
+  std::vector<std::thread> threads;
+  for (int i = 0; i < n; ++i) threads.emplace_back([&, i] { total += body(i); });
+  for (auto& thread : threads) thread.join();
+  return total;
+}
+
+inline long threadCount(pid_t pid) { return statusNumber(pid, "Threads:"); }
+
+// GETs "/" count times over `connections` keep-alive connections, each a new page; returns
+// how many came back 200 (and, with `whole`, with a body it accepts). A refusal sets
+// `refused` and stops them all, and so does the time.
+inline long newPages(int port, int connections, long count, std::atomic<bool>& refused,
+                     std::chrono::steady_clock::time_point until,
+                     const std::function<bool(const std::string& body)>& whole = nullptr) {
+  std::atomic<long> next{0};
+  return onThreads(connections, [&](int) {
+    Client client(port);
+    long made = 0;
+    while (!refused && next++ < count && std::chrono::steady_clock::now() < until) {
+      auto response = client.send(http::verb::get, "/");
+      if (response.result_int() != 200 || (whole && !whole(response.body()))) {
+        refused = true;
+        break;
+      }
+      ++made;
+    }
+    return made;
+  });
 }
 
 // One application page over a client: the first page's cookie, page id and token, and

@@ -31,9 +31,12 @@
 namespace {
 
 using bench::Client;
+using bench::cpuSeconds;
+using bench::onThreads;
 namespace http = bench::http;
 using bench::match;
 using bench::residentKiB;
+using bench::threadCount;
 using Clock = std::chrono::steady_clock;
 
 constexpr auto kMeasureTime = std::chrono::seconds(5);
@@ -54,46 +57,9 @@ class HelloApplication : public webui::WApplication {
   }
 };
 
-// The server's CPU time (user + system) and resident memory, from /proc.
-double cpuSeconds(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-  std::string line;
-  std::getline(in, line);
-  std::istringstream fields(line.substr(line.rfind(')') + 2));
-  std::string skip;
-  for (int i = 0; i < 11; ++i) fields >> skip;
-  long user = 0, system = 0;
-  fields >> user >> system;
-  return static_cast<double>(user + system) / static_cast<double>(sysconf(_SC_CLK_TCK));
-}
-
-// Runs body(connection index) on n threads; returns what they counted.
-template <class Body>
-long onThreads(int n, Body body) {
-  std::atomic<long> total{0};
-  std::vector<std::thread> threads;
-  for (int i = 0; i < n; ++i) threads.emplace_back([&, i] { total += body(i); });
-  for (auto& thread : threads) thread.join();
-  return total;
-}
-
 // Creates count new sessions over 8 connections; returns how many were made (a 503 stops).
 long newSessions(int port, long count, std::atomic<bool>& refused) {
-  std::atomic<long> next{0};
-  auto until = Clock::now() + kFillLimit;
-  return onThreads(8, [&](int) {
-    Client client(port);
-    long made = 0;
-    while (!refused && next++ < count && Clock::now() < until) {
-      auto response = client.send(http::verb::get, "/");
-      if (response.result_int() != 200) {
-        refused = true;
-        break;
-      }
-      ++made;
-    }
-    return made;
-  });
+  return bench::newPages(port, 8, count, refused, Clock::now() + kFillLimit);
 }
 
 void measureSessions(int port, pid_t server) {
@@ -114,6 +80,7 @@ void measureSessions(int port, pid_t server) {
     live += made;
   }
   long rssAtEnd = residentKiB(server);
+  std::printf("server threads with %ld idle live sessions: %ld\n", live, threadCount(server));
   long added = live - (1000 + kTimedSessions);
   if (added > 0 && rssAtStart > 0)
     std::printf("resident memory per idle session: %.1f KB (%ld sessions, %ld MB in all)\n",
@@ -152,7 +119,8 @@ void measureEvents(int port, pid_t server, int connections, bool report = true) 
               connections, events / seconds, percentile(0.5), percentile(0.99), cpu * 1e6 / std::max(1L, events));
 }
 
-void measureStatic(int port) {
+void measureStatic(int port, pid_t server) {
+  double cpuBefore = cpuSeconds(server);
   auto start = Clock::now();
   long requests = onThreads(64, [&](int) {
     Client client(port);
@@ -166,7 +134,20 @@ void measureStatic(int port) {
     return done;
   });
   double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-  std::printf("static 1 KiB file at 64 connections (no access log): %8.0f requests/s\n", requests / seconds);
+  double cpu = cpuSeconds(server) - cpuBefore;
+  std::printf("static 1 KiB file at 64 connections (no access log): %8.0f requests/s, server CPU %5.0f us/request\n",
+              requests / seconds, cpu * 1e6 / std::max(1L, requests));
+}
+
+// Wt is not on this machine: its figures, and the kit's before its sessions ran on a pool,
+// are those recorded side by side in one earlier run with wrk.
+void printRecorded() {
+  std::printf(
+      "recorded (wrk, same machine, one earlier run): Wt 4.14 hello | this kit's hello before\n"
+      "  events at 8 connections: 13,000-14,000 /s, p50 0.42 ms, ~200 us CPU | 3,200-3,500 /s, p50 2.3 ms, ~600 us\n"
+      "  static 1 KiB at 64 connections: 73,000-81,000 /s, 90 us | 59,000-60,000 /s, 160 us\n"
+      "  new sessions: 3,000 /s falling to 155 /s by 5,000 live | 2,000-2,200 /s flat to 5,000 live\n"
+      "targets: events at 8 connections >= 15,000 /s, p99 < 5 ms, <= 120 us CPU; static >= 80,000 /s, <= 90 us\n");
 }
 
 }  // namespace
@@ -191,11 +172,12 @@ int main() {
     return 1;
   }
   std::printf("webui on 127.0.0.1:%d, %u cores\n", port, std::thread::hardware_concurrency());
+  printRecorded();
   try {
     measureEvents(port, server, 8, false);  // warm-up
     measureEvents(port, server, 8);
     measureEvents(port, server, 14);
-    measureStatic(port);
+    measureStatic(port, server);
     measureSessions(port, server);
   } catch (const std::exception& error) {
     std::cerr << "bench: " << error.what() << "\n";

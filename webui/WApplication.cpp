@@ -3,6 +3,7 @@
 #include "WContainerWidget.h"
 #include "WDialog.h"
 #include "WException.h"
+#include "web/FiberLocals.h"
 #include "web/HttpMessage.h"
 #include "web/Renderer.h"
 #include "web/Session.h"
@@ -12,8 +13,6 @@
 
 namespace webui {
 namespace {
-
-thread_local WApplication* tlsInstance = nullptr;
 
 // Leading "/", no empty, "." or ".." segments; ".." never climbs above the root.
 std::string normaliseInternalPath(const std::string& path) {
@@ -44,7 +43,7 @@ WApplication::WApplication(const WEnvironment& environment)
       session_(Session::underConstruction()),
       internalPath_(normaliseInternalPath(environment.internalPath())) {
   // Widgets built from here on, by the subclass' constructor too, belong to this application.
-  tlsInstance = this;
+  fiberLocals().application = this;
   root_ = std::make_unique<WContainerWidget>();
   root_->isRoot_ = true;
   timerRoot_ = std::make_unique<WContainerWidget>();
@@ -52,8 +51,8 @@ WApplication::WApplication(const WEnvironment& environment)
 }
 
 WApplication::~WApplication() {
-  WApplication* previous = tlsInstance;
-  tlsInstance = this;
+  WApplication* previous = fiberLocals().application;
+  fiberLocals().application = this;
   // A request still waiting gets what there is; the stream ends with the page.
   if (pendingReply_) std::exchange(pendingReply_, nullptr)();
   if (push_) push_->close();
@@ -63,10 +62,10 @@ WApplication::~WApplication() {
   globalKeys_.reset();
   root_.reset();
   timerRoot_.reset();
-  tlsInstance = previous == this ? nullptr : previous;
+  fiberLocals().application = previous == this ? nullptr : previous;
 }
 
-WApplication* WApplication::instance() { return tlsInstance; }
+WApplication* WApplication::instance() { return fiberLocals().application; }
 
 void WApplication::setTitle(const std::string& title) {
   if (title_ == title) return;
@@ -221,7 +220,7 @@ void WApplication::markDirty(WWidget* widget) {
 }
 
 bool WApplication::deferDeletion(WWidget* widget) {
-  if (workDepth_ == 0 || tearingDown_ || tlsInstance != this) return false;
+  if (workDepth_ == 0 || tearingDown_ || fiberLocals().application != this) return false;
   graveyard_.push_back(widget);
   return true;
 }
@@ -241,8 +240,8 @@ void WApplication::reportError(const std::string& message) {
 }
 
 void WApplication::runWork(const std::function<void()>& fn) {
-  WApplication* previous = tlsInstance;
-  tlsInstance = this;
+  WApplication* previous = fiberLocals().application;
+  fiberLocals().application = this;
   ++workDepth_;
   try {
     fn();
@@ -252,7 +251,7 @@ void WApplication::runWork(const std::function<void()>& fn) {
     reportError("unknown error");
   }
   if (--workDepth_ == 0) emptyGraveyard();
-  tlsInstance = previous;
+  fiberLocals().application = previous;
 }
 
 void WApplication::enableUpdates(bool enabled) {
@@ -367,10 +366,10 @@ void WApplication::setPopupOpen(const WWidget* popup, bool open) {
 
 WContainerWidget* WApplication::globalKeys() {
   if (!globalKeys_) {
-    WApplication* previous = tlsInstance;
-    tlsInstance = this;
+    WApplication* previous = fiberLocals().application;
+    fiberLocals().application = this;
     globalKeys_ = std::make_unique<WContainerWidget>();
-    tlsInstance = previous;
+    fiberLocals().application = previous;
     globalKeys_->setAttributeValue("data-globalkeys", "1");
     addGlobalWidget(globalKeys_.get());
   }

@@ -8,6 +8,7 @@
 #include "web/Session.h"
 #include "web/SessionRegistry.h"
 #include "web/StaticFiles.h"
+#include "web/StrandPool.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -96,6 +97,8 @@ class WServer::Impl {
       host_.stop();
       throw Exception(error.what());
     }
+    // The sessions' pool is the process'; the server's setting bounds its growth.
+    StrandPool::shared().setMaxThreads(config_.maxSessionThreads);
     running_ = true;
     stopping_ = false;
     std::lock_guard shutdownLock(gShutdownMutex);

@@ -68,6 +68,7 @@ TEST_F(ConfigFileTest, ReadsTimeoutsLimitsThreadsAndProxies) {
     <max-request-size>2048</max-request-size>
     <max-formdata-size>64</max-formdata-size>
     <num-threads>4</num-threads>
+    <max-session-threads>32</max-session-threads>
     <max-sessions>900</max-sessions>
     <max-unconfirmed-sessions>800</max-unconfirmed-sessions>
     <max-unconfirmed-per-address>7</max-unconfirmed-per-address>
@@ -79,6 +80,7 @@ TEST_F(ConfigFileTest, ReadsTimeoutsLimitsThreadsAndProxies) {
   EXPECT_EQ(config.maxRequestSize, 2048u * 1024);
   EXPECT_EQ(config.maxFormDataSize, 64u * 1024);
   EXPECT_EQ(config.threads, 4);
+  EXPECT_EQ(config.maxSessionThreads, 32u);
   EXPECT_EQ(config.maxSessions, 900u);
   EXPECT_EQ(config.maxUnconfirmedSessions, 800u);
   EXPECT_EQ(config.maxUnconfirmedPerAddress, 7u);

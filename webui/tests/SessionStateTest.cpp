@@ -103,6 +103,27 @@ TEST(SessionRegistryTest, ExpiresByDeadlineInOrderAndTouchMovesTheDeadline) {
   EXPECT_EQ(registry.nextDeadline(), start + std::chrono::seconds(600));
 }
 
+TEST(SessionRegistryTest, ManyPagesExpireInTheOrderOfTheirDeadlinesWhereverTheyAreKept) {
+  using Clock = SessionRegistry::Clock;
+  constexpr int kPages = 200;
+  SessionRegistry registry;
+  Clock::time_point start = Clock::now();
+  std::vector<std::shared_ptr<Session>> byDeadline;
+  for (int i = 0; i < kPages; ++i) byDeadline.push_back(std::make_shared<Session>("key"));
+  // Inserted in another order than their deadlines: page i expires at start + i s.
+  for (int i = 0; i < kPages; ++i) {
+    int page = (i * 7) % kPages;
+    registry.insert(byDeadline[page], start + std::chrono::seconds(page));
+  }
+  EXPECT_EQ(registry.size(), static_cast<std::size_t>(kPages));
+  EXPECT_EQ(registry.nextDeadline(), start);
+  auto expired = registry.takeExpired(start + std::chrono::seconds(kPages / 2 - 1));
+  ASSERT_EQ(expired.size(), static_cast<std::size_t>(kPages / 2));
+  for (int i = 0; i < kPages / 2; ++i) EXPECT_EQ(expired[i], byDeadline[i]) << "page " << i;
+  EXPECT_EQ(registry.nextDeadline(), start + std::chrono::seconds(kPages / 2));
+  EXPECT_EQ(registry.all().size(), static_cast<std::size_t>(kPages));
+}
+
 TEST(SessionTest, IdentityRotatesAndTheOldTokenIsRefused) {
   Session session("browserkey00000000000000000");
   std::string oldToken = session.token();

@@ -425,27 +425,28 @@ class HttpHost::Impl {
 
   void start() {
     const Options& options = shared_->options;
+    for (int i = 0; i < std::max(1, options.threads); ++i) loops_.push_back(std::make_unique<Loop>());
     if (options.httpsPort >= 0) configureTls();
     if (options.httpPort >= 0) plain_ = listen(options.httpAddress, options.httpPort);
     if (options.httpsPort >= 0) secure_ = listen(options.httpsAddress, options.httpsPort);
     if (plain_) accept(*plain_, false);
     if (secure_) accept(*secure_, true);
-    work_.emplace(net::make_work_guard(io_));
     running_ = true;
-    for (int i = 0; i < std::max(1, options.threads); ++i)
-      threads_.emplace_back([this] {
+    for (auto& loop : loops_)
+      loop->thread = std::thread([&io = loop->io] {
         tlsOnIoThread = true;
-        io_.run();
+        io.run();
       });
   }
 
   void stop() {
     if (!running_.exchange(false)) return;
-    work_.reset();
-    io_.stop();
-    for (auto& thread : threads_) thread.join();
-    threads_.clear();
-    // Closed only now: the acceptors belong to the I/O threads while these run.
+    for (auto& loop : loops_) {
+      loop->work.reset();
+      loop->io.stop();
+    }
+    for (auto& loop : loops_) loop->thread.join();
+    // Closed only now: the acceptors belong to the first loop's thread while it runs.
     boost::system::error_code ignored;
     if (plain_) plain_->close(ignored);
     if (secure_) secure_->close(ignored);
@@ -459,8 +460,8 @@ class HttpHost::Impl {
   }
 
   std::function<void()> runAfter(std::chrono::milliseconds delay, std::function<void()> fn) {
-    // On a strand of its own, so that a cancel from another thread does not race the wait.
-    auto timer = std::make_shared<net::steady_timer>(net::make_strand(io_), delay);
+    // The cancel goes through the timer's loop, so that it does not race the wait.
+    auto timer = std::make_shared<net::steady_timer>(nextLoop(), delay);
     timer->async_wait([timer, fn = std::move(fn)](boost::system::error_code error) {
       if (!error) fn();
     });
@@ -470,8 +471,18 @@ class HttpHost::Impl {
     };
   }
 
-  // The I/O context goes last: acceptors and pending handlers refer to it.
-  net::io_context io_;
+  // One I/O thread with an event loop of its own. A connection lives on one loop, so its
+  // handlers and the answers posted to it take only that loop's lock: no scheduler is
+  // shared by every request of every connection.
+  struct Loop {
+    net::io_context io{1};
+    std::optional<net::executor_work_guard<net::io_context::executor_type>> work{net::make_work_guard(io)};
+    std::thread thread;
+  };
+
+  // The loops go last: acceptors and pending handlers refer to them.
+  std::vector<std::unique_ptr<Loop>> loops_;
+  std::atomic<std::size_t> nextLoop_{0};
   net::ssl::context tls_;
   std::atomic<bool> running_{false};
   std::unique_ptr<tcp::acceptor> plain_;
@@ -499,7 +510,7 @@ class HttpHost::Impl {
     auto ip = net::ip::make_address(address, error);
     if (error) throw std::runtime_error("Invalid listen address: " + address);
     tcp::endpoint endpoint(ip, static_cast<unsigned short>(port));
-    auto acceptor = std::make_unique<tcp::acceptor>(net::make_strand(io_));
+    auto acceptor = std::make_unique<tcp::acceptor>(loops_.front()->io);
     acceptor->open(endpoint.protocol());
     acceptor->set_option(net::socket_base::reuse_address(true));
     acceptor->bind(endpoint, error);
@@ -508,24 +519,30 @@ class HttpHost::Impl {
     return acceptor;
   }
 
+  // The loops take new connections in turn.
+  net::io_context& nextLoop() { return loops_[nextLoop_++ % loops_.size()]->io; }
+
+  // Accepts on the first loop and starts each connection on its own loop's thread.
   void accept(tcp::acceptor& acceptor, bool secure) {
-    acceptor.async_accept(
-        net::make_strand(io_), [this, &acceptor, secure](boost::system::error_code error, tcp::socket socket) {
-          if (error == net::error::operation_aborted || !acceptor.is_open()) return;
-          if (!error) {
-            socket.set_option(tcp::no_delay(true), error);
-            if (secure)
-              std::make_shared<TlsConnection>(std::move(socket), tls_, shared_, shared_->options.readTimeout)->run();
-            else
-              std::make_shared<PlainConnection>(std::move(socket), shared_)->run();
-          }
-          accept(acceptor, secure);
-        });
+    acceptor.async_accept(nextLoop(), [this, &acceptor, secure](boost::system::error_code error, tcp::socket socket) {
+      if (error == net::error::operation_aborted || !acceptor.is_open()) return;
+      if (!error) {
+        socket.set_option(tcp::no_delay(true), error);
+        auto executor = socket.get_executor();
+        net::post(executor, [this, secure, socket = std::move(socket)]() mutable { serve(std::move(socket), secure); });
+      }
+      accept(acceptor, secure);
+    });
+  }
+
+  void serve(tcp::socket socket, bool secure) {
+    if (secure)
+      std::make_shared<TlsConnection>(std::move(socket), tls_, shared_, shared_->options.readTimeout)->run();
+    else
+      std::make_shared<PlainConnection>(std::move(socket), shared_)->run();
   }
 
   std::shared_ptr<const Shared> shared_;
-  std::optional<net::executor_work_guard<net::io_context::executor_type>> work_;
-  std::vector<std::thread> threads_;
 };
 
 HttpHost::HttpHost(Options options, Handler handler, BodyLimit bodyLimit)

@@ -23,6 +23,7 @@ int parseWhole(const std::string& name, const std::string& value, int maximum) {
 int parsePort(const std::string& name, const std::string& value) { return parseWhole(name, value, 65535); }
 
 constexpr int kMaxThreads = 1024;
+constexpr int kMaxSessionThreads = 4096;
 
 double parseNumber(const std::string& name, const std::string& value) {
   char* end = nullptr;
@@ -134,6 +135,8 @@ void ServerConfig::loadConfigFile(const std::string& path) {
     maxUnconfirmedPerAddress =
         static_cast<std::size_t>(parseNumber("max-unconfirmed-per-address", text("max-unconfirmed-per-address")));
   if (has("num-threads")) threads = parseWhole("num-threads", text("num-threads"), kMaxThreads);
+  if (has("max-session-threads"))
+    maxSessionThreads = parseWhole("max-session-threads", text("max-session-threads"), kMaxSessionThreads);
   if (pugi::xml_node proxies = root.child("trusted-proxies")) {
     trustedProxies.clear();
     for (pugi::xml_node proxy : proxies.children("proxy"))

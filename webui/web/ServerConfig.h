@@ -22,6 +22,9 @@ struct ServerConfig {
   std::string configFile;
   int parentPort = -1;  // recorded only; no per-session processes are started
   int threads = 0;      // 0: the number of cores
+  // Most worker threads that run the sessions' strands; the pool grows towards it only
+  // while handlers keep its threads busy.
+  std::size_t maxSessionThreads = 256;
 
   std::chrono::milliseconds sessionTimeout{600'000};
   std::chrono::milliseconds bootstrapTimeout{10'000};

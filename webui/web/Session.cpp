@@ -1,21 +1,17 @@
 #include "Session.h"
 
+#include "FiberLocals.h"
 #include "RandomToken.h"
 #include "ResourceRegistry.h"
 #include "WApplication.h"
 
 namespace webui {
-namespace {
-
-thread_local Session* tlsConstructing = nullptr;
-
-}  // namespace
-
-Session::Session(std::string browserKey)
+Session::Session(std::string browserKey, StrandPool& pool)
     : pageId_(randomToken()),
       token_(randomToken()),
       browserKey_(std::move(browserKey)),
-      resources_(std::make_shared<ResourceRegistry>()) {}
+      resources_(std::make_shared<ResourceRegistry>()),
+      strand_(pool) {}
 
 bool Session::runNested(const std::function<bool()>& done) {
   strand_.runUntil([&] { return isEnding() || done(); });
@@ -66,18 +62,18 @@ bool Session::post(std::function<void()> work) {
 }
 
 void Session::construct(const std::function<std::unique_ptr<WApplication>()>& factory) {
-  Session* previous = tlsConstructing;
-  tlsConstructing = this;
+  Session* previous = fiberLocals().constructing;
+  fiberLocals().constructing = this;
   try {
     application_ = factory();
   } catch (...) {
-    tlsConstructing = previous;
+    fiberLocals().constructing = previous;
     throw;
   }
-  tlsConstructing = previous;
+  fiberLocals().constructing = previous;
 }
 
-Session* Session::underConstruction() { return tlsConstructing; }
+Session* Session::underConstruction() { return fiberLocals().constructing; }
 
 void Session::expire() {
   State state = state_.exchange(State::Dying);

@@ -5,6 +5,7 @@
 
 #include "AdmissionControl.h"
 #include "Strand.h"
+#include "StrandPool.h"
 
 #include <atomic>
 #include <functional>
@@ -23,7 +24,7 @@ class Session : public std::enable_shared_from_this<Session> {
  public:
   enum class State { Unconfirmed, Live, Dying, Dead };
 
-  explicit Session(std::string browserKey);
+  explicit Session(std::string browserKey, StrandPool& pool = StrandPool::shared());
   ~Session();
 
   const std::string& pageId() const { return pageId_; }
@@ -42,7 +43,7 @@ class Session : public std::enable_shared_from_this<Session> {
 
   // Queues work on the strand; false when the session is going or gone.
   bool post(std::function<void()> work);
-  // Builds the application on the strand's thread (call from strand work only).
+  // Builds the application in the strand's work (call from strand work only).
   void construct(const std::function<std::unique_ptr<WApplication>()>& factory);
   WApplication* application() const { return application_.get(); }
   // Tears the application down on the strand (once), then calls the dead handler.
@@ -63,7 +64,7 @@ class Session : public std::enable_shared_from_this<Session> {
   void setPushWanted(bool wanted) { pushWanted_ = wanted; }
   bool pushWanted() const { return pushWanted_; }
 
-  // The session whose application is being constructed on this thread.
+  // The session whose application the caller is constructing (per strand, else per thread).
   static Session* underConstruction();
 
  private:
@@ -79,7 +80,7 @@ class Session : public std::enable_shared_from_this<Session> {
   std::shared_ptr<ResourceRegistry> resources_;
   std::atomic<bool> pushWanted_{false};
   std::unique_ptr<AdmissionControl::Ticket> admission_;
-  Strand strand_;  // last member: its thread stops before the rest goes
+  Strand strand_;  // last member: its work ends before the rest goes
 };
 
 }  // namespace webui

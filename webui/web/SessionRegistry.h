@@ -1,8 +1,10 @@
 #pragma once
 // All live sessions by page id, with an ordered index of their deadlines so that expiry
-// costs O(k log n) for k expired sessions; no request ever walks all sessions. One short
-// mutex guards lookup, insert, erase and deadline changes only.
+// costs O(k log n) for k expired sessions; no request ever walks all sessions. The pages
+// are split into shards by page id, each with its own short mutex over lookup, insert,
+// erase and deadline changes, so no lock is shared by the requests of every page.
 
+#include <array>
 #include <chrono>
 #include <map>
 #include <memory>
@@ -33,15 +35,22 @@ class SessionRegistry {
   std::size_t size() const;
 
  private:
+  static constexpr std::size_t kShards = 16;
   using DeadlineIndex = std::multimap<Clock::time_point, std::string>;
   struct Entry {
     std::shared_ptr<Session> session;
     std::optional<DeadlineIndex::iterator> deadline;
   };
+  struct Shard {
+    mutable std::mutex mutex;
+    std::unordered_map<std::string, Entry> sessions;
+    DeadlineIndex deadlines;
+  };
 
-  mutable std::mutex mutex_;
-  std::unordered_map<std::string, Entry> sessions_;
-  DeadlineIndex deadlines_;
+  Shard& shardOf(const std::string& pageId);
+  const Shard& shardOf(const std::string& pageId) const;
+
+  std::array<Shard, kShards> shards_;
 };
 
 }  // namespace webui

@@ -1,6 +1,10 @@
 #include "Strand.h"
 
-#include <boost/thread/thread.hpp>
+#include "FiberLocals.h"
+#include "FiberStacks.h"
+#include "StrandPool.h"
+
+#include <boost/context/fiber.hpp>
 
 #include <condition_variable>
 #include <deque>
@@ -10,75 +14,147 @@
 namespace webui {
 namespace {
 
-thread_local Strand* tlsCurrent = nullptr;
+thread_local FiberLocals tlsLocals;
+
+namespace context = boost::context;
 
 }  // namespace
 
-// Shared with the thread, so that the thread may outlive the Strand object that made it.
-struct Strand::State {
+FiberLocals& fiberLocals() { return tlsLocals; }
+
+// Shared with the fiber and the pool's queue, so that queued work may outlive the Strand
+// object that made it.
+struct Strand::State : std::enable_shared_from_this<State> {
+  // Idle: no fiber, nothing queued. Ready: waits for a worker. Running: a worker runs the
+  // fiber. Waiting: the fiber is suspended in a nested loop until work comes.
+  enum class Run { Idle, Ready, Running, Waiting };
+
   std::mutex mutex;
-  std::condition_variable wake;
+  std::condition_variable idle;
   std::deque<std::function<void()>> queue;
   bool closed = false;
+  Run run = Run::Idle;
   Strand* owner = nullptr;
-  boost::thread thread;
+  StrandPool* pool = nullptr;
+  // Touched only by the worker that runs the strand, one at a time; the hand-over goes
+  // through the mutex (run) and the pool's queue.
+  context::fiber fiber;
+  context::fiber worker;  // inside the fiber: where to switch back to
+  // The strand's values while its fiber is switched out. They outlive each fiber, as a
+  // thread's own values outlived each work item when every strand had its own thread: the
+  // application set up by the construction item is still the current one in later items,
+  // also in the code that runs outside an application's runWork (rendering, delivery).
+  FiberLocals locals;
+
+  // With the mutex held: give the strand to the pool unless a worker has it already.
+  void wake() {
+    if (run != Run::Idle && run != Run::Waiting) return;
+    run = Run::Ready;
+    pool->schedule([self = shared_from_this()] { self->turn(); });
+  }
+
+  bool takeNext(std::function<void()>& work) {
+    std::lock_guard lock(mutex);
+    if (queue.empty()) return false;
+    work = std::move(queue.front());
+    queue.pop_front();
+    return true;
+  }
+
+  // The outermost loop of a fiber: it ends, releasing its stack, once nothing is queued.
+  void runTopLevel() {
+    std::function<void()> work;
+    while (takeNext(work)) {
+      runItem(work);
+      work = nullptr;
+    }
+  }
+
+  void startFiber() {
+    {
+      std::lock_guard lock(mutex);
+      locals.strand = owner;
+    }
+    fiber = context::fiber(std::allocator_arg, FiberStacks(kStackSize), [this](context::fiber&& from) {
+      worker = std::move(from);
+      runTopLevel();
+      return std::move(worker);
+    });
+  }
+
+  // One turn on a worker: switch into the fiber until it suspends or ends.
+  void turn() {
+    {
+      std::lock_guard lock(mutex);
+      run = Run::Running;
+    }
+    if (!fiber) startFiber();
+    fiberLocals() = locals;
+    fiber = std::move(fiber).resume();
+    locals = fiberLocals();
+    fiberLocals() = FiberLocals{};
+    afterTurn();
+  }
+
+  // Work that came while the fiber ran (or the close a waiting loop must see) gives it
+  // another turn; otherwise it rests.
+  void afterTurn() {
+    std::lock_guard lock(mutex);
+    bool suspended = static_cast<bool>(fiber);
+    run = suspended ? Run::Waiting : Run::Idle;
+    if (!queue.empty() || (suspended && closed)) return wake();
+    idle.notify_all();
+  }
+
+  // Inside the fiber: hand the worker back until the next turn.
+  void suspend() { worker = std::move(worker).resume(); }
+
+  // Inside the fiber: true when work is queued, false when the strand closed with none.
+  bool awaitWork() {
+    for (;;) {
+      {
+        std::lock_guard lock(mutex);
+        if (!queue.empty()) return true;
+        if (closed) return false;
+      }
+      suspend();
+    }
+  }
+
+  // Work queued now always gets a turn, so the strand is finished once it is idle.
+  bool finished() const { return run == Run::Idle && queue.empty(); }
 };
 
-Strand::Strand() : state_(std::make_shared<State>()) {
+Strand::Strand(StrandPool& pool) : state_(std::make_shared<State>()) {
   state_->owner = this;
-  boost::thread::attributes attributes;
-  attributes.set_stack_size(kStackSize);
-  std::shared_ptr<State> state = state_;
-  state_->thread = boost::thread(attributes, [state] {
-    {
-      std::lock_guard lock(state->mutex);
-      tlsCurrent = state->owner;
-    }
-    for (;;) {
-      std::function<void()> work;
-      {
-        std::unique_lock lock(state->mutex);
-        state->wake.wait(lock, [&] { return state->closed || !state->queue.empty(); });
-        if (state->queue.empty()) break;
-        work = std::move(state->queue.front());
-        state->queue.pop_front();
-      }
-      runItem(work);
-    }
-    tlsCurrent = nullptr;
-  });
+  state_->pool = &pool;
 }
+
+Strand::Strand() : Strand(StrandPool::shared()) {}
 
 Strand::~Strand() {
   close();
-  {
-    std::lock_guard lock(state_->mutex);
-    state_->owner = nullptr;
+  std::unique_lock lock(state_->mutex);
+  state_->owner = nullptr;
+  if (fiberLocals().strand == this) {
+    fiberLocals().strand = nullptr;
+    return;
   }
-  if (state_->thread.get_id() == boost::this_thread::get_id()) {
-    tlsCurrent = nullptr;
-    state_->thread.detach();
-  } else {
-    state_->thread.join();
-  }
+  state_->idle.wait(lock, [this] { return state_->finished(); });
 }
 
 bool Strand::post(std::function<void()> fn) {
-  {
-    std::lock_guard lock(state_->mutex);
-    if (state_->closed) return false;
-    state_->queue.push_back(std::move(fn));
-  }
-  state_->wake.notify_one();
+  std::lock_guard lock(state_->mutex);
+  if (state_->closed) return false;
+  state_->queue.push_back(std::move(fn));
+  state_->wake();
   return true;
 }
 
 void Strand::close() {
-  {
-    std::lock_guard lock(state_->mutex);
-    state_->closed = true;
-  }
-  state_->wake.notify_one();
+  std::lock_guard lock(state_->mutex);
+  state_->closed = true;
+  if (state_->run == State::Run::Waiting) state_->wake();
 }
 
 void Strand::runItem(const std::function<void()>& work) {
@@ -92,16 +168,10 @@ void Strand::runItem(const std::function<void()>& work) {
 bool Strand::runUntil(const std::function<bool()>& done) {
   for (;;) {
     if (done()) return true;
+    if (!state_->awaitWork()) return done();
+    if (done()) return true;
     std::function<void()> work;
-    {
-      std::unique_lock lock(state_->mutex);
-      state_->wake.wait(lock, [&] { return state_->closed || !state_->queue.empty() || done(); });
-      if (done()) return true;
-      if (state_->queue.empty()) return false;
-      work = std::move(state_->queue.front());
-      state_->queue.pop_front();
-    }
-    runItem(work);
+    if (state_->takeNext(work)) runItem(work);
   }
 }
 
@@ -113,18 +183,13 @@ void Strand::runQueued(const std::function<bool()>& stop) {
   }
   for (std::size_t i = 0; i < count && !stop(); ++i) {
     std::function<void()> work;
-    {
-      std::lock_guard lock(state_->mutex);
-      if (state_->queue.empty()) return;
-      work = std::move(state_->queue.front());
-      state_->queue.pop_front();
-    }
+    if (!state_->takeNext(work)) return;
     runItem(work);
   }
 }
 
-bool Strand::isCurrent() const { return tlsCurrent == this; }
+bool Strand::isCurrent() const { return fiberLocals().strand == this; }
 
-Strand* Strand::current() { return tlsCurrent; }
+Strand* Strand::current() { return fiberLocals().strand; }
 
 }  // namespace webui

@@ -183,6 +183,13 @@ class WServer::Impl {
     }
   }
 
+  bool requestThreadsRunning() {
+    std::lock_guard lock(requestThreadsMutex_);
+    for (const auto& each : requestThreads_)
+      if (!*each.done) return true;
+    return false;
+  }
+
   void joinRequestThreads() {
     std::list<RequestThread> threads;
     {
@@ -220,6 +227,9 @@ class WServer::Impl {
     for (const auto& session : registry_.all()) session->expire();
     auto until = std::chrono::steady_clock::now() + kTeardownWait;
     while (registry_.size() > 0 && std::chrono::steady_clock::now() < until)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    // A resource served on its own thread that is about to answer gets its answer out.
+    while (requestThreadsRunning() && std::chrono::steady_clock::now() < until)
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     host_.stop();
     joinRequestThreads();

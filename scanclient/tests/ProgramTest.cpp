@@ -267,7 +267,9 @@ TEST_F(ProgramTest, SigtermEndsTheClientInOrder) {
   ASSERT_EQ(PageFiles(folder_.Path()).size(), 1u);
   client_.program().Signal(SIGTERM);
   // The waiting scan answers, the program closes its sessions and ends.
-  EXPECT_NE(scan.get().body.find("<scanresult status=\"ok\" totalpages=\"1\"/>"), std::string::npos);
+  const TestResponse answered = scan.get();
+  EXPECT_NE(answered.body.find("<scanresult status=\"ok\" totalpages=\"1\"/>"), std::string::npos)
+      << answered.status << " " << answered.body << client_.program().Output();
   EXPECT_EQ(client_.program().Wait(), 0);
   EXPECT_NE(client_.program().Output().find("\r\nClosing child process\r\n"), std::string::npos);
   EXPECT_TRUE(PageFiles(folder_.Path()).empty());

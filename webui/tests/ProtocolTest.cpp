@@ -350,6 +350,26 @@ TEST_F(ProtocolTest, WaitingRequestsOnTheirOwnThreadsLeaveTheHttpThreadsFree) {
   for (auto& answer : answers) EXPECT_EQ(answer.get().body, "done");
 }
 
+// A request answered at the moment the server stops still gets its answer: the stop waits
+// for request threads about to answer and for answers not yet written, within bounds.
+TEST_F(ProtocolTest, AnAnswerGivenAsTheServerStopsIsStillWritten) {
+  for (int round = 0; round < 20; ++round) {
+    SCOPED_TRACE(round);
+    WaitingResource waiting;
+    std::future<TestResponse> answer;  // before the server: a cut connection ends with it
+    WServer server("webui_tests", {"--http-address=127.0.0.1", "--http-port=0", "--config=" + config_.string()});
+    server.addResource(&waiting, "/wait");
+    ASSERT_TRUE(server.start());
+    const std::string url = "http://127.0.0.1:" + std::to_string(server.httpPort()) + "/wait";
+    answer = std::async(std::launch::async, [&] { return test::get(url); });
+    waiting.waitFor(1);
+    waiting.release();
+    server.stop();
+    ASSERT_EQ(answer.wait_for(std::chrono::seconds(30)), std::future_status::ready) << "no answer";
+    EXPECT_EQ(answer.get().body, "done");
+  }
+}
+
 TEST_F(ProtocolTest, StopFromARequestOnItsOwnThreadDoesNotWaitForItself) {
   StopResource resource;
   resource.setServedOnOwnThread(true);

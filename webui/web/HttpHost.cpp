@@ -32,6 +32,8 @@ namespace {
 
 constexpr std::size_t kHeaderLimit = 16 * 1024;
 constexpr int kBacklog = std::max(1024, SOMAXCONN);
+// How long a stop waits for answers already handed to their connections.
+constexpr std::chrono::seconds kAnswerDrainWait{2};
 thread_local bool tlsOnIoThread = false;
 
 const char* kContentSecurityPolicy =
@@ -154,9 +156,13 @@ class StreamWriter : public BodyWriter, public std::enable_shared_from_this<Stre
 };
 
 struct Shared {
+  Shared(HttpHost::Options options, HttpHost::Handler handler, HttpHost::BodyLimit bodyLimit)
+      : options(std::move(options)), handler(std::move(handler)), bodyLimit(std::move(bodyLimit)) {}
   HttpHost::Options options;
   HttpHost::Handler handler;
   HttpHost::BodyLimit bodyLimit;
+  // Answers handed to a connection and not yet written: the host's stop waits for them.
+  mutable std::atomic<int> answersInFlight{0};
 };
 
 // One keep-alive connection; Derived gives stream() and shutdown() for plain or TLS.
@@ -165,11 +171,19 @@ class Connection {
  public:
   Connection(std::shared_ptr<const Shared> shared, std::string peer, bool secure)
       : shared_(std::move(shared)), peer_(std::move(peer)), secure_(secure) {}
+  ~Connection() { answerDone(); }
 
  protected:
   Derived& self() { return static_cast<Derived&>(*this); }
 
+  // The answer of the request is written (or the connection ends without it).
+  void answerDone() {
+    if (answering_) shared_->answersInFlight--;
+    answering_ = false;
+  }
+
   void readRequest() {
+    answerDone();
     fileParser_.reset();
     spooledBody_.reset();
     parser_.emplace();
@@ -260,7 +274,11 @@ class Connection {
     auto answered = std::make_shared<std::atomic<bool>>(false);
     HttpHost::Responder respond = [me, executor, answered](HttpResponse response) {
       if (answered->exchange(true)) return;
-      net::post(executor, [me, response = std::move(response)]() mutable { me->write(std::move(response)); });
+      me->shared_->answersInFlight++;
+      net::post(executor, [me, response = std::move(response)]() mutable {
+        me->answering_ = true;
+        me->write(std::move(response));
+      });
     };
     try {
       shared_->handler(std::move(request), respond);
@@ -364,6 +382,7 @@ class Connection {
   }
 
   std::shared_ptr<const Shared> shared_;
+  bool answering_ = false;  // an answer counted in answersInFlight is being written
   std::string peer_;
   bool secure_;
   beast::flat_buffer buffer_;
@@ -382,6 +401,7 @@ class PlainConnection : public Connection<PlainConnection>, public std::enable_s
   void run() { readRequest(); }
   beast::tcp_stream& stream() { return stream_; }
   void shutdown() {
+    answerDone();
     beast::error_code ignored;
     stream_.socket().shutdown(tcp::socket::shutdown_send, ignored);
   }
@@ -406,6 +426,7 @@ class TlsConnection : public Connection<TlsConnection>, public std::enable_share
   }
   beast::ssl_stream<beast::tcp_stream>& stream() { return stream_; }
   void shutdown() {
+    answerDone();
     beast::get_lowest_layer(stream_).expires_after(std::chrono::seconds(5));
     stream_.async_shutdown([me = shared_from_this()](beast::error_code) {});
   }
@@ -421,7 +442,7 @@ class HttpHost::Impl {
  public:
   Impl(Options options, Handler handler, BodyLimit bodyLimit)
       : tls_(net::ssl::context::tls_server),
-        shared_(std::make_shared<Shared>(Shared{std::move(options), std::move(handler), std::move(bodyLimit)})) {}
+        shared_(std::make_shared<Shared>(std::move(options), std::move(handler), std::move(bodyLimit))) {}
 
   void start() {
     const Options& options = shared_->options;
@@ -441,6 +462,7 @@ class HttpHost::Impl {
 
   void stop() {
     if (!running_.exchange(false)) return;
+    awaitAnswersInFlight();
     for (auto& loop : loops_) {
       loop->work.reset();
       loop->io.stop();
@@ -450,6 +472,14 @@ class HttpHost::Impl {
     boost::system::error_code ignored;
     if (plain_) plain_->close(ignored);
     if (secure_) secure_->close(ignored);
+  }
+
+  // Answers already handed over are written before the loops stop, for a bounded time: a
+  // request answered just before the stop still gets its answer.
+  void awaitAnswersInFlight() const {
+    auto until = std::chrono::steady_clock::now() + kAnswerDrainWait;
+    while (shared_->answersInFlight.load() > 0 && std::chrono::steady_clock::now() < until)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
 
   int boundPort(const std::unique_ptr<tcp::acceptor>& acceptor) const {

@@ -182,7 +182,9 @@ TEST_P(BatchRunTest, TheOcrStepReadsEveryPageAndStopsWhenCancelled) {
       for (int p = 0; p < fs.get_item(d)->get_item_count(); ++p) {
         varn_item* page = fs.get_item(d)->get_item(p);
         read += page->get_FieldValue("OCR") == "tesseract" ? 1 : 0;
-        if (!cancel) EXPECT_NE(ReadWholeFile(page->get_WordsFile()).find("PAGE"), std::string::npos);
+        if (!cancel) {
+          EXPECT_NE(ReadWholeFile(page->get_WordsFile()).find("PAGE"), std::string::npos);
+        }
       }
     if (cancel) {
       EXPECT_EQ(processing.result_status(), "cancelled");

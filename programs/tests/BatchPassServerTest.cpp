@@ -172,6 +172,10 @@ TEST_P(BatchPassServerTest, ACreatedBatchIsProcessedThenExportedWithItsReport) {
   {
     auto server = Start(VARN_PROC_SERVER);
     ASSERT_TRUE(WaitForState(id, "ready_to_export")) << server->Output();
+    // Its Tesseract readers run with one OpenMP thread each.
+    std::string environment = ReadWholeFile("/proc/" + std::to_string(server->pid()) + "/environ");
+    std::replace(environment.begin(), environment.end(), '\0', '\n');
+    EXPECT_NE(environment.find("\nOMP_THREAD_LIMIT=1\n"), std::string::npos);
     const std::string out = server->Output();
     for (const char* text :
          {"Connected to qmv database\r", "\nPreparing batch:\n\t\"Lote 1\"\n\ton Job\n\t\"Facturas\"",

@@ -89,7 +89,7 @@ void OutputServerPass::ExportBatch(const qmk_batch_entry& entry, PassClient& pas
          "\tError loading process batch \"" + name + "\", the batch is in export_error_status status!!\n");
     if (qmk_batch::set_exported_status(client, entry.batch_id, "export_error_status", batch.batch_documents(),
                                        batch.batch_images(), batch.batch_errors(), batch.batch_toconfig()))
-      pass.Log("BatchExported with errors", "", 1, batch.GetGuid(), "batch", timer.GetTimeInSeconds());
+      pass.Log("BatchExported with errors", "", 1, entry.batch_id, "batch", timer.GetTimeInSeconds());
     return;
   }
   Show(pass, method,

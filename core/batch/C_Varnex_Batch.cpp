@@ -15,7 +15,9 @@
 #include "job/C_Varnex_Job.h"
 #include "job/C_Varnex_Shared_Type.h"
 #include "job/qmk_job.h"
+#include "log/CNFLogAv.h"
 #include "log/CoreLog.h"
+#include "log/TraceLog.h"
 #include "mail/qmk_mail.h"
 #include "qmk_batch.h"
 #include "qmk_doc.h"
@@ -527,8 +529,9 @@ int C_Varnex_Batch::ActivateAdvIDR() {
   if (!loaded_) return 0;
   header_.properties["idr_advanced_engine"] = "1";
   edited_ = 1;
-  LogCoreError("C_Varnex_Batch::ActivateAdvIDR",
-               "no advanced reading engine is installed; the batch " + lock_key_ + " is read with Tesseract");
+  CNFLogAv(TraceLog::Instance().Program(), "C_Varnex_Batch::ActivateAdvIDR")
+      .syslog(__FILE__, __LINE__, CNFLogAv::kInformation,
+              "no advanced reading engine is installed; the batch " + lock_key_ + " is read with Tesseract");
   return 1;
 }
 

@@ -38,12 +38,12 @@ class BatchPassServerTest : public BatchTest {
   }
 
   // A server of the build on this station, on a free port, one turn of its loop 1 ms.
-  std::unique_ptr<ChildProgram> Start(const char* program) {
+  std::unique_ptr<ChildProgram> Start(const char* program, std::vector<std::string> args = {"-runasexe", "-port:0"}) {
     const DbSettings& db = database_->settings();
     const std::string connection = db.engine == DbEngine::SQLite ? db.sqlite_path : db.postgres_connection;
     const std::string name = std::filesystem::path(program).filename().string();
     auto child = std::make_unique<ChildProgram>(
-        program, std::vector<std::string>{"-runasexe", "-port:0"},
+        program, args,
         std::vector<std::string>{"VARN_DATA_DIR=" + folder_.Path(), "VARN_LOG_DIR=" + folder_.Path() + "/log",
                                  "VARN_MACHINE_SETTINGS=" + folder_.Path() + "/machine.ini",
                                  "VARN_USER_SETTINGS=" + folder_.Path() + "/user.ini", "VARN_DB=" + connection,
@@ -317,6 +317,7 @@ TEST_P(BatchPassServerTest, AMissingModuleKindOrAMissingBatchEndsInTheExportErro
   const std::string report = ReadWholeFile(reports[0]);
   EXPECT_NE(report.find("The output module kind \"varn_out_ftp\" is not installed"), std::string::npos) << report;
   EXPECT_NE(report.find("result=\"0\""), std::string::npos);
+  EXPECT_EQ(Activities("BatchExported with errors", gone), 1);
   EXPECT_NE(server->Output().find("\tError loading process batch \"Perdido\", the batch is in export_error_status "
                                   "status!!\n"),
             std::string::npos)
@@ -403,6 +404,30 @@ TEST_P(BatchPassServerTest, AServerKilledInTheMiddleOfABatchFinishesItAfterItsRe
   }
   EXPECT_EQ(Activities("BatchExported", id), 1);
   EXPECT_EQ(Count("SELECT COUNT(*) AS n FROM qmv_batches_status WHERE batch_name = :p0", {"Grande"}), 1);
+  EXPECT_EQ(Count("SELECT COUNT(*) AS n FROM qmv_batch_locks", {}), 0);
+}
+
+// The stop of the service in the middle of a batch ends the run in order: the pages read
+// keep their words, no document is marked processed, and the batch waits as it was listed.
+TEST_P(BatchPassServerTest, AStopInTheMiddleOfABatchLeavesItListedAsItWas) {
+  const std::string id = MakeBatch(kJob, "Grande", 6, 10, "created");
+  auto server = Start(VARN_PROC_SERVER, {"-port:0"});  // a service, without a manager
+  ASSERT_TRUE(WaitFor([&] {
+    return Count("SELECT COUNT(*) AS n FROM qmv_process_monitor WHERE batch_id = :p0", {id}) >= 3;
+  })) << server->Output();
+  server->Signal(SIGTERM);
+  EXPECT_EQ(server->Wait(), 0) << server->Output();
+  EXPECT_EQ(State(id), "created");
+  EXPECT_EQ(DocStates(id), (std::map<std::string, int>{{"toprocess", 6}}));
+  EXPECT_EQ(Activities("BatchProcessed", id), 0);
+  C_Varnex_Batch stopped(*client_, 0, nullptr);
+  varn_fs& fs = Open(stopped, kJob, "Grande")->GetFS();
+  int read = 0;
+  for (int d = 0; d < fs.get_item_count(); ++d)
+    for (int p = 0; p < fs.get_item(d)->get_item_count(); ++p)
+      read += fs.get_item(d)->get_item(p)->get_FieldValue("OCR") == "tesseract" ? 1 : 0;
+  EXPECT_GE(read, 3);
+  EXPECT_LT(read, 60);
   EXPECT_EQ(Count("SELECT COUNT(*) AS n FROM qmv_batch_locks", {}), 0);
 }
 

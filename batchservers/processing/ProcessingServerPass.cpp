@@ -125,11 +125,13 @@ void ProcessingServerPass::ProcessBatch(const qmk_batch_entry& entry, PassClient
   if (entry.status != "reprocess" && entry.status != "reprocess_delay" && batch.GetJob()->POSTPROC_SETASINDEX) {
     SetAsIndexed(entry, pass, batch);
   }
+  // The documents' new states reach their rows with the sync after the save, so a save that
+  // fails leaves files and rows as they were.
   varn_fs& fs = batch.GetFS();
   if (result != "reprocess_delay") {
     for (int i = 0; i < fs.get_item_count(); ++i)
       if (WaitsForProcessing(fs.get_item(i)->get_FieldValue("doc_status")))
-        batch.db_set_document_status(fs.get_item(i), "processed");
+        fs.get_item(i)->set_FieldValue("doc_status", "processed", 0);
   }
   timer.StopTimer();
   if (!SaveAndSync(pass, batch)) return;
@@ -158,7 +160,7 @@ void ProcessingServerPass::SetAsIndexed(const qmk_batch_entry& /*entry*/, PassCl
       if (type_id.empty() || !qmk_doctype::get_type_status(pass.client(), type_id, status) || status != "configured")
         continue;
     }
-    batch.db_set_document_status(item, "system_indexed");
+    item->set_FieldValue("doc_status", "system_indexed", 0);
   }
 }
 

@@ -19,8 +19,10 @@
 #include <opencv2/imgproc.hpp>
 
 #include <csignal>
+#include <cstdio>
 #include <fstream>
 #include <functional>
+#include <regex>
 #include <thread>
 
 namespace {
@@ -115,6 +117,10 @@ class BatchPassServerTest : public BatchTest {
   bool WaitForState(const std::string& id, const std::string& state) {
     return WaitFor([&] { return State(id) == state; });
   }
+  // A server checks its batch in after its last status: waited for before it is stopped.
+  bool WaitForCheckIns() {
+    return WaitFor([&] { return Count("SELECT COUNT(*) AS n FROM qmv_batch_locks", {}) == 0; });
+  }
   // Waits for `passes` more ends of a pass on the console of `server`.
   bool WaitForPasses(ChildProgram& server, int passes) {
     auto count = [&] {
@@ -163,6 +169,17 @@ class BatchPassServerTest : public BatchTest {
     return found;
   }
 
+  // Puts a folder where the batch's next tree file goes, so that its next save fails.
+  void BlockNextSave(const std::string& job, const std::string& name) {
+    const std::filesystem::path folder = folder_ / "batches" / job / name;
+    std::smatch match;
+    const std::string header = ReadWholeFile(folder / "batch_config.xml");
+    ASSERT_TRUE(std::regex_search(header, match, std::regex("generation=\"([0-9]+)\"")));
+    char tree[32];
+    std::snprintf(tree, sizeof tree, "tree.%06d.xml", std::stoi(match[1].str()) + 1);
+    std::filesystem::create_directories(folder / tree);
+  }
+
   std::string page_;
   int runs_ = 0;
 };
@@ -172,6 +189,7 @@ TEST_P(BatchPassServerTest, ACreatedBatchIsProcessedThenExportedWithItsReport) {
   {
     auto server = Start(VARN_PROC_SERVER);
     ASSERT_TRUE(WaitForState(id, "ready_to_export")) << server->Output();
+    ASSERT_TRUE(WaitForCheckIns());
     // Its Tesseract readers run with one OpenMP thread each.
     std::string environment = ReadWholeFile("/proc/" + std::to_string(server->pid()) + "/environ");
     std::replace(environment.begin(), environment.end(), '\0', '\n');
@@ -204,15 +222,16 @@ TEST_P(BatchPassServerTest, ACreatedBatchIsProcessedThenExportedWithItsReport) {
 
   auto output = Start(VARN_OUT_SERVER);
   ASSERT_TRUE(WaitForState(id, "exported")) << output->Output();
+  // The activities follow the state.
+  EXPECT_TRUE(WaitFor([&] { return Activities("BatchExported", JobId(kJob)) == 1; }));
   EXPECT_EQ(Activities("BatchExported", id), 1);
-  EXPECT_EQ(Activities("BatchExported", JobId(kJob)), 1);
   const auto reports = Files(folder_ / "jobs" / kJob / "Reports" / "Lote 1", "_Report.xml");
   ASSERT_EQ(reports.size(), 1u);
   const std::string report = ReadWholeFile(reports[0]);
   EXPECT_EQ(report.substr(0, 3), "\xEF\xBB\xBF");
   EXPECT_NE(report.find("result=\"1\""), std::string::npos) << report;
   EXPECT_EQ(DocStates(id), (std::map<std::string, int>{{"exported", 2}}));
-  EXPECT_NE(output->Output().find("\tBatch exported \"Lote 1\" in "), std::string::npos) << output->Output();
+  EXPECT_FALSE(output->WaitForOutput("\tBatch exported \"Lote 1\" in ").empty()) << output->Output();
 }
 
 // The delay holds a created batch back only when the job asks for it, and a delayed
@@ -311,13 +330,13 @@ TEST_P(BatchPassServerTest, AMissingModuleKindOrAMissingBatchEndsInTheExportErro
   auto server = Start(VARN_OUT_SERVER);
   ASSERT_TRUE(WaitForState(id, "export_error_status")) << server->Output();
   ASSERT_TRUE(WaitForState(gone, "export_error_status")) << server->Output();
-  EXPECT_EQ(Activities("BatchExported with errors", id), 1);
+  EXPECT_TRUE(WaitFor([&] { return Activities("BatchExported with errors", gone) == 1; }));
+  EXPECT_TRUE(WaitFor([&] { return Activities("BatchExported with errors", id) == 1; }));
   const auto reports = Files(folder_ / "jobs" / kJob / "Reports" / "Lote 1", "_Report.xml");
   ASSERT_EQ(reports.size(), 1u);
   const std::string report = ReadWholeFile(reports[0]);
   EXPECT_NE(report.find("The output module kind \"varn_out_ftp\" is not installed"), std::string::npos) << report;
   EXPECT_NE(report.find("result=\"0\""), std::string::npos);
-  EXPECT_EQ(Activities("BatchExported with errors", gone), 1);
   EXPECT_NE(server->Output().find("\tError loading process batch \"Perdido\", the batch is in export_error_status "
                                   "status!!\n"),
             std::string::npos)
@@ -382,6 +401,7 @@ TEST_P(BatchPassServerTest, AServerKilledInTheMiddleOfABatchFinishesItAfterItsRe
   {
     auto server = Start(VARN_PROC_SERVER);
     ASSERT_TRUE(WaitForState(id, "ready_to_export")) << server->Output();
+    ASSERT_TRUE(WaitForCheckIns());
   }
   EXPECT_EQ(Activities("BatchProcessed", id), 1);
   EXPECT_EQ(DocStates(id), (std::map<std::string, int>{{"processed", 6}}));
@@ -401,10 +421,12 @@ TEST_P(BatchPassServerTest, AServerKilledInTheMiddleOfABatchFinishesItAfterItsRe
   {
     auto server = Start(VARN_OUT_SERVER);
     ASSERT_TRUE(WaitForState(id, "exported")) << server->Output();
+    // The activities and the check-in follow the state.
+    EXPECT_TRUE(WaitFor([&] { return Activities("BatchExported", JobId(kJob)) == 1; }));
+    EXPECT_TRUE(WaitForCheckIns());
   }
   EXPECT_EQ(Activities("BatchExported", id), 1);
   EXPECT_EQ(Count("SELECT COUNT(*) AS n FROM qmv_batches_status WHERE batch_name = :p0", {"Grande"}), 1);
-  EXPECT_EQ(Count("SELECT COUNT(*) AS n FROM qmv_batch_locks", {}), 0);
 }
 
 // The stop of the service in the middle of a batch ends the run in order: the pages read
@@ -429,6 +451,39 @@ TEST_P(BatchPassServerTest, AStopInTheMiddleOfABatchLeavesItListedAsItWas) {
   EXPECT_GE(read, 3);
   EXPECT_LT(read, 60);
   EXPECT_EQ(Count("SELECT COUNT(*) AS n FROM qmv_batch_locks", {}), 0);
+}
+
+// A save that fails after processing or after an export is shown and logged, and the batch
+// waits for the next run as it was listed, its documents' rows untouched.
+TEST_P(BatchPassServerTest, AFailedSaveLeavesTheBatchForTheNextRun) {
+  const std::string id = MakeBatch(kJob, "Lote 1", 1, 1, "created");
+  BlockNextSave(kJob, "Lote 1");
+  {
+    auto server = Start(VARN_PROC_SERVER);
+    ASSERT_FALSE(server->WaitForOutput("\tError saving processed batch \"Lote 1\" \\(").empty()) << server->Output();
+    EXPECT_TRUE(WaitForState(id, "created"));
+    // The trace is written behind the server's back: looked for while it runs.
+    EXPECT_TRUE(WaitFor([&] {
+      for (const auto& log : Files(folder_ / "log" / "varn_proc_server", ".log"))
+        if (ReadWholeFile(log).find("Error saving processed batch") != std::string::npos) return true;
+      return false;
+    }));
+  }
+  EXPECT_EQ(DocStates(id), (std::map<std::string, int>{{"toprocess", 1}}));
+  EXPECT_EQ(Activities("BatchProcessed", id), 0);
+
+  const std::string ready = MakeBatch(kJob, "Lote 2", 1, 1, "ready_to_export");
+  BlockNextSave(kJob, "Lote 2");
+  {
+    auto server = Start(VARN_OUT_SERVER);
+    ASSERT_FALSE(server->WaitForOutput("\tBatch \"Lote 2\" not exported \\(").empty()) << server->Output();
+    EXPECT_TRUE(WaitFor([&] {
+      return Count("SELECT COUNT(*) AS n FROM qmv_batches_status WHERE batch_name = :p0 AND process_server IS NULL",
+                   {"Lote 2"}) == 1;
+    })) << "the claim given back";
+  }
+  EXPECT_EQ(State(ready), "ready_to_export");
+  EXPECT_EQ(Activities("BatchExported", ready), 0);
 }
 
 CORE_INSTANTIATE_ENGINES(BatchPassServerTest);

@@ -33,9 +33,12 @@ void PassClient::Log(const std::string& activity, const std::string& description
                               seconds);
 }
 
-void AttachPassCallbacks(CBatch_processing& processing, BatchServerContext& context, C_My_vnclient& client) {
-  processing.SetCancelCallback([&context] { return context.stop_event.IsSet(); });
-  processing.SetProgressCallback([&client](int steps, int step, int items, int item, const std::string& text) {
+std::function<bool()> PassCancelCallback(BatchServerContext& context) {
+  return [&context] { return context.stop_event.IsSet(); };
+}
+
+std::function<int(int, int, int, int, const std::string&)> PassProgressCallback(C_My_vnclient& client) {
+  return [&client](int steps, int step, int items, int item, const std::string& text) {
     if (steps == -1) {
       client.AddStatusText(text, 0, 0);
       return 1;
@@ -44,7 +47,12 @@ void AttachPassCallbacks(CBatch_processing& processing, BatchServerContext& cont
     std::snprintf(head, sizeof head, "Steep %d/%d (Item %d/%d): ", step + 1, steps, item + 1, items);
     client.AddStatusText(head + text, 0, 0);
     return 1;
-  });
+  };
+}
+
+void AttachPassCallbacks(CBatch_processing& processing, BatchServerContext& context, C_My_vnclient& client) {
+  processing.SetCancelCallback(PassCancelCallback(context));
+  processing.SetProgressCallback(PassProgressCallback(client));
 }
 
 std::string BatchCountersText(const std::string& name, int documents, int images, int errors, int toconfig) {

@@ -8,6 +8,7 @@
 
 #include <core/users/qmv_user.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -38,5 +39,9 @@ class PassClient {
 // server's stop event is set; progress shows "Steep %d/%d (Item %d/%d): %s" (the text alone
 // when the steps are -1) through the pass's client.
 void AttachPassCallbacks(CBatch_processing& processing, BatchServerContext& context, C_My_vnclient& client);
+// The two callbacks themselves.
+std::function<bool()> PassCancelCallback(BatchServerContext& context);
+std::function<int(int steps, int step, int items, int item, const std::string& text)> PassProgressCallback(
+    C_My_vnclient& client);
 // "%s (%d documents, %d images, %d errors, %d to config templates)"
 std::string BatchCountersText(const std::string& name, int documents, int images, int errors, int toconfig);

@@ -105,6 +105,8 @@ void ProcessingServerPass::ProcessBatch(const qmk_batch_entry& entry, PassClient
     client.AddStatusText("\tIgnore batch (can't be locked for processing)\n", 0, 0);
     return;
   }
+  // The open batch follows its row, so that its saves and syncs keep the claim's state.
+  batch.SetStatus("in_process");
   client.AddStatusText("\tBatch Looked\n", 0, 0);
   client.AddStatusText("\tBatch loaded: " + std::to_string(batch.batch_documents()) + " documents, " +
                            std::to_string(batch.batch_images()) + " images\n",
@@ -118,7 +120,8 @@ void ProcessingServerPass::ProcessBatch(const qmk_batch_entry& entry, PassClient
   const std::string result = processing.result_status();
   if (result == "cancelled") {
     // Stopped half way: what was read is kept, the batch waits for the next run as listed.
-    if (batch.Save("") && batch.db_sync_batch()) qmk_batch::release_claim(client, entry.batch_id);
+    if (batch.Save("")) batch.db_sync_batch();
+    qmk_batch::release_claim(client, entry.batch_id);
     client.AddStatusText("\tBatch processing stopped, the batch waits for the next run\n", 0, 0);
     return;
   }

@@ -209,9 +209,23 @@ int qmk_batch::get_to_archive_batch_list(varn_client& client, const std::string&
     auto cutoff = std::chrono::system_clock::now() - std::chrono::hours(24) * days;
     qmk_recordset rs(client);
     rs.add_param_id("job", job_id);
-    rs.add_param("state", JobParam(client, job_id, "job_flow_deleteoldbatchesstate", "exported"));
     rs.add_param("cutoff", ToLocalTm(cutoff));
-    list = BatchListQuery::Read(client, rs, "b.id_job = :job AND b.status = :state AND b.last_changes < :cutoff");
+    std::string condition = "b.id_job = :job AND b.last_changes < :cutoff";
+    // The job page's list: "any" state, one state, or two joined by "/".
+    const std::string state = JobParam(client, job_id, "job_flow_deleteoldbatchesstate", "exported");
+    if (state != "any") {
+      std::string names;
+      size_t start = 0;
+      for (int n = 0;; ++n) {
+        const size_t slash = state.find('/', start);
+        rs.add_param("state" + std::to_string(n), state.substr(start, slash - start));
+        names += (n ? ", :state" : ":state") + std::to_string(n);
+        if (slash == std::string::npos) break;
+        start = slash + 1;
+      }
+      condition += " AND b.status IN (" + names + ")";
+    }
+    list = BatchListQuery::Read(client, rs, condition);
     return 1;
   });
 }

@@ -30,8 +30,8 @@ class qmk_batch {
   static int get_for_process_batch_list(varn_client& client, qmv_user& user, std::vector<qmk_batch_entry>& list);
   static int get_ready_to_export_batch_list(varn_client& client, qmv_user& user, std::vector<qmk_batch_entry>& list);
   // The job's batches due for archiving: none unless "job_flow_deleteoldbatches" is "1";
-  // those in the state of "job_flow_deleteoldbatchesstate" whose status changed more than
-  // "job_flow_deleteoldbatchesdays" days ago.
+  // those in the state of "job_flow_deleteoldbatchesstate" ("any", a state, or two states
+  // joined by "/") whose status changed more than "job_flow_deleteoldbatchesdays" days ago.
   static int get_to_archive_batch_list(varn_client& client, const std::string& job_id,
                                        std::vector<qmk_batch_entry>& list);
 

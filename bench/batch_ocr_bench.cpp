@@ -20,6 +20,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -32,6 +33,7 @@ extern char** environ;
 namespace {
 
 using Clock = std::chrono::steady_clock;
+constexpr int kRounds = 2;
 
 // An A4 page at 300 dpi with 40 lines of running text.
 std::string MakePage(const std::filesystem::path& folder, int number) {
@@ -50,9 +52,9 @@ std::string MakePage(const std::filesystem::path& folder, int number) {
 }
 
 // The step inside the core: a batch of the pages, "OCR" on every active core.
-double CorePagesPerSecond(varn_client& client, const std::vector<std::string>& images) {
+double CorePagesPerSecond(varn_client& client, const std::vector<std::string>& images, int round) {
   C_Varnex_Batch batch(client, 0, nullptr);
-  if (!batch.Load("Bench", "OCR", 0, 0, "created")) return 0;
+  if (!batch.Load("Bench", "OCR " + std::to_string(round), 0, 0, "created")) return 0;
   batch.StartNewDoc();
   for (const std::string& image : images) batch.AddElementToJob(0, image, "");
   batch.Save("");
@@ -114,11 +116,20 @@ int main(int argc, char* argv[]) {
     for (int i = 0; i < pages; ++i) images.push_back(MakePage(folder / "pages", i));
     std::printf("%d generated A4 pages at 300 dpi, %d active cores, OMP_THREAD_LIMIT=%s\n", pages, cores,
                 std::getenv("OMP_THREAD_LIMIT"));
-    const double reference = ProgramPagesPerSecond(images, cores, folder);
-    std::printf("%d tesseract programs at once:        %6.2f pages/s\n", cores, reference);
-    const double ours = CorePagesPerSecond(client, images);
-    std::printf("process_batch \"OCR\" on %d cores:      %6.2f pages/s\n", cores, ours);
-    std::printf("ratio (target 0.95 or more):         %6.2f\n", reference > 0 ? ours / reference : 0.0);
+    // Two rounds each, taken in turns; the better of each counts, since other work on the
+    // machine only ever slows a round down.
+    double reference = 0, ours = 0;
+    for (int round = 1; round <= kRounds; ++round) {
+      const double programs = ProgramPagesPerSecond(images, cores, folder);
+      const double step = CorePagesPerSecond(client, images, round);
+      std::printf("round %d: %d tesseract programs at once %6.2f pages/s, process_batch \"OCR\" %6.2f pages/s\n", round,
+                  cores, programs, step);
+      reference = std::max(reference, programs);
+      ours = std::max(ours, step);
+    }
+    std::printf("%d tesseract programs at once (best):  %6.2f pages/s\n", cores, reference);
+    std::printf("process_batch \"OCR\" on %d cores (best): %6.2f pages/s\n", cores, ours);
+    std::printf("ratio (target 0.95 or more):            %6.2f\n", reference > 0 ? ours / reference : 0.0);
     result = ours > 0 && reference > 0 ? 0 : 1;
   }
   std::filesystem::remove_all(folder);

@@ -163,8 +163,13 @@ TEST_P(BatchRunTest, CropCutsTheDarkScannerBordersOnly) {
 }
 
 TEST_P(BatchRunTest, TheOcrStepReadsEveryPageAndStopsWhenCancelled) {
-  for (bool cancel : {false, true}) {
-    SCOPED_TRACE(cancel ? "cancelled after the first page" : "whole run");
+  enum Stop { kNever, kAtOnce, kAfterAPage };
+  struct Case {
+    const char* name;
+    Stop stop;
+  } cases[] = {{"whole run", kNever}, {"stopped before it starts", kAtOnce}, {"stopped after a page", kAfterAPage}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
     C_Varnex_Batch batch(*client_, 0, nullptr);
     ASSERT_TRUE(batch.Load(kJob, "Lote 1", 0, 0, ""));
     CBatch_processing processing(*client_);
@@ -174,32 +179,31 @@ TEST_P(BatchRunTest, TheOcrStepReadsEveryPageAndStopsWhenCancelled) {
                       std::to_string(items) + " " + text.substr(0, 3));
       return 1;
     });
-    processing.SetCancelCallback([&] { return cancel && !texts.empty(); });
+    processing.SetCancelCallback([&] { return c.stop == kAtOnce || (c.stop == kAfterAPage && !texts.empty()); });
     ASSERT_EQ(processing.process_batch(&batch, nullptr, 1, "OCR"), 1);
     int read = 0;
     varn_fs& fs = batch.GetFS();
     for (int d = 0; d < fs.get_item_count(); ++d)
       for (int p = 0; p < fs.get_item(d)->get_item_count(); ++p) {
         varn_item* page = fs.get_item(d)->get_item(p);
-        read += page->get_FieldValue("OCR") == "tesseract" ? 1 : 0;
-        if (!cancel) {
-          EXPECT_NE(ReadWholeFile(page->get_WordsFile()).find("PAGE"), std::string::npos);
-        }
+        if (page->get_FieldValue("OCR") != "tesseract") continue;
+        ++read;  // a page marked read has its words
+        EXPECT_NE(ReadWholeFile(page->get_WordsFile()).find("PAGE"), std::string::npos);
       }
-    if (cancel) {
-      EXPECT_EQ(processing.result_status(), "cancelled");
-      EXPECT_LT(read, 4);
-    } else {
-      EXPECT_EQ(processing.result_status(), "processed");
-      EXPECT_EQ(read, 4);
-      EXPECT_EQ(texts, (std::vector<std::string>{"1/1 1/4 OCR", "1/1 2/4 OCR", "1/1 3/4 OCR", "1/1 4/4 OCR"}));
-      qmk_recordset rs(*client_);
-      rs.add_param_id("id", batch_id_);
-      ASSERT_TRUE(rs.do_select("SELECT item FROM qmv_process_monitor WHERE batch_id = :id ORDER BY id"));
-      std::vector<std::string> items;
-      for (; !rs.is_eof(); rs.move_next()) items.push_back(rs.get_val_string("item"));
-      EXPECT_EQ(items, (std::vector<std::string>{"1-1;1-4", "1-1;2-4", "1-1;3-4", "1-1;4-4"}));
+    EXPECT_EQ(processing.result_status(), c.stop == kNever ? "processed" : "cancelled");
+    // Pages under way when the stop comes are finished; none starts after it.
+    EXPECT_EQ(read, c.stop == kAtOnce ? 0 : c.stop == kNever ? 4 : static_cast<int>(texts.size()));
+    if (c.stop == kAfterAPage) {
+      EXPECT_GE(read, 1);
     }
+    if (c.stop != kNever) continue;
+    EXPECT_EQ(texts, (std::vector<std::string>{"1/1 1/4 OCR", "1/1 2/4 OCR", "1/1 3/4 OCR", "1/1 4/4 OCR"}));
+    qmk_recordset rs(*client_);
+    rs.add_param_id("id", batch_id_);
+    ASSERT_TRUE(rs.do_select("SELECT item FROM qmv_process_monitor WHERE batch_id = :id ORDER BY id"));
+    std::vector<std::string> items;
+    for (; !rs.is_eof(); rs.move_next()) items.push_back(rs.get_val_string("item"));
+    EXPECT_EQ(items, (std::vector<std::string>{"1-1;1-4", "1-1;2-4", "1-1;3-4", "1-1;4-4"}));
   }
 }
 

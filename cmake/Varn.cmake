@@ -47,11 +47,12 @@ function(varn_library name)
   target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
 endfunction()
 
-# varn_tests(NAME SOURCES ... DEPS ... [LABELS ...] [FIXTURES ...] [ENVIRONMENT ...])
+# varn_tests(NAME SOURCES ... DEPS ... [LABELS ...] [FIXTURES ...] [ENVIRONMENT ...] [RESOURCE_LOCK ...])
+# RESOURCE_LOCK names what the tests hold alone while they run (a fixed port, say "port_9003").
 # Each GoogleTest case becomes one CTest entry (listed when ctest runs, not at build time),
 # so `ctest -j` spreads them over all cores.
 function(varn_tests name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;LABELS;FIXTURES;ENVIRONMENT" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;LABELS;FIXTURES;ENVIRONMENT;RESOURCE_LOCK" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_include_directories(${name} PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}")
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock varn_test_main)
@@ -64,6 +65,9 @@ function(varn_tests name)
   endif()
   if(ARG_ENVIRONMENT)
     list(APPEND props ENVIRONMENT "${ARG_ENVIRONMENT}")
+  endif()
+  if(ARG_RESOURCE_LOCK)
+    list(APPEND props RESOURCE_LOCK "${ARG_RESOURCE_LOCK}")
   endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST

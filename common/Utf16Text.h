@@ -8,3 +8,6 @@
 std::u16string Utf8ToUtf16(std::string_view text);
 // The UTF-16 little-endian bytes of the text, without a terminator.
 std::string Utf8ToUtf16LeBytes(std::string_view text);
+// The UTF-8 text of UTF-16 little-endian bytes; an odd trailing byte is dropped and an
+// unpaired surrogate becomes U+FFFD.
+std::string Utf16LeBytesToUtf8(std::string_view bytes);

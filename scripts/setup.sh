@@ -22,7 +22,7 @@ DEB_PACKAGES=(
   # core services
   liblua5.4-dev libsodium-dev libvmime-dev libsystemd-dev
   # scanning client
-  libsane-dev libsane1 libayatana-appindicator3-dev
+  libsane-dev libsane1 sane-utils libayatana-appindicator3-dev libgtk-3-dev
   # servers the tests start
   dovecot-imapd python3-aiosmtpd vsftpd
   # browser tests

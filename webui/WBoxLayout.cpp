@@ -12,4 +12,8 @@ std::string WBoxLayout::itemStyle(const Item& item) const {
   return stretch > 0 ? "flex:" + std::to_string(stretch) + " 1 0;min-width:0;min-height:0;" : "flex:0 0 auto;";
 }
 
+std::string WBoxLayout::itemClass() const {
+  return direction_ == LayoutDirection::TopToBottom ? "webui-item webui-item-column" : "webui-item";
+}
+
 }  // namespace webui

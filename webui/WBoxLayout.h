@@ -31,6 +31,9 @@ class WBoxLayout : public WLayout {
 
  protected:
   std::string itemStyle(const Item& item) const override;
+  // A column gives each widget its width, as Wt's does: a width set on the widget is only the
+  // width it asks for when the column is sized by its content.
+  std::string itemClass() const override;
 
  private:
   LayoutDirection direction_;

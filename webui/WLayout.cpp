@@ -48,7 +48,7 @@ void WLayout::renderItems(std::string& out) const {
   for (const auto& item : items_) {
     // The wrapper is a column of one: its child fills it (webui.css), as a widget in a Wt
     // layout takes the size the layout gives it.
-    out += "<div class=\"webui-item\" style=\"" + itemStyle(item) + "\">";
+    out += "<div class=\"" + itemClass() + "\" style=\"" + itemStyle(item) + "\">";
     if (item.widget) item.widget->render(out);
     out += "</div>";
   }

@@ -38,6 +38,8 @@ class WLayout {
   };
   // Style of the wrapper around one child.
   virtual std::string itemStyle(const Item& item) const = 0;
+  // Class of the wrappers (webui.css gives them their look).
+  virtual std::string itemClass() const { return "webui-item"; }
   // Places the widget at `index` among the items, or after the last when `index` is -1.
   WWidget* place(std::unique_ptr<WWidget> widget, Item item, int index = -1);
   std::string marginStyle() const;

@@ -37,6 +37,12 @@ class WResource : public WObject {
   void setInvalidAfterChanged(bool enabled) { invalidAfterChanged_ = enabled; }
   bool invalidAfterChanged() const { return invalidAfterChanged_; }
   void suggestFileName(const std::string& name, ContentDisposition disposition = ContentDisposition::Attachment);
+  // A global resource whose requests may wait a long time (the scanning client answers a
+  // scan after its pages are uploaded) runs each request on a thread of its own, so the
+  // HTTP threads stay free for the requests that come meanwhile. The server joins those
+  // threads when it stops.
+  void setServedOnOwnThread(bool enabled) { servedOnOwnThread_ = enabled; }
+  bool servedOnOwnThread() const { return servedOnOwnThread_; }
   std::string suggestedFileName() const;
 
   // Kit side: runs the request with the headers the resource asks for.
@@ -56,6 +62,7 @@ class WResource : public WObject {
   std::string globalPath_;
   std::atomic<unsigned> version_{0};
   std::atomic<bool> invalidAfterChanged_{false};
+  std::atomic<bool> servedOnOwnThread_{false};
   mutable std::mutex nameMutex_;
   std::string fileName_;
   ContentDisposition disposition_ = ContentDisposition::None;

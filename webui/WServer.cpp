@@ -14,6 +14,7 @@
 #include <csignal>
 #include <filesystem>
 #include <iostream>
+#include <list>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -22,6 +23,8 @@ namespace webui {
 namespace {
 
 std::atomic<WServer*> gInstance{nullptr};
+// Set on the threads that serve one request of a resource served on its own thread.
+thread_local bool tlsOnRequestThread = false;
 volatile std::sig_atomic_t gSignal = 0;
 std::mutex gShutdownMutex;
 std::condition_variable gShutdown;
@@ -81,6 +84,7 @@ class WServer::Impl {
   ~Impl() {
     stop();
     if (stopper_.joinable()) stopper_.join();
+    joinRequestThreads();
   }
 
   bool start() {
@@ -100,7 +104,7 @@ class WServer::Impl {
   }
 
   void stop() {
-    bool ownThread = host_.onIoThread() || Strand::current() != nullptr;
+    bool ownThread = host_.onIoThread() || Strand::current() != nullptr || tlsOnRequestThread;
     if (!ownThread) return stopNow();
     std::lock_guard lock(stateMutex_);
     if (!running_ || stopping_) return;
@@ -129,7 +133,7 @@ class WServer::Impl {
 
   void handle(HttpRequest request, HttpHost::Responder respond) {
     if (stopping_) return respond(HttpResponse::text(503, "Server is stopping"));
-    if (auto resource = findResource(request.path)) return serveResource(*resource, request, respond);
+    if (auto resource = findResource(request.path)) return serveResource(resource, std::move(request), respond);
     std::string prefix = config_.deployPrefix();
     std::string path = request.path + (request.path.size() + 1 == prefix.size() ? "/" : "");
     if (!path.starts_with(prefix)) return respond(HttpResponse::text(404, "Not found"));
@@ -147,9 +151,42 @@ class WServer::Impl {
     return it == resources_.end() ? nullptr : it->second;
   }
 
-  void serveResource(WResource& resource, const HttpRequest& request, const HttpHost::Responder& respond) {
+  void serveResource(const std::shared_ptr<WResource>& resource, HttpRequest request,
+                     const HttpHost::Responder& respond) {
     WEnvironment environment(request, config_, config_.deployPrefix(), "/");
-    respond(resource.serve(request, environment.clientAddress()));
+    std::string client = environment.clientAddress();
+    if (!resource->servedOnOwnThread()) return respond(resource->serve(request, client));
+    std::lock_guard lock(requestThreadsMutex_);
+    pruneRequestThreads();
+    requestThreads_.emplace_back();
+    RequestThread& thread = requestThreads_.back();
+    thread.done = std::make_shared<std::atomic<bool>>(false);
+    thread.thread = std::thread([resource, request = std::move(request), client, respond, done = thread.done] {
+      tlsOnRequestThread = true;
+      respond(resource->serve(request, client));
+      *done = true;
+    });
+  }
+
+  // Joins the request threads that have ended (lock held).
+  void pruneRequestThreads() {
+    for (auto it = requestThreads_.begin(); it != requestThreads_.end();) {
+      if (!*it->done) {
+        ++it;
+        continue;
+      }
+      it->thread.join();
+      it = requestThreads_.erase(it);
+    }
+  }
+
+  void joinRequestThreads() {
+    std::list<RequestThread> threads;
+    {
+      std::lock_guard lock(requestThreadsMutex_);
+      threads.swap(requestThreads_);
+    }
+    for (auto& each : threads) each.thread.join();
   }
 
   void addResource(std::shared_ptr<WResource> resource, const std::string& path) {
@@ -182,6 +219,7 @@ class WServer::Impl {
     while (registry_.size() > 0 && std::chrono::steady_clock::now() < until)
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     host_.stop();
+    joinRequestThreads();
     {
       std::lock_guard lock(stateMutex_);
       running_ = false;
@@ -199,6 +237,12 @@ class WServer::Impl {
   std::thread stopper_;
   mutable std::mutex resourceMutex_;
   std::map<std::string, std::shared_ptr<WResource>> resources_;
+  struct RequestThread {
+    std::thread thread;
+    std::shared_ptr<std::atomic<bool>> done;
+  };
+  std::mutex requestThreadsMutex_;
+  std::list<RequestThread> requestThreads_;
 };
 
 namespace {

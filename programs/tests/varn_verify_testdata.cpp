@@ -4,7 +4,9 @@
 // makes sure the job "Facturas" exists (fields "Referencia" text, "Fecha" date, "Importe"
 // amount, one document type "Factura"), that USER exists (type "operator" unless given)
 // with a role on the job, and that the batch BATCH (default "LOTE001") exists with 3
-// documents of 2 generated pages each; prints the batch key "Facturas\BATCH".
+// documents of 2 generated pages each; prints the batch key "Facturas\BATCH". The amounts of
+// the first two documents were read from their first page, as the core's zone reading stores
+// a value (confidence 95, then 30); the third document's amount has no source.
 
 #include <core/batch/C_Varnex_Batch.h>
 #include <core/client/_varn_core_init.h>
@@ -22,6 +24,7 @@
 
 #include <filesystem>
 #include <iostream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -31,6 +34,13 @@ constexpr const char* kJob = "Facturas";
 constexpr const char* kTypeName = "Factura";
 constexpr int kDocuments = 3;
 constexpr int kPages = 2;
+
+struct ReadAmount {
+  const char* value;
+  int confidence;
+};
+// The amount read from the first page of documents 1 and 2.
+constexpr ReadAmount kReadAmounts[] = {{"120.50", 95}, {"75.00", 30}};
 
 bool Fail(const std::string& what) {
   std::cerr << what << std::endl;
@@ -94,6 +104,12 @@ std::string MakePage(const std::filesystem::path& folder, int document, int page
   return path;
 }
 
+// The value as a zone of the document's first page gave it.
+void StoreReadAmount(C_Varnex_Batch& batch, varn_item* document, const ReadAmount& read) {
+  batch.SetFieldValue_FromOCR(document, "Importe", read.value, 1, cv::Rect(40, 200, 320, 120), nullptr, 1, 1, 0);
+  document->set_FieldValue("FIELD_OCR_CONF_Importe", std::to_string(read.confidence), 0);
+}
+
 bool EnsureBatch(varn_client& client, C_Varnex_Job& job, const std::string& batch_name) {
   const std::string type_id = TypeId(client, job);
   C_Varnex_Shared_Type type(client);
@@ -109,6 +125,7 @@ bool EnsureBatch(varn_client& client, C_Varnex_Job& job, const std::string& batc
     for (int p = 1; p <= kPages; ++p) {
       if (batch.AddElementToJob(0, MakePage(pages, d, p), "") != 1) return Fail("batch: cannot add a page");
     }
+    if (d <= static_cast<int>(std::size(kReadAmounts))) StoreReadAmount(batch, document, kReadAmounts[d - 1]);
     batch.EndLastDocument();
   }
   std::filesystem::remove_all(pages);

@@ -3,7 +3,7 @@
 // the format; a typed date in another format reaches the server as the same day.
 import test from 'node:test';
 import assert from 'node:assert/strict';
-import { useServerAndBrowser, widget } from './helpers.mjs';
+import { assertVisible, useServerAndBrowser, widget } from './helpers.mjs';
 
 const context = useServerAndBrowser(test);
 
@@ -40,6 +40,20 @@ test('the calendar picks days within the limit and writes them in the format', a
   await calendar.waitFor();
   await input.press('Escape');
   await calendar.waitFor({ state: 'detached' });
+  await page.close();
+});
+
+test('the calendar of a date edit in a box that cuts its overflow opens whole, its last day too', async () => {
+  const page = await context.browser.newPage();
+  await page.goto(`${context.server.url}inputs`);
+  const edit = widget(page, 'date-clipped');
+  await edit.locator('input').click();
+  const calendar = edit.locator('.webui-calendar');
+  await assertVisible(calendar, 'the calendar');
+  const last = calendar.locator('[data-cal="pick:2020-03-31"]');
+  await assertVisible(last, 'the calendar\'s last day');
+  await last.click();
+  await reportIs(page, 'clipped: 2020-03-31');
   await page.close();
 });
 

@@ -10,6 +10,8 @@ import { WINDOW_SIZES, assertMenuWhole, assertScreen, assertVisible, saveScreens
 import { makeDataFolder, query, startProgram, testData } from './qmv-helpers.mjs';
 
 const data = makeDataFolder();
+// The session timer ticks each second, so the session rows follow the screens quickly.
+const SERVER_ENV = { env: { VARN_SESSION_TIMER_MS: '1000' } };
 let server;
 let browser;
 let batchKey;
@@ -21,7 +23,7 @@ function verifyData(...args) {
 }
 
 test.before(async () => {
-  server = await startProgram(data);
+  server = await startProgram(data, SERVER_ENV);
   browser = await startBrowser();
   batchKey = verifyData('ana', 'Ana-pass-1');
   verifyData('luis', 'Luis-pass-1');
@@ -136,18 +138,29 @@ function workspaceRegions(page, withTable) {
   return regions;
 }
 
-// The screen column of ana's live-session rows, once it reads `expected` (the session timer
-// writes it on its ticks); what it read last when it never did within the wait.
-async function sessionScreens(expected) {
-  const read = () => query(data, "SELECT s.admstat1 FROM qmv_session_man s JOIN qmv_users u ON u.id = s.userid " +
-    "WHERE u.name = 'ana'").map((row) => row[0]).join(',');
+// The `column` of ana's live-session rows, joined by commas; rows of the sessions `earlier`
+// (ids) are left out.
+function sessionColumn(column, earlier = []) {
+  return query(data, `SELECT s.sessionid, s.${column} FROM qmv_session_man s JOIN qmv_users u ` +
+    "ON u.id = s.userid WHERE u.name = 'ana'").filter((row) => !earlier.includes(row[0]))
+    .map((row) => row[1]).join(',');
+}
+
+// What `read` gives once `done` holds for it (the session timer writes the rows on its ticks);
+// what it gave last when that never came within a generous wait.
+async function readUntil(read, done) {
   const deadline = Date.now() + 30000;
-  let screens = read();
-  while (screens !== expected && Date.now() < deadline) {
+  let value = read();
+  while (!done(value) && Date.now() < deadline) {
     await new Promise((resolve) => setTimeout(resolve, 200));
-    screens = read();
+    value = read();
   }
-  return screens;
+  return value;
+}
+
+// The screen column of ana's live-session rows, once it reads `expected`.
+function sessionScreens(expected) {
+  return readUntil(() => sessionColumn('admstat1'), (screens) => screens === expected);
 }
 
 test('the workspace\'s regions fill the window side by side at each size, with the table and without', async () => {
@@ -277,7 +290,7 @@ test('a batch left checked out by a killed server opens again once the server is
   // The killed run could not check the batch in.
   assert.deepEqual(lockHolders('LOTE009'), ['ana']);
 
-  server = await startProgram(data);
+  server = await startProgram(data, SERVER_ENV);
   assert.deepEqual(lockHolders('LOTE009'), []);
   const again = await openBatch('ana', verifyData('ana', 'Ana-pass-1', 'LOTE009'));
   await named(again, 'qmk_main_toolbar').waitFor({ timeout: 30000 });
@@ -286,4 +299,68 @@ test('a batch left checked out by a killed server opens again once the server is
   await named(again, 'qmk_error_screen').waitFor();
   assert.deepEqual(lockHolders('LOTE009'), []);
   await again.context().close();
+});
+
+test('the session\'s row names the open batch and keeps its time moving, and loses the batch on leaving', async () => {
+  // Rows that the killed server above left are not this page's.
+  const earlier = query(data, 'SELECT sessionid FROM qmv_session_man').map((row) => row[0]);
+  const key = verifyData('ana', 'Ana-pass-1', 'LOTE006');
+  const page = await openBatch('ana', key);
+  await named(page, 'qmk_main_toolbar').waitFor({ timeout: 30000 });
+  const screens = () => sessionColumn('admstat1', earlier);
+  const open = '/IndexView|batch=Facturas\\LOTE006';
+  assert.equal(await readUntil(screens, (value) => value === open), open);
+  // The row's time goes on while the page lives.
+  const time = () => sessionColumn('lupt', earlier);
+  const before = time();
+  assert.notEqual(await readUntil(time, (value) => value !== before), before);
+  await named(page, 'qmk_btn_home').click();
+  await named(page, 'qmk_error_screen').waitFor();
+  // The batch is checked in, and no row of the session names it any more.
+  assert.deepEqual(lockHolders('LOTE006'), []);
+  assert.doesNotMatch(await readUntil(screens, (value) => !value.includes('|batch=')), /\|batch=/);
+  await page.context().close();
+});
+
+// The source icon beside the amount as a person sees it: its picture and its tool tip.
+async function amountSource(page) {
+  const icon = named(page, 'source_Importe');
+  const picture = icon.locator('img');
+  if (await picture.count() === 0) return { picture: '', tip: (await icon.getAttribute('title')) || '' };
+  await assertVisible(picture, 'the source icon of the amount');
+  await page.waitForFunction((element) => element.complete && element.naturalWidth > 0, await picture.elementHandle());
+  return { picture: path.basename(await picture.getAttribute('src')), tip: await icon.getAttribute('title') };
+}
+
+test('the source icons beside the fields follow the document that PageDown and PageUp show', async () => {
+  const key = verifyData('ana', 'Ana-pass-1', 'LOTE005');
+  const page = await openBatch('ana', key);
+  await named(page, 'field_Importe').waitFor({ timeout: 30000 });
+  const first = await shownPage(page);
+  const read = { picture: 'OCR_4.png', tip: 'OCR: Normal confidence (79)' };
+  assert.deepEqual(await amountSource(page), read);
+
+  // The key works with the focus in the form, as the operator types there.
+  await named(page, 'field_Referencia').click();
+  await page.keyboard.press('PageDown');
+  await page.waitForFunction((guid) => document.querySelector('[data-name="qmk_page_image"]')
+    .getAttribute('data-page') !== guid, first.guid);
+  const second = await shownPage(page);
+  const doubtful = { picture: 'OCR_2.png', tip: 'OCR: Low confidence (30)' };
+  await page.waitForFunction(() => document.querySelector('[data-name="source_Importe"]').innerHTML.includes('OCR_2'));
+  assert.deepEqual(await amountSource(page), doubtful);
+
+  // The third document's amount has no source: nothing of the second one stays.
+  await page.keyboard.press('PageDown');
+  await page.waitForFunction((guid) => document.querySelector('[data-name="qmk_page_image"]')
+    .getAttribute('data-page') !== guid, second.guid);
+  await page.waitForFunction(() => !document.querySelector('[data-name="source_Importe"]').innerHTML.includes('OCR'));
+  assert.deepEqual(await amountSource(page), { picture: '', tip: '' });
+
+  await page.keyboard.press('PageUp');
+  await page.waitForFunction(() => document.querySelector('[data-name="source_Importe"]').innerHTML.includes('OCR_2'));
+  assert.deepEqual(await amountSource(page), doubtful);
+  await named(page, 'qmk_btn_home').click();
+  await named(page, 'qmk_error_screen').waitFor();
+  await page.context().close();
 });

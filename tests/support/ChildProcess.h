@@ -36,13 +36,16 @@ class ChildProgram {
   ChildProgram(const std::string& program, const std::vector<std::string>& args,
                const std::vector<std::string>& extra_env, std::string output_path)
       : output_path_(std::move(output_path)) {
-    // The extra settings replace inherited ones of the same name: getenv takes the first.
-    std::vector<std::string> environment = extra_env;
+    // The extra settings replace inherited ones of the same name: getenv takes the first. An
+    // entry without "=" (a bare name) removes that variable.
+    std::vector<std::string> environment;
+    for (const std::string& extra : extra_env)
+      if (extra.find('=') != std::string::npos) environment.push_back(extra);
     for (char** each = environ; *each; ++each) {
       const std::string inherited = *each;
       const std::string name = inherited.substr(0, inherited.find('=') + 1);
       bool replaced = false;
-      for (const std::string& extra : extra_env) replaced = replaced || extra.starts_with(name);
+      for (const std::string& extra : extra_env) replaced = replaced || extra.starts_with(name) || extra + "=" == name;
       if (!replaced) environment.push_back(inherited);
     }
     std::vector<char*> envp;

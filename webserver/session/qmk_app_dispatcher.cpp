@@ -100,6 +100,9 @@ void qmk_app::OpenCurrentApp(const std::string& given_path, const std::string& t
 
 void qmk_app::EndSession() {
   setInternalPath("/bye", false);
+  // The signed-in session is over: its live-session row goes with it, so no other session
+  // sees this page as the user's or as holding the batch it has left.
+  UnregisterSession();
   if (user_) {
     if (user_->IsValid()) qmv_user::log_user_activity(client(), user_->id(), "UserLogout", "Varnox Qmv", 1, "", "", 0);
     user_ = std::make_unique<qmv_user>(client());

@@ -31,7 +31,8 @@ qmk_imagew_canvas::qmk_imagew_canvas() {
   image_ = addNew<webui::WImage>();
   image_->setObjectName("qmk_page_image");
   image_->setInline(false);
-  image_->setAttributeValue("style", "max-width:100%;height:auto");
+  // The whole page fits into the canvas, which fills its place in the workspace.
+  image_->setAttributeValue("style", "width:100%;height:100%;object-fit:contain;object-position:center top");
 }
 
 qmk_imagew_canvas::~qmk_imagew_canvas() = default;

@@ -103,6 +103,7 @@ std::unique_ptr<webui::WVBoxLayout> varn_batch_docs_thumb_big::CreateView() {
   auto box = std::make_unique<webui::WComboBox>();
   box->addItem("...");
   box->resize(64, 26);
+  box->addStyleClass("varn-thumbs-range");
   box->setObjectName("thumbs_range");
   range_box = layout->addWidget(std::move(box), 0);
   auto area = std::make_unique<SizeAwareContainerWidget>();

@@ -113,7 +113,18 @@ void InputsTestApp::buildDates() {
   auto* typed = root()->addNew<WDateEdit>();
   typed->setObjectName("date-typed");
   typed->setFormat("d MMM yyyy");
+  // A date edit in a box that cuts what overflows it: its calendar opens whole all the same.
+  auto* clip = root()->addNew<WContainerWidget>();
+  clip->setObjectName("date-clip");
+  clip->resize(WLength(220), WLength(40));
+  clip->setOverflow(Overflow::Hidden);
+  auto* clipped = clip->addNew<WDateEdit>();
+  clipped->setObjectName("date-clipped");
+  clipped->setFormat("dd/MM/yyyy");
+  clipped->setDate(WDate(2020, 3, 5));
   auto* shown = report(root(), "date-report", "none");
+  clipped->changed().connect(
+      [clipped, shown] { shown->setText("clipped: " + clipped->date().toString("yyyy-MM-dd")); });
   from->changed().connect([from, shown] { shown->setText("from: " + from->date().toString("yyyy-MM-dd 00:00")); });
   typed->changed().connect([typed, shown] {
     WDate date = typed->date();

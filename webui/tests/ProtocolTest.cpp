@@ -10,9 +10,12 @@
 #include <unistd.h>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <future>
+#include <mutex>
 #include <regex>
 #include <thread>
 
@@ -297,6 +300,63 @@ TEST_F(ProtocolTest, StopFromOneOfItsOwnThreadsDoesNotWaitForItself) {
   for (int i = 0; i < 500 && server_->isRunning(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   EXPECT_FALSE(server_->isRunning());
   EXPECT_EQ(WServer::waitForShutdown(), 0);  // a stopped server ends the wait
+}
+
+// Holds its requests until released; served on threads of its own.
+class WaitingResource : public WResource {
+ public:
+  WaitingResource() { setServedOnOwnThread(true); }
+  void handleRequest(const Http::Request&, Http::Response& response) override {
+    std::unique_lock lock(mutex_);
+    ++waiting_;
+    changed_.notify_all();
+    changed_.wait(lock, [this] { return released_; });
+    response.out() << "done";
+  }
+  void waitFor(int count) {
+    std::unique_lock lock(mutex_);
+    changed_.wait_for(lock, std::chrono::seconds(10), [&] { return waiting_ >= count; });
+  }
+  void release() {
+    std::lock_guard lock(mutex_);
+    released_ = true;
+    changed_.notify_all();
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  int waiting_ = 0;
+  bool released_ = false;
+};
+
+class PlainResource : public WResource {
+ public:
+  void handleRequest(const Http::Request&, Http::Response& response) override { response.out() << "plain"; }
+};
+
+TEST_F(ProtocolTest, WaitingRequestsOnTheirOwnThreadsLeaveTheHttpThreadsFree) {
+  WaitingResource waiting;
+  PlainResource plain;
+  server_->addResource(&waiting, "/wait");
+  server_->addResource(&plain, "/plain");
+  // More waiting requests than the server has HTTP threads (2).
+  std::vector<std::future<TestResponse>> answers;
+  for (int i = 0; i < 3; ++i)
+    answers.push_back(std::async(std::launch::async, [&] { return test::get(url_ + "wait"); }));
+  waiting.waitFor(3);
+  EXPECT_EQ(test::get(url_ + "plain").body, "plain");
+  waiting.release();
+  for (auto& answer : answers) EXPECT_EQ(answer.get().body, "done");
+}
+
+TEST_F(ProtocolTest, StopFromARequestOnItsOwnThreadDoesNotWaitForItself) {
+  StopResource resource;
+  resource.setServedOnOwnThread(true);
+  server_->addResource(&resource, "/closeserver");
+  test::get(url_ + "closeserver");
+  for (int i = 0; i < 500 && server_->isRunning(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_FALSE(server_->isRunning());
 }
 
 TEST_F(ProtocolTest, StartsOnceAndReportsAPortInUse) {

@@ -8,6 +8,7 @@
 #include <webui/WComboBox.h>
 #include <webui/WContainerWidget.h>
 #include <webui/WDialog.h>
+#include <webui/WHBoxLayout.h>
 #include <webui/WImage.h>
 #include <webui/WLengthValidator.h>
 #include <webui/WLineEdit.h>
@@ -21,6 +22,7 @@
 #include <webui/WText.h>
 #include <webui/WTimer.h>
 #include <webui/WTreeView.h>
+#include <webui/WVBoxLayout.h>
 
 #include <chrono>
 #include <stdexcept>
@@ -74,6 +76,10 @@ TestApplication::TestApplication(const WEnvironment& environment) : WApplication
   }
   if (environment.getParameter("views")) {
     buildItemViews();
+    return;
+  }
+  if (environment.getParameter("layouts")) {
+    buildLayouts();
     return;
   }
   buildSignIn();
@@ -361,6 +367,25 @@ void TestApplication::buildLazyTree() {
 
 // A page of item views: a table of 10,000 rows, "row i" with the number 10000 - i that
 // may be edited; edits are reported below it.
+// A 600-pixel row of two columns: the first as wide as the width its text asks for (150),
+// the second taking the rest, where a text that asks for 120 gets the column's width.
+void TestApplication::buildLayouts() {
+  auto* row = named(root()->addNew<WContainerWidget>(), "layout-row");
+  row->resize(600, 200);
+  auto* columns = row->setLayout(std::make_unique<WHBoxLayout>());
+  const auto column = [columns](const std::string& name, int textWidth, int stretch) {
+    auto box = std::make_unique<WContainerWidget>();
+    named(box.get(), name);
+    auto* layout = box->setLayout(std::make_unique<WVBoxLayout>());
+    auto text = std::make_unique<WText>(name + " text");
+    named(text.get(), name + "-text")->resize(textWidth, 30);
+    layout->addWidget(std::move(text));
+    columns->addWidget(std::move(box), stretch);
+  };
+  column("sized-column", 150, 0);
+  column("stretched-column", 120, 1);
+}
+
 void TestApplication::buildItemViews() {
   constexpr int kRows = 10000;
   auto model = std::make_shared<WStandardItemModel>(0, 2);

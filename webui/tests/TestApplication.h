@@ -44,6 +44,7 @@ class TestApplication : public WApplication {
   void buildLongRun();
   void buildImage();
   void buildItemViews();
+  void buildLayouts();
   void buildLazyTree();
 
   WLineEdit* user_ = nullptr;

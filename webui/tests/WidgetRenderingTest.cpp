@@ -188,8 +188,9 @@ TEST_F(WidgetRenderingTest, LayoutsAndCompositesRenderTheirChildren) {
   layout->addWidget(std::make_unique<WText>("fill"), 1);
   std::string html = box->html();
   EXPECT_NE(html.find("display:flex;flex-direction:column;padding:0px 0px 0px 0px;gap:6px;"), std::string::npos);
-  EXPECT_NE(html.find("<div class=\"webui-item\" style=\"flex:1 1 0;min-width:0;min-height:0;\"><span"),
-            std::string::npos);
+  EXPECT_NE(
+      html.find("<div class=\"webui-item webui-item-column\" style=\"flex:1 1 0;min-width:0;min-height:0;\"><span"),
+      std::string::npos);
   EXPECT_EQ(box->count(), 2);
 
   auto* grid = app_.root()->addNew<WContainerWidget>()->setLayout(std::make_unique<WGridLayout>());
@@ -221,8 +222,9 @@ TEST_F(WidgetRenderingTest, ABoxLayoutInsertsWidgetsBeforeItsItems) {
   EXPECT_LT(first, second);
   EXPECT_LT(second, strip);
   EXPECT_LT(strip, last);
-  EXPECT_NE(html.find("<div class=\"webui-item\" style=\"flex:1 1 0;min-width:0;min-height:0;\"><span"),
-            std::string::npos);
+  EXPECT_NE(
+      html.find("<div class=\"webui-item webui-item-column\" style=\"flex:1 1 0;min-width:0;min-height:0;\"><span"),
+      std::string::npos);
   EXPECT_EQ(layout->count(), 4);
   EXPECT_EQ(box->count(), 4);
 }

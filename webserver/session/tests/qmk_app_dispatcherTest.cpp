@@ -240,11 +240,14 @@ TEST_F(Dispatcher, AnActionLinkSessionEndsOnAnyOtherPath) {
   EXPECT_EQ(Open("/IndexView")->slot, qmk_screen_slot::workspace);
   EXPECT_FALSE(Open("/internalredirect").has_value());
   EXPECT_TRUE(app_->user().IsValid());
+  EXPECT_TRUE(qmk_session_map::instance().Contains(app_->sessionId()));
 
   EXPECT_FALSE(Open("/Dashboard").has_value());
   EXPECT_FALSE(app_->user().IsValid());
   EXPECT_EQ(app_->internalPath(), "/bye");
   EXPECT_EQ(Count("SELECT count(*) AS n FROM qmv_user_activity WHERE activity = 'UserLogout'"), "1");
+  // The ended session is no longer registered: its live row goes with it.
+  EXPECT_FALSE(qmk_session_map::instance().Contains(app_->sessionId()));
 }
 
 TEST_F(Dispatcher, NobodySignedInGetsTheLoginFormInsteadOfAScreen) {

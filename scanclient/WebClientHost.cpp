@@ -1,0 +1,130 @@
+#include "WebClientHost.h"
+
+#include "ClientDesktop.h"
+#include "ClientState.h"
+#include "SaneLibrary.h"
+#include "qlr_read_image.h"
+#include "qlr_scanner.h"
+#include "qlr_session.h"
+#include "qlr_welcome.h"
+#include "varn_webclientapp.h"
+
+#include <common/FileUtils.h>
+#include <webui/WServer.h>
+
+#include <signal.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <iostream>
+#include <memory>
+#include <thread>
+
+namespace {
+
+constexpr auto kLoopStep = std::chrono::milliseconds(50);
+constexpr auto kIdleStep = std::chrono::milliseconds(100);
+
+// SIGTERM and SIGINT, blocked in every thread from the start, so that no handler a scanner
+// backend installs takes them: the main loop alone waits for them.
+sigset_t StopSignals() {
+  sigset_t signals;
+  sigemptyset(&signals);
+  sigaddset(&signals, SIGTERM);
+  sigaddset(&signals, SIGINT);
+  return signals;
+}
+
+// Waits for the exit flag, set by the tray's Exit or by the first SIGTERM or SIGINT; with a
+// desktop the main loop runs meanwhile (tray menu, dialogs).
+void RunUntilExit(ClientState& state, ClientDesktop* desktop) {
+  const sigset_t signals = StopSignals();
+  const timespec step{0, std::chrono::nanoseconds(kLoopStep).count()};
+  while (!state.exitFlag) {
+    if (desktop) desktop->Pump();
+    if (sigtimedwait(&signals, nullptr, &step) > 0) state.exitFlag = true;
+  }
+}
+
+// Lets the running scan or settings dialog finish; the dialogs need the main loop meanwhile.
+void WaitForScannerIdle(ClientState& state, ClientDesktop* desktop) {
+  while (!state.idle.WaitIdle(kIdleStep))
+    if (desktop) desktop->Pump();
+}
+
+}  // namespace
+
+int WebClientHost::ParentPort(int argc, char** argv) {
+  const std::string prefix = "--parent-port=";
+  for (int i = 1; i < argc; ++i) {
+    std::string argument = argv[i];
+    if (argument.rfind(prefix, 0) == 0) return std::atoi(argument.c_str() + prefix.size());
+  }
+  return 0;
+}
+
+std::vector<std::string> WebClientHost::ServerArguments(const std::string& programFolder, int parentPort) {
+  std::vector<std::string> arguments = {programFolder + "Varn_webclient", "--http-address=127.0.0.1"};
+  if (parentPort > 0) {
+    // The kit only records the parent port; it listens on the HTTP port.
+    arguments.push_back("--parent-port=" + std::to_string(parentPort));
+    arguments.push_back("--http-port=" + std::to_string(parentPort));
+  } else {
+    arguments.push_back("--http-port=" + std::to_string(kDefaultPort));
+  }
+  arguments.push_back("--deploy-path=/");
+  // A folder that holds nothing: the endpoint serves no files.
+  arguments.push_back("--docroot=" + programFolder + "webclient_docroot");
+  return arguments;
+}
+
+int WebClientHost::Run(int argc, char** argv) {
+  // Before any thread starts, so that every thread inherits the blocked signals.
+  const sigset_t signals = StopSignals();
+  pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+  std::unique_ptr<ClientDesktop> desktop = ClientDesktop::Open(argc, argv);
+  HeadlessScannerDialog headless;
+  ClientState state;
+  state.config = ClientConfig::Load();
+  state.dialog = desktop ? static_cast<ScannerDialog*>(desktop.get()) : &headless;
+  if (!desktop) std::cout << "No desktop: running without a tray icon" << std::endl;
+
+  const int parentPort = ParentPort(argc, argv);
+  std::vector<std::string> arguments = ServerArguments(GetModuleFolder(nullptr), parentPort);
+  for (const std::string& argument : arguments) std::cout << argument << "\n";
+  std::cout << std::flush;
+
+  int exitCode = 0;
+  qlr_read_image image;
+  qlr_welcome welcome;
+  qlr_session sessions(state);
+  qlr_scanner scanner(sessions);
+  try {
+    webui::WServer server(arguments.front(), std::vector<std::string>(arguments.begin() + 1, arguments.end()));
+    server.addResource(&image, "/imgread");
+    server.addResource(&welcome, "/qlr_version");
+    server.addResource(&sessions, "/qlr_session");
+    server.addResource(&scanner, "/qlr_scanner");
+    std::cerr << "\n\n -- Starting local varn web client'\n\n" << std::flush;
+    server.addEntryPoint(webui::EntryPointType::Application, [](const webui::WEnvironment& environment) {
+      return std::make_unique<varn_webclientapp>(environment);
+    });
+    if (server.start()) {
+      if (desktop && parentPort <= 0) desktop->ShowTrayIcon(state.exitFlag);
+      RunUntilExit(state, desktop.get());
+      WaitForScannerIdle(state, desktop.get());
+      std::cout << "\r\nClosing child process\r\n" << std::flush;
+      server.stop();
+      if (desktop) desktop->RemoveTrayIcon();
+    }
+  } catch (const webui::WServer::Exception& error) {
+    std::cerr << error.what() << std::endl;
+    exitCode = 1;
+  } catch (const std::exception& error) {
+    std::cerr << "exception: " << error.what() << std::endl;
+    exitCode = 1;
+  }
+  sessions.CloseAll();
+  SaneLibrary::Shutdown();
+  return exitCode;
+}

@@ -1,0 +1,33 @@
+// The kit's box layouts as Wt's: in a column every widget takes the column's width, and the
+// width a widget was given counts only where the column is as wide as its content.
+import test from 'node:test';
+import assert from 'node:assert/strict';
+import { useServerAndBrowser, widget } from './helpers.mjs';
+
+const context = useServerAndBrowser(test);
+
+function width(page, name) {
+  return widget(page, name).evaluate((element) => element.getBoundingClientRect().width);
+}
+
+// The content width of a column, inside the layout's margins.
+function innerWidth(page, name) {
+  return widget(page, name).evaluate((element) => {
+    const style = getComputedStyle(element);
+    return element.clientWidth - parseFloat(style.paddingLeft) - parseFloat(style.paddingRight);
+  });
+}
+
+test('a widget in a column takes the column\'s width; a column sized by its content takes the widget\'s', async () => {
+  const page = await context.browser.newPage();
+  await page.goto(`${context.server.url}?layouts=1`);
+  await widget(page, 'stretched-column-text').waitFor();
+  // The column that is as wide as its content is as wide as its text asked.
+  assert.equal(await width(page, 'sized-column-text'), 150);
+  assert.equal(await innerWidth(page, 'sized-column'), 150);
+  // The stretched column takes the rest of the row, and its text all of the column.
+  const column = await innerWidth(page, 'stretched-column');
+  assert.ok(column > 300, `the stretched column is ${column} pixels wide`);
+  assert.equal(await width(page, 'stretched-column-text'), column);
+  await page.close();
+});

@@ -2,10 +2,13 @@
 
 #include "BatchServerContext.h"
 #include "BatchServerPass.h"
+#include "PassClient.h"
 #include "PassLoop.h"
 #include "varn_webclientapp.h"
 
 #include <common/FileUtils.h>
+#include <core/batch/BatchLock.h>
+#include <core/batch/qmk_batch.h>
 #include <core/log/CNFLogAv.h>
 #include <platform/ServiceNotifier.h>
 #include <webui/WServer.h>
@@ -99,7 +102,26 @@ bool BatchServerWorker::ReadyCore() {
     return false;
   }
   context_.system_user.set_system_user(client);
+  ReleaseLeftovers();
   return true;
+}
+
+// A run of this program that was killed could neither check its batches in nor end its
+// claims: this run gives them back (under the pass's program name, which they carry), so
+// that the batches are listed and opened again.
+void BatchServerWorker::ReleaseLeftovers() {
+  PassClient pass(context_);
+  pass.LoadConfiguration();
+  if (!pass.Connect()) return;
+  try {
+    const int check_outs = BatchLock::ReleaseLeftovers(pass.client());
+    const int claims = qmk_batch::release_leftover_claims(pass.client());
+    if (check_outs + claims > 0)
+      context_.Show("Released " + std::to_string(check_outs) + " check-outs and " + std::to_string(claims) +
+                    " claims of an earlier run");
+  } catch (const std::exception& e) {
+    context_.Show(std::string("The check-outs of earlier runs stay: ") + e.what());
+  }
 }
 
 void BatchServerWorker::RunLoop() {

@@ -27,6 +27,7 @@ class BatchServerWorker {
  private:
   int Serve(webui::WServer& server);
   bool ReadyCore();
+  void ReleaseLeftovers();
   void RunLoop();
 
   BatchServerContext& context_;

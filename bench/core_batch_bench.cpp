@@ -2,6 +2,8 @@
 // database rows), and the time to read one zone through the core's zone reader against
 // Tesseract called directly on the same image: the overhead of our layer.
 
+#include "BenchStation.h"
+
 #include <core/batch/C_Varnex_Batch.h>
 #include <core/client/varn_client.h>
 #include <core/job/C_Varnex_Job.h>
@@ -112,19 +114,7 @@ int main() {
   std::filesystem::create_directories(folder);
   {
     varn_client client;
-    client.setup_options().data_folder = folder.string();
-    client.setup_options().admin_password = "bench-admin-password";
-    client.folders() = {(folder / "jobs").string(), (folder / "batches").string(), (folder / "temp").string()};
-    DbSettings settings;
-    settings.sqlite_path = (folder / "varn.db").string();
-    std::string error, detail;
-    if (!client.ConnectQMVDatabase(settings) || !client.CheckQMVDatabaseVersion(error, detail)) {
-      std::printf("no database: %s%s\n", client.last_error().c_str(), error.c_str());
-      return 1;
-    }
-    C_Varnex_Job job(client, 0);
-    job.basedir = "Bench";
-    job.Save(0);
+    if (!OpenBenchStation(client, folder)) return 1;
     std::string image = MakePage(folder);
     std::printf("Batch save, database sync and load on SQLite (median of 5)\n");
     BenchBatches(client, image);

@@ -18,7 +18,7 @@ DEB_PACKAGES=(
   nlohmann-json3-dev libpugixml-dev libpcre2-dev zlib1g-dev libminizip-dev libfreexl-dev
   # images, OCR, PDF
   libopencv-core-dev libopencv-imgproc-dev libopencv-imgcodecs-dev libtiff-dev libpng-dev libjpeg-dev
-  libtesseract-dev tesseract-ocr-eng tesseract-ocr-spa libpoppler-cpp-dev librsvg2-bin
+  libtesseract-dev tesseract-ocr tesseract-ocr-eng tesseract-ocr-spa libpoppler-cpp-dev librsvg2-bin
   # core services
   liblua5.4-dev libsodium-dev libvmime-dev libsystemd-dev
   # scanning client

@@ -9,16 +9,22 @@
 #include "db/DbTransaction.h"
 #include "db/qmk_recordset.h"
 #include "files/AtomicFile.h"
+#include "files/FolderZip.h"
 #include "files/SafeFolderName.h"
 #include "image/PageImage.h"
 #include "job/C_Varnex_Job.h"
 #include "job/C_Varnex_Shared_Type.h"
+#include "job/qmk_job.h"
+#include "log/CNFLogAv.h"
 #include "log/CoreLog.h"
+#include "log/TraceLog.h"
+#include "mail/qmk_mail.h"
 #include "qmk_batch.h"
 #include "qmk_doc.h"
 #include "users/qmv_user.h"
 
 #include <common/GuidString.h>
+#include <common/VarnFolders.h>
 
 #include <opencv2/core.hpp>
 
@@ -447,6 +453,18 @@ int C_Varnex_Batch::DeSkewPage(varn_item* page, int, int) {
   });
 }
 
+int C_Varnex_Batch::CropPage(varn_item* page, int /*flag*/) {
+  if (!IsOwnPage(page)) return 0;
+  return CoreGuard("C_Varnex_Batch::CropPage", [&] {
+    cv::Mat image = LoadPageImage(page->get_ImageFile());
+    if (image.empty()) throw std::runtime_error("Cannot read the image " + page->get_ImageFile());
+    const cv::Rect inside = PageInsideBorders(image);
+    if (inside.empty() || inside.size() == image.size()) return 0;
+    ReplacePageImage(page, image(inside).clone());
+    return 1;
+  });
+}
+
 int C_Varnex_Batch::SetDocumentType(varn_item* document, const C_Varnex_Shared_Type* type, int) {
   if (!type || !document || fs_.find_item_parent(document, 0) != document) return 0;
   document->set_FieldValue("shared_type_id", type->GetGuid(), 0);
@@ -480,4 +498,84 @@ int C_Varnex_Batch::SplitDocument(varn_item* page, int /*flag*/) {
   while (document->get_item_count() > position) fs_.move_item_to(document->get_item(position), created, -1, 0);
   edited_ = 1;
   return 1;
+}
+
+int C_Varnex_Batch::OnBatchProcessed_Recipients(const std::string& /*text*/) {
+  if (!loaded_ || !job_) return 0;
+  return CoreGuard("C_Varnex_Batch::OnBatchProcessed_Recipients", [&] {
+    std::string active;
+    qmk_job::get_param(client_, job_->GetGuid(), "OnBatchProcessed_RecipientsActive", active, "0");
+    if (active != "1") return 0;
+    qmk_recordset rs(client_);
+    rs.add_param_id("job", job_->GetGuid());
+    if (!rs.do_select("SELECT DISTINCT u.email FROM qmv_job_user_roles r JOIN qmv_users u ON u.id = r.usr_id "
+                      "WHERE r.job_id = :job AND u.active = 1 AND u.email IS NOT NULL AND u.email <> ''"))
+      throw std::runtime_error(rs.last_error());
+    std::vector<std::string> addresses;
+    for (; !rs.is_eof(); rs.move_next()) addresses.push_back(rs.get_val_string("email"));
+    rs.close();
+    const std::string subject = "Batch processed: " + GetJobName() + "/" + GetName();
+    const std::string body = "The batch \"" + GetName() + "\" of the job \"" + GetJobName() +
+                             "\" has been processed: " + std::to_string(batch_documents()) + " documents, " +
+                             std::to_string(batch_images()) + " images, " + std::to_string(batch_errors()) +
+                             " with errors.\n";
+    int sent = 0;
+    for (const std::string& address : addresses) sent += qmk_mail::fast_notification(client_, address, subject, body);
+    return sent;
+  });
+}
+
+int C_Varnex_Batch::ActivateAdvIDR() {
+  if (!loaded_) return 0;
+  header_.properties["idr_advanced_engine"] = "1";
+  edited_ = 1;
+  CNFLogAv(TraceLog::Instance().Program(), "C_Varnex_Batch::ActivateAdvIDR")
+      .syslog(__FILE__, __LINE__, CNFLogAv::kInformation,
+              "no advanced reading engine is installed; the batch " + lock_key_ + " is read with Tesseract");
+  return 1;
+}
+
+int C_Varnex_Batch::GetOrigin() const {
+  auto found = header_.properties.find("batch_origin");
+  return found == header_.properties.end() ? 0 : std::atoi(found->second.c_str());
+}
+
+void C_Varnex_Batch::SetOrigin(int origin) {
+  header_.properties["batch_origin"] = std::to_string(origin);
+  edited_ = 1;
+}
+
+int C_Varnex_Batch::TakeSnapShot() {
+  if (!loaded_ || !job_) return 0;
+  return CoreGuard("C_Varnex_Batch::TakeSnapShot", error_text_, [&] {
+    const std::string data =
+        client_.setup_options().data_folder.empty() ? GetDataFolder() : client_.setup_options().data_folder;
+    const std::filesystem::path folder = std::filesystem::path(data) / "snapshots" / job_->basedir;
+    std::filesystem::create_directories(folder);
+    char stamp[32];
+    const std::tm now = NowLocalTm();
+    std::strftime(stamp, sizeof stamp, "%Y%m%d_%H%M%S", &now);
+    const std::filesystem::path zip = folder / (GetBatchName() + "_" + stamp + ".zip");
+    WriteFolderZip(folder_.path(), zip, GetBatchName());
+    last_snapshot_ = zip.string();
+    return 1;
+  });
+}
+
+int C_Varnex_Batch::Delete() {
+  if (!loaded_) return 0;
+  return CoreGuard("C_Varnex_Batch::Delete", error_text_, [&] {
+    // A batch opened read-only (a closed one) is checked out for its removal, so that no
+    // session or server has it open meanwhile.
+    if (!locked_) {
+      if (!BatchLock::Take(client_, lock_key_, header_.guid))
+        throw std::runtime_error("The batch " + lock_key_ + " is checked out");
+      locked_ = true;
+    }
+    std::filesystem::remove_all(folder_.path());
+    fs_.clear();
+    loaded_ = 0;
+    CheckIn();
+    return 1;
+  });
 }

@@ -114,6 +114,28 @@ class C_Varnex_Batch {
   int OnBatchOpen_Recipients();
   int OnCommented_Document_Recipients(varn_item* document, const std::string& user, const std::string& text);
 
+  // Mails the job's users that the batch has been processed when the job parameter
+  // "OnBatchProcessed_RecipientsActive" is "1"; the number of mails sent.
+  int OnBatchProcessed_Recipients(const std::string& text);
+  // The advanced reading engine for this batch: there is no second engine, so the choice is
+  // only recorded (batch property "idr_advanced_engine" "1", one trace line).
+  int ActivateAdvIDR();
+  // Where the batch came from (1001 hot-folder task, 2001-2005 job folders and mail; 0 for
+  // the screens), batch property "batch_origin".
+  int GetOrigin() const;
+  void SetOrigin(int origin);
+  // The batch folder as a zip in <data folder>/snapshots/<job folder>/, named after the
+  // batch and the time; nonzero when written.
+  int TakeSnapShot();
+  // The path of the last snapshot taken.
+  const std::string& GetLastSnapShot() const { return last_snapshot_; }
+  // Removes the batch folder (checking a read-only batch out for it) and releases the
+  // check-out; nonzero on success. The database rows stay for qmk_batch::remove_batch.
+  int Delete();
+  // The result of the last export (1 success), set by CBatch_processing::export_batch.
+  int GetExportResult() const { return export_result_; }
+  void SetExportResult(int result) { export_result_ = result; }
+
   // Intake: a new document, then pages from image files (multipage TIFF gives one page per
   // frame). AddElementToJob returns the number of pages added, or a negative number.
   varn_item* StartNewDoc();
@@ -126,6 +148,8 @@ class C_Varnex_Batch {
   int RotatePage(varn_item* page, double angle, int a, int b);
   // Straightens a page scanned at a slant (up to 10 degrees); nonzero when it turned it.
   int DeSkewPage(varn_item* page, int a, int b);
+  // Cuts the dark scanner borders off a page; nonzero when it cut something.
+  int CropPage(varn_item* page, int flag);
   // Makes `page` the first page of a new document holding it and the pages after it.
   int SplitDocument(varn_item* page, int flag);
 
@@ -157,4 +181,6 @@ class C_Varnex_Batch {
   std::string error_text_;
   varn_item* current_document_ = nullptr;
   std::vector<std::string> pending_removals_;
+  std::string last_snapshot_;
+  int export_result_ = 0;
 };

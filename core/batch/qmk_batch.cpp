@@ -1,6 +1,7 @@
 #include "qmk_batch.h"
 
 #include "BatchListQuery.h"
+#include "BatchLock.h"
 #include "BatchStageRule.h"
 #include "BatchStates.h"
 #include "C_Varnex_Batch.h"
@@ -59,11 +60,24 @@ int WriteRunEnd(varn_client& client, const std::string& batch_id, const std::str
   }
   rs.add_param_id("id", batch_id);
   return rs.execute_or_throw(
-             "UPDATE qmv_batches_status SET status = :status, last_changes = :now, "
-             "process_ended = :now, process_server = NULL" +
+             "UPDATE qmv_batches_status SET status = :status, last_changes = :now, process_ended = :now, "
+             "process_server = NULL, process_host = NULL, process_program = NULL, process_run = NULL, "
+             "process_from = NULL" +
              counter_sql + " WHERE id_batch = :id") > 0
              ? 1
              : 0;
+}
+
+// Gives back the claims the condition selects: a batch taken from the processing list returns
+// to the state it was listed in, an export claim leaves the state as it was.
+int GiveBack(qmk_recordset& rs, const std::string& condition) {
+  rs.add_param("in_process", "in_process");
+  rs.add_param("created", "created");
+  return static_cast<int>(rs.execute_or_throw(
+      "UPDATE qmv_batches_status SET status = CASE WHEN status = :in_process THEN COALESCE(process_from, :created) "
+      "ELSE status END, process_server = NULL, process_host = NULL, process_program = NULL, process_run = NULL, "
+      "process_from = NULL WHERE " +
+      condition));
 }
 
 }  // namespace
@@ -130,6 +144,7 @@ int qmk_batch::remove_batch(varn_client& client, const std::string& batch_id, co
     DbTransaction transaction(client.db());
     for (const char* sql :
          {"DELETE FROM qmv_doc_status WHERE id_batch = :id", "DELETE FROM qmv_batch_locks WHERE id_batch = :id",
+          "DELETE FROM qmv_process_monitor WHERE batch_id = :id",
           "DELETE FROM qmv_batches_status WHERE id_batch = :id"}) {
       qmk_recordset rs(client);
       rs.add_param_id("id", batch_id);
@@ -194,9 +209,23 @@ int qmk_batch::get_to_archive_batch_list(varn_client& client, const std::string&
     auto cutoff = std::chrono::system_clock::now() - std::chrono::hours(24) * days;
     qmk_recordset rs(client);
     rs.add_param_id("job", job_id);
-    rs.add_param("state", JobParam(client, job_id, "job_flow_deleteoldbatchesstate", "exported"));
     rs.add_param("cutoff", ToLocalTm(cutoff));
-    list = BatchListQuery::Read(client, rs, "b.id_job = :job AND b.status = :state AND b.last_changes < :cutoff");
+    std::string condition = "b.id_job = :job AND b.last_changes < :cutoff";
+    // The job page's list: "any" state, one state, or two joined by "/".
+    const std::string state = JobParam(client, job_id, "job_flow_deleteoldbatchesstate", "exported");
+    if (state != "any") {
+      std::string names;
+      size_t start = 0;
+      for (int n = 0;; ++n) {
+        const size_t slash = state.find('/', start);
+        rs.add_param("state" + std::to_string(n), state.substr(start, slash - start));
+        names += (n ? ", :state" : ":state") + std::to_string(n);
+        if (slash == std::string::npos) break;
+        start = slash + 1;
+      }
+      condition += " AND b.status IN (" + names + ")";
+    }
+    list = BatchListQuery::Read(client, rs, condition);
     return 1;
   });
 }
@@ -204,29 +233,71 @@ int qmk_batch::get_to_archive_batch_list(varn_client& client, const std::string&
 int qmk_batch::lock_batch_for_processing(varn_client& client, const std::string& batch_id, const std::string& kind) {
   return CoreGuard("qmk_batch::lock_batch_for_processing", [&] {
     qmk_recordset rs(client);
+    const BatchLock::Run run = BatchLock::ThisRun(client);
     rs.add_param("server", client.lock_owner());
+    rs.add_param("host", run.host);
+    rs.add_param("program", run.program);
+    rs.add_param("run", run.run_id);
     rs.add_param("now", NowLocalTm());
     rs.add_param_id("id", batch_id);
+    // The claim names who took it and the state it came from (process_from gets the row's
+    // state before this UPDATE), so that a restarted server can give it back.
+    const std::string marks =
+        "process_server = :server, process_host = :host, process_program = :program, process_run = :run, "
+        "process_from = status, process_started = :now, process_ended = NULL";
     std::string sql;
     if (kind == "toprocess") {
       rs.add_param("in_process", "in_process");
       rs.add_param("created", "created");
       rs.add_param("reprocess", "reprocess");
       rs.add_param("delayed", "reprocess_delay");
-      sql =
-          "UPDATE qmv_batches_status SET status = :in_process, process_server = :server, process_started = :now, "
-          "process_ended = NULL, last_changes = :now WHERE id_batch = :id AND status IN (:created, :reprocess, "
-          ":delayed)";
+      sql = "UPDATE qmv_batches_status SET status = :in_process, " + marks +
+            ", last_changes = :now WHERE id_batch = :id AND status IN (:created, :reprocess, :delayed)";
     } else if (kind == "toexport") {
       // The batch keeps its state while exported: a second server sees the claim.
       rs.add_param("ready", "ready_to_export");
-      sql =
-          "UPDATE qmv_batches_status SET process_server = :server, process_started = :now, process_ended = NULL "
-          "WHERE id_batch = :id AND status = :ready AND (process_server IS NULL OR process_server = '')";
+      sql = "UPDATE qmv_batches_status SET " + marks +
+            " WHERE id_batch = :id AND status = :ready AND (process_server IS NULL OR process_server = '')";
     } else {
       throw std::runtime_error("Unknown processing lock '" + kind + "'");
     }
     return rs.execute_or_throw(sql) == 1 ? 1 : 0;
+  });
+}
+
+int qmk_batch::release_leftover_claims(varn_client& client) {
+  return CoreGuard("qmk_batch::release_leftover_claims", [&] {
+    const BatchLock::Run run = BatchLock::ThisRun(client);
+    if (run.host.empty()) return 0;
+    qmk_recordset rs(client);
+    rs.add_param("host", run.host);
+    rs.add_param("program", run.program);
+    rs.add_param("run", run.run_id);
+    if (!rs.do_select("SELECT DISTINCT process_run FROM qmv_batches_status WHERE process_host = :host AND "
+                      "process_program = :program AND process_run IS NOT NULL AND process_run <> :run"))
+      throw std::runtime_error(rs.last_error());
+    std::vector<std::string> gone;
+    for (; !rs.is_eof(); rs.move_next())
+      if (!BatchLock::IsLive(rs.get_val_string("process_run"))) gone.push_back(rs.get_val_string("process_run"));
+    rs.close();
+    int released = 0;
+    for (const std::string& left : gone) {
+      qmk_recordset release(client);
+      release.add_param("host", run.host);
+      release.add_param("program", run.program);
+      release.add_param("run", left);
+      released += GiveBack(release, "process_host = :host AND process_program = :program AND process_run = :run");
+    }
+    return released;
+  });
+}
+
+int qmk_batch::release_claim(varn_client& client, const std::string& batch_id) {
+  return CoreGuard("qmk_batch::release_claim", [&] {
+    qmk_recordset rs(client);
+    rs.add_param("server", client.lock_owner());
+    rs.add_param_id("id", batch_id);
+    return GiveBack(rs, "id_batch = :id AND process_server = :server") > 0 ? 1 : 0;
   });
 }
 

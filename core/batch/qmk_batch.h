@@ -30,8 +30,8 @@ class qmk_batch {
   static int get_for_process_batch_list(varn_client& client, qmv_user& user, std::vector<qmk_batch_entry>& list);
   static int get_ready_to_export_batch_list(varn_client& client, qmv_user& user, std::vector<qmk_batch_entry>& list);
   // The job's batches due for archiving: none unless "job_flow_deleteoldbatches" is "1";
-  // those in the state of "job_flow_deleteoldbatchesstate" whose status changed more than
-  // "job_flow_deleteoldbatchesdays" days ago.
+  // those in the state of "job_flow_deleteoldbatchesstate" ("any", a state, or two states
+  // joined by "/") whose status changed more than "job_flow_deleteoldbatchesdays" days ago.
   static int get_to_archive_batch_list(varn_client& client, const std::string& job_id,
                                        std::vector<qmk_batch_entry>& list);
 
@@ -39,6 +39,13 @@ class qmk_batch {
   // "in_process", "toexport" marks a "ready_to_export" batch as taken. One conditional
   // UPDATE, so of two servers exactly one gets it; nonzero for that one.
   static int lock_batch_for_processing(varn_client& client, const std::string& batch_id, const std::string& kind);
+  // At the start of a server: gives back the claims that its earlier runs on this host left
+  // (a killed server), never those of another host, another program or a live run. A batch
+  // taken for processing returns to the state it was listed in. How many were released.
+  static int release_leftover_claims(varn_client& client);
+  // Gives back this client's claim on the batch without a result (a stopped run, a failed
+  // save): the batch is listed again as before. Nonzero when there was such a claim.
+  static int release_claim(varn_client& client, const std::string& batch_id);
   // The end of a processing run: "processed" with the batch's four counters.
   static int set_processed_status(varn_client& client, const std::string& batch_id, int documents, int images,
                                   int errors, int toconfig);

@@ -146,9 +146,24 @@ SchemaMigration CheckOutOwners() {
           }};
 }
 
+// A server's claim on a batch (processing or export) names the host, the program and the run
+// that took it and the state the batch was in, so that a server restarted after it was
+// killed can give back what its own earlier run held.
+SchemaMigration ClaimOwners() {
+  return {4,
+          "batch claims name their host, program, run and the state they came from",
+          {
+              "ALTER TABLE qmv_batches_status ADD COLUMN process_host TEXT",
+              "ALTER TABLE qmv_batches_status ADD COLUMN process_program TEXT",
+              "ALTER TABLE qmv_batches_status ADD COLUMN process_run TEXT",
+              "ALTER TABLE qmv_batches_status ADD COLUMN process_from TEXT",
+          }};
+}
+
 }  // namespace
 
 const std::vector<SchemaMigration>& SchemaMigrations() {
-  static const std::vector<SchemaMigration> migrations = {BaseSchema(), JobBatchModel(), CheckOutOwners()};
+  static const std::vector<SchemaMigration> migrations = {BaseSchema(), JobBatchModel(), CheckOutOwners(),
+                                                          ClaimOwners()};
   return migrations;
 }

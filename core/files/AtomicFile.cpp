@@ -43,7 +43,15 @@ class TempFile {
       data.remove_prefix(static_cast<size_t>(n));
     }
   }
+  const std::filesystem::path& path() const { return path_; }
+  // Hands the file to another writer: it is flushed again from its path on commit.
+  void CloseForWriter() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+  }
   void CommitTo(const std::filesystem::path& target) {
+    if (fd_ < 0) fd_ = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd_ < 0) Fail("Cannot open", path_);
     if (::fsync(fd_) != 0) Fail("Cannot flush", path_);
     if (::close(fd_) != 0) {
       fd_ = -1;
@@ -74,6 +82,14 @@ class TempFile {
 void WriteFileAtomically(const std::filesystem::path& target, std::string_view content) {
   TempFile temp(target);
   temp.Write(content);
+  temp.CommitTo(target);
+}
+
+void WriteFileAtomicallyWith(const std::filesystem::path& target,
+                             const std::function<void(const std::filesystem::path& temporary)>& write) {
+  TempFile temp(target);
+  temp.CloseForWriter();
+  write(temp.path());
   temp.CommitTo(target);
 }
 

@@ -10,6 +10,10 @@
 
 // Throws std::runtime_error naming the file when any step fails; the target is then unchanged.
 void WriteFileAtomically(const std::filesystem::path& target, std::string_view content);
+// The same for a writer that needs a path (a zip library): `write` fills the temporary file,
+// which then replaces the target; when `write` throws, the target is unchanged.
+void WriteFileAtomicallyWith(const std::filesystem::path& target,
+                             const std::function<void(const std::filesystem::path& temporary)>& write);
 void CopyFileAtomically(const std::filesystem::path& source, const std::filesystem::path& target);
 std::string ReadWholeFile(const std::filesystem::path& path);
 

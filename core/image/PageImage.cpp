@@ -127,3 +127,29 @@ cv::Mat RotatePageImage(const cv::Mat& image, double degrees) {
   cv::warpAffine(image, turned, rotation, image.size(), cv::INTER_LINEAR, cv::BORDER_CONSTANT, cv::Scalar::all(255));
   return turned;
 }
+
+namespace {
+
+// True when more than half of the line's pixels are dark.
+bool IsDarkLine(const cv::Mat& grey_line) {
+  const int dark = static_cast<int>(grey_line.total()) - cv::countNonZero(grey_line >= 128);
+  return dark * 2 > static_cast<int>(grey_line.total());
+}
+
+}  // namespace
+
+cv::Rect PageInsideBorders(const cv::Mat& image) {
+  if (image.empty()) return {};
+  cv::Mat grey;
+  if (image.channels() == 1)
+    grey = image;
+  else
+    cv::cvtColor(image, grey, cv::COLOR_BGR2GRAY);
+  int top = 0, bottom = grey.rows, left = 0, right = grey.cols;
+  while (top < grey.rows / 4 && IsDarkLine(grey.row(top))) ++top;
+  while (bottom > grey.rows - grey.rows / 4 && IsDarkLine(grey.row(bottom - 1))) --bottom;
+  while (left < grey.cols / 4 && IsDarkLine(grey(cv::Range(top, bottom), cv::Range(left, left + 1)))) ++left;
+  while (right > grey.cols - grey.cols / 4 && IsDarkLine(grey(cv::Range(top, bottom), cv::Range(right - 1, right))))
+    --right;
+  return cv::Rect(left, top, right - left, bottom - top);
+}

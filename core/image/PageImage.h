@@ -33,3 +33,7 @@ bool IsTiffFile(const std::string& path);
 double EstimateSkewDegrees(const cv::Mat& image);
 // Rotated about its centre by `degrees` (counter-clockwise), same size, white corners.
 cv::Mat RotatePageImage(const cv::Mat& image, double degrees);
+// The part of a scanned page inside its dark scanner borders: lines at each edge that are
+// mostly dark are cut away, at most a quarter of the page from each side. The whole image
+// when it has no such border.
+cv::Rect PageInsideBorders(const cv::Mat& image);

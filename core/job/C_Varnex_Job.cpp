@@ -190,6 +190,9 @@ void C_Varnex_Job::WriteConfig() const {
   root.append_attribute("db_job") = db_job;
   root.append_attribute("masterkey_active") = masterkey_active;
   root.append_attribute("batch_out_noclose_with_errors") = batch_out_noclose_with_errors;
+  root.append_attribute("postproc_setasindex") = POSTPROC_SETASINDEX;
+  root.append_attribute("postproc_setasindex_omit_user_batches") = POSTPROC_SETASINDEX_OMIT_USER_BATCHES;
+  root.append_attribute("postproc_setasindex_omit_not_configured") = POSTPROC_SETASINDEX_OMIT_NOT_CONFIGURED;
   for (const auto& [tag, member] : TextMembers()) root.append_child(tag).text() = (this->*member).c_str();
   for (const auto& list : ListMembers()) WriteList(root, list.list, list.item, this->*list.member);
   WriteFieldList(root.append_child("fields"));
@@ -279,6 +282,9 @@ void C_Varnex_Job::ReadConfig() {
   db_job = root.attribute("db_job").as_int();
   masterkey_active = root.attribute("masterkey_active").as_int(1);
   batch_out_noclose_with_errors = root.attribute("batch_out_noclose_with_errors").as_int();
+  POSTPROC_SETASINDEX = root.attribute("postproc_setasindex").as_int();
+  POSTPROC_SETASINDEX_OMIT_USER_BATCHES = root.attribute("postproc_setasindex_omit_user_batches").as_int();
+  POSTPROC_SETASINDEX_OMIT_NOT_CONFIGURED = root.attribute("postproc_setasindex_omit_not_configured").as_int();
   for (const auto& [tag, member] : TextMembers()) this->*member = root.child(tag).text().get();
   for (const auto& list : ListMembers()) this->*list.member = ReadList(root, list.list, list.item);
   fields.clear();

@@ -99,6 +99,11 @@ class C_Varnex_Job {
   std::string any_value_script;
   int db_job = 0;
   int batch_out_noclose_with_errors = 0;
+  // After processing, mark the documents as indexed ("system_indexed"), but not in batches
+  // created from a user's hot folder, and not documents without a configured type.
+  int POSTPROC_SETASINDEX = 0;
+  int POSTPROC_SETASINDEX_OMIT_USER_BATCHES = 0;
+  int POSTPROC_SETASINDEX_OMIT_NOT_CONFIGURED = 0;
   std::map<std::string, std::string> settings;  // further named settings of the job
 
  private:

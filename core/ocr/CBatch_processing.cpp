@@ -1,10 +1,14 @@
 #include "CBatch_processing.h"
 
+#include "PageWordsReader.h"
 #include "batch/C_Varnex_Batch.h"
+#include "batch/qmk_process_monitor.h"
 #include "batch/varn_fs.h"
+#include "client/varn_client.h"
 #include "job/C_Varnex_Job.h"
 #include "job/C_Varnex_Shared_Type.h"
 #include "log/CoreLog.h"
+#include "output/ExportChain.h"
 #include "varn_zone_reader.h"
 
 #include <cmath>
@@ -19,7 +23,6 @@ std::vector<std::string> Steps(const std::string& text) {
   std::stringstream in(text);
   for (std::string step; std::getline(in, step, ';');)
     if (!step.empty()) steps.push_back(step);
-  if (steps.empty()) steps.push_back("FIELDREAD");
   return steps;
 }
 
@@ -41,41 +44,116 @@ struct SignalOnExit {
   }
 };
 
+std::vector<varn_item*> EveryPage(varn_fs& fs) {
+  std::vector<varn_item*> pages;
+  for (int d = 0; d < fs.get_item_count(); ++d)
+    for (int p = 0; p < fs.get_item(d)->get_item_count(); ++p) pages.push_back(fs.get_item(d)->get_item(p));
+  return pages;
+}
+
 }  // namespace
 
+// One run's place: which step of how many, for the progress texts and monitor rows.
+struct CBatch_processing::Run {
+  Run(C_Varnex_Batch& run_batch, int run_steps) : batch(run_batch), steps(run_steps) {}
+  C_Varnex_Batch& batch;
+  int steps;
+  int step = 0;
+  int items = 0;
+  std::string name;
+};
+
 CBatch_processing::CBatch_processing(varn_client& client) : client_(client) {}
+
+bool CBatch_processing::Cancelled() { return cancel_ && cancel_(); }
+
+void CBatch_processing::Progress(Run& run, int item, const std::string& text) {
+  if (progress_) progress_(run.steps, run.step, run.items, item, text);
+  const std::string batch_id = run.batch.GetGuid();
+  const std::string job_id = run.batch.GetJob() ? run.batch.GetJob()->GetGuid() : std::string();
+  qmk_process_monitor::add_event(client_, job_id, batch_id,
+                                 qmk_process_monitor::item_text(run.step + 1, run.steps, item + 1, run.items), text);
+}
 
 int CBatch_processing::process_batch(C_Varnex_Batch* batch, const std::vector<varn_item*>* pages, int /*flag*/,
                                      const std::string& steps) {
   SignalOnExit signal{completion_event};
   result_status_.clear();
   if (!batch || !batch->IsLoaded()) return 0;
-  varn_fs& fs = batch->GetFS();
-  std::vector<varn_item*> chosen;
-  if (pages) {
-    chosen = *pages;
-  } else {
-    for (int d = 0; d < fs.get_item_count(); ++d)
-      for (int p = 0; p < fs.get_item(d)->get_item_count(); ++p) chosen.push_back(fs.get_item(d)->get_item(p));
-  }
-  varn_zone_reader reader;
-  for (const std::string& step : Steps(steps)) {
-    if (step != "FIELDREAD") {
-      LogCoreError("CBatch_processing::process_batch", "the step " + step + " is not available; skipped");
-      continue;
+  const std::vector<varn_item*> chosen = pages ? *pages : EveryPage(batch->GetFS());
+  std::vector<std::string> names = Steps(steps.empty() && batch->GetJob() ? batch->GetJob()->processing_steps : steps);
+  if (names.empty()) names.push_back("FIELDREAD");  // a job without chosen steps still gets its fields read
+  qmk_process_monitor::clear_batch(client_, batch->GetGuid());
+  Run run{*batch, static_cast<int>(names.size())};
+  for (; run.step < run.steps; ++run.step) {
+    if (Cancelled()) {
+      result_status_ = "cancelled";
+      return 1;
     }
-    std::set<varn_item*> documents;
-    for (varn_item* page : chosen) {
-      if (!std::filesystem::exists(page->get_WordsFile())) reader.WritePageWords(page);
-      if (varn_item* document = fs.find_item_parent(page, 0)) documents.insert(document);
-    }
-    for (varn_item* document : documents) ReadFields(*batch, document, reader);
+    run.name = names[static_cast<size_t>(run.step)];
+    RunPageStep(run, run.name, chosen);
   }
-  result_status_ = "processed";
+  result_status_ = Cancelled() ? "cancelled" : "processed";
   return 1;
 }
 
-void CBatch_processing::ReadFields(C_Varnex_Batch& batch, varn_item* document, varn_zone_reader& reader) {
+void CBatch_processing::RunPageStep(Run& run, const std::string& step, const std::vector<varn_item*>& pages) {
+  run.items = static_cast<int>(pages.size());
+  if (step == "OCR") return ReadPageWords(run, pages);
+  if (step == "FIELDREAD") {
+    varn_zone_reader reader;
+    return ReadFields(run, pages, reader);
+  }
+  if (step != "DESKEW" && step != "CROP") {
+    LogCoreError("CBatch_processing::process_batch", "the step " + step + " is not available; skipped");
+    return;
+  }
+  for (int i = 0; i < run.items && !Cancelled(); ++i) {
+    varn_item* page = pages[static_cast<size_t>(i)];
+    if (step == "DESKEW")
+      run.batch.DeSkewPage(page, 0, 0);
+    else
+      run.batch.CropPage(page, 0);
+    Progress(run, i, step + " " + page->get_guid());
+  }
+}
+
+void CBatch_processing::ReadPageWords(Run& run, const std::vector<varn_item*>& pages) {
+  std::vector<PageWordsReader::Page> files;
+  for (varn_item* page : pages) files.push_back({page->get_ImageFile(), page->get_WordsFile()});
+  int finished = 0;
+  PageWordsReader reader(client_.GetActiveCores());
+  reader.Run(
+      files,
+      [&](const PageWordsReader::Done& done) {
+        varn_item* page = pages[done.index];
+        if (done.error.empty())
+          page->set_FieldValue("OCR", "tesseract", 0);
+        else
+          LogCoreError("CBatch_processing::process_batch", done.error);
+        Progress(run, finished++, "OCR " + page->get_guid());
+      },
+      [this] { return Cancelled(); });
+}
+
+void CBatch_processing::ReadFields(Run& run, const std::vector<varn_item*>& pages, varn_zone_reader& reader) {
+  varn_fs& fs = run.batch.GetFS();
+  std::vector<varn_item*> documents;
+  std::set<varn_item*> seen;
+  for (int i = 0; i < run.items && !Cancelled(); ++i) {
+    varn_item* page = pages[static_cast<size_t>(i)];
+    if (!std::filesystem::exists(page->get_WordsFile())) reader.WritePageWords(page);
+    varn_item* document = fs.find_item_parent(page, 0);
+    if (document && seen.insert(document).second) documents.push_back(document);
+    Progress(run, i, "FIELDREAD " + page->get_guid());
+  }
+  for (varn_item* document : documents) {
+    if (Cancelled()) return;
+    ReadDocumentFields(run.batch, document, reader);
+  }
+}
+
+void CBatch_processing::ReadDocumentFields(C_Varnex_Batch& batch, varn_item* document, varn_zone_reader& reader) {
   std::string type_id = document->get_FieldValue("shared_type_id");
   if (type_id.empty() || !batch.GetJob()) return;
   C_Varnex_Shared_Type type(client_);
@@ -92,4 +170,26 @@ void CBatch_processing::ReadFields(C_Varnex_Batch& batch, varn_item* document, v
     reader.ReadZoneToField(batch, document, field->datafield, page, zone, result);
   }
   document->set_FieldValue("sys_processed", "true", 0);
+}
+
+int CBatch_processing::export_batch(C_Varnex_Batch* batch, const std::vector<varn_item*>* /*pages*/, int /*flag*/) {
+  result_status_.clear();
+  if (!batch || !batch->IsLoaded() || !batch->GetJob()) return 0;
+  qmk_process_monitor::clear_batch(client_, batch->GetGuid());
+  ExportChain chain(client_, *batch);
+  Run run{*batch, chain.StepCount()};
+  const int result = chain.Run(
+      [&](int step, int items, int item, const std::string& text) {
+        run.step = step;
+        run.items = items;
+        Progress(run, item, text);
+      },
+      [this] { return Cancelled(); });
+  batch->SetExportResult(result);
+  if (result == 1) {
+    varn_fs& fs = batch->GetFS();
+    for (int i = 0; i < fs.get_item_count(); ++i) fs.get_item(i)->set_FieldValue("doc_status", "exported", 0);
+  }
+  result_status_ = result == 1 ? "exported" : Cancelled() ? "cancelled" : "export_error_status";
+  return result;
 }

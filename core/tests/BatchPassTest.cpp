@@ -153,6 +153,10 @@ TEST_P(BatchPassTest, ArchiveListFollowsTheJobsSettings) {
       {"1", "", "abc", "exported", 59, false},
       {"1", "", "1", "exported", 3, true},  // below two days counts as two
       {"1", "", "1", "exported", 1, false},
+      {"1", "any", "10", "processed", 11, true},                                     // the job page's "any"
+      {"1", "exported/export_error_status", "10", "export_error_status", 11, true},  // either of two
+      {"1", "exported/export_error_status", "10", "exported", 11, true},
+      {"1", "exported/export_error_status", "10", "processed", 11, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.on) + " " + c.state + " " + c.days + " " + c.batch_state + " " +

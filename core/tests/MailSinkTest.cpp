@@ -1,7 +1,12 @@
 #include "MailStation.h"
 
 #include <common/GuidString.h>
+#include <core/batch/C_Varnex_Batch.h>
+#include <core/db/qmk_recordset.h>
+#include <core/job/C_Varnex_Job.h>
+#include <core/job/qmk_job.h>
 #include <core/mail/qmk_mail.h>
+#include <core/users/qmv_user.h>
 
 #include <vmime/vmime.hpp>
 
@@ -19,10 +24,11 @@ std::string FixtureValue(const std::string& name) {
   return value;
 }
 
-// The message of the sink's Maildir that contains `token`; empty after 10 s without one.
-std::string ReceivedMessage(const std::string& token) {
+// The message of the sink's Maildir that contains `token`; empty after `attempts` looks,
+// 100 ms apart, without one.
+std::string ReceivedMessage(const std::string& token, int attempts = 100) {
   std::filesystem::path inbox = std::string(std::getenv("VARN_TEST_SMTP_DIR")) + "/maildir/new";
-  for (int attempt = 0; attempt < 100; ++attempt) {
+  for (int attempt = 0; attempt < attempts; ++attempt) {
     std::error_code error;
     for (const auto& entry : std::filesystem::directory_iterator(inbox, error)) {
       std::ifstream in(entry.path(), std::ios::binary);
@@ -84,4 +90,60 @@ TEST(MailSink, NotificationArrivesAsSent) {
   out.flush();
   EXPECT_EQ(Lines(text), Lines(body));
   EXPECT_NE(station.Trace().find("mail to ana@example.org sent through 127.0.0.1:" + port), std::string::npos);
+}
+
+// A processed batch is told to every active user with a role on the job and an address, and
+// only when the job asks for it.
+TEST(MailSink, AProcessedBatchIsToldToTheJobsUsers) {
+  std::string port = FixtureValue("port");
+  ASSERT_FALSE(port.empty()) << "no SMTP sink (VARN_TEST_SMTP_DIR)";
+  MailStation station("<mail host=\"127.0.0.1\" port=\"" + port + "\" sender=\"capture@example.org\"/>");
+  ASSERT_EQ(station.loaded(), 1) << station.config_error();
+  varn_client& client = station.client();
+  client.setup_options().admin_password = "first-admin-secret";
+  std::string error, detail;
+  ASSERT_TRUE(client.CheckQMVDatabaseVersion(error, detail)) << error;
+  C_Varnex_Job job(client, 0);
+  job.basedir = job.Name = "Avisos";
+  ASSERT_TRUE(job.Save(0));
+  const std::string token = NewGuidString();
+  struct Person {
+    std::string name;
+    int active;
+    bool role;
+    bool told;
+  } people[] = {{"ana", 1, true, true}, {"luis", 1, true, true}, {"eva", 0, true, false}, {"pau", 1, false, false}};
+  for (const Person& person : people) {
+    qmv_user user(client);
+    ASSERT_TRUE(user.create_user(person.name, person.name + "-" + token + "@example.org", person.name, "secret-pw-1",
+                                 "operator", person.active));
+    ASSERT_TRUE(user.load_user("", person.name, ""));
+    if (!person.role) continue;
+    for (const char* role : {"index", "approval"}) {  // two roles, one mail
+      qmk_recordset rs(client);
+      rs.add_param_id("j", job.GetGuid());
+      rs.add_param_id("u", user.id());
+      rs.add_param("r", role);
+      rs.execute_or_throw("INSERT INTO qmv_job_user_roles (job_id, usr_id, role) VALUES (:j, :u, :r)");
+    }
+  }
+  C_Varnex_Batch batch(client, 0, nullptr);
+  ASSERT_TRUE(batch.Load("Avisos", "Lote " + token, 0, 0, "created"));
+  EXPECT_EQ(batch.OnBatchProcessed_Recipients(""), 0) << "off by default";
+  ASSERT_TRUE(qmk_job::set_param(client, job.GetGuid(), "OnBatchProcessed_RecipientsActive", "1"));
+  EXPECT_EQ(batch.OnBatchProcessed_Recipients(""), 2) << station.Trace();
+  // The mails were accepted before the call returned: once those told are in, the others
+  // would be too.
+  for (const Person& person : people) {
+    SCOPED_TRACE(person.name);
+    if (person.told) {
+      EXPECT_NE(ReceivedMessage(person.name + "-" + token + "@example.org").find("Lote " + token), std::string::npos);
+    }
+  }
+  for (const Person& person : people) {
+    SCOPED_TRACE(person.name);
+    if (!person.told) {
+      EXPECT_TRUE(ReceivedMessage(person.name + "-" + token + "@example.org", 1).empty());
+    }
+  }
 }

@@ -1,0 +1,106 @@
+#include "PageWordsReader.h"
+
+#include "TesseractEngine.h"
+#include "files/AtomicFile.h"
+#include "image/PageImage.h"
+
+#include <omp.h>
+#include <opencv2/imgproc.hpp>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <stdexcept>
+#include <thread>
+
+namespace {
+
+cv::Mat GreyPage(const std::string& path) {
+  cv::Mat image = LoadPageImage(path, 0);
+  if (image.empty()) throw std::runtime_error("Cannot read the image " + path);
+  if (image.channels() == 1) return image;
+  cv::Mat grey;
+  cv::cvtColor(image, grey, cv::COLOR_BGR2GRAY);
+  return grey;
+}
+
+// What the threads share: the next page to take, the stop flag and the finished pages.
+struct Shared {
+  explicit Shared(const std::vector<PageWordsReader::Page>& all) : pages(all) {}
+  const std::vector<PageWordsReader::Page>& pages;
+  std::atomic<size_t> next{0};
+  std::atomic<bool> stop{false};
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::deque<PageWordsReader::Done> done;
+  int running = 0;
+};
+
+void ReadPages(Shared& shared, const std::string& languages) {
+  omp_set_num_threads(1);  // this thread's OpenMP regions run on this thread alone
+  std::unique_ptr<TesseractEngine> engine;
+  std::string load_error;
+  try {
+    engine = std::make_unique<TesseractEngine>(languages);
+  } catch (const std::exception& e) {
+    load_error = e.what();
+  }
+  for (size_t index; !shared.stop && (index = shared.next++) < shared.pages.size();) {
+    PageWordsReader::Done result{index, load_error};
+    if (engine) {
+      try {
+        const auto& page = shared.pages[index];
+        WriteFileAtomically(page.words, engine->Hocr(GreyPage(page.image)));
+      } catch (const std::exception& e) {
+        result.error = e.what();
+      }
+    }
+    std::lock_guard lock(shared.mutex);
+    shared.done.push_back(std::move(result));
+    shared.changed.notify_all();
+  }
+  std::lock_guard lock(shared.mutex);
+  --shared.running;
+  shared.changed.notify_all();
+}
+
+}  // namespace
+
+PageWordsReader::PageWordsReader(int threads, std::string languages)
+    : threads_(std::max(1, threads)), languages_(std::move(languages)) {}
+
+int PageWordsReader::Run(const std::vector<Page>& pages, const std::function<void(const Done&)>& on_done,
+                         const std::function<bool()>& cancelled) {
+  Shared shared{pages};
+  const int count = std::min<int>(threads_, static_cast<int>(pages.size()));
+  shared.running = count;
+  std::vector<std::thread> threads;
+  for (int i = 0; i < count; ++i) threads.emplace_back(ReadPages, std::ref(shared), languages_);
+  int written = 0;
+  std::unique_lock lock(shared.mutex);
+  while (shared.running > 0 || !shared.done.empty()) {
+    shared.changed.wait_for(lock, std::chrono::milliseconds(100),
+                            [&] { return !shared.done.empty() || shared.running == 0; });
+    while (!shared.done.empty()) {
+      Done result = std::move(shared.done.front());
+      shared.done.pop_front();
+      lock.unlock();
+      if (result.error.empty()) ++written;
+      on_done(result);
+      if (cancelled && !shared.stop && cancelled()) shared.stop = true;
+      lock.lock();
+    }
+    if (cancelled && !shared.stop) {
+      lock.unlock();
+      if (cancelled()) shared.stop = true;
+      lock.lock();
+    }
+  }
+  lock.unlock();
+  for (auto& thread : threads) thread.join();
+  return written;
+}

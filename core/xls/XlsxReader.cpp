@@ -192,14 +192,33 @@ class SheetParser {
   }
 
  private:
+  // A cell's attributes, found in one pass over them (sheets hold millions of cells).
+  struct CellAttributes {
+    const char* reference = nullptr;
+    const char* type = "n";
+    const char* style = nullptr;
+  };
+
+  static CellAttributes AttributesOf(const pugi::xml_node& cell) {
+    CellAttributes found;
+    for (pugi::xml_attribute attribute = cell.first_attribute(); attribute; attribute = attribute.next_attribute()) {
+      const char* name = attribute.name();
+      if (name[0] == '\0' || name[1] != '\0') continue;
+      if (name[0] == 'r') found.reference = attribute.value();
+      if (name[0] == 't') found.type = attribute.value();
+      if (name[0] == 's') found.style = attribute.value();
+    }
+    return found;
+  }
+
   void ParseRow(const pugi::xml_node& node, int row) {
     int column = -1;
     for (pugi::xml_node cell = node.first_child(); cell; cell = cell.next_sibling()) {
       if (!Is(cell, "c")) continue;
-      pugi::xml_attribute reference = cell.attribute("r");
-      column = reference ? ColumnOf(reference.as_string(), row) : column + 1;
+      CellAttributes attributes = AttributesOf(cell);
+      column = attributes.reference ? ColumnOf(attributes.reference, row) : column + 1;
       if (column >= XlsSheet::kMaxColumns) throw Damaged("a column out of range");
-      ParseCell(cell, row, column);
+      ParseCell(cell, attributes, row, column);
     }
   }
 
@@ -213,16 +232,16 @@ class SheetParser {
     return column - 1;
   }
 
-  int FormatOf(const pugi::xml_node& cell) const {
-    pugi::xml_attribute style = cell.attribute("s");
+  int FormatOf(const char* style) const {
     if (!style) return 0;
-    unsigned index = style.as_uint();
-    return index < styles_.cell_formats.size() ? styles_.cell_formats[index] : 0;
+    int index = ToInt(style, -1);
+    return index >= 0 && static_cast<std::size_t>(index) < styles_.cell_formats.size() ? styles_.cell_formats[index]
+                                                                                       : 0;
   }
 
-  void ParseCell(const pugi::xml_node& cell, int row, int column) {
-    const char* type = cell.attribute("t").as_string("n");
-    int format = FormatOf(cell);
+  void ParseCell(const pugi::xml_node& cell, const CellAttributes& attributes, int row, int column) {
+    const char* type = attributes.type;
+    int format = FormatOf(attributes.style);
     pugi::xml_node value = Child(cell, "v");
     if (std::strcmp(type, "inlineStr") == 0) {
       sheet_.AddText(row, column, XlsCellType::String, RichText(Child(cell, "is")), format);
@@ -244,10 +263,10 @@ class SheetParser {
   }
 
   void AddShared(const pugi::xml_node& value, int row, int column, int format) {
-    long long index = ToInt(TextOf(value).c_str(), -1);
+    long long index = ToInt(value.child_value(), -1);
     if (index < 0 || static_cast<std::size_t>(index) >= shared_strings_)
       throw WorkbookError("Cell " + ColumnName(column) + std::to_string(row + 1) + " of sheet \"" + sheet_.name() +
-                          "\" names shared string " + TextOf(value) + ", but the workbook has " +
+                          "\" names shared string " + value.child_value() + ", but the workbook has " +
                           std::to_string(shared_strings_));
     sheet_.AddTextIndex(row, column, static_cast<std::uint32_t>(index), format);
   }

@@ -13,21 +13,52 @@ struct CodeFree {
 struct MatchDataFree {
   void operator()(pcre2_match_data* data) const { pcre2_match_data_free(data); }
 };
+struct MatchContextFree {
+  void operator()(pcre2_match_context* context) const { pcre2_match_context_free(context); }
+};
 
 // Invalid UTF-8 in the text (file names need not be UTF-8) never matches a character but
 // does not fail the whole test.
 constexpr uint32_t kCompileOptions = PCRE2_UTF | PCRE2_MATCH_INVALID_UTF | PCRE2_DOLLAR_ENDONLY | PCRE2_ALT_BSUX;
 
-}  // namespace
+std::string ErrorText(int code) {
+  PCRE2_UCHAR buffer[256];
+  if (pcre2_get_error_message(code, buffer, sizeof buffer) < 0) return "error " + std::to_string(code);
+  return reinterpret_cast<const char*>(buffer);
+}
 
-bool RegExpMatch(const std::string& expression, const std::string& text) {
+// Runs the expression; `match_limit` 0 leaves PCRE2's own default limits.
+RegExpTest Run(const std::string& expression, const std::string& text, uint32_t match_limit) {
+  using Result = RegExpTest::Result;
   int error = 0;
   PCRE2_SIZE offset = 0;
   std::unique_ptr<pcre2_code, CodeFree> code(pcre2_compile(
       reinterpret_cast<PCRE2_SPTR>(expression.data()), expression.size(), kCompileOptions, &error, &offset, nullptr));
-  if (!code) return false;
+  if (!code) return {Result::Invalid, ErrorText(error) + " at offset " + std::to_string(offset)};
   std::unique_ptr<pcre2_match_data, MatchDataFree> match(pcre2_match_data_create_from_pattern(code.get(), nullptr));
-  if (!match) return false;
-  int rc = pcre2_match(code.get(), reinterpret_cast<PCRE2_SPTR>(text.data()), text.size(), 0, 0, match.get(), nullptr);
-  return rc >= 0;
+  std::unique_ptr<pcre2_match_context, MatchContextFree> context;
+  if (match_limit > 0) {
+    context.reset(pcre2_match_context_create(nullptr));
+    if (!context) return {Result::Invalid, "out of memory"};
+    pcre2_set_match_limit(context.get(), match_limit);
+    pcre2_set_depth_limit(context.get(), match_limit);
+  }
+  if (!match) return {Result::Invalid, "out of memory"};
+  int rc =
+      pcre2_match(code.get(), reinterpret_cast<PCRE2_SPTR>(text.data()), text.size(), 0, 0, match.get(), context.get());
+  if (rc >= 0) return {Result::Match, ""};
+  if (rc == PCRE2_ERROR_NOMATCH) return {Result::NoMatch, ""};
+  if (rc == PCRE2_ERROR_MATCHLIMIT || rc == PCRE2_ERROR_DEPTHLIMIT || rc == PCRE2_ERROR_HEAPLIMIT)
+    return {Result::TooComplex, ErrorText(rc)};
+  return {Result::NoMatch, ""};
+}
+
+}  // namespace
+
+bool RegExpMatch(const std::string& expression, const std::string& text) {
+  return Run(expression, text, 0).result == RegExpTest::Result::Match;
+}
+
+RegExpTest RegExpMatchChecked(const std::string& expression, const std::string& text, uint32_t match_limit) {
+  return Run(expression, text, match_limit == 0 ? kRegExpMatchLimit : match_limit);
 }

@@ -54,6 +54,12 @@ std::string ToLowerAscii(std::string text) {
   return text;
 }
 
+std::string TrimBlanks(const std::string& text) {
+  size_t first = text.find_first_not_of(" \t\r\n");
+  if (first == std::string::npos) return "";
+  return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
+}
+
 void QuickSortStrings(std::vector<std::string>& items, int lo, int hi) {
   if (hi <= 0 || lo >= hi) return;
   const std::string pivot = items[(lo + hi) / 2];

@@ -19,6 +19,9 @@ uint16_t SplitString(std::string_view separator, const std::string& text, std::v
 // The text with the ASCII letters A-Z lower-cased; other bytes are kept.
 std::string ToLowerAscii(std::string text);
 
+// The text without the blanks (spaces, tabs, line breaks) at its ends.
+std::string TrimBlanks(const std::string& text);
+
 // Equal texts but for the case of ASCII letters (as registry and member names compare).
 bool EqualNoCase(std::string_view a, std::string_view b);
 

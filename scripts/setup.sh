@@ -23,6 +23,8 @@ DEB_PACKAGES=(
   liblua5.4-dev libsodium-dev libvmime-dev libsystemd-dev
   # scanning client
   libsane-dev libsane1 sane-utils libayatana-appindicator3-dev libgtk-3-dev
+  # test workbooks (.xlsx written in C, .xls by Debian's python3)
+  libxlsxwriter-dev python3-xlwt
   # servers the tests start
   dovecot-imapd python3-aiosmtpd vsftpd
   # browser tests

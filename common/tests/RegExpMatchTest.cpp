@@ -31,3 +31,30 @@ TEST(RegExpMatch, VbScriptDefaults) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(RegExpMatch, CheckedTestsTellFailuresFromMismatches) {
+  using Result = RegExpTest::Result;
+  struct Case {
+    const char* expression;
+    std::string text;
+    Result result;
+    const char* error_start;
+  } cases[] = {
+      {"^TOTAL", "TOTAL 12,50", Result::Match, ""},
+      {"^TOTAL", "Subtotal", Result::NoMatch, ""},
+      {"(", "(", Result::Invalid, "missing closing parenthesis at offset 1"},
+      {"[a-", "a", Result::Invalid, "missing terminating ] for character class at offset 3"},
+      // Nested quantifiers backtrack exponentially on a near miss: the limit ends the run.
+      {"^(a+)+$", std::string(40, 'a') + "b", Result::TooComplex, "match limit exceeded"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.expression);
+    RegExpTest test = RegExpMatchChecked(c.expression, c.text);
+    EXPECT_EQ(test.result, c.result);
+    EXPECT_EQ(test.error, c.error_start);
+  }
+}
+
+}  // namespace

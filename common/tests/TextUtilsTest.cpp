@@ -67,4 +67,11 @@ TEST(QuickSortStrings, SortsAscendingLikeStdSort) {
   EXPECT_EQ(part, (std::vector<std::string>{"d", "b", "c", "a"}));
 }
 
+TEST(TrimBlanks, DropsBlanksAtTheEndsOnly) {
+  EXPECT_EQ(TrimBlanks(" \t Tuercas  M6\r\n"), "Tuercas  M6");
+  EXPECT_EQ(TrimBlanks(" \t\r\n"), "");
+  EXPECT_EQ(TrimBlanks(""), "");
+  EXPECT_EQ(TrimBlanks("\xc2\xa0x"), "\xc2\xa0x");  // only ASCII blanks
+}
+
 }  // namespace

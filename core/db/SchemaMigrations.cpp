@@ -160,10 +160,30 @@ SchemaMigration ClaimOwners() {
           }};
 }
 
+// Spreadsheet mapping: the header configurations of each document type (their order in
+// header_pos), one row per header column with how it is read, and the currency translations.
+// A column row names its configuration, so no configuration can be deleted before its columns.
+SchemaMigration SpreadsheetMapping() {
+  return {5,
+          "spreadsheet header configurations, their columns and the currency translations",
+          {
+              "CREATE TABLE varnsys_xls_headers (id TEXT PRIMARY KEY, idtype TEXT NOT NULL, header_text TEXT, "
+              "header_pos INTEGER NOT NULL DEFAULT 0)",
+              "CREATE INDEX varnsys_xls_headers_type ON varnsys_xls_headers (idtype, header_pos)",
+              "CREATE INDEX varnsys_xls_headers_text ON varnsys_xls_headers (header_text)",
+              "CREATE TABLE varnsys_xls_map_cols (id_header TEXT NOT NULL REFERENCES varnsys_xls_headers (id), "
+              "position INTEGER NOT NULL, header_text TEXT NOT NULL, xgrid_column TEXT, force_read_as TEXT, "
+              "extract_as TEXT, ignore_if TEXT, stop_read_if TEXT, carry_prev_value TEXT, send_currency_to TEXT, "
+              "PRIMARY KEY (id_header, position))",
+              // src identifies a row for updates and deletes: one row per value.
+              "CREATE TABLE varnsys_xls_currency_trans (src TEXT PRIMARY KEY, trans TEXT)",
+          }};
+}
+
 }  // namespace
 
 const std::vector<SchemaMigration>& SchemaMigrations() {
   static const std::vector<SchemaMigration> migrations = {BaseSchema(), JobBatchModel(), CheckOutOwners(),
-                                                          ClaimOwners()};
+                                                          ClaimOwners(), SpreadsheetMapping()};
   return migrations;
 }

@@ -1,6 +1,7 @@
 #include "OcrDate.h"
 
 #include <common/DateUtils.h>
+#include <common/TextUtils.h>
 
 #include <cctype>
 
@@ -14,12 +15,6 @@ bool HasShortYear(const std::string& text) {
     if (run > 2) return false;
   }
   return true;
-}
-
-std::string TrimBlanks(const std::string& text) {
-  size_t first = text.find_first_not_of(" \t\r\n");
-  if (first == std::string::npos) return "";
-  return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
 }
 
 DateValue ReadDate(const std::string& text, const std::string& format, int max_year) {

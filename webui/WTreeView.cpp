@@ -21,6 +21,9 @@ WTreeView::WTreeView()
       std::make_unique<ItemViewPart>([this](const ItemViewPart& part, std::string& out) { drawNodes(part, out); })));
   nodes_->cellClicked().connect([this](const ItemMouseEvent& event) { onClicked(event); });
   addStyleClass("webui-tree-view");
+  // As Wt's item views, the tree takes the keyboard focus when clicked, so keys pressed after
+  // choosing a node reach the widgets around it (a dialog's Enter).
+  setAttributeValue("tabindex", "0");
 }
 
 WTreeView::~WTreeView() = default;
@@ -280,7 +283,9 @@ void WTreeView::drawChildren(std::string& out, const WModelIndex& parent, int de
     if (model_->hasChildren(index))
       out +=
           std::string("<span class=\"webui-tree-toggle\" data-c=\"-2\">") + (open ? "&#9662;" : "&#9656;") + "</span> ";
-    out += "<span data-c=\"0\">";
+    // The item's tool tip is plain text, shown by the browser.
+    const std::string tip = asString(index.data(ItemDataRole::ToolTip));
+    out += tip.empty() ? "<span data-c=\"0\">" : "<span data-c=\"0\" title=\"" + escapeHtml(tip) + "\">";
     delegate_->renderCell(out, index);
     out += "</span></div>";
     if (open) drawChildren(out, index, depth + 1);

@@ -32,6 +32,8 @@ enum class Side {
 
 enum class CheckState { Unchecked, PartiallyChecked, Checked };
 enum class SortOrder { Ascending, Descending };
+// How clicks select the rows or nodes of an item view.
+enum class SelectionMode { None, Single, Extended };
 
 // What the user may do with an item.
 enum class ItemFlag {

@@ -7,6 +7,7 @@
 #include "JSignal.h"
 #include "Signal.h"
 #include "WAbstractItemModel.h"
+#include "WGlobal.h"
 #include "WItemDelegate.h"
 #include "WItemSelectionModel.h"
 #include "WScrollEvent.h"
@@ -20,8 +21,6 @@
 #include <vector>
 
 namespace webui {
-
-enum class SelectionMode { None, Single, Extended };
 
 class WTableView : public WWidget {
  public:

@@ -1,6 +1,7 @@
 #pragma once
 // A row of buttons and other widgets, as Wt's WToolBar; widgets added right-aligned are
-// drawn in their own group at the right end.
+// drawn in their own group at the right end, and a separator starts a new group of the
+// left-aligned ones.
 
 #include "WGlobal.h"
 #include "WInteractWidget.h"
@@ -19,6 +20,7 @@ class WToolBar : public WInteractWidget {
     place(std::move(widget), alignment);
     return raw;
   }
+  void addSeparator();
   int count() const { return static_cast<int>(children().size()); }
 
   void render(std::string& out) const override;
@@ -30,6 +32,8 @@ class WToolBar : public WInteractWidget {
  private:
   void place(std::unique_ptr<WWidget> widget, AlignmentFlag alignment);
   std::vector<WWidget*> right_;
+  std::vector<WWidget*> groupStarts_;  // left-aligned widgets that follow a separator
+  bool separatorPending_ = false;
 };
 
 }  // namespace webui

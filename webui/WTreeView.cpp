@@ -1,5 +1,10 @@
 #include "WTreeView.h"
 
+#include "HtmlEscape.h"
+#include "ItemValue.h"
+
+#include <algorithm>
+
 namespace webui {
 
 namespace {
@@ -10,13 +15,15 @@ constexpr int kToggleColumn = -2;  // data-c of a node's expand/collapse toggle;
 
 WTreeView::WTreeView()
     : delegate_(std::make_shared<WItemDelegate>()),
-      selectionModel_(std::make_unique<WItemSelectionModel>(
-          [this] { return selected_.isValid() ? std::vector<WModelIndex>{selected_} : std::vector<WModelIndex>{}; },
-          [this] { return model_; })) {
+      selectionModel_(
+          std::make_unique<WItemSelectionModel>([this] { return selectedIndexes(); }, [this] { return model_; })) {
   nodes_ = static_cast<ItemViewPart*>(adopt(
       std::make_unique<ItemViewPart>([this](const ItemViewPart& part, std::string& out) { drawNodes(part, out); })));
   nodes_->cellClicked().connect([this](const ItemMouseEvent& event) { onClicked(event); });
   addStyleClass("webui-tree-view");
+  // As Wt's item views, the tree takes the keyboard focus when clicked, so keys pressed after
+  // choosing a node reach the widgets around it (a dialog's Enter).
+  setAttributeValue("tabindex", "0");
 }
 
 WTreeView::~WTreeView() = default;
@@ -56,7 +63,7 @@ WModelIndex WTreeView::drawnIndex(int row, int generation) const {
 WObject* WTreeView::dragSourceObject(int row, int generation) {
   WModelIndex index = drawnIndex(row, generation);
   if (!index.isValid()) return nullptr;
-  if (!(index == selected_) && index.flags().test(ItemFlag::Selectable)) select(index);
+  if (!selected_.count(index) && index.flags().test(ItemFlag::Selectable)) select(index);
   return selectionModel_.get();
 }
 
@@ -76,8 +83,9 @@ bool WTreeView::IndexOrder::operator()(const WModelIndex& a, const WModelIndex& 
 // Sorting or a reset moves every node: expansion and selection start again.
 void WTreeView::forgetState() {
   expanded_.clear();
-  if (selected_.isValid()) {
-    selected_ = WModelIndex();
+  anchorNode_ = -1;
+  if (!selected_.empty()) {
+    selected_.clear();
     selectionChanged_.emit();
   }
   modelChanged();
@@ -96,10 +104,8 @@ bool isUnder(const WModelIndex& index, const WModelIndex& parent, int first, int
 // Nodes inside removed rows are forgotten while they can still be asked for their parents.
 void WTreeView::rowsAboutToBeRemoved(const WModelIndex& parent, int first, int last) {
   std::erase_if(expanded_, [&](const WModelIndex& index) { return isUnder(index, parent, first, last); });
-  if (isUnder(selected_, parent, first, last)) {
-    selected_ = WModelIndex();
+  if (std::erase_if(selected_, [&](const WModelIndex& index) { return isUnder(index, parent, first, last); }))
     selectionChanged_.emit();
-  }
 }
 
 WModelIndex WTreeView::moved(const WModelIndex& index, const WModelIndex& parent, int first, int shift) const {
@@ -109,10 +115,14 @@ WModelIndex WTreeView::moved(const WModelIndex& index, const WModelIndex& parent
 
 // Siblings after inserted or removed rows move by shift.
 void WTreeView::rowsMoved(const WModelIndex& parent, int first, int shift) {
-  std::set<WModelIndex, IndexOrder> expanded;
-  for (const WModelIndex& index : expanded_) expanded.insert(moved(index, parent, first, shift));
-  expanded_ = std::move(expanded);
-  selected_ = moved(selected_, parent, first, shift);
+  auto move = [&](const std::set<WModelIndex, IndexOrder>& indexes) {
+    std::set<WModelIndex, IndexOrder> result;
+    for (const WModelIndex& index : indexes) result.insert(moved(index, parent, first, shift));
+    return result;
+  };
+  expanded_ = move(expanded_);
+  selected_ = move(selected_);
+  anchorNode_ = -1;
   modelChanged();
 }
 
@@ -128,24 +138,108 @@ void WTreeView::setExpanded(const WModelIndex& index, bool expanded) {
   (expanded ? expandedSignal_ : collapsedSignal_).emit(index);
 }
 
-void WTreeView::select(const WModelIndex& index) {
-  if (index == selected_) return;
-  selected_ = index;
+void WTreeView::setHeaderHeight(int pixels) {
+  headerHeight_ = std::max(0, pixels);
+  nodes_->changed();
+}
+
+void WTreeView::setRowHeight(int pixels) {
+  rowHeight_ = std::max(0, pixels);
+  nodes_->changed();
+}
+
+void WTreeView::setAlternatingRowColors(bool enable) {
+  alternatingRowColors_ = enable;
+  nodes_->changed();
+}
+
+void WTreeView::setSelectionMode(SelectionMode mode) {
+  selectionMode_ = mode;
+  if (mode == SelectionMode::None) {
+    clearSelection();
+  } else if (mode == SelectionMode::Single && selected_.size() > 1) {
+    select(selectedIndex());
+  }
+}
+
+std::vector<WModelIndex> WTreeView::selectedIndexes() const {
+  std::vector<WModelIndex> result(selected_.begin(), selected_.end());
+  std::sort(result.begin(), result.end());  // by the rows from the root: the drawing order
+  return result;
+}
+
+WModelIndex WTreeView::selectedIndex() const {
+  std::vector<WModelIndex> selection = selectedIndexes();
+  return selection.empty() ? WModelIndex() : selection.front();
+}
+
+void WTreeView::setSelection(std::vector<WModelIndex> selection) {
+  std::set<WModelIndex, IndexOrder> next(selection.begin(), selection.end());
+  if (std::equal(next.begin(), next.end(), selected_.begin(), selected_.end(),
+                 [](const WModelIndex& a, const WModelIndex& b) { return a == b; }))
+    return;
+  selected_ = std::move(next);
   nodes_->changed();
   selectionChanged_.emit();
 }
 
-void WTreeView::onClicked(const ItemMouseEvent& event) {
-  if (!model_ || event.generation != generation_ || event.row < 0 || event.row >= static_cast<int>(drawn_.size()))
+void WTreeView::select(const WModelIndex& index) {
+  setSelection(index.isValid() ? std::vector<WModelIndex>{index} : std::vector<WModelIndex>{});
+}
+
+// As in a table view: a plain click selects the node, Ctrl adds or removes it, Shift takes
+// the drawn nodes from the last plain or Ctrl click to this one (unselectable ones left out).
+void WTreeView::selectByClick(int node, const WMouseEvent& mouse) {
+  const WModelIndex index = drawn_[node];
+  if (selectionMode_ == SelectionMode::None || !index.flags().test(ItemFlag::Selectable)) return;
+  const int modifiers = selectionMode_ == SelectionMode::Extended ? mouse.modifiers() : 0;
+  if ((modifiers & static_cast<int>(KeyboardModifier::Shift)) && anchorNode_ >= 0 &&
+      anchorNode_ < static_cast<int>(drawn_.size())) {
+    std::vector<WModelIndex> range;
+    for (int n = std::min(anchorNode_, node); n <= std::max(anchorNode_, node); ++n)
+      if (drawn_[n].flags().test(ItemFlag::Selectable)) range.push_back(drawn_[n]);
+    setSelection(std::move(range));
     return;
-  WModelIndex index = drawn_[event.row];
+  }
+  anchorNode_ = node;
+  if (!(modifiers & static_cast<int>(KeyboardModifier::Control))) return select(index);
+  std::vector<WModelIndex> selection(selected_.begin(), selected_.end());
+  if (selected_.count(index))
+    std::erase(selection, index);
+  else
+    selection.push_back(index);
+  setSelection(std::move(selection));
+}
+
+WModelIndex WTreeView::eventIndex(const ItemMouseEvent& event) const {
+  if (!model_ || event.generation != generation_ || event.row < 0 || event.row >= static_cast<int>(drawn_.size()))
+    return {};
+  return drawn_[event.row];
+}
+
+void WTreeView::onClicked(const ItemMouseEvent& event) {
+  WModelIndex index = eventIndex(event);
+  if (!index.isValid()) return;
   if (event.column == kToggleColumn) {
     setExpanded(index, !isExpanded(index));
     return;
   }
   if (event.checkBox) delegate_->toggleCheck(model_.get(), index);
-  if (index.flags().test(ItemFlag::Selectable)) select(index);
+  selectByClick(event.row, event.mouse);
   clicked_.emit(index, event.mouse);
+}
+
+Signal<WModelIndex, WMouseEvent>& WTreeView::mouseWentUp() {
+  if (!mouseUpConnected_) {
+    mouseUpConnected_ = true;
+    nodes_->cellMouseUp().connect([this](const ItemMouseEvent& event) { onMouseUp(event); });
+  }
+  return mouseWentUp_;
+}
+
+void WTreeView::onMouseUp(const ItemMouseEvent& event) {
+  WModelIndex index = eventIndex(event);
+  if (index.isValid() && event.column != kToggleColumn) mouseWentUp_.emit(index, event.mouse);
 }
 
 void WTreeView::render(std::string& out) const {
@@ -154,11 +248,23 @@ void WTreeView::render(std::string& out) const {
   out += "</div>";
 }
 
+void WTreeView::drawHeader(std::string& out) const {
+  const std::string title = asString(model_->headerData(0));
+  if (headerHeight_ == 0 || title.empty()) return;
+  const std::string height = std::to_string(headerHeight_) + "px";
+  out += "<div class=\"webui-tree-header\" style=\"height:" + height + ";line-height:" + height + "\">" +
+         escapeHtml(title) + "</div>";
+}
+
 void WTreeView::drawNodes(const ItemViewPart& part, std::string& out) const {
   drawn_.clear();
   ++generation_;
-  part.open(out, " class=\"webui-tree-nodes\" data-lg=\"" + std::to_string(generation_) + "\"");
-  if (model_) drawChildren(out, WModelIndex(), 0);
+  part.open(out, std::string(" class=\"webui-tree-nodes") + (alternatingRowColors_ ? " webui-alternate" : "") +
+                     "\" data-lg=\"" + std::to_string(generation_) + "\"");
+  if (model_) {
+    drawHeader(out);
+    drawChildren(out, WModelIndex(), 0);
+  }
   out += "</div>";
 }
 
@@ -167,13 +273,19 @@ void WTreeView::drawChildren(std::string& out, const WModelIndex& parent, int de
   for (int r = 0; r < rows; ++r) {
     WModelIndex index = model_->index(r, 0, parent);
     const bool open = isExpanded(index);
-    out += "<div class=\"webui-tree-node" + std::string(index == selected_ ? " table-active" : "") + "\" data-r=\"" +
-           std::to_string(drawn_.size()) + "\" style=\"padding-left:" + std::to_string(depth * 18) + "px\">";
+    const std::string height =
+        rowHeight_ > 0 ? ";height:" + std::to_string(rowHeight_) + "px;line-height:" + std::to_string(rowHeight_) + "px"
+                       : "";
+    out += "<div class=\"webui-tree-node" + std::string(selected_.count(index) ? " table-active" : "") +
+           "\" data-r=\"" + std::to_string(drawn_.size()) + "\" style=\"padding-left:" + std::to_string(depth * 18) +
+           "px" + height + "\">";
     drawn_.push_back(index);
     if (model_->hasChildren(index))
       out +=
           std::string("<span class=\"webui-tree-toggle\" data-c=\"-2\">") + (open ? "&#9662;" : "&#9656;") + "</span> ";
-    out += "<span data-c=\"0\">";
+    // The item's tool tip is plain text, shown by the browser.
+    const std::string tip = asString(index.data(ItemDataRole::ToolTip));
+    out += tip.empty() ? "<span data-c=\"0\">" : "<span data-c=\"0\" title=\"" + escapeHtml(tip) + "\">";
     delegate_->renderCell(out, index);
     out += "</span></div>";
     if (open) drawChildren(out, index, depth + 1);

@@ -1,10 +1,13 @@
 #pragma once
 // A tree view of an item model's first column, as Wt's WTreeView: children are drawn
 // only under expanded nodes (asked of the model on expansion, so a model may load them
-// then); a node's toggle expands or collapses it; a click selects it.
+// then); a node's toggle expands or collapses it; a click selects it (single selection),
+// or with Ctrl and Shift several (extended selection). Above the nodes a header row shows
+// the model's header text of column 0, unless the header height is 0 or there is no text.
 
 #include "Signal.h"
 #include "WAbstractItemModel.h"
+#include "WGlobal.h"
 #include "WItemDelegate.h"
 #include "WItemSelectionModel.h"
 #include "WWidget.h"
@@ -31,9 +34,23 @@ class WTreeView : public WWidget {
   void expand(const WModelIndex& index) { setExpanded(index, true); }
   void collapse(const WModelIndex& index) { setExpanded(index, false); }
 
-  // Single selection of one node, or none.
-  WModelIndex selectedIndex() const { return selected_; }
+  void setHeaderHeight(int pixels);
+  int headerHeight() const { return headerHeight_; }
+  void setRowHeight(int pixels);
+  int rowHeight() const { return rowHeight_; }
+  void setAlternatingRowColors(bool enable);
+  bool alternatingRowColors() const { return alternatingRowColors_; }
+
+  // Single (the default) or extended; None selects nothing on clicks.
+  void setSelectionMode(SelectionMode mode);
+  SelectionMode selectionMode() const { return selectionMode_; }
+  // The first selected node in drawing order (invalid when none).
+  WModelIndex selectedIndex() const;
+  // The selected nodes, in drawing order (parents before their children).
+  std::vector<WModelIndex> selectedIndexes() const;
+  // Makes the node the only selected one (an invalid index clears the selection).
   void select(const WModelIndex& index);
+  void clearSelection() { select(WModelIndex()); }
 
   WItemSelectionModel* selectionModel() const { return selectionModel_.get(); }
   // Nodes drag as the model's mimeType(), with selectionModel() as the source.
@@ -46,6 +63,8 @@ class WTreeView : public WWidget {
   Signal<WModelIndex>& expanded() { return expandedSignal_; }
   Signal<WModelIndex>& collapsed() { return collapsedSignal_; }
   Signal<WModelIndex, WMouseEvent>& clicked() { return clicked_; }
+  // A mouse button released over a node (the browser reports it only once connected).
+  Signal<WModelIndex, WMouseEvent>& mouseWentUp();
   Signal<>& selectionChanged() { return selectionChanged_; }
   // Kept for Wt's callers: the tree draws no header, so columns are never resized here.
   Signal<int, WLength>& columnResized() { return columnResized_; }
@@ -69,6 +88,11 @@ class WTreeView : public WWidget {
   void rowsMoved(const WModelIndex& parent, int first, int shift);
   WModelIndex moved(const WModelIndex& index, const WModelIndex& parent, int first, int shift) const;
   void onClicked(const ItemMouseEvent& event);
+  void onMouseUp(const ItemMouseEvent& event);
+  WModelIndex eventIndex(const ItemMouseEvent& event) const;
+  void selectByClick(int node, const WMouseEvent& mouse);
+  void setSelection(std::vector<WModelIndex> selection);
+  void drawHeader(std::string& out) const;
   void drawNodes(const ItemViewPart& part, std::string& out) const;
   void drawChildren(std::string& out, const WModelIndex& parent, int depth) const;
 
@@ -77,13 +101,20 @@ class WTreeView : public WWidget {
   std::vector<boost::signals2::scoped_connection> modelConnections_;
   ItemViewPart* nodes_ = nullptr;
   std::set<WModelIndex, IndexOrder> expanded_;
-  WModelIndex selected_;
+  std::set<WModelIndex, IndexOrder> selected_;
+  SelectionMode selectionMode_ = SelectionMode::Single;
+  int anchorNode_ = -1;  // the node of the last plain or Ctrl click, by its data-r number
+  int headerHeight_ = 20;
+  int rowHeight_ = 0;  // 0: as the node's content is high
+  bool mouseUpConnected_ = false;
+  bool alternatingRowColors_ = false;
   // The nodes of the last drawing, by their data-r number, and its generation.
   mutable std::vector<WModelIndex> drawn_;
   mutable int generation_ = 0;
   Signal<WModelIndex> expandedSignal_;
   Signal<WModelIndex> collapsedSignal_;
   Signal<WModelIndex, WMouseEvent> clicked_;
+  Signal<WModelIndex, WMouseEvent> mouseWentUp_;
   Signal<> selectionChanged_;
   Signal<int, WLength> columnResized_;
   std::unique_ptr<WItemSelectionModel> selectionModel_;

@@ -45,9 +45,14 @@ class WWidget : public WObject {
   void toggleStyleClass(const std::string& name, bool add, bool force = false);
   bool hasStyleClass(const std::string& name) const;
 
+  // Attributes whose names start with "on" (inline scripts) or "hx-" are kept but never
+  // drawn: pages run no inline script.
   void setAttributeValue(const std::string& name, const std::string& value);
   std::string attributeValue(const std::string& name) const;
   void setToolTip(const std::string& text, TextFormat format = TextFormat::Plain);
+  // Keeps the browser's own menu off a right-click anywhere on the widget (the glue's
+  // "no context menu" behaviour, in place of an inline oncontextmenu script).
+  void preventBrowserContextMenu(bool prevent = true) { setAttributeValue("data-noctx", prevent ? "1" : ""); }
   const std::string& toolTip() const { return toolTip_; }
   void setWidth(const WLength& width);
   void setHeight(const WLength& height);

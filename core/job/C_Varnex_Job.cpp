@@ -10,6 +10,7 @@
 #include "files/XmlFields.h"
 #include "log/CoreLog.h"
 
+#include <common/FileListing.h>
 #include <common/GuidString.h>
 
 #include <algorithm>
@@ -18,7 +19,7 @@
 
 namespace {
 
-constexpr const char* kConfigFile = "job_config.xml";
+constexpr const char* kConfigFile = C_Varnex_Job::kConfigFileName;
 
 void WriteList(pugi::xml_node parent, const char* list, const char* item, const std::vector<std::string>& values) {
   pugi::xml_node node = parent.append_child(list);
@@ -108,7 +109,27 @@ int C_Varnex_Job::type_detection_masterkey_types_count(const std::string& master
   return found == masterkeys.end() ? 0 : static_cast<int>(found->second.size());
 }
 
-// The job folder for a key: "name@id" and ids through qmv_jobs, else a folder of that name.
+std::string C_Varnex_Job::FolderOfJobId(varn_client& client, const std::string& id) {
+  const std::string wanted = varn_canonical_id(id);
+  if (wanted.empty()) return "";
+  const std::string root = client.folders().jobs_root;
+  std::vector<std::string> folders;
+  ListSubFolders(root + "/*", folders);
+  for (const std::string& folder : folders) {
+    pugi::xml_document doc;
+    try {
+      if (!IsSafeFolderName(folder) || !TryLoadXmlFile(doc, root + "/" + folder + "/" + kConfigFile, "varn_job"))
+        continue;
+    } catch (const std::exception&) {
+      continue;  // a broken configuration names no job
+    }
+    if (varn_canonical_id(doc.document_element().attribute("id").value()) == wanted) return folder;
+  }
+  return "";
+}
+
+// The job folder for a key: "name@id" and ids through qmv_jobs; else a folder of that name
+// with a configuration; else the folder whose configuration holds the key's id.
 std::string C_Varnex_Job::ResolveFolder(const std::string& key) {
   std::string id = key.substr(key.find('@') == std::string::npos ? 0 : key.rfind('@') + 1);
   if (client_.IsQMVConnected()) {
@@ -120,7 +141,47 @@ std::string C_Varnex_Job::ResolveFolder(const std::string& key) {
         !rs.is_eof() && !rs.get_val_string("job_basedir").empty())
       return rs.get_val_string("job_basedir");
   }
-  return key;
+  if (IsSafeFolderName(key) && std::filesystem::exists(client_.folders().jobs_root + "/" + key + "/" + kConfigFile))
+    return key;
+  std::string folder = FolderOfJobId(client_, id);
+  return folder.empty() ? key : folder;
+}
+
+int C_Varnex_Job::LoadTypesV2(int /*flag*/) {
+  types.clear();
+  std::vector<std::string> files;
+  ListFiles(GetDocTypesDir() + "/*.xml", files, false, 0, "", "");
+  std::sort(files.begin(), files.end());
+  for (const std::string& file : files) {
+    auto type = std::make_unique<C_Varnex_Shared_Type>(client_);
+    if (type->Load(*this, std::filesystem::path(file).stem().string())) types.push_back(std::move(type));
+  }
+  return static_cast<int>(types.size());
+}
+
+int C_Varnex_Job::check_job_types_database(const std::string& /*unused*/) {
+  if (types.empty()) LoadTypesV2(0);
+  return CoreGuard("C_Varnex_Job::check_job_types_database", [&] {
+    if (!client_.IsQMVConnected()) return 0;
+    for (const auto& type : types) type->WriteRow(GetGuid());
+    qmk_recordset rs(client_);
+    rs.add_param_id("job", GetGuid());
+    if (!rs.do_select("SELECT id_type FROM qmv_jobtypes WHERE id_job = :job"))
+      throw std::runtime_error(rs.last_error());
+    std::vector<std::string> gone;
+    for (; !rs.is_eof(); rs.move_next()) {
+      const std::string row = rs.get_val_string("id_type");
+      if (std::none_of(types.begin(), types.end(), [&](const auto& type) { return varn_compare_ids(type->guid, row); }))
+        gone.push_back(row);
+    }
+    rs.close();
+    for (const std::string& row : gone) {
+      qmk_recordset remove(client_);
+      remove.add_param("id", row);
+      remove.execute_or_throw("DELETE FROM qmv_jobtypes WHERE id_type = :id");
+    }
+    return 1;
+  });
 }
 
 int C_Varnex_Job::Load(const std::string& key, const std::string& /*unused*/, int /*flag*/, int /*flag2*/) {

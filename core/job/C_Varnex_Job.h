@@ -36,11 +36,19 @@ class C_Varnex_Job {
     std::string name, target;
   };
 
+  // The configuration file of a job folder.
+  static constexpr const char* kConfigFileName = "job_config.xml";
+
   C_Varnex_Job(varn_client& client, int flag = 0);
   ~C_Varnex_Job();
 
-  // `key` is "name@id", the job id, its name or its folder name. Nonzero when loaded.
+  // `key` is "name@id", the job id, its name or its folder name. A job that qmv_jobs does
+  // not name (an unlinked folder, or a row without its folder) is found by its folder name
+  // or by the id its configuration file holds. Nonzero when loaded.
   int Load(const std::string& key, const std::string& unused = "", int flag = 0, int flag2 = 0);
+  // The folder of the jobs root whose configuration holds the id (braces and case ignored);
+  // "" when none does.
+  static std::string FolderOfJobId(varn_client& client, const std::string& id);
   // Writes the configuration file and the job's row; creates the folder and a new id for a
   // new job. Nonzero on success.
   int Save(int flag = 0);
@@ -59,6 +67,14 @@ class C_Varnex_Job {
   varn_user_field_info* AddUserField(const std::string& name, int type);
   // The field holding the shared document-type name ("" when none).
   const std::string& GetUserFieldShareType() const { return share_type_field; }
+  // Reads the job's document-type files (doctypes/*.xml) into `types`, in id order; files
+  // that do not load are left out. The number of types read.
+  int LoadTypesV2(int flag = 0);
+  // Makes the job's qmv_jobtypes rows match its type files: a row for each file (name and
+  // version from the file; status and check-out kept), and no row for a type whose file is
+  // gone. Reads the files first when `types` is empty. Nonzero on success.
+  int check_job_types_database(const std::string& unused = "");
+
   int IsMasterField(const std::string& name) const;
   int IsExecutedBeforeType(const std::string& name) const;
   int MasterKeyActive() const { return masterkey_active && !masterkey_fields.empty(); }
@@ -82,7 +98,8 @@ class C_Varnex_Job {
   std::vector<std::string> flow_stages;  // "input", "preclass", "process", "index", …
   std::string processing_steps;          // "PRETRIGGERS;TYPEDETECT;FIELDREAD;…"
   int doctype_version = 1;
-  std::vector<std::string> masterkey_fields;  // fields that form the master key
+  std::vector<std::unique_ptr<C_Varnex_Shared_Type>> types;  // as LoadTypesV2 read them
+  std::vector<std::string> masterkey_fields;                 // fields that form the master key
   std::vector<std::string> before_type_fields;
   std::string masterkeys_title;
   int masterkey_active = 1;

@@ -42,6 +42,9 @@ class C_Varnex_Shared_Type {
   int db_SetStatus(C_Varnex_Job& job, const std::string& status, const std::string& user_id);
   std::string db_GetStatus();
 
+  // Writes the type's row of the job (name and version; status and check-out stay).
+  void WriteRow(const std::string& job_id) { EnsureRow(job_id); }
+
   static int DeleteType(varn_client& client, C_Varnex_Job& job, const std::string& guid);
   // Optional groups of the data template shown for documents of a type (default shown).
   static bool is_group_visible_in_doc_type(varn_client& client, const std::string& guid, const std::string& path);

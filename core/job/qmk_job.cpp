@@ -1,5 +1,7 @@
 #include "qmk_job.h"
 
+#include "C_Varnex_Job.h"
+
 #include "client/varn_client.h"
 #include "db/DbConnection.h"
 #include "db/DbTime.h"
@@ -99,11 +101,17 @@ int qmk_job::link_job_to_varnex(varn_client& client, const std::string& job_id, 
     rs.add_param("id_job", varn_canonical_id(job_id));
     rs.add_param("job_name", name);
     rs.add_param("job_description", description);
+    const std::string folder = C_Varnex_Job::FolderOfJobId(client, job_id);
+    if (folder.empty())
+      rs.add_param_null("job_basedir");
+    else
+      rs.add_param("job_basedir", folder);
     rs.add_param("created", NowLocalTm());
     Execute(rs,
-            "INSERT INTO qmv_jobs (id_job, job_name, job_description, created) "
-            "VALUES (:id_job, :job_name, :job_description, :created) ON CONFLICT (id_job) DO UPDATE SET "
-            "job_name = excluded.job_name, job_description = excluded.job_description");
+            "INSERT INTO qmv_jobs (id_job, job_name, job_description, job_basedir, created) "
+            "VALUES (:id_job, :job_name, :job_description, :job_basedir, :created) ON CONFLICT (id_job) DO UPDATE SET "
+            "job_name = excluded.job_name, job_description = excluded.job_description, "
+            "job_basedir = COALESCE(excluded.job_basedir, qmv_jobs.job_basedir)");
     return 1;
   });
 }

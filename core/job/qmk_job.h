@@ -16,7 +16,8 @@ class qmk_job {
   static int set_param(varn_client& client, const std::string& job, const std::string& key, const std::string& value);
   static int delete_param(varn_client& client, const std::string& job, const std::string& key);
 
-  // Adds (or renames) the job's row; nonzero on success.
+  // Adds (or renames) the job's row, with the jobs-root folder whose configuration holds the
+  // id (kept as it was when none does); nonzero on success.
   static int link_job_to_varnex(varn_client& client, const std::string& job_id, const std::string& name,
                                 const std::string& description, const std::string& user_id);
   // Removes the row and the job's parameters.

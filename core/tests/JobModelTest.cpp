@@ -9,6 +9,9 @@
 #include <core/job/qmk_job.h>
 #include <core/job/varn_masterkey_params.h>
 
+#include <common/GuidString.h>
+
+#include <filesystem>
 #include <pugixml.hpp>
 
 namespace {
@@ -102,6 +105,59 @@ TEST_P(JobModelTest, JobParametersByKeyWithDefaults) {
   EXPECT_FALSE(qmk_job::get_param(*client_, job.GetGuid(), "input_view_gridonopen", value, "0"));
   ASSERT_TRUE(qmk_job::unlink_job_to_varnex(*client_, job.GetGuid()));
   EXPECT_EQ(qmk_job::resolve_job_id(*client_, kJob), "");
+}
+
+// A job folder without its qmv_jobs row loads by its key, its id or its folder; linking it
+// records the folder, so the linked job loads by its key through the row.
+TEST_P(JobModelTest, AnUnlinkedFolderLoadsAndLinksWithItsFolder) {
+  C_Varnex_Job made(*client_, 0);
+  made.basedir = "Suelto";
+  made.Name = "Albaranes";
+  ASSERT_TRUE(made.Save(0));
+  ASSERT_TRUE(qmk_job::unlink_job_to_varnex(*client_, made.GetGuid()));
+  const std::string key = "Albaranes@" + made.GetGuid();
+  for (const std::string& name : {key, made.GetGuid(), std::string("Suelto")}) {
+    SCOPED_TRACE(name);
+    C_Varnex_Job loaded(*client_, 0);
+    ASSERT_TRUE(loaded.Load(name, "", 1, 0));
+    EXPECT_EQ(loaded.job_basedir(), "Suelto");
+    EXPECT_EQ(loaded.Name, "Albaranes");
+  }
+  C_Varnex_Job unknown(*client_, 0);
+  EXPECT_FALSE(unknown.Load("Albaranes@" + NewGuidString(), "", 1, 0));
+
+  ASSERT_TRUE(qmk_job::link_job_to_varnex(*client_, made.GetGuid(), "Albaranes", "", ""));
+  qmk_recordset rs(*client_);
+  rs.add_param_id("id", made.GetGuid());
+  ASSERT_TRUE(rs.do_select("SELECT job_basedir FROM qmv_jobs WHERE id_job = :id"));
+  ASSERT_FALSE(rs.is_eof());
+  EXPECT_EQ(rs.get_val_string("job_basedir"), "Suelto");
+}
+
+// The type rows follow the job's type files: a missing row comes back with the file's name,
+// a row whose file is gone goes, and a kept row keeps its status.
+TEST_P(JobModelTest, TypeRowsAreMadeToMatchTheTypeFiles) {
+  auto owned = LoadedJob();
+  C_Varnex_Job& job = *owned;
+  C_Varnex_Shared_Type kept(*client_), lost(*client_), gone(*client_);
+  for (auto [type, name] : {std::pair{&kept, "Factura"}, {&lost, "Albaran"}, {&gone, "Recibo"}}) {
+    type->name = name;
+    ASSERT_TRUE(type->Save(job));
+  }
+  ASSERT_TRUE(kept.db_SetStatus(job, "configured", ""));
+  std::filesystem::remove(job.GetDocTypesDir() + "/" + gone.GetGuid() + ".xml");
+  qmk_recordset remove(*client_);
+  remove.add_param_id("id", lost.GetGuid());
+  ASSERT_EQ(remove.execute_or_throw("DELETE FROM qmv_jobtypes WHERE id_type = :id"), 1);
+
+  EXPECT_EQ(job.LoadTypesV2(0), 2);
+  ASSERT_TRUE(job.check_job_types_database(""));
+  qmk_recordset rs(*client_);
+  rs.add_param_id("job", job.GetGuid());
+  ASSERT_TRUE(rs.do_select("SELECT name, status FROM qmv_jobtypes WHERE id_job = :job ORDER BY name"));
+  std::vector<std::string> rows;
+  for (; !rs.is_eof(); rs.move_next()) rows.push_back(rs.get_val_string("name") + ":" + rs.get_val_string("status"));
+  EXPECT_EQ(rows, (std::vector<std::string>{"Albaran:", "Factura:configured"}));
 }
 
 // One editor at a time checks a document type out; the wrong user cannot check it in.

@@ -2,14 +2,20 @@
 // database (VARN_DATA_DIR / VARN_DB, as varn_qmv finds it):
 //   varn_session_testdata user NAME PASSWORD TYPE     prints the new user's id
 //   varn_session_testdata acc ACTION USER OBJECT_KEY  prints a one-time action code
+//   varn_session_testdata job NAME DESCRIPTION MODE   makes the job folder NAME, linked,
+//     "unlinked" (no qmv_jobs row) or "broken" (linked, its job_config.xml unreadable);
+//     prints the job key "NAME@id"
 
 #include <core/client/_varn_core_init.h>
 #include <core/client/varn_client.h>
+#include <core/job/C_Varnex_Job.h>
+#include <core/job/qmk_job.h>
 #include <core/users/qmk_acc_actions.h>
 #include <core/users/qmv_user.h>
 
 #include <TestClient.h>
 
+#include <fstream>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -34,17 +40,32 @@ int CreateActionCode(varn_client& client, const std::vector<std::string>& args) 
   return 0;
 }
 
+int CreateJob(varn_client& client, const std::vector<std::string>& args) {
+  C_Varnex_Job job(client, 0);
+  job.basedir = args[0];
+  job.Name = args[0];
+  job.Description = args[1];
+  if (!job.Save(0)) return 1;
+  if (args[2] == "unlinked" && !qmk_job::unlink_job_to_varnex(client, job.GetGuid())) return 1;
+  if (args[2] == "broken") std::ofstream(job.GetJobConfigDir() + "/" + C_Varnex_Job::kConfigFileName) << "<varn_job";
+  std::cout << job.Name << "@" << job.GetGuid() << std::endl;
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
   const std::vector<std::string> args(argv + 1, argv + argc);
-  if (args.size() != 4 || (args[0] != "user" && args[0] != "acc")) {
-    std::cerr << "usage: varn_session_testdata user NAME PASSWORD TYPE | acc ACTION USER OBJECT_KEY" << std::endl;
+  if (args.size() != 4 || (args[0] != "user" && args[0] != "acc" && args[0] != "job")) {
+    std::cerr << "usage: varn_session_testdata user NAME PASSWORD TYPE | acc ACTION USER OBJECT_KEY"
+                 " | job NAME DESCRIPTION linked|unlinked|broken"
+              << std::endl;
     return 2;
   }
   _varn_core_init::initvarncore();
   varn_client client;
   if (!ConnectTestClient(client, "varn_session_testdata")) return 1;
   const std::vector<std::string> rest(args.begin() + 1, args.end());
+  if (args[0] == "job") return CreateJob(client, rest);
   return args[0] == "user" ? CreateUser(client, rest) : CreateActionCode(client, rest);
 }

@@ -136,10 +136,16 @@ class qmk_app : public webui::WApplication, public varn_client, public qmk_page_
   // The caller owns the dialog; it detaches it (SetProgressApp with none) before deleting it.
   std::unique_ptr<varn_progress_dialog> CreateProgressDialog(const std::string& title, const std::string& message,
                                                              double minimum, double maximum, bool cancellable);
+  // Hides and drops the dialog: inside a dialog's exec() a dropped widget is deleted only when
+  // the outermost handler ends, so it is hidden at once.
+  static void CloseProgressDialog(std::unique_ptr<varn_progress_dialog>& dialog);
   // Routes the core's status texts to the dialog (none: to the console and the log only).
   void SetProgressApp(int total, varn_progress_dialog* dialog);
 
   void AddStatusText(const std::string& text, int position, int total) override;
+  // A database error in the common five-line form ("log_user_activity" with the method, the
+  // error's source and description), printed to the console and passed to AddStatusText.
+  void ReportDbError(const std::string& method, const std::string& source, const std::string& description);
   long MsgBox(const std::string& caption, const std::string& text, long type, long reserved) override;
   short dlg_seloption_prepare(const std::string& title, const std::string& text) override;
   std::string dlg_seloption_show() override;

@@ -47,3 +47,17 @@ void qmk_app::AddStatusText(const std::string& text, int position, int total) {
   }
   ++progress_counter;
 }
+
+void qmk_app::ReportDbError(const std::string& method, const std::string& source, const std::string& description) {
+  const std::string report = "\n***************\n\t\t\tlog_user_activity " + method + "\n\t\t\tSource : " + source +
+                             "\n\t\t\tDescription : " + description + " \n";
+  std::fputs(report.c_str(), stdout);
+  std::fflush(stdout);
+  AddStatusText(report, 0, 0);
+}
+
+void qmk_app::CloseProgressDialog(std::unique_ptr<varn_progress_dialog>& dialog) {
+  if (!dialog) return;
+  dialog->setHidden(true);
+  dialog.reset();
+}

@@ -134,12 +134,7 @@ int qmk_app::batch_locked_by_user(const std::string& batch_key, std::string& ses
     user_name = holder->user_name;
     return 1;
   } catch (const std::exception& error) {
-    char report[2048];
-    std::snprintf(report, sizeof report,
-                  "\n***************\n\t\t\tlog_user_activity %s\n\t\t\tSource : %s\n\t\t\tDescription : %s \n",
-                  "qmk_app::batch_locked_by_user", "qmv_session_man", error.what());
-    std::fputs(report, stdout);
-    AddStatusText(report, 0, 0);
+    ReportDbError("qmk_app::batch_locked_by_user", "qmv_session_man", error.what());
     return 0;
   }
 }

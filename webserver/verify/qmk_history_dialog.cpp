@@ -156,13 +156,7 @@ void qmk_history_dialog::handle_Populate_user_actions() {
   try {
     ReadRows();
   } catch (const std::exception& error) {
-    char text[2048];
-    std::snprintf(text, sizeof text,
-                  "\n***************\n\t\t\tlog_user_activity %s\n\t\t\tSource : "
-                  "%s\n\t\t\tDescription : %s \n",
-                  MethodName(), "qmk_recordset", error.what());
-    std::cout << text << std::flush;
-    app->AddStatusText(text, 0, 0);
+    app->ReportDbError(MethodName(), "qmk_recordset", error.what());
     return;
   }
   if (!view) return;

@@ -354,6 +354,12 @@
   // Forms in templates never submit; the server handles everything through events.
   document.addEventListener('submit', (event) => event.preventDefault());
 
+  // Widgets marked data-noctx="1" (preventBrowserContextMenu) keep the browser's own menu off
+  // a right-click; the event still reaches the page's own listeners.
+  document.addEventListener('contextmenu', (event) => {
+    if (event.target.closest && event.target.closest('[data-noctx="1"]')) event.preventDefault();
+  });
+
   function internalPathOfLocation() {
     const query = new URLSearchParams(window.location.search).get('_');
     if (query) return query;

@@ -41,11 +41,19 @@ class WTreeViewTest : public ::testing::Test {
     return texts;
   }
   int generation() const { return std::stoi(html_.substr(html_.find("data-lg=\"") + 9)); }
-  void click(int node, const char* column, bool checkBox = false) {
+  void click(int node, const char* column, bool checkBox = false, const char* modifier = nullptr) {
     ParameterList parameters = {
         {"_row", std::to_string(node)}, {"_col", column}, {"_lg", std::to_string(generation())}};
     if (checkBox) parameters.emplace_back("_chk", "1");
+    if (modifier) parameters.emplace_back(modifier, "1");
     nodes().cellClicked().processEvent(EventData(parameters));
+  }
+  // The texts of the selected nodes in the view's order.
+  std::string selected() const {
+    std::string texts;
+    for (const WModelIndex& index : tree_->selectedIndexes())
+      texts += (texts.empty() ? "" : " ") + asString(index.data());
+    return texts;
   }
 
   WApplication app_;
@@ -115,6 +123,67 @@ TEST_F(WTreeViewTest, ExpansionAndSelectionFollowInsertedAndRemovedRows) {
   model_->insertRow(1, std::make_unique<WStandardItem>("c"));
   model_->item(1)->appendRow(std::make_unique<WStandardItem>("c0"));
   EXPECT_EQ(drawn(), "new c b");  // not taken for the removed, expanded a
+}
+
+}  // namespace
+}  // namespace webui
+
+namespace webui {
+namespace {
+
+// Extended selection as a person clicks: plain, Ctrl and Shift clicks over the drawn nodes,
+// unselectable nodes left out; the selection model gives the same nodes to a drop.
+TEST_F(WTreeViewTest, ExtendedSelectionFollowsCtrlAndShiftClicks) {
+  tree_->setSelectionMode(SelectionMode::Extended);
+  tree_->expand(model_->index(0, 0));
+  tree_->expand(model_->index(0, 0, model_->index(0, 0)));
+  model_->item(0)->child(1)->setFlags(ItemFlag::DropEnabled);  // a1 cannot be selected
+  EXPECT_EQ(drawn(), "a a0 a00 a1 b");
+  struct Step {
+    int node;
+    const char* modifier;
+    std::string selection;
+  };
+  const Step steps[] = {{1, nullptr, "a0"},     {4, "_shift", "a0 a00 b"}, {0, "_ctrl", "a a0 a00 b"},
+                        {2, "_ctrl", "a a0 b"}, {3, nullptr, "a a0 b"},    {4, nullptr, "b"}};
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.selection);
+    click(step.node, "0", false, step.modifier);
+    EXPECT_EQ(selected(), step.selection);
+    drawn();
+  }
+  EXPECT_EQ(tree_->selectionModel()->selectedIndexes().size(), 1u);
+  tree_->setSelectionMode(SelectionMode::Single);
+  click(0, "0", false, "_ctrl");
+  EXPECT_EQ(selected(), "a");
+}
+
+// The header row shows the model's header text at its height (none at 0 or without text);
+// nodes take the row height; a released button over a node reaches mouseWentUp.
+TEST_F(WTreeViewTest, DrawsTheHeaderAndRowHeightAndReportsMouseUp) {
+  EXPECT_EQ(nodes().html().find("webui-tree-header"), std::string::npos);
+  model_->setHeaderData(0, Orientation::Horizontal, std::string("Nombre <b>"));
+  tree_->setRowHeight(26);
+  std::string html = nodes().html();
+  EXPECT_NE(html.find("<div class=\"webui-tree-header\" style=\"height:20px;line-height:20px\">Nombre &lt;b&gt;</div>"),
+            std::string::npos);
+  EXPECT_NE(html.find("padding-left:0px;height:26px;line-height:26px"), std::string::npos);
+  tree_->setHeaderHeight(0);
+  EXPECT_EQ(nodes().html().find("webui-tree-header"), std::string::npos);
+  EXPECT_EQ(drawn(), "a b");
+
+  EXPECT_EQ(html_.find("mouseup"), std::string::npos);  // not reported until connected
+  std::vector<std::string> ups;
+  tree_->mouseWentUp().connect([&](const WModelIndex& index, const WMouseEvent& mouse) {
+    ups.push_back(asString(index.data()) + (mouse.button() == WMouseEvent::Button::Right ? " right" : " left"));
+  });
+  drawn();
+  EXPECT_NE(html_.find("mouseup"), std::string::npos);
+  ParameterList up = {{"_row", "1"}, {"_col", "0"}, {"_lg", std::to_string(generation())}, {"_b", "2"}};
+  nodes().cellMouseUp().processEvent(EventData(up));
+  ParameterList toggle = {{"_row", "0"}, {"_col", "-2"}, {"_lg", std::to_string(generation())}};
+  nodes().cellMouseUp().processEvent(EventData(toggle));
+  EXPECT_EQ(ups, (std::vector<std::string>{"b right"}));
 }
 
 }  // namespace

@@ -202,6 +202,51 @@ TEST_F(WidgetRenderingTest, LayoutsAndCompositesRenderTheirChildren) {
   auto* bar = app_.root()->addNew<WToolBar>();
   bar->addWidget(std::make_unique<WComboBox>(), AlignmentFlag::Right);
   EXPECT_NE(bar->html().find("btn-group ms-auto"), std::string::npos);
+  bar->addButton(std::make_unique<WPushButton>("uno"));
+  bar->addSeparator();
+  bar->addButton(std::make_unique<WPushButton>("dos"));
+  const std::string groups = bar->html();
+  const auto second = groups.find("</div><div class=\"btn-group me-2\" role=\"group\">");
+  ASSERT_NE(second, std::string::npos);
+  EXPECT_LT(groups.find(">uno<"), second);
+  EXPECT_GT(groups.find(">dos<"), second);
+}
+
+// A collapsible panel's title bar toggles its body (kept, hidden) and says so; expanding
+// slides the body in once, as the animation asks. A widget may keep the browser's menu off.
+TEST_F(WidgetRenderingTest, ACollapsiblePanelTogglesFromItsTitleBar) {
+  auto* panel = app_.root()->addNew<WPanel>();
+  panel->setTitle("Opciones");
+  panel->setCentralWidget(std::make_unique<WText>("body"));
+  panel->setCollapsible(true);
+  panel->setAnimation(WAnimation(AnimationEffect::SlideInFromTop, TimingFunction::EaseOut, 100));
+  panel->setCollapsed(true);
+  std::vector<std::string> signals;
+  panel->collapsed().connect([&] { signals.push_back("collapsed"); });
+  panel->expanded().connect([&] { signals.push_back("expanded"); });
+  std::string html = panel->html();
+  EXPECT_NE(html.find("class=\"card panel webui-collapsed\""), std::string::npos);
+  EXPECT_NE(html.find("<div class=\"card-body d-none\">"), std::string::npos);
+  EXPECT_NE(html.find(">body<"), std::string::npos);
+  auto& bar = static_cast<WInteractWidget&>(*panel->children()[0]);
+  bar.clicked().processEvent(EventData(ParameterList{}));
+  html = panel->html();
+  EXPECT_NE(html.find("<div class=\"card-body webui-slide-in-top\" style=\"animation-duration:100ms;"
+                      "animation-timing-function:ease-out\">"),
+            std::string::npos);
+  EXPECT_NE(panel->html().find("<div class=\"card-body\">"), std::string::npos);  // played once
+  bar.clicked().processEvent(EventData(ParameterList{}));
+  EXPECT_TRUE(panel->isCollapsed());
+  EXPECT_EQ(signals, (std::vector<std::string>{"expanded", "collapsed"}));
+  panel->setCollapsible(false);
+  bar.clicked().processEvent(EventData(ParameterList{}));
+  EXPECT_TRUE(panel->isCollapsed());
+
+  auto* plain = app_.root()->addNew<WText>("x");
+  plain->setAttributeValue("oncontextmenu", "return false;");
+  EXPECT_EQ(plain->html().find("oncontextmenu"), std::string::npos);
+  plain->preventBrowserContextMenu();
+  EXPECT_NE(plain->html().find("data-noctx=\"1\""), std::string::npos);
 }
 
 // Parts put before a column's filling item keep their own height and come first, in the order

@@ -18,6 +18,7 @@ class ItemViewPart : public WWidget {
 
   EventSignal<ItemMouseEvent>& cellClicked() { return eventSignal<ItemMouseEvent>("click", "click"); }
   EventSignal<ItemMouseEvent>& cellDoubleClicked() { return eventSignal<ItemMouseEvent>("dblclick", "dblclick"); }
+  EventSignal<ItemMouseEvent>& cellMouseUp() { return eventSignal<ItemMouseEvent>("mouseup", "mouseup"); }
 
   // Writes the outer tag (id, triggers) and lets the view draw inside it.
   void render(std::string& out) const override;

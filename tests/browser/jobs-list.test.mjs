@@ -1,0 +1,185 @@
+// The job list of varn_qmv ("/Jobs") as an administrator uses it: the tree of the linked jobs
+// with their page items, a job loaded once while its items are chosen and saved before
+// another is loaded, a job that cannot be read, linking a local job folder and unlinking a
+// job; other users see the permission text only.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { readdirSync, readFileSync, statSync } from 'node:fs';
+import path from 'node:path';
+import { WINDOW_SIZES, assertScreen, saveScreenshot, widget as named } from './helpers.mjs';
+import { ADMIN_PASSWORD, makeDataFolder, query, signIn, testData, useProgram } from './qmv-helpers.mjs';
+
+const PAGE_ITEMS = ['Configuración', 'Flujo trabajo', 'Usuarios', 'Campos', 'Claves maestras', 'Tipos de documento',
+  'Tipos XLS', 'Notificaciones', 'Entrada', 'Opciones de proceso', 'Entrada de datos y corrección',
+  'Opciones de salida', 'Estadísticas'];
+
+const data = makeDataFolder();
+const keys = {};
+const run = useProgram(test, data, {
+  env: { VARN_ADMIN_PASSWORD: ADMIN_PASSWORD },
+  setUp: () => {
+    testData(data, 'user', 'ana', 'Ana-pass-1', 'operator');
+    keys.albaranes = testData(data, 'job', 'Albaranes', 'Albaranes <de> entrega', 'linked');
+    keys.facturas = testData(data, 'job', 'Facturas', '', 'linked');
+    keys.roto = testData(data, 'job', 'Roto', 'No se puede leer', 'broken');
+    keys.recibos = testData(data, 'job', 'Recibos', 'Recibos de caja', 'unlinked');
+  },
+});
+
+async function openJobs(user = 'admin', password = ADMIN_PASSWORD, viewport = { width: 1280, height: 720 }) {
+  const context = await run.browser.newContext({ locale: 'es-ES', viewport });
+  const page = await context.newPage();
+  await page.goto(run.server.url + '?_=/Jobs');
+  await signIn(page, user, password);
+  await named(page, 'qmk_header').waitFor();
+  return page;
+}
+
+function tree(page) {
+  return named(page, 'jobscfg_tree');
+}
+
+// The node of the tree (or of `view`) whose own text is `text`.
+function node(view, text) {
+  return view.locator('.webui-tree-node', { has: view.page().locator(`[data-c="0"]:text-is("${text}")`) });
+}
+
+async function nodeTexts(view) {
+  return view.locator('.webui-tree-node [data-c="0"]').allTextContents();
+}
+
+async function expand(page, job) {
+  await node(tree(page), job).locator('.webui-tree-toggle').click();
+  await node(tree(page), PAGE_ITEMS[12]).first().waitFor();
+}
+
+// The page item `item` under the job `job` (the job expanded alone).
+async function choose(page, job, item) {
+  const texts = await nodeTexts(tree(page));
+  const at = texts.indexOf(job) + 1 + PAGE_ITEMS.indexOf(item);
+  await tree(page).locator('.webui-tree-node').nth(at).locator('[data-c="0"]').click();
+  await named(page, 'qmk_screen_title').filter({ hasText: item }).waitFor();
+}
+
+// The trace lines of the job list's loads of `key`, once the line of `until` is written.
+function loadsOf(key) {
+  const folder = data.env.VARN_LOG_DIR;
+  const files = readdirSync(folder, { recursive: true }).map((name) => path.join(folder, name))
+    .filter((file) => statSync(file).isFile());
+  const text = files.map((file) => readFileSync(file, 'latin1')).join('\n');
+  return text.split('\n').filter((line) => line.includes(`Loading job '${key}'`)).length;
+}
+
+async function waitForLoads(key, count) {
+  const deadline = Date.now() + 20000;
+  while (loadsOf(key) < count && Date.now() < deadline) await new Promise((resolve) => setTimeout(resolve, 100));
+  return loadsOf(key);
+}
+
+function configTime(job) {
+  return statSync(path.join(data.env.VARN_DATA_DIR, 'jobs', job, 'job_config.xml')).mtimeMs;
+}
+
+function dialogWithTitle(page, title) {
+  return page.locator('.modal', { has: page.locator(`.modal-title:text-is("${title}")`) });
+}
+
+test('other users keep the permission text', async () => {
+  const page = await openJobs('ana', 'Ana-pass-1');
+  await page.getByText('Permisos de usuario no válidos, consultar con administrador de sistema.').waitFor();
+  assert.equal(await tree(page).count(), 0);
+  await page.context().close();
+});
+
+test('the tree lists the linked jobs with their thirteen pages; regions at each size', async () => {
+  const page = await openJobs();
+  await tree(page).waitFor();
+  assert.deepEqual(await nodeTexts(tree(page)), ['Albaranes', 'Facturas', 'Roto']);
+  assert.equal(await tree(page).locator('.webui-tree-header').textContent(), 'Nombre');
+  assert.equal(await node(tree(page), 'Albaranes').locator('[data-c="0"]').getAttribute('title'),
+    'Albaranes <de> entrega');
+  assert.deepEqual((await named(page, 'jobs_toolbar').locator('button').allTextContents()).map((t) => t.trim()),
+    ['Vincular trabajo local', 'Desvincular trabajo', 'Sincronizar trabajo']);
+  assert.equal(await named(page, 'link_job_button').getAttribute('title'), 'Vincular un trabajo local a este servidor');
+  assert.equal(await named(page, 'unlink_job_button').getAttribute('title'), 'Eliminar trabajo de Varnex Web');
+  // At first the general settings page, without a job.
+  assert.equal(await named(page, 'qmk_screen_title').textContent(), 'Configuración');
+  await expand(page, 'Albaranes');
+  assert.deepEqual(await nodeTexts(tree(page)), ['Albaranes', ...PAGE_ITEMS, 'Facturas', 'Roto']);
+  assert.equal(Math.round((await tree(page).boundingBox()).width), 240);
+  for (const size of WINDOW_SIZES.filter((s) => s.width !== 1400)) {
+    await page.setViewportSize(size);
+    await saveScreenshot(page, 'jobs-list');
+    await assertScreen(page, {
+      header: named(page, 'qmk_header'),
+      toolbar: named(page, 'jobs_toolbar'),
+      tree: tree(page),
+      page: named(page, 'jobs_page_area'),
+    }, { minCoverage: 0.8 });
+  }
+  await page.context().close();
+});
+
+test('items of one job load it once; another job saves it first; an unreadable job says so', async () => {
+  const page = await openJobs();
+  await tree(page).waitFor();
+  await expand(page, 'Albaranes');
+  const saved = configTime('Albaranes');
+  await choose(page, 'Albaranes', 'Flujo trabajo');
+  await named(page, 'qmk_screen_text').filter({ hasText: 'Pantalla en preparación.' }).waitFor();
+  await choose(page, 'Albaranes', 'Campos');
+  await node(tree(page), 'Albaranes').locator('.webui-tree-toggle').click();
+  await node(tree(page), 'Facturas').locator('[data-c="0"]').click();
+  await named(page, 'qmk_screen_title').filter({ hasText: 'Configuración' }).waitFor();
+  assert.equal(await waitForLoads(keys.facturas, 1), 1);
+  assert.equal(loadsOf(keys.albaranes), 1);
+  assert.ok(configTime('Albaranes') > saved, 'the first job is saved before the second loads');
+
+  await node(tree(page), 'Roto').locator('[data-c="0"]').click();
+  const notice = dialogWithTitle(page, 'Atención');
+  await notice.getByText(`Error cargando trabajo '${keys.roto}'`).waitFor();
+  await notice.locator('button').click();
+  await notice.waitFor({ state: 'detached' });
+  assert.equal(await named(page, 'jobs_page_area').count(), 0);
+  await page.context().close();
+});
+
+test('a local job folder is linked with Enter; a job is unlinked only on Yes', async () => {
+  const page = await openJobs();
+  await tree(page).waitFor();
+  await named(page, 'link_job_button').click();
+  const dialog = dialogWithTitle(page, 'Vincular trabajo a Varnex Web');
+  const local = named(page, 'jobs_local_table');
+  await dialog.waitFor();
+  await saveScreenshot(page, 'jobs-link-dialog');
+  await local.waitFor();
+  assert.deepEqual(await nodeTexts(local), ['Recibos']);
+  assert.equal(await node(local, 'Recibos').locator('[data-c="0"]').getAttribute('title'), 'Recibos de caja');
+  await node(local, 'Recibos').locator('[data-c="0"]').click();
+  await node(local, 'Recibos').and(page.locator('.table-active')).waitFor();
+  await page.keyboard.press('Enter');
+  await dialog.waitFor({ state: 'detached' });
+  await node(tree(page), 'Recibos').waitFor();
+  assert.deepEqual(await nodeTexts(tree(page)), ['Albaranes', 'Facturas', 'Recibos', 'Roto']);
+  assert.deepEqual(query(data, "SELECT Description, to_obj_type FROM qmv_user_activity WHERE activity = 'JobLinked'"),
+    [['Recibos', 'job']]);
+
+  await node(tree(page), 'Recibos').locator('[data-c="0"]').click();
+  await named(page, 'jobs_page_area').waitFor();
+  for (const answer of ['Cancelar', 'Sí']) {
+    await named(page, 'unlink_job_button').click();
+    const question = dialogWithTitle(page, 'Acción');
+    await question.getByText('¿Desvincular trabajo Recibos de Varnex Web?').waitFor();
+    await question.getByRole('button', { name: answer }).click();
+    await question.waitFor({ state: 'detached' });
+    if (answer === 'Cancelar') {
+      assert.ok((await nodeTexts(tree(page))).includes('Recibos'));
+      assert.equal(await named(page, 'jobs_page_area').count(), 1);
+    }
+  }
+  await node(tree(page), 'Recibos').waitFor({ state: 'detached' });
+  assert.equal(await named(page, 'jobs_page_area').count(), 0);
+  assert.deepEqual(query(data, "SELECT job_name FROM qmv_jobs ORDER BY job_name").map((row) => row[0]),
+    ['Albaranes', 'Facturas', 'Roto']);
+  await page.context().close();
+});

@@ -1,0 +1,39 @@
+#pragma once
+// What every job page shares: the page heading, the collapsible option group, and the
+// savers that store a job parameter at once and log it as "JobSettingsChanged".
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class C_Varnex_Job;
+class varn_client;
+namespace webui {
+class WCheckBox;
+class WComboBox;
+class WContainerWidget;
+class WLineEdit;
+class WPanel;
+class WText;
+}  // namespace webui
+
+// "<h4><img src='qmv/icons_o/24x24/ICON'/>" + title + "</h4>" as rich text.
+std::unique_ptr<webui::WText> qmk_jobcfg_heading(const std::string& icon, const std::string& title);
+
+// A collapsible panel with the title, collapsed, that slides open from the top (100 ms,
+// ease-out); its contents go into the returned panel's central container.
+std::unique_ptr<webui::WPanel> qmk_jobcfg_option_group(const std::string& title);
+webui::WContainerWidget* qmk_jobcfg_option_group_body(webui::WPanel* group);
+
+// Stores the job parameter and writes "JobSettingsChanged" ("<key> set to <value>", code 1,
+// the job as object, type "job", 0 seconds) for the user.
+void qmk_jobcfg_store_param(varn_client& client, const std::string& user_id, const std::string& job_id,
+                            const std::string& key, const std::string& value);
+
+// Savers: each change of the control stores the parameter of the signed-in user's session
+// for the job (nothing without a job). A switch stores "1" or "0"; a text its text; a list
+// the value of the chosen entry (`values`, by position; the entry's text when none).
+void qmk_jobcfg_save_switch(webui::WCheckBox* box, C_Varnex_Job* job, const std::string& key);
+void qmk_jobcfg_save_text(webui::WLineEdit* edit, C_Varnex_Job* job, const std::string& key);
+void qmk_jobcfg_save_list(webui::WComboBox* list, C_Varnex_Job* job, const std::string& key,
+                          std::vector<std::string> values = {});

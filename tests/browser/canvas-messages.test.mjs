@@ -104,7 +104,9 @@ test('resting on a zone shows its information popup, which closes by itself', as
   await assertVisible(popup, 'the zone\'s information popup');
   const items = await popup.locator('.dropdown-item').allTextContents();
   assert.equal(items[0], 'Click para seleccionar: Importe');
-  assert.ok(items.includes('Valor actual:1.234,56'), items.join('|'));
+  // The document's value is plain text in the popup.
+  assert.ok(items.includes('Valor actual:1.234,56 <b>EUR</b>'), items.join('|'));
+  assert.equal(await popup.locator('b').count(), 0);
   assert.ok(items.includes('Error en campo:'), items.join('|'));
   const popupBox = await popup.boundingBox();
   assert.ok(popupBox.y >= zone.y + 40, `the popup opens below the pointer: ${popupBox.y} ${zone.y}`);

@@ -99,7 +99,7 @@ void CanvasTestScreen::ShowOnBatch(qmk_imagew_canvas* canvas) {
   *field = *zone_;
   field->page_rule = kPageRuleAny;
   document_ = std::make_unique<varn_item>(nullptr, varn_item::document, "DOC-1");
-  document_->set_FieldValue("Importe", "1.234,56");
+  document_->set_FieldValue("Importe", "1.234,56 <b>EUR</b>");
   canvas->batch = batch_.get();
   canvas->document = document_.get();
   canvas->SetDocumentType(type_.get());

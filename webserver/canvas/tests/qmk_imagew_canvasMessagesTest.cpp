@@ -10,6 +10,7 @@
 #include <core/job/C_Varnex_Shared_OCR_Trigger.h>
 #include <core/job/C_Varnex_Shared_Type.h>
 #include <core/job/C_Varnex_Shared_Type_DataField.h>
+#include <core/log/TraceLog.h>
 #include <webui/WApplication.h>
 #include <webui/WContainerWidget.h>
 #include <webui/WCssDecorationStyle.h>
@@ -20,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <stdexcept>
 
 #include <tests/support/IconTable.h>
 #include <tests/support/TempFolder.h>
@@ -34,12 +36,14 @@ struct TestModule {
   std::string alias;
   varn_linkmodule_column column;
   bool answer_column = true;
+  std::string fail_on;  // an action code the module fails on by throwing
 
   static unsigned int Message(void* action_pointer, void*, void* reference) {
     auto& module = *static_cast<TestModule*>(reference);
     auto& action = *static_cast<varn_linkmodule_action*>(action_pointer);
     module.codes.push_back(action.code);
     module.arguments.push_back(action.argument1);
+    if (action.code == module.fail_on) throw std::runtime_error("the module failed");
     if (action.code == "xgrid_getalias") {
       action.reply = module.alias;
       return module.alias.empty() ? 0 : 1;
@@ -172,6 +176,19 @@ TEST_F(qmk_imagew_canvasMessagesTest, MessagesBecomeSignalsInMillimetres) {
   signals_.clear();
   Send("LCLICK,0,0");
   EXPECT_EQ(signals_, (std::vector<std::string>{"click 0.0,0.0"}));
+}
+
+// Every message goes to the program's log; a malformed one is logged as an exception.
+TEST_F(qmk_imagew_canvasMessagesTest, MessagesAreLoggedAndAMalformedOneAsAnException) {
+  TraceLog::Instance().SetFolder(folder_.Path());
+  Send("LCLICK,10,20");
+  Send("AREASEL,1,2");
+  TraceLog::Instance().Flush();
+  TraceLog::Instance().SetFolder("");
+  const std::string log = ReadWholeFile((folder_ / "varn_qmv.log").string());
+  EXPECT_NE(log.find("qmk_imagew_canvas:onMouseAreaSelected::LCLICK,10,20"), std::string::npos) << log;
+  EXPECT_NE(log.find("qmk_imagew_canvas:onMouseAreaSelected::AREASEL,1,2"), std::string::npos) << log;
+  EXPECT_NE(log.find("qmk_imagew_canvas:onMouseAreaSelected::exception"), std::string::npos) << log;
 }
 
 TEST_F(qmk_imagew_canvasMessagesTest, EditButtonsAreDroppedWithoutEditMode) {
@@ -504,6 +521,15 @@ TEST_F(qmk_imagew_canvasMessagesTest, TableButtonsActThroughTheirModule) {
   module.answer_column = false;
   Send("OBJOPER,G1,xgrid_col_move:C2,9,5,5,0,0");
   EXPECT_EQ(canvas_->moving_column, nullptr);
+  EXPECT_EQ(canvas_->mouse_mode, qmk_imagew_canvas::mode_table);
+  // A module that fails leaves the canvas as it was.
+  module.answer_column = true;
+  module.fail_on = "xgrid_getcolumn";
+  Send("OBJOPER,G1,xgrid_col_move:C2,9,5,5,0,0");
+  EXPECT_EQ(canvas_->mouse_mode, qmk_imagew_canvas::mode_table);
+  EXPECT_EQ(canvas_->moving_column, nullptr);
+  module.fail_on = "xgrid_rowsregen";
+  Send("OBJOPER,G1,xgrid_col_line_split_toggle:C2,9,5,5,0,0");
   EXPECT_EQ(canvas_->mouse_mode, qmk_imagew_canvas::mode_table);
   // Without edit mode the table's buttons do nothing.
   canvas_->SetEditMode(0);

@@ -86,6 +86,11 @@ class qmk_imagew_canvasMessagesTest : public ::testing::Test {
         [this](C_Varnex_Shared_OCR_Trigger* t) { signals_.push_back("trigger " + t->trigger_name); });
     canvas_->OnOCRZoneSelect.connect(
         [this](C_Varnex_Shared_Type_DataField* f) { signals_.push_back("zone " + f->datafield); });
+    canvas_->OnGridLinkToTrigger.connect([this](std::string, std::string owner, qmk_imagew_canvas::mouseMode) {
+      signals_.push_back("grid link " + owner);
+    });
+    canvas_->OnFieldLinkToTrigger.connect(
+        [this](std::string, std::string owner) { signals_.push_back("field link " + owner); });
     canvas_->OnCursorChanged.connect([this](qmk_imagew_canvas::mouseMode) { ++cursor_signals_; });
     app_.takeCommands();
   }
@@ -159,6 +164,12 @@ TEST_F(qmk_imagew_canvasMessagesTest, MessagesBecomeSignalsInMillimetres) {
       {"a zone's properties", 2, "OBJOPER,F1,ocrp,1,5,5,300,600", {"properties F1 ocrp"}},
       {"a trigger's properties", 2, "OBJOPER,T1,trgp,5,5,5,0,0", {"trigger Total"}},
       {"an unknown owner", 2, "OBJOPER,nobody,ocrp,1,5,5,0,0", {}},
+      {"an anchor zone outside the picking modes", 2, "OBJOPER,T1,trigger_anchor_zone,7,5,5,0,0", {}},
+      {"an anchor zone while picking a table's trigger",
+       8,
+       "OBJOPER,T1,trigger_anchor_zone,7,5,5,0,0",
+       {"grid link T1"}},
+      {"an anchor zone in anchor mode", 6, "OBJOPER,T1,trigger_anchor_zone,7,5,5,0,0", {"field link T1"}},
       {"OBJSEL without a document type", 2, "OBJSEL,F1", {}},
       {"OBJSEL of an unknown id", 2, "OBJSEL,X9", {}},
       {"an unknown message", 2, "WHATEVER,1,2", {}},
@@ -317,7 +328,10 @@ TEST_F(qmk_imagew_canvasMessagesTest, TooltipTitlesAndDetails) {
     ASSERT_NE(canvas_->info_popup, nullptr);
     EXPECT_EQ(Lines(*canvas_->info_popup), c.lines);
   }
-  // Another message closes the popup; a button without a title opens none.
+  // A tooltip without a title leaves the popup open; another message closes it.
+  webui::WPopupMenu* open = canvas_->info_popup.get();
+  Send("TOOLTIP,13,c,scrollL,1,1");
+  EXPECT_EQ(canvas_->info_popup.get(), open);
   Send("LCLICK,1,1");
   EXPECT_EQ(canvas_->info_popup, nullptr);
   for (const char* silent : {"TOOLTIP,1,unknown,sel,1,1", "TOOLTIP,7,T9,sel,1,1", "TOOLTIP,13,c,scrollL,1,1"}) {

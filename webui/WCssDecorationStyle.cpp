@@ -7,6 +7,13 @@ namespace webui {
 
 void WCssDecorationStyle::setCursor(Cursor cursor) {
   cursor_ = cursor;
+  cursorImage_.clear();
+  changed_();
+}
+
+void WCssDecorationStyle::setCursor(const std::string& cursorImage, Cursor fallback) {
+  cursor_ = fallback;
+  cursorImage_ = cursorImage;
   changed_();
 }
 
@@ -21,6 +28,20 @@ void WCssDecorationStyle::setBackgroundColor(const WColor& color) {
 }
 
 namespace {
+
+// An address inside a quoted CSS url(): quotes, backslashes and line ends escaped.
+std::string cssUrlText(const std::string& url) {
+  std::string text;
+  for (char c : url) {
+    if (c == '"' || c == '\\') text += '\\';
+    if (c == '\n' || c == '\r') {
+      text += "\\a ";
+      continue;
+    }
+    text += c;
+  }
+  return text;
+}
 
 int sideIndex(Side side) {
   switch (side) {
@@ -65,7 +86,11 @@ void WCssDecorationStyle::setFont(const WFont& font) {
 std::string WCssDecorationStyle::cssText() const {
   static const char* cursors[] = {"", "default", "crosshair", "pointer", "move", "wait", "text", "help"};
   std::string css;
-  if (cursor_ != Cursor::Auto) css += std::string("cursor:") + cursors[static_cast<int>(cursor_)] + ";";
+  if (!cursorImage_.empty())
+    css += "cursor:url(\"" + cssUrlText(cursorImage_) + "\")," +
+           (cursor_ == Cursor::Auto ? "auto" : cursors[static_cast<int>(cursor_)]) + ";";
+  else if (cursor_ != Cursor::Auto)
+    css += std::string("cursor:") + cursors[static_cast<int>(cursor_)] + ";";
   if (!foreground_.isDefault()) css += "color:" + foreground_.cssText() + ";";
   if (!background_.isDefault()) css += "background-color:" + background_.cssText() + ";";
   css += bordersCss();

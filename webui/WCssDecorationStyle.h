@@ -20,7 +20,12 @@ class WCssDecorationStyle {
   explicit WCssDecorationStyle(std::function<void()> changed) : changed_(std::move(changed)) {}
 
   void setCursor(Cursor cursor);
+  // A cursor image (an address the browser loads; it reads the image by its content, so a
+  // PNG under a ".cur" name serves) with a standard cursor for when it does not load. An
+  // empty image leaves the fallback alone.
+  void setCursor(const std::string& cursorImage, Cursor fallback = Cursor::Arrow);
   Cursor cursor() const { return cursor_; }
+  const std::string& cursorImage() const { return cursorImage_; }
   void setForegroundColor(const WColor& color);
   const WColor& foregroundColor() const { return foreground_; }
   void setBackgroundColor(const WColor& color);
@@ -37,6 +42,7 @@ class WCssDecorationStyle {
 
   std::function<void()> changed_;
   Cursor cursor_ = Cursor::Auto;
+  std::string cursorImage_;
   WColor foreground_;
   WColor background_;
   std::optional<WBorder> borders_[4];  // top, bottom, left, right; unset: the style sheet's

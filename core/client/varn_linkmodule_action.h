@@ -29,6 +29,23 @@ struct varn_linkmodule_draw_item {
   int lower_link = 0, lower_x = 0, lower_y = 0;
 };
 
+// A module's own description of one column of one of its tables, returned by the column
+// requests through the action's param; the module owns it and keeps it alive. The canvas
+// and the column dialogs read it and change some fields in place, then ask the module to
+// regenerate its rows.
+struct varn_linkmodule_column {
+  std::string field_name;        // the table field the column's values go to; empty: not read
+  int split_by_values = 0;       // 1: rows split on this column's values (the row master)
+  int split_at_line_breaks = 0;  // rows split at carriage returns in this column
+  int fixed_rows = 0;
+  double row_separation = 0;  // millimetres; 0 switches the line-break split off
+  std::string master_line;    // regular expression of the master line; empty: none
+  int split_position = 0;     // 1: rows split above this column's text; else below
+  int advanced_ocr = 0;
+  float fixed_row_size = 0;  // millimetres
+  int rows_to_read = 0;      // fixed-size rows to read; 0 switches fixed rows off
+};
+
 class varn_linkmodule_action {
  public:
   explicit varn_linkmodule_action(void* selection = nullptr) : selection(selection) {}

@@ -27,6 +27,15 @@ class C_Varnex_Shared_Type_DataField {
     return found == properties.end() ? default_value : found->second;
   }
   int IsOcrEnabled() const { return get_property("ocrenabled", "1") == "1"; }
+  // Reading settings, as the zone's properties hold them (empty when unset).
+  std::string SearchType() const { return get_property("Davezar"); }  // decimal search-type code
+  std::string OcrEngine() const { return get_property("ocrengine"); }
+  std::string Charset() const { return get_property("Charset"); }
+  std::string CaptureLine() const { return get_property("captureline"); }
+  std::string AdjustZones() const { return get_property("adjustzones"); }
+  std::string AllowSpaces() const { return get_property("allowspaces"); }
+  std::string AllowCarriageReturns() const { return get_property("allowcr"); }
+  std::string DateFormat() const { return get_property("dateformat"); }
   // Whether the zone applies to page `page` (1-based) of a document of `count` pages.
   int ShowOnPage(int page, int count) const { return PageRuleShows(page_rule, page, count) ? 1 : 0; }
   // The linked-trigger list: property "linkedtriggers", names separated by "|".

@@ -171,6 +171,9 @@ TEST_P(JobModelTest, DocumentTypesRoundTripAndCheckOutToOneEditor) {
   zone->left = 10.5f, zone->top = 20, zone->right = 60, zone->bottom = 30, zone->page_rule = -2;
   zone->template_left = 11, zone->template_bottom = 31.5f;
   zone->properties["Charset"] = "0123456789,.";
+  zone->properties["Davezar"] = "1";
+  zone->properties["ocrengine"] = "Tesseract (free)";
+  zone->properties["dateformat"] = "dd/MM/yyyy";
   ASSERT_TRUE(type.Save(job));
   C_Varnex_Shared_Type loaded(*client_);
   ASSERT_TRUE(loaded.Load(job, "{" + type.GetGuid() + "}"));
@@ -180,7 +183,12 @@ TEST_P(JobModelTest, DocumentTypesRoundTripAndCheckOutToOneEditor) {
   EXPECT_EQ(loaded.GetField("Importe")->page_rule, -2);
   EXPECT_FLOAT_EQ(loaded.GetField("Importe")->template_left, 11);
   EXPECT_FLOAT_EQ(loaded.GetField("Importe")->template_bottom, 31.5f);
-  EXPECT_EQ(loaded.GetField("Importe")->get_property("Charset"), "0123456789,.");
+  EXPECT_EQ(loaded.GetField("Importe")->Charset(), "0123456789,.");
+  // The reading settings the canvas's tooltips show come back through their accessors.
+  EXPECT_EQ(loaded.GetField("Importe")->SearchType(), "1");
+  EXPECT_EQ(loaded.GetField("Importe")->OcrEngine(), "Tesseract (free)");
+  EXPECT_EQ(loaded.GetField("Importe")->DateFormat(), "dd/MM/yyyy");
+  EXPECT_EQ(loaded.GetField("Importe")->CaptureLine(), "");
   EXPECT_EQ(C_Varnex_Shared_Type::GetTypeName(job, type.GetGuid()), "Factura proveedor");
   EXPECT_FALSE(loaded.Load(job, "../../etc/passwd"));
 

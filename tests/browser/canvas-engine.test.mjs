@@ -99,8 +99,11 @@ test('clicks, areas, buttons and right clicks go back as the engine\'s texts', a
   const inZone = at(400, 500);  // the zone: (200,400)-(600,600)
   await page.mouse.click(inZone.x, inZone.y);
   await page.mouse.click(paper.x, paper.y, { button: 'right' });
+  // The zone's select button makes the server select it; the browser answers with OBJSEL.
   const deadline = Date.now() + 10000;
-  while (sent.length < 4 && Date.now() < deadline) await new Promise((resolve) => setTimeout(resolve, 50));
+  while (sent.length < 5 && Date.now() < deadline) await new Promise((resolve) => setTimeout(resolve, 50));
+  assert.ok(sent.includes('OBJSEL,ZONE-1'), sent.join('\n'));
+  sent.splice(sent.indexOf('OBJSEL,ZONE-1'), 1);
   assert.equal(sent.length, 4, sent.join('\n'));
   const numbers = (text) => text.split(',').slice(1).map(Number);
   assert.match(sent[0], /^LCLICK,/);

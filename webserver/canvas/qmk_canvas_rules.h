@@ -1,8 +1,17 @@
 #pragma once
-// The canvas's rules for what a trigger shows: on which page, and the rectangles it carries.
+// The canvas's rules for what a trigger shows: on which page, and the rectangles it carries;
+// and how the canvas finds one of its objects by id.
 
 #include <array>
+#include <map>
 #include <string>
+
+// The object of that id in one of the canvas's maps, or null.
+template <class Object>
+Object* FindObject(const std::map<std::string, Object*>& objects, const std::string& id) {
+  const auto found = objects.find(id);
+  return found == objects.end() ? nullptr : found->second;
+}
 
 // A rectangle "left,top,right,bottom" (image pixels) widened by 2 pixels on every side;
 // zeros when the text holds no rectangle ("%d,%d,%d,%d").

@@ -13,10 +13,8 @@
 #include <webui/WCssDecorationStyle.h>
 #include <webui/WMemoryResource.h>
 #include <webui/WPaintDevice.h>
-
-#include <map>
-#include <sstream>
-#include <vector>
+#include <webui/WPopupMenu.h>
+#include <webui/WTimer.h>
 
 namespace {
 
@@ -43,6 +41,10 @@ qmk_imagew_canvas::qmk_imagew_canvas() {
 
 qmk_imagew_canvas::~qmk_imagew_canvas() {
   Call("cvClearAll");
+  info_popup_timer.reset();
+  info_popup.reset();
+  right_menu.reset();
+  column_menu.reset();
   area_signal.reset();
   page_words.reset();
   image_resource.reset();
@@ -94,44 +96,4 @@ void qmk_imagew_canvas::paintEvent(webui::WPaintDevice* device) {
   painted_width = w;
   painted_height = h;
   if (js_ready) UpdateView();
-}
-
-// The engine's messages ("LCLICK,…", "AREASEL,…", "OBJOPER,…", …). Here the toolbar's
-// buttons (type 13) zoom and scroll; the rest comes with the mouse modes.
-void qmk_imagew_canvas::onMouseAreaSelected(const std::string& message) {
-  std::vector<std::string> fields;
-  std::stringstream parts(message);
-  for (std::string field; std::getline(parts, field, ',');) fields.push_back(field);
-  if (fields.size() < 4 || fields[0] != "OBJOPER" || fields[3] != "13") return;
-  static const std::map<std::string, int> kScrollSides = {
-      {"scrollL", 4}, {"scrollR", 8}, {"scrollT", 1}, {"scrollB", 2}};
-  const std::string& code = fields[2];
-  if (code == "zoomw")
-    ZoomWidth();
-  else if (code == "zoomh")
-    ZoomAll();
-  else if (kScrollSides.count(code))
-    ScrollImage(kScrollSides.at(code));
-}
-
-void qmk_imagew_canvas::ScrollImage(int side) {
-  const char* letter = side == 4 ? "L" : side == 8 ? "R" : side == 1 ? "T" : side == 2 ? "B" : "";
-  Call("cvScrollImage", {letter});
-}
-
-void qmk_imagew_canvas::SetEditMode(int flag) {
-  edit_mode = flag ? 1 : 0;
-  Call("cvEditMode", {edit_mode ? "1" : "0"});
-}
-
-void qmk_imagew_canvas::SetZoneToolTarget(const std::string& guid, const std::string& name,
-                                          const std::string& caption) {
-  target_guid = guid;
-  target_name = name;
-  target_caption = caption;
-}
-
-void qmk_imagew_canvas::SetActivateLinkedModule(const std::string& module) {
-  const auto found = linked_modules.find(module);
-  active_module = found == linked_modules.end() ? nullptr : found->second.get();
 }

@@ -6,8 +6,10 @@
 // every object as data, by calling the engine's named functions after the reply's swaps,
 // and hears the operator's mouse work back as text on "onMouseAreaSelectedSignal".
 // Parts: qmk_imagew_canvas.cpp (object, engine calls, paint), _image.cpp (page and image),
-// _overlays.cpp (objects, highlight, zoom, millimetres), qmk_canvas_calibration (the page's
-// calibration against its template).
+// _overlays.cpp (objects, highlight, zoom, millimetres), _messages.cpp (the browser's
+// messages), _tooltips.cpp (the information popup), _modes.cpp (mouse modes, cursors, tool
+// target, zoom requests), _modules.cpp (linked capture-table modules),
+// qmk_canvas_calibration (the page's calibration against its template).
 
 #include "qmk_canvas_calibration.h"
 
@@ -19,14 +21,17 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <string>
-#include <unordered_map>
+#include <vector>
 
 class C_LinkedModule;
 class C_Varnex_Batch;
+class varn_linkmodule_action;
+struct varn_linkmodule_column;
 class C_Varnex_Shared_OCR_Trigger;
 class C_Varnex_Shared_Type;
 class C_Varnex_Shared_Type_DataField;
@@ -39,6 +44,7 @@ class Mat;
 namespace webui {
 class WMemoryResource;
 class WPopupMenu;
+class WTimer;
 }  // namespace webui
 
 // Kind of canvas object sent with a properties click: 1 is a capture zone.
@@ -47,10 +53,35 @@ enum class varn_obj_types { capture_zone = 1 };
 // A text as a string argument of an engine call: CR and LF become spaces; everything else
 // (quotes and backslashes too) travels unchanged as JSON data and arrives as typed.
 std::string EscapeForJs(const std::string& text);
+// A fixed text of the canvas in the session's language (the text itself outside a session).
+std::string CanvasText(const std::string& text);
 
 class qmk_imagew_canvas : public webui::WPaintedWidget {
  public:
-  enum mouseMode { mode_none = 0, mode_zone = 1, mode_text = 2, mode_trigger = 3, mode_table = 4 };
+  // What a gesture on the page means; each mode has its cursor image and caption.
+  enum mouseMode {
+    mode_none = 0,
+    mode_zone = 1,                // draw or move the target field's capture zone
+    mode_text = 2,                // select text (the mode after construction)
+    mode_trigger = 3,             // create or move a trigger
+    mode_table = 4,               // draw a new capture table for the active module
+    mode_anchor = 6,              // pick text for a new anchor, or an existing anchor
+    mode_grid_upper_trigger = 8,  // pick a capture table's reference triggers and lines (8 to 12)
+    mode_grid_left_trigger = 9,
+    mode_grid_stop_trigger = 10,
+    mode_grid_upper_limit = 11,
+    mode_grid_lower_limit = 12,
+    mode_itag = 13,        // select text for a Zaredor-Udu
+    mode_new_type = 14,    // select text that must appear to create a document type
+    mode_grid_area = 100,  // capture-table edits (100 to 106): a click sets the new place
+    mode_grid_head = 101,
+    mode_grid_foot = 102,
+    mode_grid_column = 103,
+    mode_grid_top = 104,
+    mode_grid_left = 105,
+    mode_grid_right = 106,
+    mode_pan = 107,  // drag to pan; the engine's mouse work is off
+  };
 
   qmk_imagew_canvas();
   ~qmk_imagew_canvas() override;
@@ -95,11 +126,46 @@ class qmk_imagew_canvas : public webui::WPaintedWidget {
   void docRect_mm_2template(float left, float top, float right, float bottom, float* out_left, float* out_top,
                             float* out_right, float* out_bottom) const;
 
-  // ---- settings of the embedding screen (mouse modes come with the canvas messages) ----
-  void SetCursorMode(int mode) { mouse_mode = static_cast<mouseMode>(mode); }
+  // ---- the browser's messages (qmk_imagew_canvas_messages.cpp) ----
+  // One text of "onMouseAreaSelectedSignal"; never throws (a malformed one is logged and dropped).
+  void onMouseAreaSelected(const std::string& message);
+
+  // ---- the information popup (qmk_imagew_canvas_tooltips.cpp) ----
+  // The popup's title for a button (empty: no popup) and its detail lines.
+  std::string select_tooltip_title(int kind, const std::string& owner, const std::string& code);
+  void tooltip_summary(varn_item* doc, webui::WPopupMenu* popup, int kind, const std::string& owner,
+                       const std::string& code);
+  void popupinfo_close();
+
+  // ---- mouse modes, cursors, tool target and view (qmk_imagew_canvas_modes.cpp) ----
+  void SetCursorMode(int mode);
+  // Recomputes and sends the current mode's cursor; a non-empty image is used as it is and
+  // leaves the caption alone.
+  void UpdateCurrentCursor(const std::string& image);
+  void SetJavaScriptCursorActive(int active);
+  // Makes an object the tool target and selects it; an empty caption shows the name.
   void SetZoneToolTarget(const std::string& guid, const std::string& name, const std::string& caption);
+  void ActivateObjectGuid(const std::string& guid) { selected_guid = guid; }
+  void SaveTarget();
+  void RestoreTarget();
+  // Zoom requests, only with a page image and while auto_zoom is set.
+  void ZoomAreaPx(int left, int top, int right, int bottom);
+  void ZoomAreaPx_ToWidth(int left, int top, int right, int bottom);
+  void ZoomToOCRZone(C_Varnex_Shared_Type_DataField* field);
   void SetEditMode(int flag);
+  void SetViewerMode(int mode);
+
+  // ---- linked modules (qmk_imagew_canvas_modules.cpp) ----
+  // Registers the module that last linked itself through the viewer bridge; null without one.
+  C_LinkedModule* CheckViewerObjectLink();
+  C_LinkedModule* LinkModule(std::intptr_t cursor, std::intptr_t cursor_text, std::intptr_t paint,
+                             const std::string& guid, std::intptr_t message, std::intptr_t reference);
   void SetActivateLinkedModule(const std::string& module);
+  // Hands the action to the module; true when it handled it. A module without a message
+  // callback, or whose call throws, has not handled it.
+  static bool SendAction(C_LinkedModule* module, varn_linkmodule_action& action);
+  // The module's column record of a table's column ("xgrid_getcolumn"); null when unanswered.
+  varn_linkmodule_column* GetColumn(C_LinkedModule* module, const std::string& table, const std::string& column);
 
   // The resolution the page image is shown and measured at (dots per inch; 0 without one).
   double XResolution() const { return page_image ? x_resolution : 0; }
@@ -129,7 +195,14 @@ class qmk_imagew_canvas : public webui::WPaintedWidget {
   C_LinkedModule* active_module = nullptr;
   std::string selected_guid;
   std::string target_guid, target_name, target_caption;
-  std::string cursor_text;
+  std::string cursor_text;       // the caption in force
+  std::string sent_cursor_text;  // the caption the browser has
+  int js_cursor_active = 1;      // the mouse-work value the browser has
+  std::string saved_selected_guid, saved_target_guid, saved_target_name, saved_target_caption;
+  C_LinkedModule* saved_active_module = nullptr;
+  varn_linkmodule_column* moving_column = nullptr;  // the module's record of the column being moved
+  std::unique_ptr<webui::WPopupMenu> info_popup, right_menu, column_menu;
+  std::unique_ptr<webui::WTimer> info_popup_timer;
   mouseMode mouse_mode = mode_text;
   int edit_mode = 0;
   std::string highlight_text;
@@ -141,7 +214,9 @@ class qmk_imagew_canvas : public webui::WPaintedWidget {
   double painted_width = 0, painted_height = 0;
   std::map<std::string, C_Varnex_Shared_Type_DataField*> fields_by_id;
   std::map<std::string, C_Varnex_Shared_OCR_Trigger*> triggers_by_id;
-  std::unordered_map<std::string, std::unique_ptr<C_LinkedModule>> linked_modules;
+  // The registered modules in the order they linked (kept until the canvas goes).
+  std::vector<std::unique_ptr<C_LinkedModule>> linked_modules;
+  C_LinkedModule* FindLinkedModule(const std::string& guid) const;
 
   // ---- signals ----
   webui::Signal<C_Varnex_Shared_Type_DataField*> OnOCRZoneSelect;
@@ -167,8 +242,22 @@ class qmk_imagew_canvas : public webui::WPaintedWidget {
  private:
   // One engine call: the function with this canvas's id first, then the data arguments.
   void Call(const std::string& function, nlohmann::json arguments = nlohmann::json::array());
-  void onMouseAreaSelected(const std::string& message);
   void CreateViewerBridge();
+  // Browser messages (qmk_imagew_canvas_messages.cpp), each given the message's fields.
+  void DispatchMessage(std::vector<std::string> fields);
+  void OnAreaMessage(const std::vector<std::string>& fields);
+  void OnLeftClickMessage(const std::vector<std::string>& fields);
+  void OnRightClickMessage(const std::vector<std::string>& fields);
+  void OnObjectSelectMessage(const std::vector<std::string>& fields);
+  void OnObjectOperation(const std::vector<std::string>& fields);
+  void OnTableButton(const std::string& table, const std::string& code, const std::vector<std::string>& fields);
+  void OnTableColumnButton(C_LinkedModule* module, const std::string& table, const std::string& code);
+  void OnFieldButton(C_Varnex_Shared_Type_DataField* field, const std::string& owner, const std::string& code);
+  void OnTriggerButton(C_Varnex_Shared_OCR_Trigger* trigger, const std::string& owner, const std::string& code);
+  void ReturnToTableMode();
+  void OnTooltipMessage(const std::vector<std::string>& fields);
+  std::string TableButtonTitle(const std::string& table, const std::string& code);
+  std::string FieldDisplayName(const C_Varnex_Shared_Type_DataField& field) const;
   // Page image loading (qmk_imagew_canvas_image.cpp).
   bool DecodePageImage(const std::string& path);
   void LoadCalibration();

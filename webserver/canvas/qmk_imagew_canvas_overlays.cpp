@@ -225,7 +225,7 @@ void qmk_imagew_canvas::AddDataZoneObject(C_Varnex_Shared_Type_DataField* field,
 void qmk_imagew_canvas::AddLinkedModuleTables() {
   grid_owner_by_id.clear();
   if (!doc_type || !viewer_bridge) return;
-  for (const auto& [guid, module] : linked_modules) {
+  for (const auto& module : linked_modules) {
     if (!module->paint_callback || !module->message_callback) continue;
     viewer_bridge->updateinfo(1.0f, static_cast<float>(x_resolution), static_cast<float>(y_resolution), 0, 0,
                               show_labels, 1, active_module ? active_module->name : std::string(),
@@ -234,7 +234,7 @@ void qmk_imagew_canvas::AddLinkedModuleTables() {
     action.code = "xgrid_webdraw";
     action.argument1 = std::to_string(page_number);
     action.argument2 = std::to_string(page_count);
-    if (!module->message_callback(&action, nullptr, module->reference_object)) continue;
+    if (!SendAction(module.get(), action)) continue;
     cursor_text += ": " + action.reply;
     for (const varn_linkmodule_draw_item& table : action.draw_items) {
       grid_owner_by_id[table.id] = module.get();
@@ -247,7 +247,7 @@ void qmk_imagew_canvas::AddLinkedModuleTables() {
 }
 
 void qmk_imagew_canvas::ActivateDefaultLinkedModule() {
-  if (!active_module && !linked_modules.empty()) active_module = linked_modules.begin()->second.get();
+  if (!active_module && !linked_modules.empty()) active_module = linked_modules.front().get();
 }
 
 // ---- zoom ----

@@ -1,6 +1,7 @@
 # The host's files in the build's docroot, beside the web kit's assets: the icons, drawn
 # from npm bootstrap-icons by rsvg-convert through the table icons.tsv (file, glyph,
-# colour; the size comes from the file's "NxN" folder), our own style sheets and scripts.
+# colour; the size comes from the file's "NxN" folder, else from a fourth column), our own
+# style sheets and scripts.
 find_program(VARN_RSVG_CONVERT rsvg-convert REQUIRED)
 set(VARN_DOCROOT "${PROJECT_BINARY_DIR}/docroot")
 set(host_icon_glyphs "${PROJECT_SOURCE_DIR}/node_modules/bootstrap-icons/icons")
@@ -13,10 +14,14 @@ foreach(row IN LISTS host_icon_rows)
   list(GET fields 0 icon_file)
   list(GET fields 1 glyph)
   list(GET fields 2 colour)
-  if(NOT icon_file MATCHES "([0-9]+)x[0-9]+/")
-    message(FATAL_ERROR "icons.tsv: ${icon_file} names no NxN folder")
+  list(LENGTH fields field_count)
+  if(field_count GREATER 3)
+    list(GET fields 3 size)
+  elseif(icon_file MATCHES "([0-9]+)x[0-9]+/")
+    set(size "${CMAKE_MATCH_1}")
+  else()
+    message(FATAL_ERROR "icons.tsv: ${icon_file} names no NxN folder and no size")
   endif()
-  set(size "${CMAKE_MATCH_1}")
   set(svg "${host_icon_glyphs}/${glyph}.svg")
   if(NOT EXISTS "${svg}")
     message(FATAL_ERROR "icons.tsv: bootstrap-icons has no glyph \"${glyph}\" (for ${icon_file})")

@@ -177,6 +177,11 @@ TEST_F(MenusTest, DecorationStyleWritesBordersAndFont) {
          s.setFont(font);
        },
        "font-weight:bold;"},
+      {"cursor image with its fallback", [](auto& s) { s.setCursor("qmv/icons/cursor_h.cur", Cursor::Cross); },
+       "cursor:url(\"qmv/icons/cursor_h.cur\"),crosshair;"},
+      {"quotes in a cursor address stay inside it", [](auto& s) { s.setCursor("a\"b.png"); },
+       "cursor:url(\"a\\\"b.png\"),default;"},
+      {"no image: the fallback alone", [](auto& s) { s.setCursor("", Cursor::Cross); }, "cursor:crosshair;"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

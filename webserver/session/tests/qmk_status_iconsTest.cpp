@@ -3,8 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <IconTable.h>
+
 #include <cstdint>
-#include <fstream>
 #include <limits>
 #include <set>
 #include <string>
@@ -75,11 +76,8 @@ TEST(qmk_status_icons, DocumentStatesGiveIconAndToolTipAndOthersTheQuestionMark)
 // The docroot's icons are drawn from the host's icon table; a state icon missing there would
 // show as a broken image.
 TEST(qmk_status_icons, EveryStateIconIsInTheDocrootsIconTable) {
-  std::ifstream table(VARN_ICONS_TSV);
-  ASSERT_TRUE(table) << VARN_ICONS_TSV;
-  std::set<std::string> files;
-  for (std::string line; std::getline(table, line);)
-    if (!line.empty() && line[0] != '#') files.insert(line.substr(0, line.find('\t')));
+  const std::set<std::string> files = IconTableFiles(VARN_ICONS_TSV);
+  ASSERT_FALSE(files.empty()) << VARN_ICONS_TSV;
   const std::string states[] = {
       "reprocess",    "increation",       "in_process",  "ready_to_export", "exported",     "export_error_status",
       "parked",       "processing_error", "unknow",      "processed",       "created",      "pre_class",

@@ -129,6 +129,10 @@
 
   function cursorOn(id) { return state(id).cursorActive !== '' && state(id).cursorActive !== undefined; }
 
+  // The server's pan mode switches mouse work off with the text "false": a left drag then
+  // moves the view instead of drawing an area.
+  function panMode(id) { return state(id).cursorActive === 'false'; }
+
   // ---- redraw ----
 
   const pending = new Set();
@@ -305,7 +309,7 @@
     } else if (found && !pattern && obj.act === 'createfieldposlink') {
       const r = foundRect(id, ctx, obj, hovered);
       drawIcon(ctx, 'anchor', r.b.x, r.a.y - size, size);
-      button(id, '7', obj.id, 'trigger_anchor_zone', r.a.x, r.a.y, r.b.x, r.b.y);
+      if (s.editmode === '1') button(id, '7', obj.id, 'trigger_anchor_zone', r.a.x, r.a.y, r.b.x, r.b.y);
       for (const zone of cv_objs[id] || []) {
         if (zone.t !== '1' || !String(zone.linkto || '').split('|').includes(obj.lab)) continue;
         connector(ctx, r.b, toCanvas(id, zone.x, zone.y + zone.sy));
@@ -389,7 +393,7 @@
       ctx.textAlign = 'center';
       label(ctx, title, (left + x2) / 2, a.y + head - 2, cv_iconcr(id, 12) * s.zoom, '#008080');
       ctx.textAlign = 'left';
-      if (index < cols.length - 1) button(id, '9', obj.id, 'xgrid_col_move:' + colid, x2 - 2, a.y, x2 + 2, a.y + h);
+      if (edit && index < cols.length - 1) button(id, '9', obj.id, 'xgrid_col_move:' + colid, x2 - 2, a.y, x2 + 2, a.y + h);
       if (String(split) === '1') {
         drawIcon(ctx, String(direction) === '1' ? 'barrierT' : 'barrierB', x2 - size, a.y, size);
         if (edit) button(id, '9', obj.id, 'xgrid_col_line_split_toggle:' + colid, x2 - size, a.y, x2, a.y + size);
@@ -488,7 +492,7 @@
     ctx.moveTo(pointer.x + 0.5, 0);
     ctx.lineTo(pointer.x + 0.5, pt_canvas[id].height);
     ctx.stroke();
-    if (cv_mouseDown && cv_mouseButton === 0 && cv_mouseDownEvt) {
+    if (cv_mouseDown && cv_mouseButton === 0 && cv_mouseDownEvt && !panMode(id)) {
       const start = canvasPoint(pt_canvas[id], cv_mouseDownEvt);
       ctx.fillStyle = 'rgba(0,191,225,0.5)';
       ctx.fillRect(start.x, start.y, pointer.x - start.x, pointer.y - start.y);
@@ -614,7 +618,7 @@
       event.stopPropagation();
       const s = state(id);
       s.event = event;
-      if (cv_mouseDown && cv_mouseButton === 2 && cv_mouseDownEvt) {
+      if (cv_mouseDown && (cv_mouseButton === 2 || (cv_mouseButton === 0 && panMode(id))) && cv_mouseDownEvt) {
         s.xoff = s.xoff_dragstart + (event.clientX - cv_mouseDownEvt.clientX);
         s.yoff = s.yoff_dragstart + (event.clientY - cv_mouseDownEvt.clientY);
       }
@@ -633,7 +637,7 @@
         send(id, 'LCLICK,' + p.x + ',' + p.y);
       } else if (samePoint && event.button === 2) {
         send(id, 'RCLICK,' + event.clientX + ',' + event.clientY);
-      } else if (press && event.button === 0) {
+      } else if (press && event.button === 0 && !panMode(id)) {
         const a = imagePoint(id, press), b = imagePoint(id, event);
         send(id, ['AREASEL', a.x, a.y, b.x, b.y].join(','));
       }

@@ -194,6 +194,8 @@ TEST_P(BatchPassServerTest, ACreatedBatchIsProcessedThenExportedWithItsReport) {
     std::string environment = ReadWholeFile("/proc/" + std::to_string(server->pid()) + "/environ");
     std::replace(environment.begin(), environment.end(), '\0', '\n');
     EXPECT_NE(environment.find("\nOMP_THREAD_LIMIT=1\n"), std::string::npos);
+    // The pass ends on the console after the batch's last status.
+    EXPECT_FALSE(server->WaitForOutput("Sleeping Service \\(2 active cores\\)").empty()) << server->Output();
     const std::string out = server->Output();
     for (const char* text :
          {"Connected to qmv database\r", "\nPreparing batch:\n\t\"Lote 1\"\n\ton Job\n\t\"Facturas\"",

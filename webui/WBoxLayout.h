@@ -1,8 +1,13 @@
 #pragma once
 // A row or column of widgets with CSS flex, as Wt's WBoxLayout: the stretch factor becomes
-// flex-grow and the spacing the gap.
+// flex-grow and the spacing the gap. A nested layout takes a container of its own. An item
+// made resizable gets a drag handle between it and the next item; a drag fixes the item's
+// size (width in a row, height in a column) and itemResized() reports it in pixels.
 
+#include "Signal.h"
 #include "WLayout.h"
+
+#include <map>
 
 namespace webui {
 
@@ -26,6 +31,24 @@ class WBoxLayout : public WLayout {
     return raw;
   }
   void addStretch(int stretch = 0) { place(nullptr, Item{nullptr, stretch > 0 ? stretch : 1}); }
+  // The layout in a container of its own, placed as one item.
+  template <class L>
+  L* addLayout(std::unique_ptr<L> layout, int stretch = 0) {
+    L* raw = layout.get();
+    placeLayout(std::move(layout), stretch);
+    return raw;
+  }
+
+  // A handle between the item at `index` and the next one; `size` (pixels) fixes the item's
+  // size from the start, auto leaves it to the stretch factors until a drag.
+  void setResizable(int index, bool enabled = true, const WLength& size = WLength());
+  bool isResizable(int index) const { return resizable_.count(index) != 0; }
+  // The item's index and its new size in pixels, after each drag.
+  Signal<int, int>& itemResized() { return itemResized_; }
+
+  bool hasResizableItems() const override { return !resizable_.empty(); }
+  void resizeItem(int index, int pixels) override;
+  void renderItems(std::string& out) const override;
 
   std::string containerStyle() const override;
 
@@ -36,7 +59,12 @@ class WBoxLayout : public WLayout {
   std::string itemClass() const override;
 
  private:
+  void placeLayout(std::unique_ptr<WLayout> layout, int stretch);
+  int indexOf(const Item& item) const;
+
   LayoutDirection direction_;
+  std::map<int, WLength> resizable_;  // item index -> fixed size (auto: none yet)
+  Signal<int, int> itemResized_;
 };
 
 }  // namespace webui

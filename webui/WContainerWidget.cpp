@@ -49,7 +49,16 @@ void WContainerWidget::installLayout(std::unique_ptr<WLayout> layout) {
   layout_->container_ = this;
   for (auto& pending : layout_->pending_) adopt(std::move(pending));
   layout_->pending_.clear();
+  if (layout_->hasResizableItems()) enableLayoutResize();
   repaint();
+}
+
+void WContainerWidget::enableLayoutResize() {
+  if (layoutResize_) return;
+  layoutResize_ = std::make_unique<JSignal<int, int>>(this, "layoutResize");
+  layoutResize_->connect([this](int index, int pixels) {
+    if (layout_) layout_->resizeItem(index, pixels);
+  });
 }
 
 void WContainerWidget::setOverflow(Overflow overflow, Orientation orientation) {

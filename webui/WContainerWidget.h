@@ -2,6 +2,7 @@
 // A block (or inline) element holding an ordered list of child widgets, as Wt's
 // WContainerWidget; with a layout set, the layout arranges the children.
 
+#include "JSignal.h"
 #include "WGlobal.h"
 #include "WInteractWidget.h"
 
@@ -51,6 +52,8 @@ class WContainerWidget : public WInteractWidget {
   void setList(bool list, bool ordered = false);
 
   void render(std::string& out) const override;
+  // Listens for the browser's reports of dragged layout items (WBoxLayout::setResizable).
+  void enableLayoutResize();
 
  protected:
   void childReleased(WWidget* child) override;
@@ -63,6 +66,7 @@ class WContainerWidget : public WInteractWidget {
   void installLayout(std::unique_ptr<WLayout> layout);
 
   std::unique_ptr<WLayout> layout_;
+  std::unique_ptr<JSignal<int, int>> layoutResize_;  // made by enableLayoutResize
   std::string overflowStyle_;
   bool list_ = false;
   bool ordered_ = false;

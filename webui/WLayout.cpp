@@ -14,6 +14,10 @@ void WLayout::setContentsMargins(int left, int top, int right, int bottom) {
   if (container_) container_->repaint();
 }
 
+void WLayout::repaintContainer() {
+  if (container_) container_->repaint();
+}
+
 void WLayout::setSpacing(int spacing) {
   spacing_ = spacing;
   if (container_) container_->repaint();
@@ -45,13 +49,15 @@ std::string WLayout::marginStyle() const {
 }
 
 void WLayout::renderItems(std::string& out) const {
-  for (const auto& item : items_) {
-    // The wrapper is a column of one: its child fills it (webui.css), as a widget in a Wt
-    // layout takes the size the layout gives it.
-    out += "<div class=\"" + itemClass() + "\" style=\"" + itemStyle(item) + "\">";
-    if (item.widget) item.widget->render(out);
-    out += "</div>";
-  }
+  for (const auto& item : items_) renderItem(item, out);
+}
+
+void WLayout::renderItem(const Item& item, std::string& out) const {
+  // The wrapper is a column of one: its child fills it (webui.css), as a widget in a Wt
+  // layout takes the size the layout gives it.
+  out += "<div class=\"" + itemClass() + "\" style=\"" + itemStyle(item) + "\">";
+  if (item.widget) item.widget->render(out);
+  out += "</div>";
 }
 
 }  // namespace webui

@@ -20,12 +20,18 @@ class WLayout {
   void setSpacing(int spacing);
   int spacing() const { return spacing_; }
   int count() const { return static_cast<int>(items_.size()); }
+  // The container the layout arranges; null until it is set on one.
+  WContainerWidget* container() const { return container_; }
 
   // Style of the container element.
   virtual std::string containerStyle() const = 0;
   void removeItem(const WWidget* widget);
   // Writes each child inside a wrapper that carries its placement.
-  void renderItems(std::string& out) const;
+  virtual void renderItems(std::string& out) const;
+  // Items whose size the user drags (WBoxLayout::setResizable): the container then listens
+  // for the browser's report, which comes to resizeItem.
+  virtual bool hasResizableItems() const { return false; }
+  virtual void resizeItem(int /*index*/, int /*pixels*/) {}
 
  protected:
   struct Item {
@@ -40,6 +46,10 @@ class WLayout {
   virtual std::string itemStyle(const Item& item) const = 0;
   // Class of the wrappers (webui.css gives them their look).
   virtual std::string itemClass() const { return "webui-item"; }
+  // Redraws the container (nothing before the layout is set on one).
+  void repaintContainer();
+  // Writes one child inside its wrapper.
+  void renderItem(const Item& item, std::string& out) const;
   // Places the widget at `index` among the items, or after the last when `index` is -1.
   WWidget* place(std::unique_ptr<WWidget> widget, Item item, int index = -1);
   std::string marginStyle() const;

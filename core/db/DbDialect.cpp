@@ -202,3 +202,7 @@ std::string DbDialect::ExpandDdl(const std::string& ddl) const {
 std::string DbDialect::MigrationLock() const {
   return IsSqlite() ? "" : "SELECT 1 FROM (SELECT pg_advisory_xact_lock(74120001)) AS schema_lock";
 }
+
+std::string DbDialect::AccountsLock() const {
+  return IsSqlite() ? "" : "SELECT 1 FROM (SELECT pg_advisory_xact_lock(74120002)) AS accounts_lock";
+}

@@ -45,6 +45,9 @@ class DbDialect {
   // A statement that serialises schema changes between programs inside a write transaction,
   // or empty when the write transaction itself does (SQLite).
   std::string MigrationLock() const;
+  // The same for writers of user accounts (empty on SQLite, whose write transactions exclude
+  // one another).
+  std::string AccountsLock() const;
 
  private:
   bool IsSqlite() const;

@@ -180,10 +180,28 @@ SchemaMigration SpreadsheetMapping() {
           }};
 }
 
+// The built-in system account, the acting user of what the programs do on their own: listed
+// nowhere, no password, never able to sign in. Entities (organisations) and the links of
+// users to them.
+SchemaMigration SystemAccountAndEntities() {
+  return {6,
+          "system account, entities and their users",
+          {
+              "INSERT INTO qmv_users (id, name, email, fullname, type, active, password_hash) "
+              "SELECT 'B0310927-3E88-43A0-840B-B24E7ADE8C47', 'system', '', 'System', 'system', 0, NULL "
+              "WHERE NOT EXISTS (SELECT 1 FROM qmv_users WHERE id = 'B0310927-3E88-43A0-840B-B24E7ADE8C47' "
+              "OR lower(name) = 'system')",
+              "CREATE TABLE varnsys_entities (id TEXT PRIMARY KEY, name TEXT, description TEXT)",
+              "CREATE TABLE qmv_entities_users (user_id TEXT NOT NULL, entity_id TEXT NOT NULL, "
+              "PRIMARY KEY (user_id, entity_id))",
+              "CREATE INDEX qmv_entities_users_entity ON qmv_entities_users (entity_id)",
+          }};
+}
+
 }  // namespace
 
 const std::vector<SchemaMigration>& SchemaMigrations() {
-  static const std::vector<SchemaMigration> migrations = {BaseSchema(), JobBatchModel(), CheckOutOwners(),
-                                                          ClaimOwners(), SpreadsheetMapping()};
+  static const std::vector<SchemaMigration> migrations = {
+      BaseSchema(), JobBatchModel(), CheckOutOwners(), ClaimOwners(), SpreadsheetMapping(), SystemAccountAndEntities()};
   return migrations;
 }

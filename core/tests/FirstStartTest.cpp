@@ -81,7 +81,7 @@ TEST_P(FirstStartTest, WithoutAPasswordARandomOneIsPrintedOnce) {
   std::unique_ptr<varn_client> again;
   EXPECT_EQ(Prepare(again, std::nullopt), "");
   qmk_recordset rs(*again);
-  ASSERT_TRUE(rs.do_select("SELECT COUNT(*) AS n FROM qmv_users"));
+  ASSERT_TRUE(rs.do_select("SELECT COUNT(*) AS n FROM qmv_users WHERE type <> 'system'"));
   EXPECT_EQ(rs.get_val_string("n"), "1");
 }
 

@@ -37,7 +37,7 @@ TEST_P(SchemaTest, AnEmptyDatabaseGetsEveryTableAndView) {
 TEST_P(SchemaTest, PreparingAgainChangesNothing) {
   auto second = NewClient();
   EXPECT_EQ(Count("SELECT COUNT(*) FROM varn_schema_version"), SchemaUpdater(client_->db()).KnownVersion());
-  EXPECT_EQ(Count("SELECT COUNT(*) FROM qmv_users"), 1);
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM qmv_users WHERE type <> 'system'"), 1);
 }
 
 TEST_P(SchemaTest, ANewerDatabaseIsRefusedAndLeftUntouched) {
@@ -105,7 +105,7 @@ TEST_P(SchemaTest, ProgramsStartingTogetherMigrateOnceAndMakeOneAdministrator) {
   ASSERT_TRUE(check.ConnectQMVDatabase(fresh.settings()));
   qmk_recordset rs(check);
   ASSERT_TRUE(
-      rs.do_select("SELECT (SELECT COUNT(*) FROM qmv_users) AS users, "
+      rs.do_select("SELECT (SELECT COUNT(*) FROM qmv_users WHERE type <> 'system') AS users, "
                    "(SELECT COUNT(*) FROM varn_schema_version) AS versions"));
   EXPECT_EQ(rs.get_val_string("users"), "1");
   EXPECT_EQ(rs.get_val_string("versions"), std::to_string(SchemaUpdater(check.db()).KnownVersion()));

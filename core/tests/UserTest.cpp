@@ -139,7 +139,7 @@ TEST_P(UserTest, AccountsAreCreatedOnceAndRefuseBadInput) {
     EXPECT_EQ(loaded.get_username(), text);
     EXPECT_EQ(SignIn(text, "odd-pass"), 1);
   }
-  EXPECT_EQ(Query("SELECT COUNT(*) FROM qmv_users"), std::to_string(2 + kHostile.size()));
+  EXPECT_EQ(Query("SELECT COUNT(*) FROM qmv_users WHERE type <> 'system'"), std::to_string(2 + kHostile.size()));
 }
 
 TEST_P(UserTest, PasswordsAreStoredOnlyAsArgon2idHashes) {

@@ -60,10 +60,27 @@ bool NameOrEmailTaken(DbConnection& db, const std::string& name, const std::stri
   return count > 0;
 }
 
+bool EmailTakenByOther(DbConnection& db, const std::string& email, const std::string& id) {
+  if (email.empty()) return false;
+  long long count = 0;
+  std::string own = varn_canonical_id(id);
+  db.sql() << "SELECT COUNT(*) FROM qmv_users WHERE lower(email) = lower(:e) AND id <> :id", soci::use(email, "e"),
+      soci::use(own, "id"), soci::into(count);
+  return count > 0;
+}
+
 long long Count(DbConnection& db) {
   long long count = 0;
-  db.sql() << "SELECT COUNT(*) FROM qmv_users", soci::into(count);
+  std::string system = kSystemAccountId;
+  db.sql() << "SELECT COUNT(*) FROM qmv_users WHERE id <> :s", soci::use(system, "s"), soci::into(count);
   return count;
+}
+
+void LockAccounts(DbConnection& db) {
+  std::string lock = db.dialect().AccountsLock();
+  if (lock.empty()) return;
+  int ignored = 0;
+  db.sql() << lock, soci::into(ignored);
 }
 
 std::string Insert(DbConnection& db, const UserAccount& account) {

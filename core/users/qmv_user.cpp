@@ -5,6 +5,7 @@
 #include "client/varn_client.h"
 #include "db/DbConnection.h"
 #include "db/DbTime.h"
+#include "db/DbTransaction.h"
 #include "db/varn_ids.h"
 #include "log/CoreLog.h"
 
@@ -130,11 +131,14 @@ int qmv_user::create_user(const std::string& name, const std::string& email, con
     return 0;
   return CoreGuard("qmv_user::create_user", [&] {
     DbConnection& db = client_.db();
-    if (UserAccounts::NameOrEmailTaken(db, name, email)) return 0;
     auto hash = CoreSecrets::HashPassword(password);
     if (!hash) return 0;
+    DbTransaction transaction(db);
+    UserAccounts::LockAccounts(db);
+    if (UserAccounts::NameOrEmailTaken(db, name, email)) return 0;
     UserAccount account{"", name, email, fullname, type, active != 0, *hash};
     account.id = UserAccounts::Insert(db, account);
+    transaction.Commit();
     Become(account);
     return 1;
   });

@@ -3,19 +3,20 @@
 // with its type and role tests, per-user parameters ("uservar." ones included), remembered
 // machine sessions and the activity log. Calls return nonzero for success.
 
+#include "UserAccounts.h"
+
 #include <chrono>
 #include <string>
 #include <vector>
 
 class varn_client;
-struct UserAccount;
 
 class qmv_user {
  public:
   explicit qmv_user(varn_client& client);
 
   // The acting user of what the batch servers do on their own; no account signs in with it.
-  static constexpr const char* kSystemUserId = "B0310927-3E88-43A0-840B-B24E7ADE8C47";
+  static constexpr const char* kSystemUserId = UserAccounts::kSystemAccountId;
   // Makes this object (and the client's current user) the system user; nonzero.
   int set_system_user(varn_client& client);
 
@@ -57,6 +58,32 @@ class qmv_user {
   int create_user(const std::string& name, const std::string& email, const std::string& fullname,
                   const std::string& password, const std::string& type, int active);
   int activate_user_account(const std::string& uid);
+
+  // Changes of this object only, written by save_user_changes.
+  void set_fullname(const std::string& fullname) { fullname_ = fullname; }
+  void set_useremail(const std::string& email) { email_ = email; }
+  void set_usrtype(const std::string& type) { type_ = type; }
+  // Kept in memory until save_user_changes hashes it; never stored in the clear.
+  void set_newpasswordforsave(const std::string& password) { new_password_ = password; }
+  // Writes full name, e-mail, type and (when set) the new password of this account. Refuses
+  // an unknown type that differs from the stored one and an e-mail of another account. A
+  // new password also ends the account's remembered sign-ins.
+  int save_user_changes();
+  // The id of the built-in administrator "admin", empty when there is none.
+  static std::string get_admin_id(varn_client& client);
+  // Deletes the account with its parameters, entity links, job roles, remembered sign-ins
+  // and live-session rows in one transaction. Refuses the built-in administrator and the
+  // system account; nonzero when the account was deleted.
+  static int delete_user(varn_client& client, const std::string& uid);
+  // A cloud user's own folder, "<qmv_cloud_directory>/<id>"; empty for other users.
+  std::string cloud_basefs() const;
+  // Where the user's data lives: cloud users share the station's database, described here
+  // without its password.
+  std::string cloud_databaseinstance() const;
+  // The user's entities, in name order: two parallel lists of ids and names. All entities
+  // for a user whose "view_all_entities" is "1". Nonzero when read.
+  static int get_user_entities_list(varn_client& client, const qmv_user& user, std::vector<std::string>& ids,
+                                    std::vector<std::string>& names);
   int change_user_password(const std::string& uid, const std::string& password);
 
   // Per-user parameters of this user: the stored text, else the default (result 0).
@@ -87,5 +114,6 @@ class qmv_user {
   std::string fullname_;
   std::string type_;
   bool active_ = false;
+  std::string new_password_;
   std::chrono::seconds session_lifetime_ = kSessionLifetime;
 };

@@ -84,18 +84,20 @@ test('"/bye" ends the signed-in session with its end screen', async () => {
 
 test('administrator screens open only for administrators, also when their path is typed', async () => {
   const cases = [
-    { user: 'ana', password: 'Ana-pass-1', path: '/WorkGroups', screen: false, text: '' },
+    { user: 'ana', password: 'Ana-pass-1', path: '/WorkGroups', screen: false, text: '', marker: 'users_table' },
     { user: 'ana', password: 'Ana-pass-1', path: '/administration', screen: false, text: '' },
     { user: 'ana', password: 'Ana-pass-1', path: '/Jobs', screen: false,
       text: 'Permisos de usuario no válidos, consultar con administrador de sistema.' },
     { user: 'ana', password: 'Ana-pass-1', path: '/Batches', screen: true, text: '' },
-    { user: 'admin', password: ADMIN_PASSWORD, path: '/WorkGroups', screen: true, text: '' },
+    { user: 'admin', password: ADMIN_PASSWORD, path: '/WorkGroups', screen: true, text: '', marker: 'users_table' },
   ];
   for (const c of cases) {
     const page = await newPage(run.server.url + '?_=' + c.path);
     await signIn(page, c.user, c.password);
     await named(page, 'qmk_header').waitFor();
-    assert.equal(await named(page, 'qmk_screen_in_preparation').count(), c.screen ? 1 : 0, `${c.user} on ${c.path}`);
+    const marker = named(page, c.marker || 'qmk_screen_in_preparation');
+    if (c.screen) await marker.waitFor();
+    assert.equal(await marker.count(), c.screen ? 1 : 0, `${c.user} on ${c.path}`);
     if (c.text) assert.match(await page.locator('#webui-root').textContent(), new RegExp(c.text.replace('.', '\\.')));
     await page.context().close();
   }

@@ -53,6 +53,9 @@ void qmk_app::update_session_app_timer() {
     log.syslog(kTraceSource, __LINE__, CNFLogAv::kInformation, "error updating session information");
     DeleteScreens();
     UnregisterSession();
+    // The row also goes when the account is deleted or disabled: such a session signs in again.
+    qmv_user stored(client());
+    if (!stored.load_user(user().id(), "", "") || !stored.is_active()) user_ = std::make_unique<qmv_user>(client());
     setInternalPath("/", false);
     OpenCurrentApp("", "");
     return;

@@ -2,7 +2,9 @@
 // drawn by the server) and column resizing by a table view's header edges (data-rs).
 // A drop goes to the server as the target's "drop" signal with the MIME type, the
 // source widget's id, the mouse position and the item view rows under the mouse; a
-// resize as the view's "columnResize" signal with the column and its new width.
+// resize as the view's "columnResize" signal with the column and its new width, and a
+// drag of a box layout's handle (data-split) as its container's "layoutResize" signal with
+// the item's index and its new size.
 (function () {
   'use strict';
 
@@ -96,6 +98,27 @@
     return true;
   }
 
+  // The handle between two items of a resizable box layout: the item before it takes the
+  // dragged size, reported to the layout's container as "layoutResize".
+  function startSplit(event) {
+    const handle = event.target.closest && event.target.closest('[data-split]');
+    if (!handle || !handle.previousElementSibling || !handle.parentElement) return false;
+    const vertical = handle.dataset.axis === 'v';
+    const item = handle.previousElementSibling;
+    const box = item.getBoundingClientRect();
+    drag = { kind: 'split', handle, item, vertical, index: handle.dataset.split,
+      previous: item.style.flex, start: vertical ? event.clientY : event.clientX, size: vertical ? box.height : box.width, started: true };
+    event.preventDefault();
+    return true;
+  }
+
+  function splitTo(event) {
+    const moved = (drag.vertical ? event.clientY : event.clientX) - drag.start;
+    const size = Math.max(20, Math.round(drag.size + moved));
+    drag.item.style.flex = '0 0 ' + size + 'px';
+    drag.newSize = size;
+  }
+
   function resizeTo(event) {
     const width = Math.max(10, Math.round(drag.width + event.clientX - drag.x));
     for (const cell of drag.view.querySelectorAll('[data-c="' + drag.column + '"]')) cell.style.width = width + 'px';
@@ -126,6 +149,13 @@
   function finish(event, completed) {
     const current = drag;
     drag = null;
+    if (current.kind === 'split') {
+      swallowClick = true;
+      if (!completed) current.item.style.flex = current.previous;
+      else if (current.newSize !== undefined)
+        window.webui.emit(current.handle.parentElement, 'layoutResize', current.index, current.newSize);
+      return;
+    }
     if (current.kind === 'resize') {
       swallowClick = true;
       if (completed && current.newWidth !== undefined)
@@ -145,14 +175,15 @@
   document.addEventListener('mousedown', (event) => {
     if (event.button !== 0 || drag) return;
     swallowClick = false;
-    if (!startResize(event)) startDrop(event);
+    if (!startSplit(event) && !startResize(event)) startDrop(event);
   }, true);
 
   document.addEventListener('mousemove', (event) => {
     if (!drag) return;
     if (drag.kind === 'resize') resizeTo(event);
+    else if (drag.kind === 'split') splitTo(event);
     else moveDrop(event);
-    if (drag.kind === 'resize' || drag.ghost) event.preventDefault();
+    if (drag.kind !== 'drop' || drag.ghost) event.preventDefault();
   }, true);
 
   document.addEventListener('mouseup', (event) => {

@@ -6,6 +6,7 @@
 #include <webui/WComboBox.h>
 #include <webui/WContainerWidget.h>
 #include <webui/WGridLayout.h>
+#include <webui/WHBoxLayout.h>
 #include <webui/WImage.h>
 #include <webui/WLabel.h>
 #include <webui/WLineEdit.h>
@@ -272,6 +273,44 @@ TEST_F(WidgetRenderingTest, ABoxLayoutInsertsWidgetsBeforeItsItems) {
       std::string::npos);
   EXPECT_EQ(layout->count(), 4);
   EXPECT_EQ(box->count(), 4);
+}
+
+// A nested layout sits in a container of its own; a resizable item gets a handle after it
+// (none after the last item), and a reported size fixes the item and is passed on.
+TEST_F(WidgetRenderingTest, BoxLayoutsNestLayoutsAndResizeItemsByTheirHandles) {
+  auto* box = app_.root()->addNew<WContainerWidget>();
+  auto* layout = box->setLayout(std::make_unique<WVBoxLayout>());
+  layout->addWidget(std::make_unique<WText>("bar"));
+  auto* row = layout->addLayout(std::make_unique<WHBoxLayout>(), 1);
+  row->addWidget(std::make_unique<WText>("inner"), 1);
+  layout->addWidget(std::make_unique<WText>("below"), 1);
+  layout->setResizable(0, false);
+  layout->setResizable(1, true);
+  layout->setResizable(2, true);  // the last item: no handle
+  std::vector<std::pair<int, int>> reports;
+  layout->itemResized().connect([&](int index, int size) { reports.emplace_back(index, size); });
+
+  std::string html = box->html();
+  EXPECT_NE(html.find("display:flex;flex-direction:row;"), std::string::npos);
+  EXPECT_NE(html.find(">inner<"), std::string::npos);
+  EXPECT_EQ(html.find("data-split=\"0\""), std::string::npos);
+  const auto handle = html.find("<div class=\"webui-splitter webui-splitter-v\" data-split=\"1\" data-axis=\"v\">");
+  ASSERT_NE(handle, std::string::npos);
+  EXPECT_LT(html.find(">inner<"), handle);
+  EXPECT_LT(handle, html.find(">below<"));
+  EXPECT_EQ(html.find("data-split=\"2\""), std::string::npos);
+
+  layout->resizeItem(1, 240);
+  layout->resizeItem(0, 50);  // not resizable: ignored
+  EXPECT_EQ(reports, (std::vector<std::pair<int, int>>{{1, 240}}));
+  EXPECT_NE(box->html().find("style=\"flex:0 0 240px;\""), std::string::npos);
+
+  auto* sized = app_.root()->addNew<WContainerWidget>()->setLayout(std::make_unique<WHBoxLayout>());
+  sized->addWidget(std::make_unique<WText>("left"));
+  sized->addWidget(std::make_unique<WText>("right"), 1);
+  sized->setResizable(0, true, WLength(120));
+  EXPECT_NE(sized->container()->html().find("flex:0 0 120px;"), std::string::npos);
+  EXPECT_NE(sized->container()->html().find("webui-splitter-h"), std::string::npos);
 }
 
 TEST_F(WidgetRenderingTest, AWidgetDeletedInsideWorkLivesUntilTheWorkEnds) {

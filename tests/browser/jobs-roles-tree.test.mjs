@@ -46,9 +46,14 @@ function tableRow(page, table, text) {
     .locator('[data-c="0"]');
 }
 
+// The middle of an element once it stands on the page: a table redrawn after a click is
+// briefly without its rows, so the box is read again until there is one.
 async function center(locator) {
-  const box = await locator.boundingBox();
-  return { x: box.x + box.width / 2, y: box.y + box.height / 2 };
+  for (;;) {
+    await locator.waitFor();
+    const box = await locator.boundingBox();
+    if (box) return { x: box.x + box.width / 2, y: box.y + box.height / 2 };
+  }
 }
 
 async function drag(page, from, to) {

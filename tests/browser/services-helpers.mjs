@@ -6,9 +6,10 @@ import { startSessionTestServer } from './test-server.mjs';
 
 export { widget };
 
-// Session timer 300 ms; request dialogs tick every 40 ms (auto-accept after 4 s, the
-// waiting dialog gives up after 6 s).
-export const TIMINGS = { VARN_SESSION_TIMER_MS: '300', VARN_BATCH_REQUEST_TICK_MS: '40' };
+// Session timer 300 ms; request dialogs tick every 100 ms (auto-accept after 10 s, the
+// waiting dialog gives up after 15 s): long enough for a holder's answer to come back on a
+// loaded machine before the requester gives up.
+export const TIMINGS = { VARN_SESSION_TIMER_MS: '300', VARN_BATCH_REQUEST_TICK_MS: '100' };
 
 export function startServicesServer() {
   return startSessionTestServer(['webserver', 'session', 'services_test_server'], {

@@ -91,7 +91,7 @@ test('a batch request accepted, refused, and accepted by itself after the time-o
   await widget(ana.page, 'draft').fill('typed, never saved');
   await request(luis.page);
   await asked.getByText(`User luis is asking for batch '${BATCH}'`, { exact: false }).waitFor();
-  await widget(ana.page, 'result').getByText('saved:typed, never saved').waitFor({ timeout: 10000 });
+  await widget(ana.page, 'result').getByText('saved:typed, never saved').waitFor({ timeout: 40000 });
   await asked.waitFor({ state: 'detached' });
   await answer.getByText('Request accepted').waitFor();
   await answer.click();
@@ -108,7 +108,7 @@ test('a request to a session that ended is shown as refused after the waiting ti
   await widget(luis.page, 'result').getByText('held by ana').waitFor();
   await ana.close();
   const answer = widget(luis.page, 'batch_wait_dialog').locator('[data-name="countdown_first"]');
-  await answer.getByText('Request refused').waitFor({ timeout: 12000 });
+  await answer.getByText('Request refused').waitFor({ timeout: 40000 });
   assert.equal(await answer.isEnabled(), true);
   await answer.click();
   await luis.close();

@@ -5,6 +5,7 @@
 #include "db/DbError.h"
 #include "log/CNFLogAv.h"
 #include "log/TraceLog.h"
+#include "varn_patterns_man.h"
 
 // Up from the client: RunScriptingContext is the client's own member, and connecting prepares an
 // empty database (schema and first administrator) before anything else may use it.
@@ -75,6 +76,11 @@ int varn_client::GetActiveCores() const {
 DbConnection& varn_client::db() {
   if (!connection_) throw DbError("The database is not connected" + (last_error_.empty() ? "" : ": " + last_error_));
   return *connection_;
+}
+
+varn_patterns_man& varn_client::patterns_man() {
+  if (!patterns_man_) patterns_man_ = std::make_unique<varn_patterns_man>(*this);
+  return *patterns_man_;
 }
 
 int varn_client::CheckQMVDatabaseVersion(std::string& error, std::string& detail, int /*flags*/,

@@ -21,6 +21,7 @@ class ScriptBatch;
 class ScriptDocument;
 class TranslationTable;
 class varn_item;
+class varn_patterns_man;
 
 class varn_client {
  public:
@@ -44,6 +45,8 @@ class varn_client {
   DbConnection& db();
 
   const std::string& last_error() const { return last_error_; }
+  // The client's pattern manager (patterns and entities), on this client's connection.
+  varn_patterns_man& patterns_man();
   const std::string& cloud_directory() const { return cloud_directory_; }
   void set_cloud_directory(const std::string& folder) { cloud_directory_ = folder; }
   const std::string& current_user_id() const { return current_user_id_; }
@@ -162,6 +165,7 @@ class varn_client {
   void ApplyStationFolders();
 
   std::unique_ptr<DbConnection> connection_;
+  std::unique_ptr<varn_patterns_man> patterns_man_;
   std::string last_error_;
   std::string cloud_directory_;
   std::string current_user_id_;

@@ -52,8 +52,11 @@ std::string WBoxLayout::itemStyle(const Item& item) const {
   return stretch > 0 ? "flex:" + std::to_string(stretch) + " 1 0;min-width:0;min-height:0;" : "flex:0 0 auto;";
 }
 
-std::string WBoxLayout::itemClass() const {
-  return direction_ == LayoutDirection::TopToBottom ? "webui-item webui-item-column" : "webui-item";
+std::string WBoxLayout::itemClass(const Item& item) const {
+  std::string classes = direction_ == LayoutDirection::TopToBottom ? "webui-item webui-item-column" : "webui-item";
+  auto fixed = resizable_.find(indexOf(item));
+  if (fixed != resizable_.end() && !fixed->second.isAuto()) classes += " webui-item-sized";
+  return classes;
 }
 
 }  // namespace webui

@@ -56,7 +56,8 @@ class WBoxLayout : public WLayout {
   std::string itemStyle(const Item& item) const override;
   // A column gives each widget its width, as Wt's does: a width set on the widget is only the
   // width it asks for when the column is sized by its content.
-  std::string itemClass() const override;
+  // A dragged or given size also makes the widget fill its item across the layout.
+  std::string itemClass(const Item& item) const override;
 
  private:
   void placeLayout(std::unique_ptr<WLayout> layout, int stretch);

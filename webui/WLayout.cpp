@@ -55,7 +55,7 @@ void WLayout::renderItems(std::string& out) const {
 void WLayout::renderItem(const Item& item, std::string& out) const {
   // The wrapper is a column of one: its child fills it (webui.css), as a widget in a Wt
   // layout takes the size the layout gives it.
-  out += "<div class=\"" + itemClass() + "\" style=\"" + itemStyle(item) + "\">";
+  out += "<div class=\"" + itemClass(item) + "\" style=\"" + itemStyle(item) + "\">";
   if (item.widget) item.widget->render(out);
   out += "</div>";
 }

@@ -45,7 +45,7 @@ class WLayout {
   // Style of the wrapper around one child.
   virtual std::string itemStyle(const Item& item) const = 0;
   // Class of the wrappers (webui.css gives them their look).
-  virtual std::string itemClass() const { return "webui-item"; }
+  virtual std::string itemClass(const Item& /*item*/) const { return "webui-item"; }
   // Redraws the container (nothing before the layout is set on one).
   void repaintContainer();
   // Writes one child inside its wrapper.

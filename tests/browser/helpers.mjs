@@ -125,6 +125,18 @@ export async function assertVisible(locator, label) {
   if (reason) throw new Error(`${label} ${reason}`);
 }
 
+// Drags the element of `locator` by (dx, dy) pixels with the mouse, as a person moves a
+// boundary or a handle: pressed at its centre, moved in a few steps, released.
+export async function dragBy(page, locator, dx, dy) {
+  const box = await locator.boundingBox();
+  const x = box.x + box.width / 2;
+  const y = box.y + box.height / 2;
+  await page.mouse.move(x, y);
+  await page.mouse.down();
+  await page.mouse.move(x + dx, y + dy, { steps: 4 });
+  await page.mouse.up();
+}
+
 function overlap(a, b) {
   const width = Math.min(a.right, b.right) - Math.max(a.left, b.left);
   const height = Math.min(a.bottom, b.bottom) - Math.max(a.top, b.top);

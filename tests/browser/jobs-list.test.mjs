@@ -6,7 +6,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { readdirSync, readFileSync, statSync } from 'node:fs';
 import path from 'node:path';
-import { WINDOW_SIZES, assertScreen, saveScreenshot, widget as named } from './helpers.mjs';
+import { WINDOW_SIZES, assertScreen, dragBy, saveScreenshot, widget as named } from './helpers.mjs';
 import { ADMIN_PASSWORD, makeDataFolder, query, signIn, testData, useProgram } from './qmv-helpers.mjs';
 
 const PAGE_ITEMS = ['Configuración', 'Flujo trabajo', 'Usuarios', 'Campos', 'Claves maestras', 'Tipos de documento',
@@ -120,9 +120,29 @@ test('the tree lists the linked jobs with their thirteen pages; regions at each 
   await page.context().close();
 });
 
+test('the boundary between the tree and the page is dragged, and stays where it was left', async () => {
+  const page = await openJobs();
+  await tree(page).waitFor();
+  await dragBy(page, named(page, 'jobs_split').locator('.webui-splitter'), 120, 0);
+  const width = async () => Math.round((await tree(page).boundingBox()).width);
+  assert.ok(Math.abs(await width() - 360) <= 4, `the tree is about 360 px wide: ${await width()}`);
+  await expand(page, 'Albaranes');
+  await choose(page, 'Albaranes', 'Flujo trabajo');
+  await named(page, 'qmk_screen_text').filter({ hasText: 'Pantalla en preparación.' }).waitFor();
+  assert.ok(Math.abs(await width() - 360) <= 4, `another page keeps the boundary: ${await width()}`);
+  await assertScreen(page, {
+    tree: tree(page),
+    page: named(page, 'jobs_page_area'),
+  }, { fill: false });
+  await saveScreenshot(page, 'jobs-list-dragged');
+  await page.context().close();
+});
+
 test('items of one job load it once; another job saves it first; an unreadable job says so', async () => {
   const page = await openJobs();
   await tree(page).waitFor();
+  // Other tests of the file may have loaded these jobs already: the loads are counted from here.
+  const earlier = { albaranes: loadsOf(keys.albaranes), facturas: loadsOf(keys.facturas) };
   await expand(page, 'Albaranes');
   const saved = configTime('Albaranes');
   await choose(page, 'Albaranes', 'Flujo trabajo');
@@ -131,8 +151,8 @@ test('items of one job load it once; another job saves it first; an unreadable j
   await node(tree(page), 'Albaranes').locator('.webui-tree-toggle').click();
   await node(tree(page), 'Facturas').locator('[data-c="0"]').click();
   await named(page, 'qmk_screen_title').filter({ hasText: 'Configuración' }).waitFor();
-  assert.equal(await waitForLoads(keys.facturas, 1), 1);
-  assert.equal(loadsOf(keys.albaranes), 1);
+  assert.equal(await waitForLoads(keys.facturas, earlier.facturas + 1), earlier.facturas + 1);
+  assert.equal(loadsOf(keys.albaranes), earlier.albaranes + 1);
   assert.ok(configTime('Albaranes') > saved, 'the first job is saved before the second loads');
 
   await node(tree(page), 'Roto').locator('[data-c="0"]').click();
@@ -144,7 +164,7 @@ test('items of one job load it once; another job saves it first; an unreadable j
   await page.context().close();
 });
 
-test('a local job folder is linked with Enter; a job is unlinked only on Yes', async () => {
+test('a local job folder is linked with Enter; a job, loaded or not, is unlinked only on Yes', async () => {
   const page = await openJobs();
   await tree(page).waitFor();
   await named(page, 'link_job_button').click();
@@ -179,7 +199,18 @@ test('a local job folder is linked with Enter; a job is unlinked only on Yes', a
   }
   await node(tree(page), 'Recibos').waitFor({ state: 'detached' });
   assert.equal(await named(page, 'jobs_page_area').count(), 0);
+
+  // A job that cannot be read is not loaded: its tree item is unlinked after the same question.
+  await node(tree(page), 'Roto').locator('[data-c="0"]').click();
+  const notice = dialogWithTitle(page, 'Atención');
+  await notice.locator('button').click();
+  await notice.waitFor({ state: 'detached' });
+  await named(page, 'unlink_job_button').click();
+  const question = dialogWithTitle(page, 'Acción');
+  await question.getByText('¿Desvincular trabajo Roto de Varnex Web?').waitFor();
+  await question.getByRole('button', { name: 'Sí' }).click();
+  await node(tree(page), 'Roto').waitFor({ state: 'detached' });
   assert.deepEqual(query(data, "SELECT job_name FROM qmv_jobs ORDER BY job_name").map((row) => row[0]),
-    ['Albaranes', 'Facturas', 'Roto']);
+    ['Albaranes', 'Facturas']);
   await page.context().close();
 });

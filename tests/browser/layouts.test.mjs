@@ -2,7 +2,7 @@
 // width a widget was given counts only where the column is as wide as its content.
 import test from 'node:test';
 import assert from 'node:assert/strict';
-import { useServerAndBrowser, widget } from './helpers.mjs';
+import { dragBy, useServerAndBrowser, widget } from './helpers.mjs';
 
 const context = useServerAndBrowser(test);
 
@@ -29,5 +29,19 @@ test('a widget in a column takes the column\'s width; a column sized by its cont
   const column = await innerWidth(page, 'stretched-column');
   assert.ok(column > 300, `the stretched column is ${column} pixels wide`);
   assert.equal(await width(page, 'stretched-column-text'), column);
+  await page.close();
+});
+
+test('a dragged boundary sizes the widget before it, whatever width it asked for, and stays', async () => {
+  const page = await context.browser.newPage();
+  await page.goto(`${context.server.url}?layouts=1`);
+  await widget(page, 'split-left').waitFor();
+  assert.equal(await width(page, 'split-left'), 150);
+  await dragBy(page, widget(page, 'split-row').locator('.webui-splitter'), 100, 0);
+  await page.waitForFunction(() => document.querySelector('[data-name="split-left"]').getBoundingClientRect().width === 250);
+  // Drawn again by the server, the row keeps the dragged size.
+  await widget(page, 'split-replace').click();
+  await widget(page, 'split-right').getByText('right 1').waitFor();
+  assert.equal(await width(page, 'split-left'), 250);
   await page.close();
 });

@@ -3,7 +3,7 @@
 // stops an administrator who was demoted meanwhile.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { WINDOW_SIZES, assertScreen, assertVisible, saveScreenshot } from './helpers.mjs';
+import { WINDOW_SIZES, assertScreen, assertVisible, dragBy, saveScreenshot } from './helpers.mjs';
 import { ADMIN_PASSWORD, makeDataFolder, query, signIn, testData, useProgram } from './qmv-helpers.mjs';
 import { startSmtpSink, waitForMails, writeStation } from './account-helpers.mjs';
 import { answer, dialog, firstColumn, messageBox, named, openScreen, rowOf, rowTexts, selectRow } from './users-admin-helpers.mjs';
@@ -92,11 +92,7 @@ test('the screen shows both toolbars and tables whole, the users with types, ent
   // The boundary between the two parts can be dragged.
   await page.setViewportSize(WINDOW_SIZES[0]);
   const before = await named(page, 'users_table').boundingBox();
-  const handle = await page.locator('.webui-splitter').boundingBox();
-  await page.mouse.move(handle.x + handle.width / 2, handle.y + handle.height / 2);
-  await page.mouse.down();
-  await page.mouse.move(handle.x + handle.width / 2, handle.y + 80, { steps: 4 });
-  await page.mouse.up();
+  await dragBy(page, page.locator('.webui-splitter'), 0, 80);
   const after = await named(page, 'users_table').boundingBox();
   assert.ok(after.height > before.height + 60, `the users part grew: ${before.height} -> ${after.height}`);
   await assertScreen(page, screenRegions(page), { minCoverage: 0.85 });

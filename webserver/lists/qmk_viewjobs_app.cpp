@@ -89,6 +89,8 @@ int qmk_viewjobs_app::CreateAppView(webui::WVBoxLayout* layout) {
   tree_view_ = split_->addWidget(tree_->CreateView());
   tree_->item_selected().connect(bindSafe(&qmk_viewjobs_app::handle_selection_changed));
   OpenPage("", varn_jobscfg_tree::settings);
+  // The user drags the boundary between the tree and the page; it starts at the tree's width.
+  split_->setResizable(0, true);
   layout->addWidget(std::move(toolbar), 0);
   layout->addWidget(std::move(split), 1);
   SetTreeWidth();

@@ -107,7 +107,7 @@
     const item = handle.previousElementSibling;
     const box = item.getBoundingClientRect();
     drag = { kind: 'split', handle, item, vertical, index: handle.dataset.split,
-      previous: item.style.flex, start: vertical ? event.clientY : event.clientX, size: vertical ? box.height : box.width, started: true };
+      previous: item.style.flex, sized: item.classList.contains('webui-item-sized'), start: vertical ? event.clientY : event.clientX, size: vertical ? box.height : box.width, started: true };
     event.preventDefault();
     return true;
   }
@@ -116,6 +116,7 @@
     const moved = (drag.vertical ? event.clientY : event.clientX) - drag.start;
     const size = Math.max(20, Math.round(drag.size + moved));
     drag.item.style.flex = '0 0 ' + size + 'px';
+    drag.item.classList.add('webui-item-sized');
     drag.newSize = size;
   }
 
@@ -151,7 +152,10 @@
     drag = null;
     if (current.kind === 'split') {
       swallowClick = true;
-      if (!completed) current.item.style.flex = current.previous;
+      if (!completed) {
+        current.item.style.flex = current.previous;
+        current.item.classList.toggle('webui-item-sized', current.sized);
+      }
       else if (current.newSize !== undefined)
         window.webui.emit(current.handle.parentElement, 'layoutResize', current.index, current.newSize);
       return;

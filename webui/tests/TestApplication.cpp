@@ -393,6 +393,23 @@ void TestApplication::buildLayouts() {
   };
   column("sized-column", 150, 0);
   column("stretched-column", 120, 1);
+  buildSplitRow();
+}
+
+// A row whose boundary the user drags: its left widget asked for 150 pixels; "replace"
+// draws the row again with a new right-hand widget.
+void TestApplication::buildSplitRow() {
+  auto* row = named(root()->addNew<WContainerWidget>(), "split-row");
+  row->resize(600, 100);
+  auto* split = row->setLayout(std::make_unique<WHBoxLayout>());
+  named(split->addWidget(std::make_unique<WText>("left")), "split-left")->setWidth(WLength(150));
+  auto* right = named(split->addWidget(std::make_unique<WText>("right 0"), 1), "split-right");
+  split->setResizable(0, true);
+  auto* replace = named(root()->addNew<WPushButton>("replace"), "split-replace");
+  replace->clicked().connect([row, split, right, count = 0]() mutable {
+    row->removeWidget(right);
+    right = named(split->addWidget(std::make_unique<WText>("right " + std::to_string(++count)), 1), "split-right");
+  });
 }
 
 void TestApplication::buildItemViews() {

@@ -103,6 +103,21 @@ test('a session silent for more than 30 seconds is marked, and its dates and age
   await page.context().close();
 });
 
+test('the batch a session holds is asked for from its row; a date that cannot be read says so', async () => {
+  query(data, "INSERT INTO qmv_session_man (sessionid, userid, admstat1, admstat2, machineid, ip, ldat, lupt) VALUES " +
+    `('holder-page', '${ids.fran}', '/IndexView|batch=JOB1\\B0002', '', 'm2', '10.0.0.8', 'not a date', ` +
+    "datetime('now', 'localtime'))");
+  const page = await openScreen(run, 'admin', ADMIN_PASSWORD);
+  assert.equal((await rowTexts(page, 'sessions_table', 'fran'))[6], 'Invalid DateTime');
+  await selectRow(page, 'sessions_table', 'fran');
+  await named(page, 'request_batch').click();
+  await dialog(page, 'batch_wait_dialog').getByText("Solicitando lote 'JOB1\\B0002' al usuario fran").waitFor();
+  assert.deepEqual(query(data, "SELECT admstat2 FROM qmv_session_man WHERE sessionid = 'holder-page'"),
+    [['request_batch|admin|JOB1\\B0002']]);
+  query(data, "DELETE FROM qmv_session_man WHERE sessionid = 'holder-page'");
+  await page.context().close();
+});
+
 test('a cloud user\'s workspace is made from the seed and deleted, never through a link', async () => {
   const page = await openScreen(run, 'admin', ADMIN_PASSWORD);
   await selectRow(page, 'users_table', 'eva');

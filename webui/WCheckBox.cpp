@@ -44,15 +44,19 @@ Signal<>& WCheckBox::unChecked() {
 }
 
 void WCheckBox::render(std::string& out) const {
-  // The outer element carries id and triggers; the input inside carries the value.
-  openTag(out, "span");
+  // The outer element carries id and triggers; the input inside carries the value. A check
+  // box set not inline takes a line of its own, as in Wt.
+  const char* tag = isInline() ? "span" : "div";
+  openTag(out, tag);
   out += "<input type=\"checkbox\" class=\"form-check-input\" id=\"" + id() + "i\"";
   addControlAttributes(out, false);
   if (state_ == CheckState::Checked) out += " checked";
   if (state_ == CheckState::PartiallyChecked) out += " data-indeterminate=\"1\"";
   out += "><label class=\"form-check-label\" for=\"" + id() + "i\">";
   appendEscaped(out, text_);
-  out += "</label></span>";
+  out += "</label></";
+  out += tag;
+  out += ">";
 }
 
 }  // namespace webui

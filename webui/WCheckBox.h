@@ -28,7 +28,7 @@ class WCheckBox : public WFormWidget {
   void render(std::string& out) const override;
 
  protected:
-  std::string themeClasses() const override { return "form-check form-check-inline"; }
+  std::string themeClasses() const override { return isInline() ? "form-check form-check-inline" : "form-check"; }
 
  private:
   void watchChanges();

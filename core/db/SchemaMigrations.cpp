@@ -198,10 +198,22 @@ SchemaMigration SystemAccountAndEntities() {
           }};
 }
 
+// The data templates (extended data models) that a job may use: identifier and name, the
+// description and the XSD file they were made from.
+SchemaMigration DataTemplates() {
+  return {7,
+          "data templates",
+          {
+              "CREATE TABLE qmv_data_templates (id TEXT PRIMARY KEY, name TEXT, description TEXT, xsd_file TEXT)",
+          }};
+}
+
 }  // namespace
 
 const std::vector<SchemaMigration>& SchemaMigrations() {
-  static const std::vector<SchemaMigration> migrations = {
-      BaseSchema(), JobBatchModel(), CheckOutOwners(), ClaimOwners(), SpreadsheetMapping(), SystemAccountAndEntities()};
+  static const std::vector<SchemaMigration> migrations = {BaseSchema(),         JobBatchModel(),
+                                                          CheckOutOwners(),     ClaimOwners(),
+                                                          SpreadsheetMapping(), SystemAccountAndEntities(),
+                                                          DataTemplates()};
   return migrations;
 }

@@ -87,6 +87,21 @@ int C_Varnex_Job::IsMasterField(const std::string& name) const { return Contains
 int C_Varnex_Job::IsExecutedBeforeType(const std::string& name) const { return Contains(before_type_fields, name); }
 int C_Varnex_Job::IsXPanelActive(const std::string& progid) const { return Contains(xpanels, progid); }
 
+int C_Varnex_Job::AddXPanel(const std::string& progid) {
+  if (progid.empty() || IsXPanelActive(progid)) return 0;
+  xpanels.push_back(progid);
+  SetEdited(1);
+  return 1;
+}
+
+int C_Varnex_Job::RemoveXPanel(const std::string& progid) {
+  const auto kept = std::remove(xpanels.begin(), xpanels.end(), progid);
+  if (kept == xpanels.end()) return 0;
+  xpanels.erase(kept, xpanels.end());
+  SetEdited(1);
+  return 1;
+}
+
 C_Varnex_Shared_OCR_Trigger* C_Varnex_Job::AddTrigger(const std::string& name) {
   triggers.push_back(std::make_unique<C_Varnex_Shared_OCR_Trigger>());
   triggers.back()->trigger_name = name;

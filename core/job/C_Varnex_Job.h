@@ -81,6 +81,10 @@ class C_Varnex_Job {
   const std::string& GetMasterKeysTitle() const { return masterkeys_title; }
   int type_detection_masterkey_types_count(const std::string& masterkey) const;
   int IsXPanelActive(const std::string& progid) const;
+  // Adds the side-panel module (once) or removes it; kept in job_config.xml with the job.
+  // Nonzero when the list changed.
+  int AddXPanel(const std::string& progid);
+  int RemoveXPanel(const std::string& progid);
   // The job's global triggers and those the type owns (all global ones without a type).
   // They belong to the job: `owned` is set to 0, the caller frees nothing.
   std::vector<C_Varnex_Shared_OCR_Trigger*> GetTriggersVector(const C_Varnex_Shared_Type* type, void* unused,

@@ -16,3 +16,24 @@ std::string varn_user_field_info::GetListName() const {
   if (!doc.load_string(settings.c_str())) return "";
   return doc.select_node("//varn_lst_fld/listname").node().text().get();
 }
+
+std::string GetFieldTypeName(int type) {
+  switch (type) {
+    case varn_user_field_info::type_date:
+      return "Fecha";
+    case varn_user_field_info::type_amount:
+      return "Importe";
+    case varn_user_field_info::type_integer:
+      return "Entero";
+    case varn_user_field_info::type_number:
+      return "Numérico";
+    case varn_user_field_info::type_list:
+      return "Lista";
+    case varn_user_field_info::type_masterkey:
+      return "Clave maestra";
+    case varn_user_field_info::type_checkbox:
+      return "Casilla de verificación";
+    default:
+      return "Alfanumérico";
+  }
+}

@@ -40,6 +40,10 @@ class varn_user_field_info {
   // "everybody" (default) or "administrators".
   std::string GetVisibleTo() const { return get_property("visible_to", "everybody"); }
   std::string GetValidationSource() const { return get_property("validation_source"); }
+  // Fields that come from the job's data template ("xsd_item" "1"), and of those the groups
+  // of the template ("xsd_group" "1").
+  bool is_xsd_item() const { return get_property("xsd_item") == "1"; }
+  bool is_xsd_group() const { return is_xsd_item() && get_property("xsd_group") == "1"; }
 
   std::string get_property(const std::string& key, const std::string& default_value = "") const;
   void set_property(const std::string& key, const std::string& value) { properties[key] = value; }
@@ -52,3 +56,7 @@ class varn_user_field_info {
   // "webgroup", "webgroup_heading", "xsd_path", "script_valuechanged", … (docs/core.md).
   std::map<std::string, std::string> properties;
 };
+
+// The name of a field type code ("Alfanumérico" for text and any code without a name of its
+// own), as a text for translation.
+std::string GetFieldTypeName(int type);

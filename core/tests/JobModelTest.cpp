@@ -8,6 +8,7 @@
 #include <core/job/qmk_doctype.h>
 #include <core/job/qmk_job.h>
 #include <core/job/varn_masterkey_params.h>
+#include <core/job/varn_user_field_info.h>
 
 #include <common/GuidString.h>
 
@@ -83,6 +84,36 @@ TEST_P(JobModelTest, ConfigurationRoundTripsByEveryKey) {
   outside.basedir = "../fuera";
   EXPECT_FALSE(outside.Save(0));
   EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(client_->folders().jobs_root) / "../fuera"));
+}
+
+TEST_P(JobModelTest, SidePanelModulesAreAddedOnceRemovedAndKeptWithTheJob) {
+  auto owned = LoadedJob();
+  C_Varnex_Job& job = *owned;
+  job.xpanels = {"Cvarn_xdbPanel.1"};
+  EXPECT_EQ(job.AddXPanel("varn_xaccgridPanel.2"), 1);
+  EXPECT_EQ(job.AddXPanel("varn_xaccgridPanel.2"), 0);
+  EXPECT_EQ(job.AddXPanel("varn_xaccgridPanel.3"), 1);
+  EXPECT_EQ(job.RemoveXPanel("varn_xaccgridPanel.3"), 1);
+  EXPECT_EQ(job.RemoveXPanel("varn_xaccgridPanel.4"), 0);
+  ASSERT_TRUE(job.Save(0));
+  C_Varnex_Job loaded(*client_, 0);
+  ASSERT_TRUE(loaded.Load(kJob, "", 1, 0));
+  EXPECT_EQ(loaded.xpanels, (std::vector<std::string>{"Cvarn_xdbPanel.1", "varn_xaccgridPanel.2"}));
+}
+
+TEST(FieldTypeNames, EachTypeCodeHasItsNameAndOthersAreText) {
+  const std::pair<int, const char*> cases[] = {
+      {0, "Alfanumérico"}, {2, "Fecha"},        {5, "Importe"},        {6, "Entero"},
+      {7, "Numérico"},     {8, "Lista"},        {15, "Clave maestra"}, {16, "Casilla de verificación"},
+      {3, "Alfanumérico"}, {-1, "Alfanumérico"}};
+  for (const auto& [type, name] : cases) EXPECT_EQ(GetFieldTypeName(type), name) << type;
+  varn_user_field_info field("Grupo", 0);
+  EXPECT_FALSE(field.is_xsd_item());
+  field.set_property("xsd_group", "1");
+  EXPECT_FALSE(field.is_xsd_group());  // a group only of the data template
+  field.set_property("xsd_item", "1");
+  EXPECT_TRUE(field.is_xsd_item());
+  EXPECT_TRUE(field.is_xsd_group());
 }
 
 TEST_P(JobModelTest, JobParametersByKeyWithDefaults) {

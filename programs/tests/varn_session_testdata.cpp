@@ -3,13 +3,15 @@
 //   varn_session_testdata user NAME PASSWORD TYPE     prints the new user's id
 //   varn_session_testdata acc ACTION USER OBJECT_KEY  prints a one-time action code
 //   varn_session_testdata job NAME DESCRIPTION MODE   makes the job folder NAME, linked,
-//     "unlinked" (no qmv_jobs row) or "broken" (linked, its job_config.xml unreadable);
-//     prints the job key "NAME@id"
+//     "unlinked" (no qmv_jobs row) or "broken" (linked, its job_config.xml unreadable), or
+//     "fields" (linked, with index fields of the data template and plain ones, and capture
+//     table 2 on); prints the job key "NAME@id"
 
 #include <core/client/_varn_core_init.h>
 #include <core/client/varn_client.h>
 #include <core/job/C_Varnex_Job.h>
 #include <core/job/qmk_job.h>
+#include <core/job/varn_user_field_info.h>
 #include <core/users/qmk_acc_actions.h>
 #include <core/users/qmv_user.h>
 
@@ -40,11 +42,25 @@ int CreateActionCode(varn_client& client, const std::vector<std::string>& args) 
   return 0;
 }
 
+// Index fields of each kind the fields page shows: a data-template group and item, a date
+// and a text field; capture table 2 switched on.
+void AddFieldsAndTables(C_Varnex_Job& job) {
+  varn_user_field_info* group = job.AddUserField("Emisor", varn_user_field_info::type_text);
+  group->display_name = "Datos <emisor>";
+  group->set_property("xsd_item", "1");
+  group->set_property("xsd_group", "1");
+  job.AddUserField("NIF", varn_user_field_info::type_text)->set_property("xsd_item", "1");
+  job.AddUserField("Fecha", varn_user_field_info::type_date)->display_name = "Fecha factura";
+  job.AddUserField("Notas", varn_user_field_info::type_text);
+  job.AddXPanel("varn_xaccgridPanel.2");
+}
+
 int CreateJob(varn_client& client, const std::vector<std::string>& args) {
   C_Varnex_Job job(client, 0);
   job.basedir = args[0];
   job.Name = args[0];
   job.Description = args[1];
+  if (args[2] == "fields") AddFieldsAndTables(job);
   if (!job.Save(0)) return 1;
   if (args[2] == "unlinked" && !qmk_job::unlink_job_to_varnex(client, job.GetGuid())) return 1;
   if (args[2] == "broken") std::ofstream(job.GetJobConfigDir() + "/" + C_Varnex_Job::kConfigFileName) << "<varn_job";
@@ -58,7 +74,7 @@ int main(int argc, char* argv[]) {
   const std::vector<std::string> args(argv + 1, argv + argc);
   if (args.size() != 4 || (args[0] != "user" && args[0] != "acc" && args[0] != "job")) {
     std::cerr << "usage: varn_session_testdata user NAME PASSWORD TYPE | acc ACTION USER OBJECT_KEY"
-                 " | job NAME DESCRIPTION linked|unlinked|broken"
+                 " | job NAME DESCRIPTION linked|unlinked|broken|fields"
               << std::endl;
     return 2;
   }

@@ -7,11 +7,10 @@ import assert from 'node:assert/strict';
 import { readdirSync, readFileSync, statSync } from 'node:fs';
 import path from 'node:path';
 import { WINDOW_SIZES, assertScreen, dragBy, saveScreenshot, widget as named } from './helpers.mjs';
-import { ADMIN_PASSWORD, makeDataFolder, query, signIn, testData, useProgram } from './qmv-helpers.mjs';
-
-const PAGE_ITEMS = ['Configuración', 'Flujo trabajo', 'Usuarios', 'Campos', 'Claves maestras', 'Tipos de documento',
-  'Tipos XLS', 'Notificaciones', 'Entrada', 'Opciones de proceso', 'Entrada de datos y corrección',
-  'Opciones de salida', 'Estadísticas'];
+import { ADMIN_PASSWORD, makeDataFolder, query, testData, useProgram } from './qmv-helpers.mjs';
+import {
+  PAGE_ITEMS, choose, dialogWithTitle, expand, node, nodeTexts, openJobs as openJobsAs, tree,
+} from './jobs-helpers.mjs';
 
 const data = makeDataFolder();
 const keys = {};
@@ -26,39 +25,8 @@ const run = useProgram(test, data, {
   },
 });
 
-async function openJobs(user = 'admin', password = ADMIN_PASSWORD, viewport = { width: 1280, height: 720 }) {
-  const context = await run.browser.newContext({ locale: 'es-ES', viewport });
-  const page = await context.newPage();
-  await page.goto(run.server.url + '?_=/Jobs');
-  await signIn(page, user, password);
-  await named(page, 'qmk_header').waitFor();
-  return page;
-}
-
-function tree(page) {
-  return named(page, 'jobscfg_tree');
-}
-
-// The node of the tree (or of `view`) whose own text is `text`.
-function node(view, text) {
-  return view.locator('.webui-tree-node', { has: view.page().locator(`[data-c="0"]:text-is("${text}")`) });
-}
-
-async function nodeTexts(view) {
-  return view.locator('.webui-tree-node [data-c="0"]').allTextContents();
-}
-
-async function expand(page, job) {
-  await node(tree(page), job).locator('.webui-tree-toggle').click();
-  await node(tree(page), PAGE_ITEMS[12]).first().waitFor();
-}
-
-// The page item `item` under the job `job` (the job expanded alone).
-async function choose(page, job, item) {
-  const texts = await nodeTexts(tree(page));
-  const at = texts.indexOf(job) + 1 + PAGE_ITEMS.indexOf(item);
-  await tree(page).locator('.webui-tree-node').nth(at).locator('[data-c="0"]').click();
-  await named(page, 'qmk_screen_title').filter({ hasText: item }).waitFor();
+function openJobs(...args) {
+  return openJobsAs(run, ...args);
 }
 
 // The trace lines of the job list's loads of `key`, once the line of `until` is written.
@@ -80,9 +48,6 @@ function configTime(job) {
   return statSync(path.join(data.env.VARN_DATA_DIR, 'jobs', job, 'job_config.xml')).mtimeMs;
 }
 
-function dialogWithTitle(page, title) {
-  return page.locator('.modal', { has: page.locator(`.modal-title:text-is("${title}")`) });
-}
 
 test('other users keep the permission text', async () => {
   const page = await openJobs('ana', 'Ana-pass-1');
@@ -127,8 +92,7 @@ test('the boundary between the tree and the page is dragged, and stays where it 
   const width = async () => Math.round((await tree(page).boundingBox()).width);
   assert.ok(Math.abs(await width() - 360) <= 4, `the tree is about 360 px wide: ${await width()}`);
   await expand(page, 'Albaranes');
-  await choose(page, 'Albaranes', 'Flujo trabajo');
-  await named(page, 'qmk_screen_text').filter({ hasText: 'Pantalla en preparación.' }).waitFor();
+  await choose(page, 'Albaranes', 'Usuarios');
   assert.ok(Math.abs(await width() - 360) <= 4, `another page keeps the boundary: ${await width()}`);
   await assertScreen(page, {
     tree: tree(page),
@@ -145,7 +109,7 @@ test('items of one job load it once; another job saves it first; an unreadable j
   const earlier = { albaranes: loadsOf(keys.albaranes), facturas: loadsOf(keys.facturas) };
   await expand(page, 'Albaranes');
   const saved = configTime('Albaranes');
-  await choose(page, 'Albaranes', 'Flujo trabajo');
+  await choose(page, 'Albaranes', 'Usuarios');
   await named(page, 'qmk_screen_text').filter({ hasText: 'Pantalla en preparación.' }).waitFor();
   await choose(page, 'Albaranes', 'Campos');
   await node(tree(page), 'Albaranes').locator('.webui-tree-toggle').click();

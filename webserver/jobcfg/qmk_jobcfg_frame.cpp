@@ -11,24 +11,59 @@
 #include <webui/WContainerWidget.h>
 #include <webui/WLineEdit.h>
 #include <webui/WPanel.h>
+#include <webui/WScrollArea.h>
 #include <webui/WText.h>
+#include <webui/WVBoxLayout.h>
+
+#include <common/HtmlEscape.h>
+
+#include <cctype>
+#include <charconv>
 
 namespace {
 
 constexpr int kOptionGroupSlideMs = 100;
 
-// Stores the value for the session running the change.
-void StoreForSession(const C_Varnex_Job* job, const std::string& key, const std::string& value) {
-  qmk_app* app = qmk_app::instance();
-  if (!app || !job || !app->has_user()) return;
-  qmk_jobcfg_store_param(app->client(), app->user().id(), job->Id, key, value);
-}
-
 }  // namespace
 
 std::unique_ptr<webui::WText> qmk_jobcfg_heading(const std::string& icon, const std::string& title) {
-  return std::make_unique<webui::WText>("<h4><img src='qmv/icons_o/24x24/" + icon + "'/>" + title + "</h4>",
+  return std::make_unique<webui::WText>("<h4><img src='" + HtmlEscaped(icon) + "'/>" + HtmlEscaped(title) + "</h4>",
                                         webui::TextFormat::XHTML);
+}
+
+std::unique_ptr<webui::WText> qmk_jobcfg_bold_line(const std::string& text) {
+  auto line = std::make_unique<webui::WText>("<strong>" + HtmlEscaped(text) + "</strong>", webui::TextFormat::XHTML);
+  line->setInline(false);
+  return line;
+}
+
+bool qmk_jobcfg_is_on(const std::string& stored) {
+  size_t at = 0;
+  while (at < stored.size() && std::isspace(static_cast<unsigned char>(stored[at]))) ++at;
+  long long value = 0;
+  const char* begin = stored.data() + at;
+  const char* end = stored.data() + stored.size();
+  if (begin < end && *begin == '+') ++begin;
+  auto [rest, error] = std::from_chars(begin, end, value);
+  return error == std::errc() && value == 1;
+}
+
+std::string qmk_jobcfg_param(const C_Varnex_Job* job, const std::string& key, const std::string& default_value) {
+  qmk_app* app = qmk_app::instance();
+  std::string value = default_value;
+  if (app && job) qmk_job::get_param(app->client(), job->Id, key, value, default_value);
+  return value;
+}
+
+std::unique_ptr<webui::WVBoxLayout> qmk_jobcfg_page_layout(std::unique_ptr<webui::WContainerWidget> page, int width) {
+  auto layout = std::make_unique<webui::WVBoxLayout>();
+  auto scroll = std::make_unique<webui::WScrollArea>();
+  scroll->setScrollBarPolicy(webui::ScrollBarPolicy::AlwaysOn);
+  scroll->setWidget(std::move(page));
+  scroll->setWidth(webui::WLength(width));
+  // The only item takes the page area, as a Wt layout gives its one item, and scrolls.
+  layout->addWidget(std::move(scroll), 1);
+  return layout;
 }
 
 std::unique_ptr<webui::WPanel> qmk_jobcfg_option_group(const std::string& title) {
@@ -52,12 +87,24 @@ void qmk_jobcfg_store_param(varn_client& client, const std::string& user_id, con
   qmv_user::log_user_activity(client, user_id, "JobSettingsChanged", key + " set to " + value, 1, job_id, "job", 0);
 }
 
+void qmk_jobcfg_store_for_session(const C_Varnex_Job* job, const std::string& key, const std::string& value) {
+  qmk_app* app = qmk_app::instance();
+  if (!app || !job || !app->has_user()) return;
+  qmk_jobcfg_store_param(app->client(), app->user().id(), job->Id, key, value);
+}
+
+void qmk_jobcfg_log_change(const C_Varnex_Job* job, const std::string& text) {
+  qmk_app* app = qmk_app::instance();
+  if (!app || !job || !app->has_user()) return;
+  qmv_user::log_user_activity(app->client(), app->user().id(), "JobSettingsChanged", text, 1, job->Id, "job", 0);
+}
+
 void qmk_jobcfg_save_switch(webui::WCheckBox* box, C_Varnex_Job* job, const std::string& key) {
-  box->changed().connect([box, job, key] { StoreForSession(job, key, box->isChecked() ? "1" : "0"); });
+  box->changed().connect([box, job, key] { qmk_jobcfg_store_for_session(job, key, box->isChecked() ? "1" : "0"); });
 }
 
 void qmk_jobcfg_save_text(webui::WLineEdit* edit, C_Varnex_Job* job, const std::string& key) {
-  edit->changed().connect([edit, job, key] { StoreForSession(job, key, edit->text()); });
+  edit->changed().connect([edit, job, key] { qmk_jobcfg_store_for_session(job, key, edit->text()); });
 }
 
 void qmk_jobcfg_save_list(webui::WComboBox* list, C_Varnex_Job* job, const std::string& key,
@@ -65,6 +112,7 @@ void qmk_jobcfg_save_list(webui::WComboBox* list, C_Varnex_Job* job, const std::
   list->changed().connect([list, job, key, values = std::move(values)] {
     const int index = list->currentIndex();
     if (index < 0) return;
-    StoreForSession(job, key, index < static_cast<int>(values.size()) ? values[index] : list->currentText());
+    qmk_jobcfg_store_for_session(job, key,
+                                 index < static_cast<int>(values.size()) ? values[index] : list->currentText());
   });
 }

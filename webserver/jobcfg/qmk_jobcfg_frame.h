@@ -15,10 +15,26 @@ class WContainerWidget;
 class WLineEdit;
 class WPanel;
 class WText;
+class WVBoxLayout;
 }  // namespace webui
 
-// "<h4><img src='qmv/icons_o/24x24/ICON'/>" + title + "</h4>" as rich text.
+// "<h4><img src='ICON'/>" + title + "</h4>" as rich text; `icon` is the icon's path
+// ("qmv/icons_o/24x24/form.png") and the title is escaped.
 std::unique_ptr<webui::WText> qmk_jobcfg_heading(const std::string& icon, const std::string& title);
+
+// "<strong>" + text + "</strong>" as a block of rich text; the text is escaped.
+std::unique_ptr<webui::WText> qmk_jobcfg_bold_line(const std::string& text);
+
+// A switch is on when the integer at the start of its stored text is 1 ("1", "1 " and "01"
+// are on; "true", "2", "" and "x" are off).
+bool qmk_jobcfg_is_on(const std::string& stored);
+
+// The job parameter's stored text, or `default_value` when it has none.
+std::string qmk_jobcfg_param(const C_Varnex_Job* job, const std::string& key, const std::string& default_value);
+
+// A page's layout: the page in a scroll area of the width (pixels) with both scroll bars shown,
+// the layout's one item, which takes the page area.
+std::unique_ptr<webui::WVBoxLayout> qmk_jobcfg_page_layout(std::unique_ptr<webui::WContainerWidget> page, int width);
 
 // A collapsible panel with the title, collapsed, that slides open from the top (100 ms,
 // ease-out); its contents go into the returned panel's central container.
@@ -29,6 +45,14 @@ webui::WContainerWidget* qmk_jobcfg_option_group_body(webui::WPanel* group);
 // the job as object, type "job", 0 seconds) for the user.
 void qmk_jobcfg_store_param(varn_client& client, const std::string& user_id, const std::string& job_id,
                             const std::string& key, const std::string& value);
+
+// Stores the parameter for the signed-in user of the running session (nothing without a job
+// or a user).
+void qmk_jobcfg_store_for_session(const C_Varnex_Job* job, const std::string& key, const std::string& value);
+
+// Writes "JobSettingsChanged" with the text for the job, for the signed-in user of the running
+// session (nothing without a job or a user).
+void qmk_jobcfg_log_change(const C_Varnex_Job* job, const std::string& text);
 
 // Savers: each change of the control stores the parameter of the signed-in user's session
 // for the job (nothing without a job). A switch stores "1" or "0"; a text its text; a list

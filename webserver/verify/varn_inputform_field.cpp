@@ -4,13 +4,9 @@
 
 #include <core/job/varn_user_field_info.h>
 
-bool varn_inputform_field::IsXsdItem(const varn_user_field_info& field) {
-  return field.get_property(varn_inputform::kXsdItem) == "1";
-}
+bool varn_inputform_field::IsXsdItem(const varn_user_field_info& field) { return field.is_xsd_item(); }
 
-bool varn_inputform_field::IsXsdGroup(const varn_user_field_info& field) {
-  return IsXsdItem(field) && field.get_property(varn_inputform::kXsdGroup) == "1";
-}
+bool varn_inputform_field::IsXsdGroup(const varn_user_field_info& field) { return field.is_xsd_group(); }
 
 bool varn_inputform_field::IsOptionalXsdGroup(const varn_user_field_info& field) {
   return field.get_property(varn_inputform::kXsdVisibility) == "visible_bydoctype";

@@ -75,6 +75,14 @@ TEST_F(WidgetRenderingTest, WidgetsRenderEscapedElements) {
        },
        "<span id=\"ID\" class=\"form-check form-check-inline\"><input type=\"checkbox\" class=\"form-check-input\" "
        "id=\"IDi\" data-wv=\"ID\" checked><label class=\"form-check-label\" for=\"IDi\">Recordarme</label></span>"},
+      {"check box on a line of its own",
+       [] {
+         auto box = std::make_unique<WCheckBox>("Activar");
+         box->setInline(false);
+         return box;
+       },
+       "<div id=\"ID\" class=\"form-check\"><input type=\"checkbox\" class=\"form-check-input\" id=\"IDi\" "
+       "data-wv=\"ID\"><label class=\"form-check-label\" for=\"IDi\">Activar</label></div>"},
       {"default button, disabled, sized",
        [] {
          auto button = std::make_unique<WPushButton>("Entrar");

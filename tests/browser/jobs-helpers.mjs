@@ -1,0 +1,52 @@
+// Shared by the job list's browser tests: signing in at "/Jobs", the tree of linked jobs
+// with their page items, and choosing a job's page.
+import { widget as named } from './helpers.mjs';
+import { ADMIN_PASSWORD, signIn } from './qmv-helpers.mjs';
+
+export const PAGE_ITEMS = ['Configuración', 'Flujo trabajo', 'Usuarios', 'Campos', 'Claves maestras',
+  'Tipos de documento', 'Tipos XLS', 'Notificaciones', 'Entrada', 'Opciones de proceso',
+  'Entrada de datos y corrección', 'Opciones de salida', 'Estadísticas'];
+
+// What shows once a page item's page is there: the built pages by name, the others' title.
+const BUILT_PAGES = { 'Flujo trabajo': 'jobcfg_flow', Campos: 'jobcfg_fields' };
+
+export async function openJobs(run, user = 'admin', password = ADMIN_PASSWORD,
+  viewport = { width: 1280, height: 720 }) {
+  const context = await run.browser.newContext({ locale: 'es-ES', viewport });
+  const page = await context.newPage();
+  await page.goto(run.server.url + '?_=/Jobs');
+  await signIn(page, user, password);
+  await named(page, 'qmk_header').waitFor();
+  return page;
+}
+
+export function tree(page) {
+  return named(page, 'jobscfg_tree');
+}
+
+// The node of the tree (or of `view`) whose own text is `text`.
+export function node(view, text) {
+  return view.locator('.webui-tree-node', { has: view.page().locator(`[data-c="0"]:text-is("${text}")`) });
+}
+
+export async function nodeTexts(view) {
+  return view.locator('.webui-tree-node [data-c="0"]').allTextContents();
+}
+
+export async function expand(page, job) {
+  await node(tree(page), job).locator('.webui-tree-toggle').click();
+  await node(tree(page), PAGE_ITEMS[12]).first().waitFor();
+}
+
+// The page item `item` under the job `job` (the job expanded alone), once its page shows.
+export async function choose(page, job, item) {
+  const texts = await nodeTexts(tree(page));
+  const at = texts.indexOf(job) + 1 + PAGE_ITEMS.indexOf(item);
+  await tree(page).locator('.webui-tree-node').nth(at).locator('[data-c="0"]').click();
+  if (BUILT_PAGES[item]) await named(page, BUILT_PAGES[item]).waitFor();
+  else await named(page, 'qmk_screen_title').filter({ hasText: item }).waitFor();
+}
+
+export function dialogWithTitle(page, title) {
+  return page.locator('.modal', { has: page.locator(`.modal-title:text-is("${title}")`) });
+}

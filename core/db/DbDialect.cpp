@@ -206,3 +206,7 @@ std::string DbDialect::MigrationLock() const {
 std::string DbDialect::AccountsLock() const {
   return IsSqlite() ? "" : "SELECT 1 FROM (SELECT pg_advisory_xact_lock(74120002)) AS accounts_lock";
 }
+
+std::string DbDialect::EntitiesLock() const {
+  return IsSqlite() ? "" : "SELECT 1 FROM (SELECT pg_advisory_xact_lock(74120003)) AS entities_lock";
+}

@@ -48,6 +48,9 @@ class DbDialect {
   // The same for writers of user accounts (empty on SQLite, whose write transactions exclude
   // one another).
   std::string AccountsLock() const;
+  // The same for writers of entities and their user links; taken after AccountsLock when a
+  // writer needs both.
+  std::string EntitiesLock() const;
 
  private:
   bool IsSqlite() const;

@@ -16,9 +16,10 @@ std::string ParameterName(const std::string& table, int column) { return table +
 
 }  // namespace
 
-void qmk_restore_column_widths(qmv_user& user, webui::WTableView& view, const std::string& table, int columns) {
+void qmk_restore_column_widths(qmv_user& user, webui::WTableView& view, const std::string& table, int columns,
+                               int default_width) {
   for (int column = 0; column < columns; ++column) {
-    const std::string stored = user.get_param_value(ParameterName(table, column), "100");
+    const std::string stored = user.get_param_value(ParameterName(table, column), std::to_string(default_width));
     view.setColumnWidth(column, webui::WLength(std::atoi(stored.c_str())));
   }
 }
@@ -45,14 +46,14 @@ std::unique_ptr<webui::WTableView> qmk_list_view(const std::string& object_name,
 }
 
 void qmk_reset_list(qmv_user& user, const std::shared_ptr<webui::WStandardItemModel>& model, webui::WTableView* view,
-                    const std::vector<std::string>& headers, const std::string& table) {
+                    const std::vector<std::string>& headers, const std::string& table, int default_width) {
   model->clear();
   const int columns = static_cast<int>(headers.size());
   model->insertColumns(0, columns);
   for (int column = 0; column < columns; ++column)
     model->setHeaderData(column, webui::Orientation::Horizontal, headers[static_cast<size_t>(column)]);
   if (!view) return;
-  qmk_restore_column_widths(user, *view, table, columns);
+  qmk_restore_column_widths(user, *view, table, columns, default_width);
   view->setRowHeight(26);
   view->setModel(model);
 }

@@ -143,6 +143,14 @@ void WTreeView::setHeaderHeight(int pixels) {
   nodes_->changed();
 }
 
+void WTreeView::setColumnWidth(int column, const WLength& width) {
+  if (column != 0) return;
+  columnWidth_ = width;
+  nodes_->changed();
+}
+
+WLength WTreeView::columnWidth(int column) const { return column == 0 ? columnWidth_ : WLength(); }
+
 void WTreeView::setRowHeight(int pixels) {
   rowHeight_ = std::max(0, pixels);
   nodes_->changed();
@@ -285,7 +293,12 @@ void WTreeView::drawChildren(std::string& out, const WModelIndex& parent, int de
           std::string("<span class=\"webui-tree-toggle\" data-c=\"-2\">") + (open ? "&#9662;" : "&#9656;") + "</span> ";
     // The item's tool tip is plain text, shown by the browser.
     const std::string tip = asString(index.data(ItemDataRole::ToolTip));
-    out += tip.empty() ? "<span data-c=\"0\">" : "<span data-c=\"0\" title=\"" + escapeHtml(tip) + "\">";
+    out += "<span data-c=\"0\"";
+    if (!tip.empty()) out += " title=\"" + escapeHtml(tip) + "\"";
+    if (!columnWidth_.isAuto())
+      out +=
+          " style=\"display:inline-block;width:" + columnWidth_.cssText() + ";overflow:hidden;text-overflow:ellipsis\"";
+    out += ">";
     delegate_->renderCell(out, index);
     out += "</span></div>";
     if (open) drawChildren(out, index, depth + 1);

@@ -40,6 +40,9 @@ class WTreeView : public WWidget {
   int rowHeight() const { return rowHeight_; }
   void setAlternatingRowColors(bool enable);
   bool alternatingRowColors() const { return alternatingRowColors_; }
+  // The width of the node texts (the tree draws its first column only); auto by default.
+  void setColumnWidth(int column, const WLength& width);
+  WLength columnWidth(int column) const;
 
   // Single (the default) or extended; None selects nothing on clicks.
   void setSelectionMode(SelectionMode mode);
@@ -106,6 +109,7 @@ class WTreeView : public WWidget {
   int anchorNode_ = -1;  // the node of the last plain or Ctrl click, by its data-r number
   int headerHeight_ = 20;
   int rowHeight_ = 0;  // 0: as the node's content is high
+  WLength columnWidth_;
   bool mouseUpConnected_ = false;
   bool alternatingRowColors_ = false;
   // The nodes of the last drawing, by their data-r number, and its generation.

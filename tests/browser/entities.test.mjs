@@ -16,6 +16,7 @@ const run = useProgram(test, data, {
   setUp: () => {
     ids.eva = testData(data, 'user', 'eva', 'eva-pass-1', 'operator');
     ids.todo = testData(data, 'user', 'todo', 'todo-pass-1', 'operator');
+    for (const name of ['u1', 'u2', 'u3', 'u4', 'u5', 'u6', 'u7']) ids[name] = testData(data, 'user', name, `${name}-pass-1`, 'editor');
   },
 });
 
@@ -142,6 +143,78 @@ test('the search box filters by id, name or description; several rows disable th
   for (const button of ['edit_entity', 'delete_entity', 'entity_users'])
     assert.equal(await named(page, button).isDisabled(), true, button);
   assert.equal(await named(page, 'users_table').locator('[data-r]').count(), 0);
+  await page.context().close();
+});
+
+// The names of a picker list, top to bottom.
+function listNames(page, dialogName, list) {
+  return named(page, dialogName).locator(`[data-name="${list}"] .webui-tree-node [data-c="0"]`).allTextContents();
+}
+
+async function pick(page, dialogName, list, names) {
+  for (const [i, name] of names.entries()) {
+    await named(page, dialogName).locator(`[data-name="${list}"] .webui-tree-node [data-c="0"]`)
+      .filter({ hasText: new RegExp(`^${name}$`) }).click({ modifiers: i ? ['Control'] : [] });
+  }
+}
+
+test('the users of an entity are moved between the lists and stored only on Aceptar', async () => {
+  query(data, "INSERT INTO varnsys_entities (id, name, description) VALUES ('U1', 'Usuarios', '')");
+  const page = await openEntities();
+  await selectRow(page, 'entities_table', 'U1');
+  await named(page, 'entity_users').click();
+  const picker = 'qmk_dlg_entity_users';
+  await named(page, picker).getByText('Usuarios disponibles').waitFor();
+  const available = await listNames(page, picker, 'available_list');
+  assert.ok(!available.includes('system'), 'the system account is not listed');
+  assert.equal(await named(page, 'move_right').isDisabled(), true, 'nothing selected');
+  assert.equal(await named(page, 'move_all_left').isDisabled(), true, 'nothing assigned');
+  // Rows 2, 5 and 7 of the available list arrive in the order 7, 5, 2.
+  await pick(page, picker, 'available_list', [available[1], available[4], available[6]]);
+  await named(page, 'move_right').click();
+  assert.deepEqual(await listNames(page, picker, 'assigned_list'), [available[6], available[4], available[1]]);
+  await named(page, picker).locator('[data-name="cancel"]').click();
+  await named(page, picker).waitFor({ state: 'detached' });
+  assert.deepEqual(query(data, "SELECT user_id FROM qmv_entities_users WHERE entity_id = 'U1'"), []);
+
+  await named(page, 'entity_users').click();
+  await named(page, picker).getByText('Usuarios disponibles').waitFor();
+  await pick(page, picker, 'available_list', ['u1', 'u2']);
+  await named(page, 'move_right').click();
+  await named(page, picker).locator('[data-name="accept"]').click();
+  await named(page, picker).waitFor({ state: 'detached' });
+  assert.deepEqual(query(data, "SELECT user_id FROM qmv_entities_users WHERE entity_id = 'U1' ORDER BY user_id"),
+    [ids.u1, ids.u2].sort().map((id) => [id]));
+  // The row's users column and the right-hand list follow without a full reload.
+  await rowOf(page, 'users_table', 'u2').waitFor();
+  assert.match((await rowTexts(page, 'entities_table', 'U1'))[3], /u1; u2/);
+  await page.context().close();
+});
+
+test('a user\'s entities are chosen on the users screen, with "Asignar todas las entidades"', async () => {
+  const page = await openScreen(run, 'admin', ADMIN_PASSWORD);
+  await selectRow(page, 'users_table', 'u3');
+  await named(page, 'edit_entities').click();
+  const picker = 'qmk_dlg_edit_add_entities';
+  await named(page, picker).getByText('Entidades disponibles').waitFor();
+  await pick(page, picker, 'available_list', ['Usuarios']);
+  await named(page, 'move_right').click();
+  await named(page, picker).locator('[data-name="all_entities"] input').check();
+  for (const button of ['move_right', 'move_left', 'move_all_right', 'move_all_left'])
+    assert.equal(await named(page, button).isDisabled(), true, button);
+  await named(page, picker).locator('[data-name="accept"]').click();
+  await named(page, picker).waitFor({ state: 'detached' });
+  assert.deepEqual(query(data, `SELECT entity_id FROM qmv_entities_users WHERE user_id = '${ids.u3}'`), [['U1']]);
+  assert.deepEqual(query(data, `SELECT value FROM qmv_user_params WHERE usr_id = '${ids.u3}' ` +
+    "AND property = 'view_all_entities'"), [['1']]);
+  // Shown again as stored.
+  await selectRow(page, 'users_table', 'u3');
+  await named(page, 'edit_entities').click();
+  await named(page, picker).getByText('Entidades asignadas al usuario').waitFor();
+  assert.equal(await named(page, picker).locator('[data-name="all_entities"] input').isChecked(), true);
+  assert.deepEqual(await listNames(page, picker, 'assigned_list'), ['Usuarios']);
+  await saveScreenshot(page, 'user-entities-dialog');
+  await named(page, picker).locator('[data-name="cancel"]').click();
   await page.context().close();
 });
 

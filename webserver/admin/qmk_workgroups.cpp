@@ -1,5 +1,6 @@
 #include "qmk_workgroups.h"
 
+#include "qmk_user_entities_hook.h"
 #include "varn_sessions_table.h"
 #include "varn_users_table.h"
 #include "wdlg_createuser.h"
@@ -207,10 +208,14 @@ void qmk_workgroups::EditUser() {
 }
 
 void qmk_workgroups::EditEntities() {
-  // The entities dialog belongs to the entities screens; until they are there the button
-  // checks the selection only.
   if (!users_table_ || !qmk_require_administrator(App())) return;
-  SelectedUserId();
+  const auto id = SelectedUserId();
+  if (!id) return;
+  std::shared_ptr<qmv_user> user = LoadUser(*id);
+  if (!user) return;
+  const std::string title = Loc("Asignar entidades al usuario") + " (" + user->get_username() + ")";
+  qmk_show_user_entities_dialog(user, title, bindSafe([this] { Refresh(); }));
+  Refresh();
 }
 
 void qmk_workgroups::cloudManagment() {

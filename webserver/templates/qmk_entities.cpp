@@ -1,5 +1,6 @@
 #include "qmk_entities.h"
 
+#include "qmk_dlg_entity_users.h"
 #include "varn_entities_table.h"
 #include "wdlg_create_edit_entity.h"
 
@@ -197,12 +198,13 @@ void qmk_entities::deleteEntity() {
   Refresh();
 }
 
-// The entity-users dialog belongs to the entities' link dialogs; until they are there the
-// button checks the selection and the entity only.
 void qmk_entities::EntityAddDeleteUsers() {
   if (!qmk_require_administrator(App())) return;
   varn_entity entity;
-  LoadSelected(entity);
+  if (!LoadSelected(entity)) return;
+  auto* dialog = new qmk_dlg_entity_users(Loc("Asignar usuarios a la entidad") + " " + entity.id, entity);
+  dialog->saved().connect(bindSafe([this] { CurrentEntityEdited(); }));
+  dialog->ShowDialog();
 }
 
 void qmk_entities::CurrentEntityEdited() {

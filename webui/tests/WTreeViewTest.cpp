@@ -186,5 +186,16 @@ TEST_F(WTreeViewTest, DrawsTheHeaderAndRowHeightAndReportsMouseUp) {
   EXPECT_EQ(ups, (std::vector<std::string>{"b right"}));
 }
 
+TEST_F(WTreeViewTest, AColumnWidthSizesTheNodeTextsAndToolTipsAreKept) {
+  model_->item(1)->setToolTip("the <b> leaf");
+  tree_->setColumnWidth(0, WLength(250));
+  tree_->setColumnWidth(1, WLength(80));  // the tree draws column 0 only
+  EXPECT_EQ(tree_->columnWidth(1).isAuto(), true);
+  const std::string html = nodes().html();
+  EXPECT_NE(html.find("<span data-c=\"0\" style=\"display:inline-block;width:250px;"), std::string::npos);
+  EXPECT_NE(html.find("<span data-c=\"0\" title=\"the &lt;b&gt; leaf\" style=\"display:inline-block;width:250px;"),
+            std::string::npos);
+}
+
 }  // namespace
 }  // namespace webui

@@ -16,10 +16,14 @@ namespace {
 
 constexpr mode_t kWriteBits = S_IWUSR | S_IWGRP | S_IWOTH;
 
+// Read once: the running program's file stays the same for the process's life.
 std::string ProgramPath() {
-  std::error_code error;
-  std::filesystem::path path = std::filesystem::read_symlink("/proc/self/exe", error);
-  return error ? std::string() : path.string();
+  static const std::string path = [] {
+    std::error_code error;
+    std::filesystem::path link = std::filesystem::read_symlink("/proc/self/exe", error);
+    return error ? std::string() : link.string();
+  }();
+  return path;
 }
 
 }  // namespace

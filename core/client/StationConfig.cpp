@@ -76,6 +76,7 @@ DbSettings ReadDatabase(const pugi::xml_node& station, const std::string& data_f
   settings.engine =
       OneOf(node, "engine", DbEngine::SQLite, {{"sqlite", DbEngine::SQLite}, {"postgresql", DbEngine::PostgreSQL}});
   settings.busy_timeout_ms = Number(node, "busy_timeout_ms", settings.busy_timeout_ms, 0, 3600000);
+  settings.pool_size = Number(node, "connections", settings.pool_size, 0, 1024);
   if (settings.engine == DbEngine::PostgreSQL) {
     settings.postgres_connection = RequiredText(node, "connection");
     return settings;

@@ -3,6 +3,7 @@
 #include "TranslationTable.h"
 #include "db/DbConnection.h"
 #include "db/DbError.h"
+#include "db/DbPool.h"
 #include "log/CNFLogAv.h"
 #include "log/TraceLog.h"
 #include "varn_patterns_man.h"
@@ -27,11 +28,11 @@ varn_client::~varn_client() = default;
 
 int varn_client::ConnectQMVDatabase(const DbSettings& settings) {
   try {
-    connection_ = std::make_unique<DbConnection>(settings);
+    pool_ = DbPool::Shared(settings);
     last_error_.clear();
     return 1;
   } catch (const DbError& e) {
-    connection_.reset();
+    pool_.reset();
     last_error_ = e.what();
     std::cerr << "varn_client: " << last_error_ << "\n";
     return 0;
@@ -65,7 +66,7 @@ std::string varn_client::CheckPathVars(const std::string& path, int /*flag*/) co
   return out + path.substr(pos);
 }
 
-int varn_client::IsQMVConnected() const { return connection_ ? 1 : 0; }
+int varn_client::IsQMVConnected() const { return pool_ && pool_->healthy() ? 1 : 0; }
 
 int varn_client::GetActiveCores() const {
   if (station_config_->ocr.active_cores > 0) return station_config_->ocr.active_cores;
@@ -73,9 +74,18 @@ int varn_client::GetActiveCores() const {
   return online > 0 ? static_cast<int>(online) : 1;
 }
 
-DbConnection& varn_client::db() {
-  if (!connection_) throw DbError("The database is not connected" + (last_error_.empty() ? "" : ": " + last_error_));
-  return *connection_;
+DbLease varn_client::db() {
+  if (!pool_) throw DbError("The database is not connected" + (last_error_.empty() ? "" : ": " + last_error_));
+  const std::thread::id here = std::this_thread::get_id();
+  std::lock_guard lock(leases_mutex_);
+  auto mine = std::find_if(leases_.begin(), leases_.end(), [here](const auto& held) { return held.first == here; });
+  if (mine != leases_.end()) {
+    if (DbLease held = mine->second.Lock()) return held;
+  }
+  DbLease lease = pool_->Borrow();
+  std::erase_if(leases_, [](const auto& held) { return held.second.expired(); });
+  leases_.emplace_back(here, lease.watch());
+  return lease;
 }
 
 varn_patterns_man& varn_client::patterns_man() {
@@ -88,7 +98,8 @@ int varn_client::CheckQMVDatabaseVersion(std::string& error, std::string& detail
   error.clear();
   detail.clear();
   try {
-    CoreFirstStart::Prepare(connection ? *connection : db(), setup_options_);
+    DbLease lease = connection ? DbLease::Of(*connection) : db();
+    CoreFirstStart::Prepare(*lease, setup_options_);
     return 1;
   } catch (const DbError& e) {
     error = e.what();

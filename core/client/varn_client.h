@@ -1,7 +1,9 @@
 #pragma once
 // The core library's client context, one per browser session or server loop: it holds the
-// system database connection and the values the core keeps per client. Hosts derive from it.
+// process's pool of system database connections and the values the core keeps per client.
+// Hosts derive from it.
 
+#include "../db/DbLease.h"
 #include "../db/DbSettings.h"
 #include "CoreFolders.h"
 #include "CoreSetupOptions.h"
@@ -10,12 +12,15 @@
 #include <common/GuidString.h>
 
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
 class CScripter;
 class DbConnection;
+class DbPool;
 class IVarn_outmod;
 class ScriptBatch;
 class ScriptDocument;
@@ -30,10 +35,12 @@ class varn_client {
   varn_client(const varn_client&) = delete;
   varn_client& operator=(const varn_client&) = delete;
 
-  // Opens the system database; nonzero on success, else the reason is in last_error().
+  // Takes the process's pool of connections to the system database, opening it when no
+  // client holds it yet; nonzero on success, else the reason is in last_error().
   int ConnectQMVDatabase(const DbSettings& settings);
-  // The same with the station's database (VARN_DB overrides it); a new connection each call.
+  // The same with the station's database (VARN_DB overrides it).
   int ConnectQMVDatabase();
+  // Nonzero while the pool is there and its last attempt to open a connection succeeded.
   int IsQMVConnected() const;
   // Nonzero when the database fits this program: an empty or older schema is brought up to
   // date (and an empty database gets its first administrator); a newer one is refused with
@@ -41,8 +48,11 @@ class varn_client {
   int CheckQMVDatabaseVersion(std::string& error, std::string& detail, int flags = 0,
                               DbConnection* connection = nullptr);
 
-  // The open connection; throws DbError when there is none.
-  DbConnection& db();
+  // A connection lent from the pool for one call or transaction; throws DbError when there is
+  // no pool or no connection can be had. While a lease of this client is held on the calling
+  // thread, every further db() there shares it, so that nested calls and a transaction's
+  // statements use one connection and a client never waits on the pool for a second one.
+  DbLease db();
 
   const std::string& last_error() const { return last_error_; }
   // The client's pattern manager (patterns and entities), on this client's connection.
@@ -164,7 +174,10 @@ class varn_client {
   void Trace(int level, const std::string& text) const;
   void ApplyStationFolders();
 
-  std::unique_ptr<DbConnection> connection_;
+  std::shared_ptr<DbPool> pool_;
+  // The leases this client holds now, by the thread that borrowed each.
+  std::mutex leases_mutex_;
+  std::vector<std::pair<std::thread::id, DbLease::Watch>> leases_;
   std::unique_ptr<varn_patterns_man> patterns_man_;
   std::string last_error_;
   std::string cloud_directory_;

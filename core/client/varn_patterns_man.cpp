@@ -49,7 +49,7 @@ int varn_patterns_man::CheckConnection(int /*flag*/) {
   return 0;
 }
 
-DbConnection& varn_patterns_man::connection() { return client_.db(); }
+DbLease varn_patterns_man::connection() { return client_.db(); }
 
 int varn_patterns_man::Refuse(const char* reason) {
   last_error_ = client_._loc(reason);
@@ -57,23 +57,25 @@ int varn_patterns_man::Refuse(const char* reason) {
 }
 
 bool varn_patterns_man::EntityExists(const std::string& id) {
-  return Count(connection(), "SELECT COUNT(*) FROM varnsys_entities WHERE id = :v", id) > 0;
+  return Count(*connection(), "SELECT COUNT(*) FROM varnsys_entities WHERE id = :v", id) > 0;
 }
 
 bool varn_patterns_man::LinkableUser(const std::string& id) {
-  return Count(connection(), "SELECT COUNT(*) FROM qmv_users WHERE id = :v AND type <> 'system'", id) > 0;
+  return Count(*connection(), "SELECT COUNT(*) FROM qmv_users WHERE id = :v AND type <> 'system'", id) > 0;
 }
 
 void varn_patterns_man::LockEntities(bool with_accounts) {
-  if (with_accounts) RunLock(connection(), connection().dialect().AccountsLock());
-  RunLock(connection(), connection().dialect().EntitiesLock());
+  DbLease db = connection();
+  if (with_accounts) RunLock(*db, db.dialect().AccountsLock());
+  RunLock(*db, db.dialect().EntitiesLock());
 }
 
 int varn_patterns_man::entities_getList(std::vector<std::string>& ids, std::vector<std::string>& names) {
   ids.clear();
   names.clear();
   return CoreGuard("varn_patterns_man::entities_getList", last_error_, [&] {
-    soci::rowset<soci::row> rows = connection().sql().prepare
+    DbLease db = connection();  // held while the rows are read
+    soci::rowset<soci::row> rows = db.sql().prepare
                                    << "SELECT id, name FROM varnsys_entities ORDER BY COALESCE(name, ''), id";
     for (const soci::row& row : rows) {
       ids.push_back(row.get<std::string>(0));
@@ -95,9 +97,10 @@ int varn_patterns_man::entities_getEntity(varn_entity& entity) {
   return CoreGuard("varn_patterns_man::entities_getEntity", last_error_, [&] {
     soci::indicator name_null = soci::i_ok, description_null = soci::i_ok;
     std::string name, description;
-    connection().sql() << "SELECT name, description FROM varnsys_entities WHERE id = :id", soci::use(entity.id, "id"),
+    DbLease db = connection();
+    db.sql() << "SELECT name, description FROM varnsys_entities WHERE id = :id", soci::use(entity.id, "id"),
         soci::into(name, name_null), soci::into(description, description_null);
-    if (!connection().sql().got_data()) return Refuse("La entidad no existe");
+    if (!db.sql().got_data()) return Refuse("La entidad no existe");
     entity.name = name_null == soci::i_ok ? name : "";
     entity.description = description_null == soci::i_ok ? description : "";
     return 1;
@@ -107,11 +110,12 @@ int varn_patterns_man::entities_getEntity(varn_entity& entity) {
 int varn_patterns_man::entities_add(const std::string& id, const std::string& name, const std::string& description) {
   if (Blank(id) || Blank(name)) return Refuse("El identificador y el nombre de la entidad son obligatorios");
   return CoreGuard("varn_patterns_man::entities_add", last_error_, [&] {
-    DbTransaction transaction(connection());
+    DbLease db = connection();
+    DbTransaction transaction(db);
     LockEntities(false);
     if (EntityExists(id)) return Refuse("Ya existe una entidad con ese identificador");
-    connection().sql() << "INSERT INTO varnsys_entities (id, name, description) VALUES (:id, :n, :d)",
-        soci::use(id, "id"), soci::use(name, "n"), soci::use(description, "d");
+    db.sql() << "INSERT INTO varnsys_entities (id, name, description) VALUES (:id, :n, :d)", soci::use(id, "id"),
+        soci::use(name, "n"), soci::use(description, "d");
     transaction.Commit();
     return 1;
   });
@@ -121,7 +125,7 @@ int varn_patterns_man::entities_update(const std::string& previous_id, const std
                                        const std::string& description) {
   if (Blank(id) || Blank(name)) return Refuse("El identificador y el nombre de la entidad son obligatorios");
   return CoreGuard("varn_patterns_man::entities_update", last_error_, [&] {
-    DbConnection& db = connection();
+    DbLease db = connection();
     DbTransaction transaction(db);
     LockEntities(false);
     if (!EntityExists(previous_id)) return Refuse("La entidad no existe");
@@ -142,11 +146,11 @@ int varn_patterns_man::entities_update(const std::string& previous_id, const std
 
 int varn_patterns_man::entities_Delete(const std::string& id) {
   return CoreGuard("varn_patterns_man::entities_Delete", last_error_, [&] {
-    DbConnection& db = connection();
+    DbLease db = connection();
     DbTransaction transaction(db);
     LockEntities(false);
     if (!EntityExists(id)) return Refuse("La entidad no existe");
-    if (Count(db, "SELECT COUNT(*) FROM qmv_batches_status WHERE entity_id = :v", id) > 0)
+    if (Count(*db, "SELECT COUNT(*) FROM qmv_batches_status WHERE entity_id = :v", id) > 0)
       return Refuse("La entidad tiene lotes y no se puede eliminar");
     db.sql() << "DELETE FROM qmv_entities_users WHERE entity_id = :id", soci::use(id, "id");
     db.sql() << "DELETE FROM varnsys_entities WHERE id = :id", soci::use(id, "id");
@@ -157,7 +161,7 @@ int varn_patterns_man::entities_Delete(const std::string& id) {
 
 int varn_patterns_man::entities_linkUsers(const std::string& entity_id, const std::vector<std::string>& user_ids) {
   return CoreGuard("varn_patterns_man::entities_linkUsers", last_error_, [&] {
-    DbConnection& db = connection();
+    DbLease db = connection();
     DbTransaction transaction(db);
     LockEntities(true);
     if (!EntityExists(entity_id)) return Refuse("La entidad no existe");
@@ -177,7 +181,7 @@ int varn_patterns_man::entities_linkUsers(const std::string& entity_id, const st
 
 int varn_patterns_man::users_linkEntities(const std::string& user_id, const std::vector<std::string>& entity_ids) {
   return CoreGuard("varn_patterns_man::users_linkEntities", last_error_, [&] {
-    DbConnection& db = connection();
+    DbLease db = connection();
     const std::string user = NormalizeId(user_id);
     DbTransaction transaction(db);
     LockEntities(true);

@@ -4,10 +4,11 @@
 // own queries also use once CheckConnection has said it can be used. A call that fails or
 // is refused returns 0 and leaves its reason, translated, in GetLastError().
 
+#include "../db/DbLease.h"
+
 #include <string>
 #include <vector>
 
-class DbConnection;
 class varn_client;
 
 // One entity of `varnsys_entities`.
@@ -23,8 +24,9 @@ class varn_patterns_man {
 
   // Nonzero when the connection can be used. The flag is kept for callers.
   int CheckConnection(int flag);
-  // The connection of the manager's queries; throws DbError when there is none.
-  DbConnection& connection();
+  // A lease on the connection of the manager's queries (the client's); throws DbError when
+  // there is none. Hold it while a statement or its rows are in use.
+  DbLease connection();
   // The reason of the last call that failed; empty after one that did not.
   const std::string& GetLastError() const { return last_error_; }
 

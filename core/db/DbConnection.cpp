@@ -121,6 +121,26 @@ void DbConnection::OpenPostgres() {
   *session_ << "SET lock_timeout = " + std::to_string(settings_.busy_timeout_ms);
 }
 
+bool DbConnection::MakeReady() {
+  bool in_transaction = false;
+  if (settings_.engine == DbEngine::SQLite) {
+    auto* backend = static_cast<soci::sqlite3_session_backend*>(session_->get_backend());
+    in_transaction = sqlite_api::sqlite3_get_autocommit(backend->conn_) == 0;
+  } else {
+    auto* backend = static_cast<soci::postgresql_session_backend*>(session_->get_backend());
+    if (PQstatus(backend->conn_) != CONNECTION_OK) return false;
+    in_transaction = PQtransactionStatus(backend->conn_) != PQTRANS_IDLE;
+  }
+  if (!in_transaction) return true;
+  try {
+    Execute("ROLLBACK");
+    return true;
+  } catch (const DbError& e) {
+    std::cerr << "DbConnection: an open transaction could not be rolled back: " << e.what() << "\n";
+    return false;
+  }
+}
+
 void DbConnection::LockForSetup() {
   std::string lock = dialect().MigrationLock();
   if (lock.empty()) return;

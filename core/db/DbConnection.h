@@ -1,6 +1,7 @@
 #pragma once
 // One open connection to the system database over SOCI, with the engine's settings applied
-// (SQLite: WAL, busy timeout, foreign keys). Not thread-safe: one per session or thread.
+// (SQLite: WAL, busy timeout, foreign keys). Not thread-safe: used by one thread at a time
+// (a DbPool lends it to one borrower at a time).
 
 #include "DbDialect.h"
 #include "DbSettings.h"
@@ -28,6 +29,9 @@ class DbConnection {
   // Inside a transaction: waits until no other program is setting the database up (schema
   // updates, first start). SQLite's immediate transactions already exclude one another.
   void LockForSetup();
+  // Before the connection is lent again: a transaction its last user left open is rolled
+  // back. False when the connection is broken (the server closed it).
+  bool MakeReady();
 
  private:
   void OpenSqlite();

@@ -90,5 +90,6 @@ DbSettings DbSettingsFromEnvironment(const DbSettings& fallback) {
   if (!value || !*value) return fallback;
   DbSettings settings = DbSettingsFromText(value);
   settings.busy_timeout_ms = fallback.busy_timeout_ms;
+  settings.pool_size = fallback.pool_size;
   return settings;
 }

@@ -14,6 +14,8 @@ struct DbSettings {
   std::string postgres_connection;
   // How long a writer waits for another program's lock before giving up.
   int busy_timeout_ms = 30000;
+  // Connections the process keeps open to the database; 0: one per online core.
+  int pool_size = 0;
 
   std::string Describe() const;
 };

@@ -1,25 +1,25 @@
 #include "DbTransaction.h"
 
-#include "DbConnection.h"
-
 #include <iostream>
 
-DbTransaction::DbTransaction(DbConnection& connection, Kind kind) : connection_(connection) {
-  bool immediate = kind == Kind::Write && connection.engine() == DbEngine::SQLite;
-  connection_.Execute(immediate ? "BEGIN IMMEDIATE" : "BEGIN");
-  open_ = true;
+DbTransaction::DbTransaction(DbLease lease, Kind kind) : lease_(std::move(lease)) {
+  bool immediate = kind == Kind::Write && lease_.engine() == DbEngine::SQLite;
+  lease_.Execute(immediate ? "BEGIN IMMEDIATE" : "BEGIN");
 }
 
+DbTransaction::DbTransaction(DbConnection& connection, Kind kind) : DbTransaction(DbLease::Of(connection), kind) {}
+
 DbTransaction::~DbTransaction() {
-  if (!open_) return;
+  if (!lease_) return;
   try {
-    connection_.Execute("ROLLBACK");
+    lease_.Execute("ROLLBACK");
   } catch (const std::exception& e) {
     std::cerr << "DbTransaction: rollback failed: " << e.what() << "\n";
   }
 }
 
+// A failed commit keeps the lease, so that the transaction is rolled back at scope end.
 void DbTransaction::Commit() {
-  connection_.Execute("COMMIT");
-  open_ = false;
+  lease_.Execute("COMMIT");
+  lease_.Release();
 }

@@ -1,14 +1,17 @@
 #pragma once
-// A scoped transaction: rolled back unless Commit() is called. Write transactions take the
-// write lock at once (SQLite BEGIN IMMEDIATE), so two programs never deadlock upgrading a
-// read lock, and waiting happens in the busy timeout instead of failing with "locked".
+// A scoped transaction: rolled back unless Commit() is called. It holds its connection's
+// lease from the beginning to the commit or rollback. Write transactions take the write lock
+// at once (SQLite BEGIN IMMEDIATE), so two programs never deadlock upgrading a read lock,
+// and waiting happens in the busy timeout instead of failing with "locked".
 
-class DbConnection;
+#include "DbLease.h"
 
 class DbTransaction {
  public:
   enum class Kind { Read, Write };
 
+  explicit DbTransaction(DbLease lease, Kind kind = Kind::Write);
+  // A connection the caller owns and keeps open for the transaction's life.
   explicit DbTransaction(DbConnection& connection, Kind kind = Kind::Write);
   ~DbTransaction();
   DbTransaction(const DbTransaction&) = delete;
@@ -17,6 +20,5 @@ class DbTransaction {
   void Commit();
 
  private:
-  DbConnection& connection_;
-  bool open_ = false;
+  DbLease lease_;
 };

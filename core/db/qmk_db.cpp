@@ -6,7 +6,9 @@
 #include "log/CoreLog.h"
 #include "qmk_recordset.h"
 
-qmk_db::qmk_db(DbConnection& connection) : connection_(connection) {}
+qmk_db::qmk_db(DbLease lease) : lease_(std::move(lease)), connection_(*lease_) {}
+
+qmk_db::qmk_db(DbConnection& connection) : qmk_db(DbLease::Of(connection)) {}
 
 int qmk_db::qmv_sys_get_param(const std::string& name, std::string& value, const std::string& default_value) {
   value = default_value;

@@ -3,11 +3,12 @@
 // reads of a recordset, and single-value lookups whose table and column names are checked
 // against the schema.
 
+#include "DbLease.h"
+
 #include <ctime>
 #include <optional>
 #include <string>
 
-class DbConnection;
 class qmk_recordset;
 class varn_client;
 
@@ -16,6 +17,9 @@ class qmk_db {
   // Throws DbError when the client has no connection. Defined with the client
   // (client/varn_client_db.cpp), so that this folder needs none of it.
   explicit qmk_db(varn_client& client);
+  // Holds the lease for its whole life.
+  explicit qmk_db(DbLease lease);
+  // A connection the caller owns and keeps open for this object's life.
   explicit qmk_db(DbConnection& connection);
 
   // The stored value (result nonzero), else the default (result 0).
@@ -34,5 +38,6 @@ class qmk_db {
                                const std::string& key, std::string& value);
 
  private:
+  DbLease lease_;
   DbConnection& connection_;
 };

@@ -77,7 +77,9 @@ struct qmk_recordset::Cursor {
   soci::rowset<soci::row>::const_iterator at;
 };
 
-qmk_recordset::qmk_recordset(DbConnection& connection) : connection_(connection) {}
+qmk_recordset::qmk_recordset(DbLease lease) : lease_(std::move(lease)), connection_(*lease_) {}
+
+qmk_recordset::qmk_recordset(DbConnection& connection) : qmk_recordset(DbLease::Of(connection)) {}
 qmk_recordset::~qmk_recordset() = default;
 
 void qmk_recordset::add_param(const std::string& name, const std::string& value) { params_.push_back({name, value}); }

@@ -3,6 +3,8 @@
 // are ":name" placeholders bound by name, or "?" placeholders bound in the order added; no
 // value is ever pasted into the SQL text. Failures return 0 and leave last_error().
 
+#include "DbLease.h"
+
 #include <ctime>
 #include <memory>
 #include <optional>
@@ -10,11 +12,13 @@
 #include <variant>
 #include <vector>
 
-class DbConnection;
 class varn_client;
 
 class qmk_recordset {
  public:
+  // Holds the lease for its whole life.
+  explicit qmk_recordset(DbLease lease);
+  // A connection the caller owns and keeps open for this object's life.
   explicit qmk_recordset(DbConnection& connection);
   // Throws DbError when the client has no connection. Defined with the client
   // (client/varn_client_db.cpp), so that this folder needs none of it.
@@ -67,6 +71,7 @@ class qmk_recordset {
   int ColumnIndex(const std::string& column) const;
   void Fail(const std::string& what, const std::string& sql);
 
+  DbLease lease_;
   DbConnection& connection_;
   std::vector<Param> params_;
   std::unique_ptr<Cursor> cursor_;

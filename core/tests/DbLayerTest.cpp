@@ -26,7 +26,7 @@ std::vector<std::string> HostileTexts() {
 
 class DbLayerTest : public EngineTest {
  protected:
-  DbConnection& db() { return client_->db(); }
+  DbLease db() { return client_->db(); }
 
   std::string SelectOne(const std::string& expression, const std::string& date) {
     qmk_recordset rs(*client_);
@@ -110,11 +110,12 @@ TEST_P(DbLayerTest, HostileTextsMatchOnlyThemselves) {
     ASSERT_TRUE(rs.do_select("SELECT COUNT(*) AS n FROM qmv_params WHERE value = :v"));
     EXPECT_EQ(rs.get_val_string("n"), "1");
   }
-  EXPECT_TRUE(DbCatalog(db()).FindTable("qmv_users").size());
+  EXPECT_TRUE(DbCatalog(*db()).FindTable("qmv_users").size());
 }
 
 TEST_P(DbLayerTest, DatePartsAndArithmeticAgreeOnBothEngines) {
-  const DbDialect& d = db().dialect();
+  DbLease lease = db();
+  const DbDialect& d = lease.dialect();
   using P = DbDialect::Part;
   using U = DbDialect::Unit;
   struct Case {
@@ -218,7 +219,8 @@ TEST_P(DbLayerTest, TransactionsRollBackUnlessCommitted) {
 }
 
 TEST_P(DbLayerTest, IdentifiersFromConfigurationAreCheckedAgainstTheSchema) {
-  DbCatalog catalog(db());
+  DbLease lease = db();
+  DbCatalog catalog(*lease);
   EXPECT_NO_THROW(catalog.CheckedTable("QMV_USERS"));
   EXPECT_NO_THROW(catalog.CheckedColumn("qmv_user_activity", "description"));
   EXPECT_NO_THROW(catalog.CheckedTable("qmv_user_activity_view"));

@@ -20,7 +20,8 @@ class SchemaTest : public EngineTest {
 };
 
 TEST_P(SchemaTest, AnEmptyDatabaseGetsEveryTableAndView) {
-  DbCatalog catalog(client_->db());
+  DbLease lease = client_->db();
+  DbCatalog catalog(*lease);
   for (const char* table :
        {"qmv_users", "qmv_user_params", "qmv_params", "qmv_user_activity", "qmv_user_activity_view", "qmv_session_man",
         "qmv_machine_sessions", "qmv_acc_actions", "qmv_process_monitor", "qmv_jobs", "qmv_job_user_roles",
@@ -29,14 +30,14 @@ TEST_P(SchemaTest, AnEmptyDatabaseGetsEveryTableAndView) {
     SCOPED_TRACE(table);
     EXPECT_FALSE(catalog.FindTable(table).empty());
   }
-  SchemaUpdater updater(client_->db());
+  SchemaUpdater updater(*lease);
   EXPECT_EQ(updater.CurrentVersion(), updater.KnownVersion());
   EXPECT_EQ(Count("SELECT COUNT(*) FROM varn_schema_version"), updater.KnownVersion());
 }
 
 TEST_P(SchemaTest, PreparingAgainChangesNothing) {
   auto second = NewClient();
-  EXPECT_EQ(Count("SELECT COUNT(*) FROM varn_schema_version"), SchemaUpdater(client_->db()).KnownVersion());
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM varn_schema_version"), SchemaUpdater(*client_->db()).KnownVersion());
   EXPECT_EQ(Count("SELECT COUNT(*) FROM qmv_users WHERE type <> 'system'"), 1);
 }
 
@@ -45,15 +46,15 @@ TEST_P(SchemaTest, ANewerDatabaseIsRefusedAndLeftUntouched) {
   TestDatabase fresh(GetParam());
   auto client = std::make_unique<varn_client>();
   ASSERT_TRUE(client->ConnectQMVDatabase(fresh.settings()));
-  DbConnection& db = client->db();
+  DbLease db = client->db();
   db.Execute("CREATE TABLE varn_schema_version (version INTEGER PRIMARY KEY, name TEXT NOT NULL, applied TIMESTAMP)");
   db.Execute("INSERT INTO varn_schema_version VALUES (9999, 'future', '2030-01-01 00:00:00')");
   std::string error, detail;
   EXPECT_FALSE(client->CheckQMVDatabaseVersion(error, detail));
   EXPECT_NE(error.find("newer than version"), std::string::npos) << error;
   EXPECT_NE(error.find("9999"), std::string::npos) << error;
-  EXPECT_TRUE(DbCatalog(db).FindTable("qmv_users").empty());
-  EXPECT_TRUE(DbCatalog(db).FindTable("qmv_params").empty());
+  EXPECT_TRUE(DbCatalog(*db).FindTable("qmv_users").empty());
+  EXPECT_TRUE(DbCatalog(*db).FindTable("qmv_params").empty());
 }
 
 TEST_P(SchemaTest, ANewerVersionOfAFilledDatabaseWritesNothing) {
@@ -73,15 +74,16 @@ TEST_P(SchemaTest, AFailingMigrationLeavesThePreviousVersion) {
   migrations.push_back({migrations.back().version + 1,
                         "broken",
                         {"CREATE TABLE qmv_half_done (a INTEGER)", "INSERT INTO no_such_table VALUES (1)"}});
-  SchemaUpdater updater(client_->db(), migrations);
+  DbLease lease = client_->db();
+  SchemaUpdater updater(*lease, migrations);
   EXPECT_THROW(updater.Update(), DbError);
   EXPECT_EQ(updater.CurrentVersion(), migrations.back().version - 1);
-  EXPECT_TRUE(DbCatalog(client_->db()).FindTable("qmv_half_done").empty());
+  EXPECT_TRUE(DbCatalog(*client_->db()).FindTable("qmv_half_done").empty());
 
   migrations.back().statements = {"CREATE TABLE qmv_half_done (a INTEGER)"};
   EXPECT_NO_THROW(updater.Update());
   EXPECT_EQ(updater.CurrentVersion(), migrations.back().version);
-  EXPECT_FALSE(DbCatalog(client_->db()).FindTable("qmv_half_done").empty());
+  EXPECT_FALSE(DbCatalog(*client_->db()).FindTable("qmv_half_done").empty());
 }
 
 TEST_P(SchemaTest, ProgramsStartingTogetherMigrateOnceAndMakeOneAdministrator) {
@@ -108,7 +110,7 @@ TEST_P(SchemaTest, ProgramsStartingTogetherMigrateOnceAndMakeOneAdministrator) {
       rs.do_select("SELECT (SELECT COUNT(*) FROM qmv_users WHERE type <> 'system') AS users, "
                    "(SELECT COUNT(*) FROM varn_schema_version) AS versions"));
   EXPECT_EQ(rs.get_val_string("users"), "1");
-  EXPECT_EQ(rs.get_val_string("versions"), std::to_string(SchemaUpdater(check.db()).KnownVersion()));
+  EXPECT_EQ(rs.get_val_string("versions"), std::to_string(SchemaUpdater(*check.db()).KnownVersion()));
 }
 
 CORE_INSTANTIATE_ENGINES(SchemaTest);

@@ -27,7 +27,7 @@ int qmk_acc_actions::create_acc(const std::string& action, const std::string& pa
   code.clear();
   if (count < 1 || action.empty()) return 0;
   return CoreGuard("qmk_acc_actions::create_acc", [&] {
-    DbConnection& db = client_.db();
+    DbLease db = client_.db();
     std::string fresh = CoreSecrets::RandomHex(kCodeBytes);
     std::string hash = CoreSecrets::Sha256Hex(fresh);
     std::string user = varn_canonical_id(uid);
@@ -58,8 +58,9 @@ int qmk_acc_actions::load_acc(const std::string& code) {
 
 int qmk_acc_actions::ClaimOpening(const std::string& hash) {
   std::tm now = NowLocalTm();
+  DbLease db = client_.db();
   soci::statement claim =
-      (client_.db().sql().prepare << "UPDATE qmv_acc_actions SET open_count = open_count + 1 WHERE code_hash = :h "
+      (db.sql().prepare << "UPDATE qmv_acc_actions SET open_count = open_count + 1 WHERE code_hash = :h "
                                      "AND spent = 0 AND open_count < max_count AND expires > :now",
        soci::use(hash, "h"), soci::use(now, "now"));
   return Changed(claim) == 1 ? 1 : 0;
@@ -87,8 +88,9 @@ void qmk_acc_actions::LoadRecord(const std::string& hash) {
 int qmk_acc_actions::update_acc_counter(const std::string& code, const std::string& text) {
   return CoreGuard("qmk_acc_actions::update_acc_counter", [&] {
     std::string hash = CoreSecrets::Sha256Hex(code);
+    DbLease db = client_.db();
     soci::statement update =
-        (client_.db().sql().prepare << "UPDATE qmv_acc_actions SET openings = openings || :t WHERE code_hash = :h",
+        (db.sql().prepare << "UPDATE qmv_acc_actions SET openings = openings || :t WHERE code_hash = :h",
          soci::use(text, "t"), soci::use(hash, "h"));
     return Changed(update) == 1 ? 1 : 0;
   });
@@ -98,8 +100,9 @@ int qmk_acc_actions::set_acc_completed(const std::string& code) {
   return CoreGuard("qmk_acc_actions::set_acc_completed", [&] {
     std::string hash = CoreSecrets::Sha256Hex(code);
     std::tm now = NowLocalTm();
+    DbLease db = client_.db();
     soci::statement update =
-        (client_.db().sql().prepare << "UPDATE qmv_acc_actions SET spent = CASE WHEN mode = 'single' THEN 1 ELSE 0 END "
+        (db.sql().prepare << "UPDATE qmv_acc_actions SET spent = CASE WHEN mode = 'single' THEN 1 ELSE 0 END "
                                        "WHERE code_hash = :h AND spent = 0 AND expires > :now",
          soci::use(hash, "h"), soci::use(now, "now"));
     // Completing a spent, expired or unknown code fails, so a single code completes once.

@@ -19,7 +19,7 @@ int qmk_sessman::create_session(const std::string& sid, const std::string& uid, 
                                 const std::string& machineid, const std::string& ip, const std::string& status) {
   if (sid.empty()) return 0;
   return CoreGuard("qmk_sessman::create_session", [&] {
-    DbConnection& db = client_.db();
+    DbLease db = client_.db();
     std::string user = varn_canonical_id(uid);
     std::tm started = ToLocalTm(start), updated = ToLocalTm(last);
     soci::indicator no_message = soci::i_null;
@@ -38,7 +38,7 @@ int qmk_sessman::update_session(const std::string& sid, const std::string& uid, 
                                 const std::string& status, std::string& message) {
   message.clear();
   return CoreGuard("qmk_sessman::update_session", [&] {
-    DbConnection& db = client_.db();
+    DbLease db = client_.db();
     std::string user = varn_canonical_id(uid);
     std::tm started = ToLocalTm(start), updated = ToLocalTm(last);
     std::string pending;
@@ -60,8 +60,9 @@ int qmk_sessman::send_stat_to_session(const std::string& sid, const std::string&
     bool clear = username.empty() && kind.empty() && payload.empty();
     std::string message = clear ? std::string() : kind + "|" + username + "|" + payload;
     soci::indicator indicator = clear ? soci::i_null : soci::i_ok;
+    DbLease db = client_.db();
     soci::statement update =
-        (client_.db().sql().prepare << "UPDATE qmv_session_man SET admstat2 = :m WHERE sessionid = :id",
+        (db.sql().prepare << "UPDATE qmv_session_man SET admstat2 = :m WHERE sessionid = :id",
          soci::use(message, indicator, "m"), soci::use(sid, "id"));
     update.execute(true);
     return update.get_affected_rows() > 0 ? 1 : 0;
@@ -71,7 +72,7 @@ int qmk_sessman::send_stat_to_session(const std::string& sid, const std::string&
 int qmk_sessman::get_stat_to_session(const std::string& sid, std::string& message) {
   message.clear();
   return CoreGuard("qmk_sessman::get_stat_to_session", [&] {
-    DbConnection& db = client_.db();
+    DbLease db = client_.db();
     std::string pending;
     soci::indicator indicator = soci::i_null;
     db.sql() << "SELECT admstat2 FROM qmv_session_man WHERE sessionid = :id", soci::use(sid, "id"),

@@ -45,7 +45,7 @@ int qmv_user::set_system_user(varn_client& client) {
 int qmv_user::qmv_CheckLogin(const std::string& user, const std::string& password, std::string& text) {
   text = kInvalidLogin;
   return CoreGuard("qmv_user::qmv_CheckLogin", [&] {
-    auto account = UserAccounts::FindByName(client_.db(), user);
+    auto account = UserAccounts::FindByName(*client_.db(), user);
     if (!account || !account->active || account->password_hash.empty()) {
       CoreSecrets::VerifyAgainstDummy(password);
       return 0;
@@ -60,7 +60,7 @@ int qmv_user::qmv_CheckLogin(const std::string& user, const std::string& passwor
 int qmv_user::qmv_CheckSession(const std::string& machineid) {
   if (machineid.empty()) return 0;
   return CoreGuard("qmv_user::qmv_CheckSession", [&] {
-    DbConnection& db = client_.db();
+    DbLease db = client_.db();
     std::string uid;
     std::string hash = CoreSecrets::Sha256Hex(machineid);
     // The machine id is a bearer credential: it signs in no longer than its cookie lives.
@@ -69,7 +69,7 @@ int qmv_user::qmv_CheckSession(const std::string& machineid) {
     db.sql() << "SELECT usr_id FROM qmv_machine_sessions WHERE machine_hash = :h", soci::use(hash, "h"),
         soci::into(uid);
     if (!db.sql().got_data()) return 0;
-    auto account = UserAccounts::FindById(db, uid);
+    auto account = UserAccounts::FindById(*db, uid);
     if (!account || !account->active) return 0;
     std::tm now = NowLocalTm();
     db.sql() << "UPDATE qmv_machine_sessions SET last_used = :t WHERE machine_hash = :h", soci::use(now, "t"),
@@ -83,7 +83,7 @@ int qmv_user::qmv_SaveSession(const std::string& machineid, const std::string& u
                               const std::string& computer, const std::string& channel) {
   if (machineid.empty() || uid.empty()) return 0;
   return CoreGuard("qmv_user::qmv_SaveSession", [&] {
-    DbConnection& db = client_.db();
+    DbLease db = client_.db();
     std::string hash = CoreSecrets::Sha256Hex(machineid);
     std::string user = varn_canonical_id(uid);
     std::tm now = NowLocalTm();
@@ -106,14 +106,14 @@ int qmv_user::qmv_CloseSession(const std::string& machineid) {
 
 int qmv_user::load_user(const std::string& id, const std::string& name_or_email, const std::string& email) {
   return CoreGuard("qmv_user::load_user", [&] {
-    DbConnection& db = client_.db();
+    DbLease db = client_.db();
     std::optional<UserAccount> account;
     if (!id.empty())
-      account = UserAccounts::FindById(db, id);
+      account = UserAccounts::FindById(*db, id);
     else if (!name_or_email.empty())
-      account = UserAccounts::FindByNameOrEmail(db, name_or_email);
+      account = UserAccounts::FindByNameOrEmail(*db, name_or_email);
     else if (!email.empty())
-      account = UserAccounts::FindByNameOrEmail(db, email);
+      account = UserAccounts::FindByNameOrEmail(*db, email);
     if (!account) return 0;
     Become(*account);
     return 1;
@@ -122,7 +122,7 @@ int qmv_user::load_user(const std::string& id, const std::string& name_or_email,
 
 int qmv_user::check_user_exists(const std::string& name, const std::string& email) {
   return CoreGuard("qmv_user::check_user_exists",
-                   [&] { return UserAccounts::NameOrEmailTaken(client_.db(), name, email) ? 1 : 0; });
+                   [&] { return UserAccounts::NameOrEmailTaken(*client_.db(), name, email) ? 1 : 0; });
 }
 
 int qmv_user::create_user(const std::string& name, const std::string& email, const std::string& fullname,
@@ -130,14 +130,14 @@ int qmv_user::create_user(const std::string& name, const std::string& email, con
   if (!IsUsableName(name) || email.size() > kMaxNameLength || password.empty() || !UserAccounts::IsKnownType(type))
     return 0;
   return CoreGuard("qmv_user::create_user", [&] {
-    DbConnection& db = client_.db();
+    DbLease db = client_.db();
     auto hash = CoreSecrets::HashPassword(password);
     if (!hash) return 0;
     DbTransaction transaction(db);
-    UserAccounts::LockAccounts(db);
-    if (UserAccounts::NameOrEmailTaken(db, name, email)) return 0;
+    UserAccounts::LockAccounts(*db);
+    if (UserAccounts::NameOrEmailTaken(*db, name, email)) return 0;
     UserAccount account{"", name, email, fullname, type, active != 0, *hash};
-    account.id = UserAccounts::Insert(db, account);
+    account.id = UserAccounts::Insert(*db, account);
     transaction.Commit();
     Become(account);
     return 1;
@@ -148,8 +148,9 @@ int qmv_user::activate_user_account(const std::string& uid) {
   return CoreGuard("qmv_user::activate_user_account", [&] {
     std::string id = varn_canonical_id(uid);
     std::tm now = NowLocalTm();
+    DbLease db = client_.db();
     soci::statement update =
-        (client_.db().sql().prepare << "UPDATE qmv_users SET active = 1, updated = :t WHERE id = :id",
+        (db.sql().prepare << "UPDATE qmv_users SET active = 1, updated = :t WHERE id = :id",
          soci::use(now, "t"), soci::use(id, "id"));
     update.execute(true);
     return update.get_affected_rows() == 1 ? 1 : 0;
@@ -163,8 +164,9 @@ int qmv_user::change_user_password(const std::string& uid, const std::string& pa
     if (!hash) return 0;
     std::string id = varn_canonical_id(uid);
     std::tm now = NowLocalTm();
+    DbLease db = client_.db();
     soci::statement update =
-        (client_.db().sql().prepare << "UPDATE qmv_users SET password_hash = :h, updated = :t WHERE id = :id",
+        (db.sql().prepare << "UPDATE qmv_users SET password_hash = :h, updated = :t WHERE id = :id",
          soci::use(*hash, "h"), soci::use(now, "t"), soci::use(id, "id"));
     update.execute(true);
     return update.get_affected_rows() == 1 ? 1 : 0;
@@ -177,7 +179,7 @@ int qmv_user::get_param(const std::string& name, std::string& value, const std::
   return CoreGuard("qmv_user::get_param", [&] {
     std::string stored;
     soci::indicator indicator = soci::i_null;
-    DbConnection& db = client_.db();
+    DbLease db = client_.db();
     db.sql() << "SELECT value FROM qmv_user_params WHERE usr_id = :u AND property = :p", soci::use(id_, "u"),
         soci::use(name, "p"), soci::into(stored, indicator);
     if (!db.sql().got_data() || indicator != soci::i_ok) return 0;
@@ -195,7 +197,7 @@ std::string qmv_user::get_param_value(const std::string& name, const std::string
 int qmv_user::save_param(const std::string& name, const std::string& value) {
   if (id_.empty() || name.empty()) return 0;
   return CoreGuard("qmv_user::save_param", [&] {
-    DbConnection& db = client_.db();
+    DbLease db = client_.db();
     db.sql() << db.dialect().Upsert("qmv_user_params", {"usr_id", "property"}, {"value"}), soci::use(id_, "usr_id"),
         soci::use(name, "property"), soci::use(value, "value");
     return 1;
@@ -209,8 +211,9 @@ int qmv_user::get_user_job_list(varn_client& client, const qmv_user& user, const
   if (!user.IsValid()) return 0;
   return CoreGuard("qmv_user::get_user_job_list", [&] {
     std::string all = role.empty() && user.IsAdministrator() ? "1" : "0";
+    DbLease db = client.db();
     soci::rowset<soci::row> rows =
-        (client.db().sql().prepare << "SELECT job_name, id_job, job_description FROM qmv_jobs WHERE :all = '1' OR "
+        (db.sql().prepare << "SELECT job_name, id_job, job_description FROM qmv_jobs WHERE :all = '1' OR "
                                       "id_job IN (SELECT job_id FROM qmv_job_user_roles WHERE usr_id = :u AND "
                                       "(:r = '' OR role = :r2)) ORDER BY job_name",
          soci::use(all, "all"), soci::use(user.id(), "u"), soci::use(role, "r"), soci::use(role, "r2"));
@@ -225,7 +228,7 @@ int qmv_user::get_user_job_list(varn_client& client, const qmv_user& user, const
 std::string qmv_user::get_user_name(varn_client& client, const std::string& uid) {
   std::string name;
   CoreGuard("qmv_user::get_user_name", [&] {
-    auto account = UserAccounts::FindById(client.db(), uid);
+    auto account = UserAccounts::FindById(*client.db(), uid);
     if (account) name = account->name;
     return account ? 1 : 0;
   });

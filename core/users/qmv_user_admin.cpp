@@ -43,17 +43,17 @@ std::string StoredType(DbConnection& db, const std::string& id) {
 int qmv_user::save_user_changes() {
   if (id_.empty() || email_.size() > kMaxFieldLength || fullname_.size() > kMaxFieldLength) return 0;
   return CoreGuard("qmv_user::save_user_changes", [&] {
-    DbConnection& db = client_.db();
+    DbLease db = client_.db();
     std::optional<std::string> hash;
     if (!new_password_.empty()) {
       hash = CoreSecrets::HashPassword(new_password_);
       if (!hash) return 0;
     }
     DbTransaction transaction(db);
-    UserAccounts::LockAccounts(db);
+    UserAccounts::LockAccounts(*db);
     // A type outside the five is kept only as it was stored; none is written anew.
-    if (!UserAccounts::IsKnownType(type_) && type_ != StoredType(db, id_)) return 0;
-    if (UserAccounts::EmailTakenByOther(db, email_, id_)) return 0;
+    if (!UserAccounts::IsKnownType(type_) && type_ != StoredType(*db, id_)) return 0;
+    if (UserAccounts::EmailTakenByOther(*db, email_, id_)) return 0;
     std::tm now = NowLocalTm();
     soci::statement update = (db.sql().prepare << "UPDATE qmv_users SET fullname = :f, email = :e, type = :t, "
                                                   "updated = :u WHERE id = :id",
@@ -75,7 +75,7 @@ int qmv_user::save_user_changes() {
 std::string qmv_user::get_admin_id(varn_client& client) {
   std::string id;
   CoreGuard("qmv_user::get_admin_id", [&] {
-    auto account = UserAccounts::FindByName(client.db(), CoreFirstStart::kAdminName);
+    auto account = UserAccounts::FindByName(*client.db(), CoreFirstStart::kAdminName);
     if (account) id = account->id;
     return account ? 1 : 0;
   });
@@ -86,7 +86,7 @@ int qmv_user::delete_user(varn_client& client, const std::string& uid) {
   std::string id = varn_canonical_id(uid);
   if (id.empty() || id == kSystemUserId || id == get_admin_id(client)) return 0;
   return CoreGuard("qmv_user::delete_user", [&] {
-    DbConnection& db = client.db();
+    DbLease db = client.db();
     DbTransaction transaction(db);
     for (const OwnedRows& rows : kOwnedRows)
       db.sql() << std::string("DELETE FROM ") + rows.table + " WHERE " + rows.column + " = :id", soci::use(id, "id");
@@ -118,8 +118,9 @@ int qmv_user::get_user_entities_list(varn_client& client, const qmv_user& user, 
   names.clear();
   if (!user.IsValid()) return 0;
   return CoreGuard("qmv_user::get_user_entities_list", [&] {
+    DbLease db = client.db();
     soci::rowset<soci::row> rows =
-        (client.db().sql().prepare
+        (db.sql().prepare
              << "SELECT id, name FROM varnsys_entities WHERE EXISTS (SELECT 1 FROM qmv_user_params WHERE usr_id = :u "
                 "AND property = 'view_all_entities' AND value = '1') OR id IN (SELECT entity_id FROM "
                 "qmv_entities_users WHERE user_id = :u2) ORDER BY name, id",

@@ -3,8 +3,8 @@
 #include <webserver/dialogs/qmk_loc_current.h>
 #include <webserver/session/qmk_app.h>
 
-#include <core/db/DbConnection.h>
 #include <core/db/DbDialect.h>
+#include <core/db/DbLease.h>
 #include <core/db/qmk_recordset.h>
 #include <webui/WStandardItem.h>
 #include <webui/WStandardItemModel.h>
@@ -52,7 +52,8 @@ int varn_UsrActivity_Table::Populate(const std::string& user_id, const std::stri
     model->setHeaderData(static_cast<int>(c), webui::Orientation::Horizontal, qmk_loc_current(kColumns[c].header));
   try {
     qmk_recordset query(app->client());
-    const DbDialect& dialect = app->client().db().dialect();
+    DbLease lease = app->client().db();
+    const DbDialect& dialect = lease.dialect();
     std::string sql =
         "SELECT name, logdate, activity, Description, seconds, to_obj_type, to_obj_id "
         "FROM qmv_user_activity_view WHERE ";

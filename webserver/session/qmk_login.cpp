@@ -100,8 +100,11 @@ int qmk_login::LanguageIndex(const std::string& language) {
 }
 
 std::string qmk_login::PanelTitle() {
-  CFileVersionInfo version;
-  const std::string version_text = version.CreateForModule() ? "v" + version.GetFileVersion() : std::string();
+  // The running program's version, read from its file once per process.
+  static const std::string version_text = [] {
+    CFileVersionInfo version;
+    return version.CreateForModule() ? "v" + version.GetFileVersion() : std::string();
+  }();
   return "<strong>" +
          _htmlenc(T("Bienvenido a") + " " + SystemParameter(app_, "qmv_instance_title") + " " + version_text) +
          "</strong>";

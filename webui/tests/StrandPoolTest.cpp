@@ -11,6 +11,7 @@
 #include <webui/web/Strand.h>
 #include <webui/web/StrandPool.h>
 
+#include <common/SuspendHolds.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -227,6 +228,33 @@ TEST(StrandPoolTest, WorkPostedFromManyThreadsWhileWorkersParkAllRuns) {
     });
   for (auto& poster : posters) poster.join();
   EXPECT_EQ(stuck, 0);
+}
+
+// A fiber that waits in a nested loop while it holds a pooled connection is reported at the
+// switch, and finds its count again when it resumes, on whichever worker that is.
+TEST(StrandPoolTest, AFiberSwitchedOutHoldingAConnectionIsReportedAndKeepsItsCount) {
+  StrandPool pool(2);
+  Strand strand(pool);
+  const long before = SuspendHolds::Reported();
+  std::atomic<bool> go{false};
+  std::promise<int> heldAfter;
+  strand.post([&] {
+    SuspendHolds::Add();
+    strand.runUntil([&] { return go.load(); });
+    heldAfter.set_value(SuspendHolds::Count());
+    SuspendHolds::Remove();
+  });
+  // With nothing queued the fiber must switch out; then the flag is set for it to go on.
+  const auto deadline = std::chrono::steady_clock::now() + kSafetyNet;
+  while (SuspendHolds::Reported() == before && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  EXPECT_GT(SuspendHolds::Reported(), before);
+  EXPECT_EQ(SuspendHolds::Count(), 0);  // the poster's thread holds nothing
+  go = true;
+  strand.post([] {});
+  auto held = heldAfter.get_future();
+  ASSERT_EQ(held.wait_for(kSafetyNet), std::future_status::ready);
+  EXPECT_EQ(held.get(), 1);
 }
 
 TEST(StrandPoolTest, PagesWaitingInExecOrIdleHoldNoThread) {

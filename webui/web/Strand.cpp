@@ -4,6 +4,7 @@
 #include "FiberStacks.h"
 #include "StrandPool.h"
 
+#include <common/SuspendHolds.h>
 #include <boost/context/fiber.hpp>
 
 #include <condition_variable>
@@ -106,8 +107,13 @@ struct Strand::State : std::enable_shared_from_this<State> {
     idle.notify_all();
   }
 
-  // Inside the fiber: hand the worker back until the next turn.
-  void suspend() { worker = std::move(worker).resume(); }
+  // Inside the fiber: hand the worker back until the next turn. What the fiber holds that
+  // others wait for (a pooled connection) goes along with it, and is reported.
+  void suspend() {
+    const int held = SuspendHolds::TakeForSwitch("webui: strand");
+    worker = std::move(worker).resume();
+    SuspendHolds::RestoreAfterSwitch(held);
+  }
 
   // Inside the fiber: true when work is queued, false when the strand closed with none.
   bool awaitWork() {

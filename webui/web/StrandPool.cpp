@@ -78,7 +78,8 @@ std::size_t StrandPool::maxThreads() const { return maxThreads_; }
 
 std::size_t StrandPool::threadCount() const { return threads_; }
 
-std::size_t StrandPool::spareWanted() const { return std::min(cores(), maxThreads_.load()); }
+// One lane per core: the count is read once, at construction (asking the system reads a file).
+std::size_t StrandPool::spareWanted() const { return std::min(lanes_.size(), maxThreads_.load()); }
 
 // Busy threads may all be blocked in handlers, so the free ones are counted apart from them.
 void StrandPool::growIfShort() {

@@ -1,0 +1,159 @@
+#include "DbPool.h"
+
+#include "DbConnection.h"
+#include "DbError.h"
+
+#include <unistd.h>
+
+#include <common/SuspendHolds.h>
+#include <chrono>
+#include <filesystem>
+#include <iostream>
+#include <map>
+
+namespace {
+
+// The pools of this process by database; a pool lives while some client holds it.
+class PoolRegistry {
+ public:
+  static PoolRegistry& Instance() {
+    static PoolRegistry* registry = new PoolRegistry;  // outlives clients of static objects
+    return *registry;
+  }
+
+  std::shared_ptr<DbPool> Find(const DbSettings& settings) {
+    std::lock_guard lock(mutex_);
+    return pools_[Key(settings)].lock();
+  }
+
+  std::shared_ptr<DbPool> FindOrOpen(const DbSettings& settings) {
+    if (auto found = Find(settings)) return found;
+    // One opening at a time, so that clients starting together share one pool.
+    std::lock_guard opening(opening_);
+    if (auto found = Find(settings)) return found;
+    auto pool = DbPool::Open(settings, DbPool::SizeFor(settings));
+    std::lock_guard lock(mutex_);
+    pools_[Key(settings)] = pool;
+    return pool;
+  }
+
+ private:
+  static std::string Key(const DbSettings& settings) {
+    std::string where = settings.postgres_connection;
+    if (settings.engine == DbEngine::SQLite) {
+      std::error_code ignored;
+      where = std::filesystem::absolute(settings.sqlite_path, ignored).lexically_normal().string();
+    }
+    return std::to_string(static_cast<int>(settings.engine)) + "|" + std::to_string(settings.busy_timeout_ms) + "|" +
+           std::to_string(settings.pool_size) + "|" + where;
+  }
+
+  std::mutex opening_;
+  std::mutex mutex_;
+  std::map<std::string, std::weak_ptr<DbPool>> pools_;
+};
+
+}  // namespace
+
+std::shared_ptr<DbPool> DbPool::Open(const DbSettings& settings, std::size_t size) {
+  auto pool = std::make_shared<DbPool>(Private{}, settings, size);
+  std::unique_lock lock(pool->mutex_);
+  pool->idle_.push_back(pool->OpenOne(lock));
+  // The rest are opened on demand when the server refuses more now.
+  try {
+    while (pool->open_ < pool->size_) pool->idle_.push_back(pool->OpenOne(lock));
+  } catch (const DbError& e) {
+    pool->healthy_ = true;
+    std::cerr << "DbPool: " << pool->open_ << " of " << pool->size_ << " connections open: " << e.what() << "\n";
+  }
+  return pool;
+}
+
+std::shared_ptr<DbPool> DbPool::Shared(const DbSettings& settings) {
+  return PoolRegistry::Instance().FindOrOpen(settings);
+}
+
+std::size_t DbPool::SizeFor(const DbSettings& settings) {
+  if (settings.pool_size > 0) return static_cast<std::size_t>(settings.pool_size);
+  const long online = ::sysconf(_SC_NPROCESSORS_ONLN);
+  return online > 0 ? static_cast<std::size_t>(online) : 1;
+}
+
+DbPool::DbPool(Private, const DbSettings& settings, std::size_t size)
+    : settings_(settings), size_(size > 0 ? size : 1) {}
+
+DbPool::~DbPool() = default;
+
+DbLease DbPool::Borrow() {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(settings_.busy_timeout_ms);
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    if (!idle_.empty()) return Lend(TakeIdle(lock));
+    if (open_ < size_) return Lend(OpenOne(lock));
+    if (returned_.wait_until(lock, deadline) == std::cv_status::timeout && idle_.empty() && open_ >= size_)
+      throw DbError("No database connection came free within " + std::to_string(settings_.busy_timeout_ms) +
+                    " ms (all " + std::to_string(size_) + " are lent)");
+  }
+}
+
+std::unique_ptr<DbConnection> DbPool::TakeIdle(std::unique_lock<std::mutex>& /*lock*/) {
+  std::unique_ptr<DbConnection> connection = std::move(idle_.back());
+  idle_.pop_back();
+  return connection;
+}
+
+// Opens without the lock held, the place counted as open meanwhile.
+std::unique_ptr<DbConnection> DbPool::OpenOne(std::unique_lock<std::mutex>& lock) {
+  ++open_;
+  lock.unlock();
+  try {
+    auto connection = std::make_unique<DbConnection>(settings_);
+    lock.lock();
+    healthy_ = true;
+    return connection;
+  } catch (...) {
+    lock.lock();
+    --open_;
+    healthy_ = false;
+    returned_.notify_one();
+    throw;
+  }
+}
+
+DbLease DbPool::Lend(std::unique_ptr<DbConnection> connection) {
+  SuspendHolds::Add();
+  std::shared_ptr<DbPool> self = shared_from_this();
+  return DbLease(
+      std::shared_ptr<DbConnection>(connection.release(), [self](DbConnection* lent) { self->GiveBack(lent); }));
+}
+
+void DbPool::GiveBack(DbConnection* lent) {
+  SuspendHolds::Remove();
+  std::unique_ptr<DbConnection> connection(lent);
+  const bool usable = connection->MakeReady();
+  if (!usable) {
+    std::cerr << "DbPool: a broken connection to " << settings_.Describe() << " was dropped\n";
+    connection.reset();
+  }
+  std::lock_guard lock(mutex_);
+  if (usable)
+    idle_.push_back(std::move(connection));
+  else
+    --open_;
+  returned_.notify_one();
+}
+
+std::size_t DbPool::open() const {
+  std::lock_guard lock(mutex_);
+  return open_;
+}
+
+std::size_t DbPool::idle() const {
+  std::lock_guard lock(mutex_);
+  return idle_.size();
+}
+
+bool DbPool::healthy() const {
+  std::lock_guard lock(mutex_);
+  return healthy_;
+}

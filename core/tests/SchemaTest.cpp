@@ -3,6 +3,7 @@
 #include <core/db/DbCatalog.h>
 #include <core/db/DbConnection.h>
 #include <core/db/DbError.h>
+#include <core/db/SchemaMigration.h>
 #include <core/db/SchemaUpdater.h>
 #include <core/db/qmk_recordset.h>
 
@@ -31,12 +32,12 @@ TEST_P(SchemaTest, AnEmptyDatabaseGetsEveryTableAndView) {
   }
   SchemaUpdater updater(client_->db());
   EXPECT_EQ(updater.CurrentVersion(), updater.KnownVersion());
-  EXPECT_EQ(Count("SELECT COUNT(*) FROM varn_schema_version"), updater.KnownVersion());
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM varn_schema_version"), static_cast<long long>(SchemaMigrations().size()));
 }
 
 TEST_P(SchemaTest, PreparingAgainChangesNothing) {
   auto second = NewClient();
-  EXPECT_EQ(Count("SELECT COUNT(*) FROM varn_schema_version"), SchemaUpdater(client_->db()).KnownVersion());
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM varn_schema_version"), static_cast<long long>(SchemaMigrations().size()));
   EXPECT_EQ(Count("SELECT COUNT(*) FROM qmv_users WHERE type <> 'system'"), 1);
 }
 
@@ -108,7 +109,7 @@ TEST_P(SchemaTest, ProgramsStartingTogetherMigrateOnceAndMakeOneAdministrator) {
       rs.do_select("SELECT (SELECT COUNT(*) FROM qmv_users WHERE type <> 'system') AS users, "
                    "(SELECT COUNT(*) FROM varn_schema_version) AS versions"));
   EXPECT_EQ(rs.get_val_string("users"), "1");
-  EXPECT_EQ(rs.get_val_string("versions"), std::to_string(SchemaUpdater(check.db()).KnownVersion()));
+  EXPECT_EQ(rs.get_val_string("versions"), std::to_string(SchemaMigrations().size()));
 }
 
 CORE_INSTANTIATE_ENGINES(SchemaTest);

@@ -13,6 +13,7 @@
 #include <common/RegExpMatch.h>
 #include <core/batch/C_Varnex_Batch.h>
 #include <core/batch/ImportSpec.h>
+#include <core/batch/PdfIntake.h>
 #include <core/batch/qmk_batch.h>
 #include <core/batch/varn_item.h>
 #include <core/client/varn_patterns_man.h>
@@ -317,7 +318,8 @@ void JobFolderImport::ImportDirectory(const Source& source) {
   import.createdocforeachfile = Param("hotfolder_opt_createdocforeachfile", "1");
   import.import_attachments = Param("hotfolder_opt_import_attachments", "0");
   if (!OpenBatch(import, source)) return;
-  for (size_t i = 0; i < files.size() && may_go_on_; ++i) {
+  // A stop request ends the import between files: the batch is closed with what it holds.
+  for (size_t i = 0; i < files.size() && may_go_on_ && !context_.stop_event.IsSet(); ++i) {
     if (import.max_files > 0 && import.added >= import.max_files) {
       CloseBatch(import, source);
       if (!OpenBatch(import, source)) return;  // the remaining files stay where they are
@@ -370,11 +372,22 @@ bool JobFolderImport::AddFile(OpenImport& import, const std::string& file) {
   const std::string expression = Param("hotfolder_opt_regexp", "");
   const bool matched = !expression.empty() && RegExpMatchChecked(expression, file).result == RegExpTest::Result::Match;
   if (!IsAcceptedExtension(extension) && !matched) return false;
-  if (extension == "pdf") return false;  // PDF pages come with the PDF intake of the core
+  if (extension == "pdf") return AddPdf(import, file);
   std::string spec = ImportSpec::Item("SrcDoc", file) + "removeReadonly=true;";
   if (import.import_attachments == "1") spec += "opt_import_attachments=true;";
   const int result = import.batch->AddElementToJob(0, file, spec);
   return result >= 0 || result == -10;
+}
+
+// The pages of a PDF rendered at the job's colour and resolution. Taking the embedded images
+// as they are ("extract") is not there yet: such PDFs are rendered too.
+bool JobFolderImport::AddPdf(OpenImport& import, const std::string& file) {
+  PdfIntakeOptions options;
+  options.source_name = file;
+  options.pages = Param("hotfolder_Pages", "1-");
+  options.color = Param("hotfolder_opt_pdf_color", "Color");
+  options.resolution = std::atoi(Param("hotfolder_opt_pdf_res", "300").c_str());
+  return varn_AddPdfConvertToImageO2Sol(*import.batch, file, options) == 1;
 }
 
 void JobFolderImport::ImportFile(OpenImport& import, const std::string& file, int n, int count, bool remove_empty) {

@@ -71,6 +71,7 @@ class JobFolderImport {
   void ImportFile(OpenImport& import, const std::string& file, int n, int count, bool remove_empty);
   void RecoverBatch(const std::string& name);
   bool AddFile(OpenImport& import, const std::string& file);
+  bool AddPdf(OpenImport& import, const std::string& file);
   bool checkZipFiles(const std::string& folder);
   // False when the move failed (the file stays where it was).
   bool MoveToProcessed(const std::string& file, const std::string& mark, bool remove_empty, bool companions,

@@ -1,10 +1,13 @@
 // The intake's helpers without a database: option texts, page choices, file moves and names,
 // and child processes with a time limit.
 #include <core/batch/ImportSpec.h>
+#include <core/batch/PdfIntake.h>
+#include <core/client/varn_client.h>
 #include <core/files/FileMoves.h>
 #include <core/util/ChildProcess.h>
 
 #include <tests/support/TempFolder.h>
+#include <tests/support/TestPdfs.h>
 
 #include <gtest/gtest.h>
 
@@ -130,4 +133,16 @@ TEST(IntakeFiles, ChildProcessesPrintExitAndAreKilledAtTheirLimit) {
   EXPECT_EQ(ExecuteProcAndPrint({"sh", "-c", "echo begun; sleep 60"}, 300, output), kProcTimedOut);
   EXPECT_EQ(output, "begun\n");
   EXPECT_EQ(ExecuteProcAndPrint({"sh", "-c", "exec >/dev/null 2>&1; sleep 60"}, 300, output), kProcTimedOut);
+}
+
+TEST(IntakeFiles, APdfOfPageImagesIsToldFromATextPdf) {
+  TempFolder folder;
+  const std::string text = (folder / "text.pdf").string();
+  const std::string scanned = (folder / "scanned.pdf").string();
+  ASSERT_TRUE(WriteTestPdf(text, 2, true));
+  ASSERT_TRUE(WriteTestPdf(scanned, 2, false));
+  varn_client client;
+  EXPECT_EQ(varn_PdfCheckType(client, text), 0);
+  EXPECT_EQ(varn_PdfCheckType(client, scanned), 1);
+  EXPECT_EQ(varn_PdfCheckType(client, folder.Write("not.pdf", "not a pdf")), -1);
 }

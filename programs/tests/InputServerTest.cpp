@@ -5,6 +5,7 @@
 #include "BatchServerStation.h"
 
 #include <core/db/qmk_db.h>
+#include <tests/support/TestPdfs.h>
 
 #include <minizip/zip.h>
 
@@ -220,6 +221,28 @@ TEST_P(InputServerTest, NamesLimitsAndTheFilesThatAreTaken) {
   ASSERT_TRUE(WaitFor([&] { return Batches()["WORD"].status == "created"; })) << again->Output();
   EXPECT_EQ(Sources("WORD"), std::vector<std::string>{"carta.docx"});
   EXPECT_EQ(FilesLeft("Batches/Otro"), 1);
+}
+
+// PDF files: the chosen pages, rendered; a file that is no PDF fails.
+TEST_P(InputServerTest, PdfFilesBecomeTheirChosenPages) {
+  SetJobParam(kJob, "hotfolder_batchesdir", "1");
+  SetJobParam(kJob, "hotfolder_opt_dirname", "1");
+  SetJobParam(kJob, "hotfolder_opt_batch_base_name", "");
+  SetJobParam(kJob, "hotfolder_Pages", "2-");
+  SetJobParam(kJob, "hotfolder_opt_pdf_res", "100");
+  const auto folder = std::filesystem::path(root_) / job_folder_ / "Batches/Pdf";
+  std::filesystem::create_directories(folder);
+  ASSERT_TRUE(WriteTestPdf((folder / "a_text.pdf").string(), 3, true));
+  ASSERT_TRUE(WriteTestPdf((folder / "b_scanned.pdf").string(), 2, false));
+  DropText("Batches/Pdf/c_broken.pdf", "%PDF-1.4 nothing else");
+  auto server = StartInput();
+  ASSERT_TRUE(WaitFor([&] { return Batches()["Pdf"].status == "created"; })) << server->Output();
+  C_Varnex_Batch batch(*client_, 0, nullptr);
+  ASSERT_TRUE(batch.Load(kJob, "Pdf", 1, 0, ""));
+  ASSERT_EQ(batch.GetFS().get_item_count(), 2);
+  EXPECT_EQ(batch.GetFS().get_item(0)->get_item_count(), 2);
+  EXPECT_EQ(batch.GetFS().get_item(1)->get_item_count(), 1);
+  EXPECT_EQ(Archived("Pdf"), (std::multiset<std::string>{"OK_a_text.pdf", "OK_b_scanned.pdf", "ERR_c_broken.pdf"}));
 }
 
 // A folder changed more recently than the dead time waits; a zip archive is unpacked and

@@ -26,6 +26,9 @@ struct BatchServerContext {
   std::chrono::milliseconds turn{10};
   // Set by the stop control, "/closeserver" or "Stop"; ends the loop after the current pass.
   platform::ManualResetEvent stop_event;
+  // The program's exit code once the loop has ended in order: 1 after the input server's
+  // self-lock.
+  int exit_code = 0;
   C_My_vnclient client;
   qmv_user system_user{client};
 

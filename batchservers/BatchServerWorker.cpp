@@ -81,7 +81,7 @@ int BatchServerWorker::Serve(webui::WServer& server) {
   }
   RunLoop();
   server.stop();
-  return 0;
+  return context_.exit_code;
 }
 
 // False when the station's database cannot be reached or does not fit this program; the

@@ -1,10 +1,13 @@
 #pragma once
-// The input server's pass: the imports (job folders, hot folders, mail) are not there yet,
-// so a pass only reports that the service sleeps until the next one.
+// The input server's pass (DoTheJob): a core client of its own on a new connection, then for
+// each job its folder tree (JobFolderImport) and its mail imports, then the station's
+// hot-folder tasks. The first pass first closes the imports that a killed run left open.
 
 #include "../BatchServerPass.h"
+#include "InputFileWatch.h"
 
 struct BatchServerContext;
+class PassClient;
 
 class InputServerPass : public BatchServerPass {
  public:
@@ -12,5 +15,10 @@ class InputServerPass : public BatchServerPass {
   void RunPass() override;
 
  private:
+  void DoTheJob();
+  void WalkJobs(PassClient& pass);
+
   BatchServerContext& context_;
+  InputFileWatch watch_;
+  bool recovered_ = false;
 };

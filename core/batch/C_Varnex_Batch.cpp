@@ -3,6 +3,7 @@
 #include "BatchLock.h"
 #include "BatchStates.h"
 #include "FieldValidation.h"
+#include "ImportSpec.h"
 #include "client/varn_client.h"
 #include "db/DbConnection.h"
 #include "db/DbTime.h"
@@ -23,6 +24,7 @@
 #include "qmk_doc.h"
 #include "users/qmv_user.h"
 
+#include <common/FileUtils.h>
 #include <common/GuidString.h>
 #include <common/VarnFolders.h>
 
@@ -163,7 +165,20 @@ void C_Varnex_Batch::CheckDatabaseMatches() {
   was_out_of_sync_ = rs.get_val_string("tree_generation") != std::to_string(header_.generation);
 }
 
+int C_Varnex_Batch::CreateCoreNamed(const std::string& status) {
+  const std::string base = job_->Current_BatchName();
+  std::string key = base;
+  for (int n = 2; std::filesystem::exists(job_->GetBatchesDir() + "/" + key); ++n) key = base + "_" + std::to_string(n);
+  std::map<std::string, std::string> properties = header_.properties;
+  std::string entity = header_.entity_id;
+  if (!Load(job_->Name + "@" + job_->GetGuid(), key, 0, 0, status.empty() ? "increation" : status)) return 0;
+  for (const auto& [name, value] : properties) header_.properties[name] = value;
+  header_.entity_id = entity;
+  return 1;
+}
+
 int C_Varnex_Batch::Save(const std::string& status) {
+  if (!loaded_ && !read_only_ && job_ && edited_ && !CreateCoreNamed(status)) return 0;
   if (!loaded_ || read_only_) return 0;
   // A caller shows why a save failed: the reason is the batch's last error text.
   return CoreGuard("C_Varnex_Batch::Save", error_text_, [&] {
@@ -356,35 +371,47 @@ varn_item* C_Varnex_Batch::StartNewDoc() {
   return current_document_;
 }
 
-int C_Varnex_Batch::AddElementToJob(int /*flag*/, const std::string& path, const std::string& /*spec*/) {
+int C_Varnex_Batch::AddElementToJob(int /*flag*/, const std::string& path, const std::string& spec) {
   if (!loaded_ || read_only_) return -1;
   try {
+    const ImportSpec options(spec);
     int frames = PageImageFrameCount(path);
     if (frames <= 0) throw std::runtime_error("Cannot read the image " + path);
-    if (!current_document_ || fs_.find_item_parent(current_document_, 0) != current_document_) StartNewDoc();
-    varn_item* document = current_document_;
-    if (document->get_FieldValue("SrcFile").empty()) document->set_FieldValue("SrcFile", path, 0);
-    const std::string folder = varn_fs::DirectoryName(document->get_DirectoryId());
-    std::filesystem::create_directories(folder_.path() / folder);
+    // A dropped multipage file waits for the caller's page choice.
+    if (frames > 1 && options.drop_files() && !options.has_pages()) return kMultipageWantsPages;
+    if (options.IsTrue("removeReadonly")) SetReadOnlyAttribute(path, 0);
+    std::string source = options.Value("SrcDoc").empty() ? path : options.Value("SrcDoc");
+    int added = 0;
     for (int frame = 0; frame < frames; ++frame) {
-      bool split = frames > 1;
-      std::string name = folder + "/" + NewGuidString() + (split ? std::string(".tif") : Extension(path));
-      cv::Mat image = LoadPageImage(path, frame);
-      if (image.empty()) throw std::runtime_error("Cannot read frame " + std::to_string(frame) + " of " + path);
-      if (split)
-        SavePageImage(image, (folder_.path() / name).string());
-      else
-        CopyFileAtomically(path, folder_.path() / name);
-      varn_item* page = fs_.add_page(document, name);
-      page->set_FieldValue("ImageWidth", std::to_string(image.cols), 0);
-      page->set_FieldValue("ImageHeight", std::to_string(image.rows), 0);
+      if (!PageChoiceHolds(options.pages(), frame + 1, frames)) continue;
+      AddFramePage(path, frame, frames > 1, source);
+      ++added;
     }
     edited_ = 1;
-    return frames;
+    return added;
   } catch (const std::exception& e) {
     LogCoreError("C_Varnex_Batch::AddElementToJob", e.what());
     return -2;
   }
+}
+
+void C_Varnex_Batch::AddFramePage(const std::string& path, int frame, bool split, const std::string& source) {
+  bool have_document = current_document_ && fs_.find_item_parent(current_document_, 0) == current_document_;
+  if (!have_document || (job_ && job_->separation.IsFull(current_document_->get_item_count()))) StartNewDoc();
+  varn_item* document = current_document_;
+  if (document->get_FieldValue("SrcFile").empty()) document->set_FieldValue("SrcFile", source, 0);
+  const std::string folder = varn_fs::DirectoryName(document->get_DirectoryId());
+  std::filesystem::create_directories(folder_.path() / folder);
+  std::string name = folder + "/" + NewGuidString() + (split ? std::string(".tif") : Extension(path));
+  cv::Mat image = LoadPageImage(path, frame);
+  if (image.empty()) throw std::runtime_error("Cannot read frame " + std::to_string(frame) + " of " + path);
+  if (split)
+    SavePageImage(image, (folder_.path() / name).string());
+  else
+    CopyFileAtomically(path, folder_.path() / name);
+  varn_item* page = fs_.add_page(document, name);
+  page->set_FieldValue("ImageWidth", std::to_string(image.cols), 0);
+  page->set_FieldValue("ImageHeight", std::to_string(image.rows), 0);
 }
 
 void C_Varnex_Batch::RemovePendingFiles() {
@@ -542,6 +569,16 @@ int C_Varnex_Batch::GetOrigin() const {
 
 void C_Varnex_Batch::SetOrigin(int origin) {
   header_.properties["batch_origin"] = std::to_string(origin);
+  edited_ = 1;
+}
+
+long long C_Varnex_Batch::GetCounter() const {
+  auto found = header_.properties.find("batch_counter");
+  return found == header_.properties.end() ? 0 : std::atoll(found->second.c_str());
+}
+
+void C_Varnex_Batch::SetCounter(long long counter) {
+  header_.properties["batch_counter"] = std::to_string(counter);
   edited_ = 1;
 }
 

@@ -44,7 +44,9 @@ class C_Varnex_Batch {
   int GetLastLoadError() const { return load_error_; }
   const std::string& GetLastErrorText() const { return error_text_; }
   // Writes the tree and the header (as the next generation); a non-empty status becomes the
-  // batch's status. Nonzero on success.
+  // batch's status. Nonzero on success. A batch made on a job and marked edited without a
+  // Load is created here under the name the core gives it (C_Varnex_Job::Current_BatchName,
+  // with "_2", "_3", … when a batch of that name exists) and checked out.
   int Save(const std::string& status);
   // Writes the batch row and its document rows in one transaction. Nonzero on success.
   int db_sync_batch();
@@ -124,6 +126,10 @@ class C_Varnex_Batch {
   // the screens), batch property "batch_origin".
   int GetOrigin() const;
   void SetOrigin(int origin);
+  // The job's batch counter that the batch's name was made with (batch property
+  // "batch_counter"; 0 when none).
+  long long GetCounter() const;
+  void SetCounter(long long counter);
   // The batch folder as a zip in <data folder>/snapshots/<job folder>/, named after the
   // batch and the time; nonzero when written.
   int TakeSnapShot();
@@ -137,7 +143,13 @@ class C_Varnex_Batch {
   void SetExportResult(int result) { export_result_ = result; }
 
   // Intake: a new document, then pages from image files (multipage TIFF gives one page per
-  // frame). AddElementToJob returns the number of pages added, or a negative number.
+  // frame). AddElementToJob returns the number of pages added, or a negative number:
+  // kMultipageWantsPages for a multipage file under "**MODEDROPFILES**" without a page choice
+  // (nothing added), another negative number for a file that cannot be read. `spec` is an
+  // option text (ImportSpec): "SrcDoc=" names the source in the document ("SrcFile"),
+  // "removeReadonly=true" makes the file writable, "PagesToExtact=*(…)*" chooses pages. A
+  // document that is full under the job's "every n pages" separation is followed by a new one.
+  static constexpr int kMultipageWantsPages = -11;
   varn_item* StartNewDoc();
   int AddElementToJob(int flag, const std::string& path, const std::string& spec);
   void EndLastDocument() { current_document_ = nullptr; }
@@ -154,6 +166,7 @@ class C_Varnex_Batch {
   int SplitDocument(varn_item* page, int flag);
 
  private:
+  int CreateCoreNamed(const std::string& status);
   int LoadSteps(const std::string& job_key, const std::string& batch_key, int read_only, const std::string& status);
   int Fail(LoadError code, const std::string& text);
   bool ResolveJob(const std::string& job_key);
@@ -164,6 +177,7 @@ class C_Varnex_Batch {
   bool IsOwnPage(varn_item* page) const;
   // Writes the new image of a page in place and drops what no longer matches it.
   void ReplacePageImage(varn_item* page, const cv::Mat& image);
+  void AddFramePage(const std::string& path, int frame, bool split, const std::string& source);
 
   varn_client& client_;
   std::unique_ptr<C_Varnex_Job> owned_job_;

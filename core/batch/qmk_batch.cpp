@@ -106,6 +106,15 @@ int qmk_batch::set_status(varn_client& client, const std::string& job_id, const 
   });
 }
 
+int qmk_batch::set_batch_owner(varn_client& client, const std::string& user_id, const std::string& batch_id) {
+  return CoreGuard("qmk_batch::set_batch_owner", [&] {
+    qmk_recordset rs(client);
+    rs.add_param_id("owner", user_id);
+    rs.add_param_id("id", batch_id);
+    return rs.execute_or_throw("UPDATE qmv_batches_status SET id_owner = :owner WHERE id_batch = :id") > 0 ? 1 : 0;
+  });
+}
+
 int qmk_batch::get_status(varn_client& client, const std::string& batch_id, std::string& status, void*) {
   status.clear();
   return CoreGuard("qmk_batch::get_status", [&] {

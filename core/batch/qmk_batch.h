@@ -17,6 +17,9 @@ class qmk_batch {
   static int set_status(varn_client& client, const std::string& job_id, const std::string& batch_id,
                         const std::string& batch_name, const std::string& status, const std::string& user_id,
                         const std::string& entity_id, const std::string& date = "");
+  // The batch's owner (id_owner): the user whose hot folder or upload it came from. Nonzero
+  // when the batch has a row.
+  static int set_batch_owner(varn_client& client, const std::string& user_id, const std::string& batch_id);
   // Nonzero when the batch has a row; its status in `status`.
   static int get_status(varn_client& client, const std::string& batch_id, std::string& status, void* unused = nullptr);
   static int update_status_values(varn_client& client, const std::string& job_id, const std::string& batch_id,

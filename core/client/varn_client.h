@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+class C_Varnex_Batch;
 class CScripter;
 class DbConnection;
 class DbPool;
@@ -129,6 +130,14 @@ class varn_client {
   // folder; other "%" texts stay as they are. The flag is kept for callers.
   std::string CheckPathVars(const std::string& path, int flag) const;
 
+  // The text with the core's variables replaced (docs/core.md lists them): date and time
+  // parts, the computer, the current user, and with a batch or a document their names and
+  // field values. Any other "%name%" is asked of vnx_get_variable_value and stays when that
+  // gives nothing.
+  std::string ParseVarnString(const std::string& text, C_Varnex_Batch* batch, varn_item* item);
+  // One mail to the station's administrator address ("admin_address" of the mail settings).
+  // 1 when the server accepted it; 0 with the reason in `error`.
+  int SendSmtpEmailToAdmin(const std::string& subject, const std::string& body, std::string& error);
   // Host callbacks, called on the thread that runs the core operation. The defaults suit a
   // program without a screen: texts go to the trace, nobody answers questions.
   virtual std::string vnx_get_variable_value(const std::string& name, long flags, IVarn_outmod* module,

@@ -208,12 +208,22 @@ SchemaMigration DataTemplates() {
           }};
 }
 
+// The batch counter of each job: the number in the names of the batches the core names and
+// in the input server's "%job_batch_counter%".
+SchemaMigration JobBatchCounters() {
+  return {8,
+          "job batch counters",
+          {
+              "CREATE TABLE qmv_job_batch_counters (id_job TEXT PRIMARY KEY, counter INTEGER NOT NULL)",
+          }};
+}
+
 }  // namespace
 
 const std::vector<SchemaMigration>& SchemaMigrations() {
   static const std::vector<SchemaMigration> migrations = {BaseSchema(),         JobBatchModel(),
                                                           CheckOutOwners(),     ClaimOwners(),
                                                           SpreadsheetMapping(), SystemAccountAndEntities(),
-                                                          DataTemplates()};
+                                                          DataTemplates(),      JobBatchCounters()};
   return migrations;
 }

@@ -10,10 +10,13 @@
 #include "files/XmlFields.h"
 #include "log/CoreLog.h"
 
+#include <common/DateUtils.h>
 #include <common/FileListing.h>
 #include <common/GuidString.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <stdexcept>
 
@@ -385,4 +388,41 @@ void C_Varnex_Job::ReadConfig() {
   ReadTriggers(root.child("triggers"));
   settings.clear();
   ReadXmlFields(root.child("settings"), "p", settings);
+  separation = JobSeparation::FromSettings(settings);
+}
+
+long long C_Varnex_Job::get_batch_current() {
+  long long counter = 1;
+  CoreGuard("C_Varnex_Job::get_batch_current", [&] {
+    qmk_recordset rs(client_);
+    rs.add_param_id("job", Id);
+    if (!rs.do_select("SELECT counter FROM qmv_job_batch_counters WHERE id_job = :job"))
+      throw std::runtime_error(rs.last_error());
+    if (!rs.is_eof()) counter = std::stoll(rs.get_val_string("counter"));
+    return 1;
+  });
+  return counter;
+}
+
+std::string C_Varnex_Job::Current_BatchName() {
+  char counter[32];
+  std::snprintf(counter, sizeof counter, "%06lld", get_batch_current());
+  return FormatLocalTime(std::time(nullptr), "%Y%m%d") + "_" + counter;
+}
+
+long long C_Varnex_Job::BatchName_Inc() {
+  long long counter = 0;
+  CoreGuard("C_Varnex_Job::BatchName_Inc", [&] {
+    qmk_recordset insert(client_);
+    insert.add_param_id("job", Id);
+    insert.execute_or_throw(
+        "INSERT INTO qmv_job_batch_counters (id_job, counter) VALUES (:job, 1) "
+        "ON CONFLICT (id_job) DO NOTHING");
+    qmk_recordset update(client_);
+    update.add_param_id("job", Id);
+    update.execute_or_throw("UPDATE qmv_job_batch_counters SET counter = counter + 1 WHERE id_job = :job");
+    counter = get_batch_current();
+    return 1;
+  });
+  return counter;
 }

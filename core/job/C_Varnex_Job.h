@@ -4,6 +4,7 @@
 // <jobs root>/<job folder>/ plus its row in qmv_jobs.
 
 #include "C_Varnex_Shared_OCR_Trigger.h"
+#include "JobSeparation.h"
 #include "varn_user_field_info.h"
 
 #include <map>
@@ -12,6 +13,7 @@
 #include <vector>
 
 class C_Varnex_Shared_Type;
+class qmv_user;
 class varn_client;
 namespace pugi {
 class xml_node;
@@ -126,6 +128,17 @@ class C_Varnex_Job {
   int POSTPROC_SETASINDEX_OMIT_USER_BATCHES = 0;
   int POSTPROC_SETASINDEX_OMIT_NOT_CONFIGURED = 0;
   std::map<std::string, std::string> settings;  // further named settings of the job
+  // The separation of an intake's pages into documents, read from the settings at load.
+  JobSeparation separation;
+
+  // The user's separation choices into `separation`, for an upload or a scan (not saved).
+  void qmk_check_user_options(qmv_user& user) { separation.ApplyUserChoices(user, Name); }
+  // The job's batch counter (qmv_job_batch_counters; 1 before the first batch), the name
+  // the core gives a batch made now ("<YYYYMMDD>_<counter as %06d>"), and its increase
+  // (one atomic update; the new value, or 0 when the database failed).
+  long long get_batch_current();
+  std::string Current_BatchName();
+  long long BatchName_Inc();
 
  private:
   struct ListMember {

@@ -130,6 +130,18 @@ int qmk_job::unlink_job_to_varnex(varn_client& client, const std::string& job_id
   });
 }
 
+int qmk_job::load(varn_client& client, const std::string& job_id, std::string& name) {
+  name.clear();
+  return CoreGuard("qmk_job::load", [&] {
+    qmk_recordset rs(client);
+    rs.add_param_id("id", job_id);
+    if (!rs.do_select("SELECT job_name FROM qmv_jobs WHERE id_job = :id")) throw std::runtime_error(rs.last_error());
+    if (rs.is_eof()) return 0;
+    name = rs.get_val_string("job_name");
+    return 1;
+  });
+}
+
 int qmk_job::get_jobs_list(varn_client& client, std::vector<std::string>& job_ids) {
   job_ids.clear();
   return CoreGuard("qmk_job::get_jobs_list", [&] {

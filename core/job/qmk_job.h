@@ -26,6 +26,8 @@ class qmk_job {
   // The ids of all jobs, by job name (0 when the database fails).
   static int get_jobs_list(varn_client& client, std::vector<std::string>& job_ids);
 
+  // The job's row by its id: its name in `name` (nonzero when there is such a job).
+  static int load(varn_client& client, const std::string& job_id, std::string& name);
   // The job id that a key names ("" when no job row matches).
   static std::string resolve_job_id(varn_client& client, const std::string& job);
   // The default of a known job parameter ("" for others).

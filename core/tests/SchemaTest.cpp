@@ -3,6 +3,7 @@
 #include <core/db/DbCatalog.h>
 #include <core/db/DbConnection.h>
 #include <core/db/DbError.h>
+#include <core/db/SchemaMigration.h>
 #include <core/db/SchemaUpdater.h>
 #include <core/db/qmk_recordset.h>
 
@@ -32,7 +33,7 @@ TEST_P(SchemaTest, AnEmptyDatabaseGetsEveryTableAndView) {
   }
   SchemaUpdater updater(*lease);
   EXPECT_EQ(updater.CurrentVersion(), updater.KnownVersion());
-  EXPECT_EQ(Count("SELECT COUNT(*) FROM varn_schema_version"), updater.KnownVersion());
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM varn_schema_version"), static_cast<long long>(SchemaMigrations().size()));
 }
 
 TEST_P(SchemaTest, PreparingAgainChangesNothing) {

@@ -6,6 +6,7 @@
 #include "db/DbConnection.h"
 #include "db/DbTime.h"
 #include "db/DbTransaction.h"
+#include "db/qmk_recordset.h"
 #include "db/varn_ids.h"
 #include "log/CoreLog.h"
 
@@ -221,6 +222,21 @@ int qmv_user::get_user_job_list(varn_client& client, const qmv_user& user, const
       jobs.push_back(row.get<std::string>(0) + "@" + varn_canonical_id(row.get<std::string>(1)));
       descriptions.push_back(row.get<std::string>(2, std::string()));
     }
+    return 1;
+  });
+}
+
+int qmv_user::get_job_user_list(varn_client& client, const std::string& job_id, const std::string& role,
+                                std::vector<std::string>& names) {
+  names.clear();
+  return CoreGuard("qmv_user::get_job_user_list", [&] {
+    qmk_recordset rs(client);
+    rs.add_param_id("job", job_id);
+    rs.add_param("role", role);
+    if (!rs.do_select("SELECT u.name AS name FROM qmv_users u JOIN qmv_job_user_roles r ON r.usr_id = u.id "
+                      "WHERE r.job_id = :job AND r.role = :role AND u.active = 1 ORDER BY u.name"))
+      throw std::runtime_error(rs.last_error());
+    for (; !rs.is_eof(); rs.move_next()) names.push_back(rs.get_val_string("name"));
     return 1;
   });
 }

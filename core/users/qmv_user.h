@@ -98,6 +98,10 @@ class qmv_user {
   static int get_user_job_list(varn_client& client, const qmv_user& user, const std::string& role,
                                std::vector<std::string>& jobs, std::vector<std::string>& descriptions);
   static std::string get_user_name(varn_client& client, const std::string& uid);
+  // The names of the active users that hold `role` (a stored role key such as
+  // "cancreatebatches") on the job, in name order. Nonzero when read.
+  static int get_job_user_list(varn_client& client, const std::string& job_id, const std::string& role,
+                               std::vector<std::string>& names);
   // One row of the activity log, dated now.
   static int log_user_activity(varn_client& client, const std::string& uid, const std::string& activity,
                                const std::string& description, int code, const std::string& objid,

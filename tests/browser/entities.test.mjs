@@ -37,6 +37,11 @@ async function fillEntity(page, id, name, description) {
   return form;
 }
 
+// Waits until the button is enabled or disabled as the server answered the last event.
+function settled(page, name, disabled) {
+  return named(page, name).and(page.locator(disabled ? ':disabled' : ':enabled')).waitFor();
+}
+
 function regions(page) {
   return {
     toolbar: named(page, 'entities_toolbar'),
@@ -138,10 +143,9 @@ test('the search box filters by id, name or description; several rows disable th
   assert.deepEqual(await listed(['P2', 'P1', 'N1', 'Q1', 'S2']), ['P2', 'P1', 'N1', 'Q1', 'S2']);
 
   await selectRow(page, 'entities_table', 'P1');
-  assert.equal(await named(page, 'edit_entity').isDisabled(), false);
+  await settled(page, 'edit_entity', false);
   await selectRow(page, 'entities_table', 'P2', { add: true });
-  for (const button of ['edit_entity', 'delete_entity', 'entity_users'])
-    assert.equal(await named(page, button).isDisabled(), true, button);
+  for (const button of ['edit_entity', 'delete_entity', 'entity_users']) await settled(page, button, true);
   assert.equal(await named(page, 'users_table').locator('[data-r]').count(), 0);
   await page.context().close();
 });
@@ -151,10 +155,13 @@ function listNames(page, dialogName, list) {
   return named(page, dialogName).locator(`[data-name="${list}"] .webui-tree-node [data-c="0"]`).allTextContents();
 }
 
+// Selects the rows one after the other (Ctrl adds), each once the last shows selected.
 async function pick(page, dialogName, list, names) {
+  const nodes = named(page, dialogName).locator(`[data-name="${list}"] .webui-tree-node`);
   for (const [i, name] of names.entries()) {
-    await named(page, dialogName).locator(`[data-name="${list}"] .webui-tree-node [data-c="0"]`)
-      .filter({ hasText: new RegExp(`^${name}$`) }).click({ modifiers: i ? ['Control'] : [] });
+    const node = nodes.filter({ has: page.locator('[data-c="0"]', { hasText: new RegExp(`^${name}$`) }) });
+    await node.locator('[data-c="0"]').click({ modifiers: i ? ['Control'] : [] });
+    await node.and(page.locator('.table-active')).waitFor();
   }
 }
 
@@ -172,6 +179,7 @@ test('the users of an entity are moved between the lists and stored only on Acep
   // Rows 2, 5 and 7 of the available list arrive in the order 7, 5, 2.
   await pick(page, picker, 'available_list', [available[1], available[4], available[6]]);
   await named(page, 'move_right').click();
+  await named(page, picker).locator('[data-name="assigned_list"] .webui-tree-node').nth(2).waitFor();
   assert.deepEqual(await listNames(page, picker, 'assigned_list'), [available[6], available[4], available[1]]);
   await named(page, picker).locator('[data-name="cancel"]').click();
   await named(page, picker).waitFor({ state: 'detached' });
@@ -181,6 +189,7 @@ test('the users of an entity are moved between the lists and stored only on Acep
   await named(page, picker).getByText('Usuarios disponibles').waitFor();
   await pick(page, picker, 'available_list', ['u1', 'u2']);
   await named(page, 'move_right').click();
+  await named(page, picker).locator('[data-name="assigned_list"] .webui-tree-node').nth(1).waitFor();
   await named(page, picker).locator('[data-name="accept"]').click();
   await named(page, picker).waitFor({ state: 'detached' });
   assert.deepEqual(query(data, "SELECT user_id FROM qmv_entities_users WHERE entity_id = 'U1' ORDER BY user_id"),
@@ -199,9 +208,9 @@ test('a user\'s entities are chosen on the users screen, with "Asignar todas las
   await named(page, picker).getByText('Entidades disponibles').waitFor();
   await pick(page, picker, 'available_list', ['Usuarios']);
   await named(page, 'move_right').click();
+  await named(page, picker).locator('[data-name="assigned_list"] .webui-tree-node').first().waitFor();
   await named(page, picker).locator('[data-name="all_entities"] input').check();
-  for (const button of ['move_right', 'move_left', 'move_all_right', 'move_all_left'])
-    assert.equal(await named(page, button).isDisabled(), true, button);
+  for (const button of ['move_right', 'move_left', 'move_all_right', 'move_all_left']) await settled(page, button, true);
   await named(page, picker).locator('[data-name="accept"]').click();
   await named(page, picker).waitFor({ state: 'detached' });
   assert.deepEqual(query(data, `SELECT entity_id FROM qmv_entities_users WHERE user_id = '${ids.u3}'`), [['U1']]);

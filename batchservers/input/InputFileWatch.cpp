@@ -1,0 +1,70 @@
+#include "InputFileWatch.h"
+
+#include <sys/stat.h>
+
+#include <cstdlib>
+
+namespace {
+
+bool Stat(const std::string& path, long long& size, long long& mtime_ns) {
+  struct stat info {};
+  if (stat(path.c_str(), &info) != 0) return false;
+  size = info.st_size;
+  mtime_ns = static_cast<long long>(info.st_mtim.tv_sec) * 1000000000LL + info.st_mtim.tv_nsec;
+  return true;
+}
+
+std::chrono::seconds StableTimeSetting() {
+  const char* text = std::getenv("VARN_INPUT_STABLE_SECONDS");
+  const int seconds = text ? std::atoi(text) : 3;
+  return std::chrono::seconds(text && seconds >= 0 ? seconds : 3);
+}
+
+}  // namespace
+
+InputFileWatch::InputFileWatch() : stable_time_(StableTimeSetting()) {}
+
+InputFileWatch::Look InputFileWatch::LookAt(const std::string& path, std::chrono::system_clock::time_point now) {
+  Look look;
+  long long size = 0;
+  long long mtime = 0;
+  if (!Stat(path, size, mtime)) {
+    changing_.erase(path);
+    return look;  // gone: not stable, nothing to wait for
+  }
+  const auto written = std::chrono::system_clock::time_point(
+      std::chrono::duration_cast<std::chrono::system_clock::duration>(std::chrono::nanoseconds(mtime)));
+  auto found = changing_.find(path);
+  const bool same_as_seen = found == changing_.end() || (found->second.size == size && found->second.mtime == mtime);
+  if (now - written >= stable_time_ && same_as_seen) {
+    changing_.erase(path);
+    look.stable = true;
+    return look;
+  }
+  Seen& seen = changing_[path];
+  if (seen.size < 0) seen.first_changing = now;
+  seen.size = size;
+  seen.mtime = mtime;
+  const auto waited = std::chrono::duration_cast<std::chrono::seconds>(now - seen.first_changing).count();
+  look.retries = static_cast<int>(waited) + 1;
+  if (look.retries >= kLockRetryLimit && !seen.mailed) {
+    seen.mailed = true;
+    look.mail_due = true;
+  }
+  if (look.retries > kLockRetryLimit) look.retries = kLockRetryLimit;
+  return look;
+}
+
+void InputFileWatch::RememberFailedMove(const std::string& path) {
+  long long size = 0;
+  long long mtime = 0;
+  if (Stat(path, size, mtime)) failed_moves_[path] = {size, mtime};
+}
+
+bool InputFileWatch::IsFailedMove(const std::string& path) const {
+  auto found = failed_moves_.find(path);
+  if (found == failed_moves_.end()) return false;
+  long long size = 0;
+  long long mtime = 0;
+  return Stat(path, size, mtime) && found->second == std::make_pair(size, mtime);
+}

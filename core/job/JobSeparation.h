@@ -1,0 +1,30 @@
+#pragma once
+// How a job separates the pages of an intake into documents: by hand, every n pages (n 0 is
+// off), at a patch code I sheet (the sheet itself is dropped and a new document follows), at
+// each file, and three further ways (blank page, barcode, patch code II) that the separation
+// choices clear. Read from the job's settings ("split_*"); an upload or a scan may change it
+// for the running session from the user's choices (UserChoices), the job is not saved.
+
+#include <map>
+#include <string>
+
+class qmv_user;
+
+struct JobSeparation {
+  int manual = 0;
+  int every_n_pages = 0;
+  int num_pages = 0;
+  int patch_code_1 = 0;
+  int each_file = 0;
+  int blank_page = 0;
+  int barcode = 0;
+  int patch_code_2 = 0;
+
+  static JobSeparation FromSettings(const std::map<std::string, std::string>& settings);
+  // The user's choices for the job (user parameters job name + "_split_batch_pages_…"),
+  // defaulting to these flags. A choice of manual, every n pages or patch code clears the
+  // three further flags.
+  void ApplyUserChoices(qmv_user& user, const std::string& job_name);
+  // Nonzero when a document of `pages` pages is full under "every n pages".
+  bool IsFull(int pages) const { return every_n_pages && num_pages > 0 && pages >= num_pages; }
+};

@@ -1,0 +1,184 @@
+// The intake calls of the core on both engines: option texts that outside names cannot
+// extend, page choices, the job's separation, batch counters and names, owners and the
+// core's variables.
+#include "BatchTestSupport.h"
+
+#include <core/batch/ImportSpec.h>
+#include <core/batch/qmk_batch.h>
+#include <core/db/qmk_recordset.h>
+#include <core/users/qmv_user.h>
+
+#include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
+
+#include <regex>
+
+namespace {
+
+class IntakeTest : public BatchTest {
+ protected:
+  // A TIFF of `pages` frames, each with its number drawn on it.
+  std::string MakeMultipage(const std::string& name, int pages) {
+    std::vector<cv::Mat> frames;
+    for (int p = 1; p <= pages; ++p) {
+      cv::Mat image(300, 400, CV_8UC1, cv::Scalar(255));
+      cv::putText(image, std::to_string(p), cv::Point(100, 200), cv::FONT_HERSHEY_SIMPLEX, 4.0, cv::Scalar(0), 6);
+      frames.push_back(image);
+    }
+    std::string path = (folder_ / "input" / name).string();
+    std::filesystem::create_directories(folder_ / "input");
+    EXPECT_TRUE(cv::imwritemulti(path, frames)) << path;
+    return path;
+  }
+
+  std::string Column(const std::string& sql, const std::string& id) {
+    qmk_recordset rs(*client_);
+    rs.add_param_id("id", id);
+    EXPECT_TRUE(rs.do_select(sql)) << rs.last_error();
+    return rs.is_eof() ? "<none>" : rs.get_val_string("v");
+  }
+};
+
+TEST_P(IntakeTest, AMultipageDropWaitsForAPageChoiceThatThenTakesOnlyThosePages) {
+  std::string tiff = MakeMultipage("three.tif", 3);
+  C_Varnex_Batch batch(*client_, 0, nullptr);
+  ASSERT_TRUE(batch.Load(kJob, "Multi", 0, 0, "increation")) << batch.GetLastErrorText();
+  const std::string drop = ImportSpec::Item("SrcDoc", "three.tif") + ImportSpec::Item("ContentType", "image/tiff");
+  EXPECT_EQ(batch.AddElementToJob(0, tiff, drop + ImportSpec::kModeDropFiles), C_Varnex_Batch::kMultipageWantsPages);
+  EXPECT_EQ(batch.GetFS().page_count(), 0);
+  EXPECT_EQ(batch.AddElementToJob(0, tiff, drop + ImportSpec::PagesItem("2-3")), 2);
+  // Without the drop mark every page comes in; a one-page file never asks.
+  EXPECT_EQ(batch.AddElementToJob(0, tiff, drop), 3);
+  EXPECT_EQ(batch.AddElementToJob(0, MakePageImage("one.png", "ONE"), drop + ImportSpec::kModeDropFiles), 1);
+  EXPECT_EQ(batch.GetFS().page_count(), 6);
+  EXPECT_EQ(batch.GetFS().get_item(0)->get_FieldValue("SrcFile"), "three.tif");
+}
+
+// A client's file name with ";", "=", "*" or quotes stays one value: it cannot switch on
+// options, choose pages or drop the page choice.
+TEST_P(IntakeTest, AHostileFileNameCannotAddOptions) {
+  std::string tiff = MakeMultipage("hostile.tif", 3);
+  C_Varnex_Batch batch(*client_, 0, nullptr);
+  ASSERT_TRUE(batch.Load(kJob, "Hostile", 0, 0, "increation")) << batch.GetLastErrorText();
+  const std::string name = "a.tif;PagesToExtact=*(1)*;removeReadonly=\"true\"**MODEDROPFILES**";
+  std::string spec = ImportSpec::Item("SrcDoc", name) + ImportSpec::kModeDropFiles;
+  EXPECT_EQ(batch.AddElementToJob(0, tiff, spec), C_Varnex_Batch::kMultipageWantsPages);
+  spec = ImportSpec::Item("SrcDoc", name) + ImportSpec::PagesItem("1-");
+  EXPECT_EQ(batch.AddElementToJob(0, tiff, spec), 3);
+  EXPECT_EQ(batch.GetFS().get_item(0)->get_FieldValue("SrcFile"), name);
+}
+
+TEST_P(IntakeTest, EveryNPagesSeparationStartsANewDocumentWhenOneIsFull) {
+  struct Case {
+    std::string active, pages;
+    int documents;
+  } cases[] = {{"1", "2", 3}, {"1", "0", 1}, {"0", "2", 1}, {"1", "x", 1}};
+  std::string image = MakePageImage("p.png", "P", 400, 300);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.active + "/" + c.pages);
+    qmv_user user(*client_);
+    ASSERT_TRUE(user.load_user("", "admin", ""));
+    user.save_param(std::string(kJob) + "_split_batch_pages_NumPages_active", c.active);
+    user.save_param(std::string(kJob) + "_split_batch_pages_NumPages_pages", c.pages);
+    C_Varnex_Job job(*client_, 0);
+    ASSERT_TRUE(job.Load(kJob));
+    job.qmk_check_user_options(user);
+    C_Varnex_Batch batch(*client_, 0, &job);
+    ASSERT_TRUE(batch.Load(kJob, "Split" + c.active + c.pages, 0, 0, "increation")) << batch.GetLastErrorText();
+    for (int p = 0; p < 5; ++p) ASSERT_EQ(batch.AddElementToJob(0, image, ""), 1);
+    EXPECT_EQ(batch.GetFS().get_item_count(), c.documents);
+  }
+}
+
+TEST_P(IntakeTest, TheUsersSeparationChoiceReplacesTheJobsAndClearsTheFurtherWays) {
+  C_Varnex_Job job(*client_, 0);
+  ASSERT_TRUE(job.Load(kJob));
+  job.settings["split_manual"] = "1";
+  job.settings["split_barcode"] = "1";
+  job.settings["split_each_file"] = "1";
+  ASSERT_TRUE(job.Save(0));
+  ASSERT_TRUE(job.Load(kJob));
+  EXPECT_EQ(job.separation.manual, 1);
+  EXPECT_EQ(job.separation.barcode, 1);
+  qmv_user user(*client_);
+  ASSERT_TRUE(user.load_user("", "admin", ""));
+  // Without choices of the user the job's flags stay.
+  job.qmk_check_user_options(user);
+  EXPECT_EQ(job.separation.manual, 1);
+  EXPECT_EQ(job.separation.each_file, 1);
+  user.save_param(std::string(kJob) + "_split_batch_pages_Manual_active", "0");
+  user.save_param(std::string(kJob) + "_split_batch_pages_PatchCode_active_Type1", "1");
+  user.save_param(std::string(kJob) + "_split_batch_pages_each_file_active", "0");
+  job.qmk_check_user_options(user);
+  EXPECT_EQ(job.separation.manual, 0);
+  EXPECT_EQ(job.separation.patch_code_1, 1);
+  EXPECT_EQ(job.separation.each_file, 0);
+  EXPECT_EQ(job.separation.barcode, 0);
+}
+
+TEST_P(IntakeTest, TheBatchCounterCountsPerJobAndNamesTheCoresBatches) {
+  C_Varnex_Job job(*client_, 0);
+  ASSERT_TRUE(job.Load(kJob));
+  EXPECT_EQ(job.get_batch_current(), 1);
+  EXPECT_EQ(job.BatchName_Inc(), 2);
+  // Another client sees and continues the same counter.
+  auto other = NewBatchClient();
+  C_Varnex_Job same(*other, 0);
+  ASSERT_TRUE(same.Load(kJob));
+  EXPECT_EQ(same.BatchName_Inc(), 3);
+  EXPECT_EQ(job.get_batch_current(), 3);
+  EXPECT_TRUE(std::regex_match(job.Current_BatchName(), std::regex("[0-9]{8}_000003")));
+
+  // A batch made on the job and marked edited is created under that name at its save; a
+  // second one before the counter moves gets "_2".
+  std::string names[2];
+  for (std::string& name : names) {
+    C_Varnex_Batch batch(*client_, 0, &job);
+    batch.SetEdited();
+    batch.SetOrigin(2001);
+    ASSERT_TRUE(batch.Save("increation")) << batch.GetLastErrorText();
+    EXPECT_EQ(batch.GetOrigin(), 2001);
+    ASSERT_TRUE(batch.db_sync_batch());
+    name = batch.GetBatchName();
+  }
+  EXPECT_EQ(names[0], job.Current_BatchName());
+  EXPECT_EQ(names[1], job.Current_BatchName() + "_2");
+}
+
+TEST_P(IntakeTest, TheOwnerIsWrittenToTheBatchRow) {
+  CreateBatch("Owned", 1, 1);
+  C_Varnex_Batch batch(*client_, 0, nullptr);
+  ASSERT_TRUE(batch.Load(kJob, "Owned", 1, 0, ""));
+  const std::string owner = "6F9619FF-8B86-D011-B42D-00C04FC964FF";
+  EXPECT_EQ(qmk_batch::set_batch_owner(*client_, owner, batch.GetGuid()), 1);
+  EXPECT_EQ(Column("SELECT id_owner AS v FROM qmv_batches_status WHERE id_batch = :id", batch.GetGuid()), owner);
+  EXPECT_EQ(qmk_batch::set_batch_owner(*client_, owner, "00000000-0000-0000-0000-000000000000"), 0);
+}
+
+TEST_P(IntakeTest, ParseVarnStringReplacesTheCoresVariablesAndKeepsOtherText) {
+  CreateBatch("Vars", 1, 1);
+  C_Varnex_Batch batch(*client_, 0, nullptr);
+  ASSERT_TRUE(batch.Load(kJob, "Vars", 1, 0, ""));
+  varn_item* document = batch.GetFS().get_item(0);
+  document->set_FieldValue("Codigo", "AB12", 0);
+  qmv_user admin(*client_);
+  ASSERT_TRUE(admin.load_user("", "admin", ""));
+  client_->set_current_user_id(admin.id());
+  struct Case {
+    std::string text, expected;
+  } cases[] = {
+      {"%batch_name%-%job_name%", "Vars-Facturas"},
+      {"%field:Codigo%/%varnex_user%", "AB12/admin"},
+      {"100% of %unknown% 50%", "100% of %unknown% 50%"},
+      {"%%batch_name%", "%Vars"},
+      {"plain", "plain"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(client_->ParseVarnString(c.text, &batch, document), c.expected) << c.text;
+  EXPECT_TRUE(
+      std::regex_match(client_->ParseVarnString("%date%_%time%", nullptr, nullptr), std::regex("[0-9]{8}_[0-9]{6}")));
+  EXPECT_EQ(client_->ParseVarnString("%batch_name%", nullptr, nullptr), "%batch_name%");
+}
+
+}  // namespace
+
+CORE_INSTANTIATE_ENGINES(IntakeTest);

@@ -40,6 +40,8 @@ class varn_user_field_info {
   // "everybody" (default) or "administrators".
   std::string GetVisibleTo() const { return get_property("visible_to", "everybody"); }
   std::string GetValidationSource() const { return get_property("validation_source"); }
+  // The field's own default value ("default_value").
+  std::string GetDefaultValue() const { return get_property("default_value"); }
 
   std::string get_property(const std::string& key, const std::string& default_value = "") const;
   void set_property(const std::string& key, const std::string& value) { properties[key] = value; }

@@ -46,6 +46,7 @@ std::unique_ptr<webui::WContainerWidget> qmk_master_panel::create_view() {
   auto view = std::make_unique<webui::WContainerWidget>();
   view->setObjectName("qmk_master_panel");
   auto* layout = view->setLayout(std::make_unique<webui::WVBoxLayout>());
+  layout->setContentsMargins(0, 0, 0, 0);  // the 380-pixel table fills the side column
   auto scroll = std::make_unique<webui::WScrollArea>();
   auto content = std::make_unique<webui::WTable>();
   content->setWidth(webui::WLength(380));

@@ -29,6 +29,7 @@ webui::WPushButton* IconButton(webui::WTableCell* cell, const std::string& name,
   auto* button = cell->addNew<webui::WPushButton>();
   button->setIcon(webui::WLink(icon));
   button->setObjectName(name);
+  button->addStyleClass("btn-sm px-1 py-0");  // five of them stand in the 40% column
   if (!tooltip.empty()) button->setToolTip(tooltip);
   return button;
 }

@@ -45,6 +45,7 @@ class TestApplication : public WApplication {
   void buildImage();
   void buildItemViews();
   void buildLayouts();
+  void buildHiddenInLayout();
   void buildLazyTree();
 
   WLineEdit* user_ = nullptr;

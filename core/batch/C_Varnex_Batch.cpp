@@ -23,8 +23,8 @@
 #include "mail/qmk_mail.h"
 #include "qmk_batch.h"
 #include "qmk_doc.h"
-#include "varn_event_track.h"
 #include "users/qmv_user.h"
+#include "varn_event_track.h"
 
 #include <common/GuidString.h>
 #include <common/VarnFolders.h>

@@ -29,8 +29,7 @@ int varn_event_track::add_event(varn_client& client, const Event& event) {
   });
 }
 
-int varn_event_track::add_doc_validation(varn_client& client, C_Varnex_Batch& batch, varn_item* document,
-                                         bool passed) {
+int varn_event_track::add_doc_validation(varn_client& client, C_Varnex_Batch& batch, varn_item* document, bool passed) {
   if (!document || !batch.GetJob()) return 0;
   return add_event(client, {batch.GetDocMasterKey(document, 0), kDocValidation, passed ? "1" : "0",
                             document->get_guid(), batch.GetJob()->job_basedir(), batch.GetName()});

@@ -31,7 +31,8 @@ int C_Varnex_Job::ReadMasterKeyLinks() {
       throw std::runtime_error(rs.last_error());
     masterkeys.clear();
     for (; !rs.is_eof(); rs.move_next())
-      masterkeys[rs.get_val_string("SVKEY")][rs.get_val_string("IDTYPE")] = std::atoi(rs.get_val_string("USES").c_str());
+      masterkeys[rs.get_val_string("SVKEY")][rs.get_val_string("IDTYPE")] =
+          std::atoi(rs.get_val_string("USES").c_str());
     return 1;
   });
 }

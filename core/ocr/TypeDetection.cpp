@@ -91,7 +91,8 @@ std::string TypeDetection::LearnType(varn_item* document, const std::string& mas
     type.name += " " + std::to_string(job_.types.size() + 1);
     if (!type.Save(job_)) throw std::runtime_error("the new document type could not be saved");
     cv::Mat sample = LoadPageImage(page->get_ImageFile());
-    if (sample.empty() || !cv::imwrite(job_.GetDocTypesDir() + "/" + varn_canonical_id(type.GetGuid()) + ".png", sample))
+    if (sample.empty() ||
+        !cv::imwrite(job_.GetDocTypesDir() + "/" + varn_canonical_id(type.GetGuid()) + ".png", sample))
       throw std::runtime_error("the sample page of the new document type could not be written");
     type.db_SetStatus(job_, "toconfigure", "");
     if (!masterkey.empty()) job_.type_detection_filter_add(type.GetGuid(), masterkey, -1);

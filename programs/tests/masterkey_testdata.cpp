@@ -94,7 +94,9 @@ bool EnsureMasterKeyBatch(varn_client& client, C_Varnex_Job& job) {
     const char* type;
     const char* forced;
     int shape;
-  } documents[] = {{"P1", "Factura A", "3", 0}, {"P1", "Factura A", "7", 0}, {"P2", "Albaran", "0", kUnlikeAnyType},
+  } documents[] = {{"P1", "Factura A", "3", 0},
+                   {"P1", "Factura A", "7", 0},
+                   {"P2", "Albaran", "0", kUnlikeAnyType},
                    {"", "", "", kUnlikeAnyType}};
   for (const DocumentSpec& spec : documents) {
     varn_item* document = batch.StartNewDoc();
@@ -112,8 +114,8 @@ bool EnsureMasterKeyBatch(varn_client& client, C_Varnex_Job& job) {
   std::filesystem::remove_all(pages);
   if (!batch.Save("")) return Fail("batch: cannot save: " + batch.GetLastErrorText());
   for (const auto& [key, passed] : {std::pair{"P1", "0"}, {"P1", "0"}, {"P1", "1"}, {"P2", "1"}})
-    if (!varn_event_track::add_event(client, {key, varn_event_track::kDocValidation, passed, "", kMasterKeyJob,
-                                              kMasterKeyBatch}))
+    if (!varn_event_track::add_event(
+            client, {key, varn_event_track::kDocValidation, passed, "", kMasterKeyJob, kMasterKeyBatch}))
       return Fail("batch: cannot write the validation events");
   return batch.db_sync_batch() || Fail("batch: cannot synchronise");
 }

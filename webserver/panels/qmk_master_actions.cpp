@@ -77,8 +77,9 @@ void ReprocessDocumentsOfType(qmk_master_panel& panel, const std::string& curren
   if (others < 1) return;
   char text[512];
   std::snprintf(text, sizeof text,
-                panel.Loc("Hay %d documento(s) del mismo tipo que el actual, ¿Desea quitarles el tipo y marcarlos para "
-                          "reprocesado?")
+                panel
+                    .Loc("Hay %d documento(s) del mismo tipo que el actual, ¿Desea quitarles el tipo y marcarlos para "
+                         "reprocesado?")
                     .c_str(),
                 others);
   if (Ask(panel, "Reprocesar documentos", text, webui::StandardButton::Yes | webui::StandardButton::No)) {

@@ -74,8 +74,9 @@ int qmk_master_field::Build(int row) {
 
 int qmk_master_field::BuildDefaultValue(int row) {
   webui::WTableCell* title = panel_.table->elementAt(row, 0);
-  title->addNew<webui::WText>(Header(panel_, "qmv/icons_o/csm16x16/DEF.png", "Valor por defecto"),
-                              webui::TextFormat::XHTML)
+  title
+      ->addNew<webui::WText>(Header(panel_, "qmv/icons_o/csm16x16/DEF.png", "Valor por defecto"),
+                             webui::TextFormat::XHTML)
       ->setWidth(Percent(40));
   panel_.table->elementAt(row, 1)->setWidth(Percent(60));
   panel_.table->rowAt(row++)->setStyleClass("info");
@@ -109,7 +110,8 @@ int qmk_master_field::BuildMasks(int row) {
     qmk_recordset rs(patterns.connection());
     rs.add_param("key", key_);
     rs.add_param("field", field_.name);
-    if (!rs.do_select("SELECT ID, SVMASK FROM varnsys_mkv_validation WHERE SVKEY = :key AND SVFLD = :field ORDER BY ID")) {
+    if (!rs.do_select(
+            "SELECT ID, SVMASK FROM varnsys_mkv_validation WHERE SVKEY = :key AND SVFLD = :field ORDER BY ID")) {
       panel_.ReportError("qmk_master_panel::set_current", rs.last_error());
       return row;
     }
@@ -123,7 +125,8 @@ int qmk_master_field::BuildMasks(int row) {
     auto* remove = NarrowCell(panel_, row)->addNew<webui::WPushButton>();
     remove->setIcon(webui::WLink("qmv/icons_o/16x16/delete.png"));
     remove->setObjectName("qmk_mk_mask_delete_" + std::to_string(i));
-    panel_.table->elementAt(row, 1)->addNew<webui::WText>(masks[i].second, webui::TextFormat::Plain)
+    panel_.table->elementAt(row, 1)
+        ->addNew<webui::WText>(masks[i].second, webui::TextFormat::Plain)
         ->setObjectName("qmk_mk_mask_" + std::to_string(i));
     webui::WTableRow* table_row = panel_.table->rowAt(row);
     remove->clicked().connect([panel = &panel_, key = key_, id = masks[i].first, table_row] {

@@ -35,8 +35,9 @@ qmk_master_panel::qmk_master_panel() : qmk_side_panel("qmk_master_panel"), app_(
 qmk_master_panel::~qmk_master_panel() { CNFLogAv log(kModule, "qmk_master_panel::~qmk_master_panel", 0); }
 
 std::string qmk_master_panel::RecognitionReason(const std::string& forced_type) {
-  static const char* const kReasons[] = {"Tipo fijado por IDR",     "Tipo fijado por defecto", "Tipo fijado por regla",
-                                         "Tipo fijado por trigger", "Tipo fijado por usuario", "Forzado a un tipo existente"};
+  static const char* const kReasons[] = {"Tipo fijado por IDR",     "Tipo fijado por defecto",
+                                         "Tipo fijado por regla",   "Tipo fijado por trigger",
+                                         "Tipo fijado por usuario", "Forzado a un tipo existente"};
   if (forced_type.size() != 1 || forced_type[0] < '0' || forced_type[0] > '5') return "";
   return kReasons[forced_type[0] - '0'];
 }

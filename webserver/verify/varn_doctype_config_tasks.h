@@ -7,8 +7,7 @@
 
 class varn_doctype_config_tasks : public qmk_side_panel {
  public:
-  explicit varn_doctype_config_tasks(C_Varnex_Batch* on_batch)
-      : qmk_side_panel("varn_doctype_config_tasks") {
+  explicit varn_doctype_config_tasks(C_Varnex_Batch* on_batch) : qmk_side_panel("varn_doctype_config_tasks") {
     batch = on_batch;
   }
   // A task ("**searchsdlg**", ...) or a document type id.

@@ -7,9 +7,7 @@
 
 class varn_doctype_props : public qmk_side_panel {
  public:
-  explicit varn_doctype_props(C_Varnex_Batch* on_batch) : qmk_side_panel("varn_doctype_props") {
-    batch = on_batch;
-  }
+  explicit varn_doctype_props(C_Varnex_Batch* on_batch) : qmk_side_panel("varn_doctype_props") { batch = on_batch; }
   webui::Signal<>& typeUpdated() { return type_updated_; }
   webui::Signal<>& typeUpdatedReprocess() { return type_updated_reprocess_; }
   webui::Signal<>& refineTypeByText() { return refine_type_by_text_; }

@@ -177,7 +177,8 @@ TEST_F(WTableViewTest, AlternatingRowsAndColumnAlignment) {
   send(view_->scrolled(), {{"_st", "100020"}, {"_ch", "300"}});
   html = rows().html();
   const int first = view_->firstRenderedRow();
-  EXPECT_NE(html.find(std::string(first % 2 ? "webui-tv-alt" : "webui-tv-row") + "\" data-r=\"" + std::to_string(first) + "\""),
+  EXPECT_NE(html.find(std::string(first % 2 ? "webui-tv-alt" : "webui-tv-row") + "\" data-r=\"" +
+                      std::to_string(first) + "\""),
             std::string::npos);
 }
 

@@ -33,11 +33,16 @@ TEST(MasterPanelRules, RecognitionReasons) {
   struct Case {
     const char* forced;
     const char* reason;
-  } cases[] = {{"0", "Tipo fijado por IDR"},     {"1", "Tipo fijado por defecto"},
-               {"2", "Tipo fijado por regla"},   {"3", "Tipo fijado por trigger"},
-               {"4", "Tipo fijado por usuario"}, {"5", "Forzado a un tipo existente"},
-               {"7", ""},                        {"", ""},
-               {"33", ""},                       {"x", ""}};
+  } cases[] = {{"0", "Tipo fijado por IDR"},
+               {"1", "Tipo fijado por defecto"},
+               {"2", "Tipo fijado por regla"},
+               {"3", "Tipo fijado por trigger"},
+               {"4", "Tipo fijado por usuario"},
+               {"5", "Forzado a un tipo existente"},
+               {"7", ""},
+               {"", ""},
+               {"33", ""},
+               {"x", ""}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.forced);
     EXPECT_EQ(qmk_master_panel::RecognitionReason(c.forced), c.reason);
@@ -45,7 +50,8 @@ TEST(MasterPanelRules, RecognitionReasons) {
 }
 
 TEST(MasterPanelRules, ReadingSwitchAndTypeFilter) {
-  for (const char* enabled : {"", "0", "abc", "00"}) EXPECT_FALSE(qmk_master_field::ReadingDisabled(enabled)) << enabled;
+  for (const char* enabled : {"", "0", "abc", "00"})
+    EXPECT_FALSE(qmk_master_field::ReadingDisabled(enabled)) << enabled;
   for (const char* disabled : {"1", "2", "-1"}) EXPECT_TRUE(qmk_master_field::ReadingDisabled(disabled)) << disabled;
   EXPECT_EQ(qmk_search_type::CleanFilter("O'Neil"), "oneil");
   EXPECT_EQ(qmk_search_type::CleanFilter("\"Fac\""), "fac");

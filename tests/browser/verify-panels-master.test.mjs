@@ -155,6 +155,22 @@ test('the panel shows the key, its settings, the recognition and the linked type
   assert.equal(await until(() => param('P1', 'force_manual_index'), undefined), undefined);
 }));
 
+test('a linked type\'s view and activity log open titled with its name', async () => withWorkspace('ana', async (page) => {
+  await showPanel(page);
+  await named(page, 'qmk_mk_view_0').click();
+  const viewer = named(page, 'doctype_viewer').locator('.modal-content').first();
+  await viewer.waitFor();
+  assert.match(await viewer.textContent(), /Document type: Factura A/);
+  await named(page, 'doctype_viewer_close').click();
+  await viewer.waitFor({ state: 'hidden' });
+  await named(page, 'qmk_mk_log_1').click();
+  const log = named(page, 'object_log_dialog').locator('.modal-content').first();
+  await log.waitFor();
+  assert.match(await log.textContent(), /Document type: Factura B {2}- {2}Activity log/);
+  await named(page, 'object_log_close').click();
+  await log.waitFor({ state: 'hidden' });
+}));
+
 test('the recognition row for an unknown reason is empty; a document without key invites to choose one', async () => withWorkspace('ana', async (page) => {
   await nextDocument(page);
   await showPanel(page);
@@ -204,10 +220,10 @@ test('"Select type" filters the job\'s types as typed and links the chosen one',
   await showPanel(page);
   assert.equal(await named(page, 'qmk_mk_type_0').textContent(), 'Albaran (v:1, uses:2)');
   await named(page, 'qmk_mk_link').click();
-  const dialog = named(page, 'qmk_search_type');
+  const dialog = named(page, 'qmk_search_type').locator('.modal-content').first();
   await dialog.waitFor();
   assert.match(await dialog.textContent(), /Select type/);
-  const box = await dialog.locator('.modal-content').boundingBox();
+  const box = await dialog.boundingBox();
   assert.equal(Math.round(box.width), 840);
   const rows = named(page, 'qmk_search_type_table').locator('.webui-tv-row');
   await rows.first().waitFor();

@@ -273,8 +273,39 @@ void WTableView::onHeaderClicked(const ItemMouseEvent& event) {
   sortByColumn(event.column, flip ? SortOrder::Descending : SortOrder::Ascending);
 }
 
+void WTableView::setAlternatingRowColors(bool enable) {
+  if (alternatingRowColors_ == enable) return;
+  alternatingRowColors_ = enable;
+  rows_->changed();
+}
+
+void WTableView::setColumnAlignment(int column, AlignmentFlag alignment) {
+  if (column < 0) return;
+  if (columnAlignments_.size() <= static_cast<size_t>(column))
+    columnAlignments_.resize(static_cast<size_t>(column) + 1, AlignmentFlag::Left);
+  columnAlignments_[static_cast<size_t>(column)] = alignment;
+  header_->changed();
+  rows_->changed();
+}
+
+AlignmentFlag WTableView::columnAlignment(int column) const {
+  return column >= 0 && static_cast<size_t>(column) < columnAlignments_.size()
+             ? columnAlignments_[static_cast<size_t>(column)]
+             : AlignmentFlag::Left;
+}
+
 std::string WTableView::cellStyle(int column) const {
-  return "width:" + columnWidth(column).cssText() + ";flex:none;overflow:hidden;white-space:nowrap;";
+  std::string style = "width:" + columnWidth(column).cssText() + ";flex:none;overflow:hidden;white-space:nowrap;";
+  switch (columnAlignment(column)) {
+    case AlignmentFlag::Right:
+      return style + "text-align:right;";
+    case AlignmentFlag::Center:
+      return style + "text-align:center;";
+    case AlignmentFlag::Justify:
+      return style + "text-align:justify;";
+    default:
+      return style;
+  }
 }
 
 std::string WTableView::extraStyle() const {
@@ -311,6 +342,7 @@ void WTableView::drawRows(const ItemViewPart& part, std::string& out) const {
   out += "<div style=\"height:" + pixels(first_ * rowHeight_) + "\"></div>";
   for (int r = first_; r < first_ + count; ++r) {
     out += "<div class=\"webui-tv-row";
+    if (alternatingRowColors_ && r % 2 == 1) out += " webui-tv-alt";
     if (selectedRows_.count(r)) out += " table-active";
     out += "\" data-r=\"" + std::to_string(r) + "\" style=\"" + rowStyle + "\">";
     for (int c = 0; c < columnCount(); ++c) {

@@ -39,6 +39,12 @@ class WTableView : public WWidget {
   // Header edges drag to resize columns (on by default); each resize is reported.
   void setColumnResizeEnabled(bool enabled);
   bool isColumnResizeEnabled() const { return columnResizeEnabled_; }
+  // Every second row drawn in a shade ("webui-tv-alt"), as Wt's alternating row colours.
+  void setAlternatingRowColors(bool enable);
+  bool alternatingRowColors() const { return alternatingRowColors_; }
+  // The horizontal alignment of a column's header and cells (Left, Center, Right; left by default).
+  void setColumnAlignment(int column, AlignmentFlag alignment);
+  AlignmentFlag columnAlignment(int column) const;
   void setColumnHidden(int column, bool hidden);
   bool isColumnHidden(int column) const;
   void setSortingEnabled(bool enabled) { sortingEnabled_ = enabled; }
@@ -110,6 +116,8 @@ class WTableView : public WWidget {
   int rowHeight_ = 20;
   std::vector<WLength> columnWidths_;
   std::set<int> hiddenColumns_;
+  std::vector<AlignmentFlag> columnAlignments_;
+  bool alternatingRowColors_ = false;
   bool sortingEnabled_ = true;
   bool columnResizeEnabled_ = true;
   bool dragEnabled_ = false;

@@ -1,5 +1,7 @@
 #include "C_Varnex_Batch.h"
 
+#include "varn_event_track.h"
+
 #include "BatchLock.h"
 #include "BatchStates.h"
 #include "FieldValidation.h"
@@ -23,6 +25,7 @@
 #include "qmk_batch.h"
 #include "qmk_doc.h"
 #include "users/qmv_user.h"
+#include "varn_event_track.h"
 
 #include <common/FileUtils.h>
 #include <common/GuidString.h>
@@ -286,6 +289,7 @@ int C_Varnex_Batch::Validate_Item(varn_item* document, const std::string& field,
     document->val_info += info->GetDisplayName() + ": " + document->get_FieldValue("sysval_txt_" + info->name);
   }
   edited_ = 1;
+  if (field.empty()) varn_event_track::add_doc_validation(client_, *this, document, result != 0);
   return result;
 }
 

@@ -218,12 +218,27 @@ SchemaMigration JobBatchCounters() {
           }};
 }
 
+// The event track: one row per event of a document that the core records while it processes
+// and validates (a document validation: "doc_validation", EVENT_T1 "1" passed, "0" failed),
+// with the document's master key, the job's folder and the batch's name.
+SchemaMigration EventTrack() {
+  return {9,
+          "the event track of document validations",
+          {
+              "CREATE TABLE varnsys_event_track (Id {IDENTITY}, SVKEY TEXT, EVENTID TEXT NOT NULL, "
+              "RECDATE {TIMESTAMP} NOT NULL, EVENT_T1 TEXT, EVENT_GUID1 TEXT, EVENT_R1 DOUBLE PRECISION, "
+              "EVENT_R2 DOUBLE PRECISION, JOBID TEXT, BATCHID TEXT)",
+              "CREATE INDEX varnsys_event_track_batch ON varnsys_event_track (JOBID, BATCHID, EVENTID)",
+          }};
+}
+
 }  // namespace
 
 const std::vector<SchemaMigration>& SchemaMigrations() {
   static const std::vector<SchemaMigration> migrations = {BaseSchema(),         JobBatchModel(),
                                                           CheckOutOwners(),     ClaimOwners(),
                                                           SpreadsheetMapping(), SystemAccountAndEntities(),
-                                                          DataTemplates(),      JobBatchCounters()};
+                                                          DataTemplates(),      JobBatchCounters(),
+                                                          EventTrack()};
   return migrations;
 }

@@ -208,6 +208,8 @@ int C_Varnex_Job::Load(const std::string& key, const std::string& /*unused*/, in
     if (!IsSafeFolderName(folder)) return 0;
     basedir = folder;
     ReadConfig();
+    masterkeys.clear();
+    if (client_.IsQMVConnected()) ReadMasterKeyLinks();
     edited_ = 0;
     return 1;
   });
@@ -268,6 +270,8 @@ void C_Varnex_Job::WriteConfig() const {
   root.append_attribute("doctype_version") = doctype_version;
   root.append_attribute("db_job") = db_job;
   root.append_attribute("masterkey_active") = masterkey_active;
+  root.append_attribute("learn_new_types") = learn_new_types;
+  root.append_attribute("page_level_type_detection") = page_level_type_detection;
   root.append_attribute("batch_out_noclose_with_errors") = batch_out_noclose_with_errors;
   root.append_attribute("postproc_setasindex") = POSTPROC_SETASINDEX;
   root.append_attribute("postproc_setasindex_omit_user_batches") = POSTPROC_SETASINDEX_OMIT_USER_BATCHES;
@@ -275,7 +279,6 @@ void C_Varnex_Job::WriteConfig() const {
   for (const auto& [tag, member] : TextMembers()) root.append_child(tag).text() = (this->*member).c_str();
   for (const auto& list : ListMembers()) WriteList(root, list.list, list.item, this->*list.member);
   WriteFieldList(root.append_child("fields"));
-  WriteMasterKeys(root.append_child("masterkeys"));
   WriteModules(root, "converters", converters);
   WriteModules(root, "outputs", output_modules);
   WriteActionsAndLinks(root);
@@ -292,18 +295,6 @@ void C_Varnex_Job::WriteFieldList(pugi::xml_node list) const {
     f.append_attribute("display") = field->display_name.c_str();
     f.append_attribute("description") = field->description.c_str();
     WriteXmlFields(f, "p", field->properties);
-  }
-}
-
-void C_Varnex_Job::WriteMasterKeys(pugi::xml_node keys) const {
-  for (const auto& [key, types] : masterkeys) {
-    pugi::xml_node k = keys.append_child("key");
-    k.append_attribute("value") = key.c_str();
-    for (const auto& [type, uses] : types) {
-      pugi::xml_node t = k.append_child("type");
-      t.append_attribute("id") = type.c_str();
-      t.append_attribute("uses") = uses;
-    }
   }
 }
 
@@ -360,6 +351,8 @@ void C_Varnex_Job::ReadConfig() {
   doctype_version = root.attribute("doctype_version").as_int(1);
   db_job = root.attribute("db_job").as_int();
   masterkey_active = root.attribute("masterkey_active").as_int(1);
+  learn_new_types = root.attribute("learn_new_types").as_int();
+  page_level_type_detection = root.attribute("page_level_type_detection").as_int();
   batch_out_noclose_with_errors = root.attribute("batch_out_noclose_with_errors").as_int();
   POSTPROC_SETASINDEX = root.attribute("postproc_setasindex").as_int();
   POSTPROC_SETASINDEX_OMIT_USER_BATCHES = root.attribute("postproc_setasindex_omit_user_batches").as_int();
@@ -373,10 +366,6 @@ void C_Varnex_Job::ReadConfig() {
     field->description = f.attribute("description").value();
     ReadXmlFields(f, "p", field->properties);
   }
-  masterkeys.clear();
-  for (pugi::xml_node k : root.child("masterkeys").children("key"))
-    for (pugi::xml_node t : k.children("type"))
-      masterkeys[k.attribute("value").value()][t.attribute("id").value()] = t.attribute("uses").as_int();
   converters = ReadModules(root, "converters");
   output_modules = ReadModules(root, "outputs");
   custom_actions.clear();

@@ -82,6 +82,17 @@ class C_Varnex_Job {
   int MasterKeyActive() const { return masterkey_active && !masterkey_fields.empty(); }
   const std::string& GetMasterKeysTitle() const { return masterkeys_title; }
   int type_detection_masterkey_types_count(const std::string& masterkey) const;
+  // The links of master keys to the job's document types live in varnsys_masterkey_types
+  // (`masterkeys` is what Load read from there, kept up to date by these calls). Add links the
+  // type to the key; `uses` -1 keeps the count of a link that exists (a new one starts at 0),
+  // any other value sets it. Only a type of this job can be linked. Nonzero on success.
+  int type_detection_filter_add(const std::string& type_id, const std::string& masterkey, int uses);
+  // Removes the link; nonzero on success (also when there was none).
+  int type_detection_filter_delete(const std::string& type_id, const std::string& masterkey);
+  // How many master keys the type is linked to; 0 also when the table cannot be read.
+  int type_detection_type_masterkeys_count(const std::string& type_id);
+  // Reads `masterkeys` from the table again. Nonzero on success.
+  int ReadMasterKeyLinks();
   int IsXPanelActive(const std::string& progid) const;
   // Adds the side-panel module (once) or removes it; kept in job_config.xml with the job.
   // Nonzero when the list changed.
@@ -109,7 +120,14 @@ class C_Varnex_Job {
   std::vector<std::string> before_type_fields;
   std::string masterkeys_title;
   int masterkey_active = 1;
-  std::map<std::string, std::map<std::string, int>> masterkeys;  // key → type id → uses
+  std::map<std::string, std::map<std::string, int>> masterkeys;  // key → type id → uses (see above)
+  // "Allows to learn new document types.": type detection may make a type from a document
+  // that matches none.
+  int learn_new_types = 0;
+  // "Activar reconocimiento de tipos a nivel de página.": types are recognised page by page.
+  int page_level_type_detection = 0;
+  // Set while the workspace runs processing steps on documents itself (not saved).
+  int interactive_processing = 0;
   std::string share_type_field;
   std::vector<std::string> itag_fields;  // Zaredor-Udu fields
   std::vector<std::string> xpanels;      // active side-panel modules by ProgID
@@ -153,7 +171,6 @@ class C_Varnex_Job {
   void ReadConfig();
   void WriteConfig() const;
   void WriteFieldList(pugi::xml_node list) const;
-  void WriteMasterKeys(pugi::xml_node keys) const;
   void WriteActionsAndLinks(pugi::xml_node root) const;
   void WriteTriggers(pugi::xml_node list) const;
   void ReadTriggers(const pugi::xml_node& list);

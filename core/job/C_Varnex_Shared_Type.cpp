@@ -150,6 +150,11 @@ std::string C_Varnex_Shared_Type::GetTypeName(C_Varnex_Job& job, const std::stri
   return type.Load(job, type_id) ? type.name : "";
 }
 
+int C_Varnex_Shared_Type::GetTypeVersion(C_Varnex_Job& job, const std::string& type_id) {
+  C_Varnex_Shared_Type type(job.client());
+  return type.Load(job, type_id) ? type.version : 0;
+}
+
 std::string C_Varnex_Shared_Type::GetThumbNailOR(C_Varnex_Job& job) const {
   std::string path = job.GetDocTypesDir() + "/" + varn_canonical_id(guid) + ".png";
   return std::filesystem::exists(path) ? path : "";
@@ -225,14 +230,32 @@ std::string C_Varnex_Shared_Type::db_GetStatus() {
   return status;
 }
 
-int C_Varnex_Shared_Type::DeleteType(varn_client& client, C_Varnex_Job& job, const std::string& type_id) {
+int C_Varnex_Shared_Type::IsTypeInUse(varn_client& client, const std::string& type_id,
+                                      const std::string& open_batch_id) {
+  qmk_recordset rs(client);
+  rs.add_param_id("id", type_id);
+  rs.add_param_id("batch", open_batch_id);
+  if (!rs.do_select("SELECT COUNT(*) AS n FROM qmv_doc_status WHERE id_type = :id AND id_batch <> :batch"))
+    throw std::runtime_error(rs.last_error());
+  return rs.get_val_string("n") != "0" ? 1 : 0;
+}
+
+int C_Varnex_Shared_Type::DeleteType(varn_client& client, C_Varnex_Job& job, const std::string& type_id,
+                                     const std::string& open_batch_id) {
   return CoreGuard("C_Varnex_Shared_Type::DeleteType", [&] {
     std::string id = CheckedTypeId(type_id);
+    if (IsTypeInUse(client, id, open_batch_id)) {
+      LogCoreError("C_Varnex_Shared_Type::DeleteType", "the document type " + id + " is in use; not deleted");
+      return 0;
+    }
     std::error_code error;
     std::filesystem::remove(job.GetDocTypesDir() + "/" + id + ".xml", error);
     qmk_recordset rs(client);
     rs.add_param("id", id);
     rs.execute_or_throw("DELETE FROM qmv_jobtypes WHERE id_type = :id");
+    rs.add_param("id", id);
+    rs.execute_or_throw("DELETE FROM varnsys_masterkey_types WHERE IDTYPE = :id");
+    job.ReadMasterKeyLinks();
     return 1;
   });
 }

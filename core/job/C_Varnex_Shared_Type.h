@@ -29,6 +29,8 @@ class C_Varnex_Shared_Type {
   const std::string& GetGuid() const { return guid; }
   const std::string& GetTypeName() const { return name; }
   static std::string GetTypeName(C_Varnex_Job& job, const std::string& guid);
+  // The version of the job's type; 0 when it does not load.
+  static int GetTypeVersion(C_Varnex_Job& job, const std::string& guid);
   // The sample image of the type ("" when it has none).
   std::string GetThumbNailOR(C_Varnex_Job& job) const;
   C_Varnex_Shared_Type_DataField* GetField(const std::string& key) const;
@@ -45,7 +47,13 @@ class C_Varnex_Shared_Type {
   // Writes the type's row of the job (name and version; status and check-out stay).
   void WriteRow(const std::string& job_id) { EnsureRow(job_id); }
 
-  static int DeleteType(varn_client& client, C_Varnex_Job& job, const std::string& guid);
+  // Deletes the type's file, its row and its master-key links. Refused (0, nothing deleted)
+  // while a document of a batch other than `open_batch_id` has the type (qmv_doc_status):
+  // the caller checks the documents of the batch it holds open, whose rows may be older.
+  static int DeleteType(varn_client& client, C_Varnex_Job& job, const std::string& guid,
+                        const std::string& open_batch_id = "");
+  // Nonzero when a document of a batch other than `open_batch_id` has the type.
+  static int IsTypeInUse(varn_client& client, const std::string& guid, const std::string& open_batch_id);
   // Optional groups of the data template shown for documents of a type (default shown).
   static bool is_group_visible_in_doc_type(varn_client& client, const std::string& guid, const std::string& path);
   static int set_group_visible_in_doc_type(varn_client& client, const std::string& guid, const std::string& path,

@@ -44,6 +44,8 @@ class varn_user_field_info {
   // of the template ("xsd_group" "1").
   bool is_xsd_item() const { return get_property("xsd_item") == "1"; }
   bool is_xsd_group() const { return is_xsd_item() && get_property("xsd_group") == "1"; }
+  // The field's own default value ("default_value").
+  std::string GetDefaultValue() const { return get_property("default_value"); }
 
   std::string get_property(const std::string& key, const std::string& default_value = "") const;
   void set_property(const std::string& key, const std::string& value) { properties[key] = value; }

@@ -1,6 +1,7 @@
 #include "CBatch_processing.h"
 
 #include "PageWordsReader.h"
+#include "TypeDetection.h"
 #include "batch/C_Varnex_Batch.h"
 #include "batch/qmk_process_monitor.h"
 #include "batch/varn_fs.h"
@@ -104,6 +105,7 @@ void CBatch_processing::RunPageStep(Run& run, const std::string& step, const std
     varn_zone_reader reader;
     return ReadFields(run, pages, reader);
   }
+  if (step == "TYPEDETECT") return DetectTypes(run, pages);
   if (step != "DESKEW" && step != "CROP") {
     LogCoreError("CBatch_processing::process_batch", "the step " + step + " is not available; skipped");
     return;
@@ -115,6 +117,29 @@ void CBatch_processing::RunPageStep(Run& run, const std::string& step, const std
     else
       run.batch.CropPage(page, 0);
     Progress(run, i, step + " " + page->get_guid());
+  }
+}
+
+std::vector<varn_item*> CBatch_processing::DocumentsOf(Run& run, const std::vector<varn_item*>& pages) {
+  varn_fs& fs = run.batch.GetFS();
+  std::vector<varn_item*> documents;
+  std::set<varn_item*> seen;
+  for (varn_item* page : pages) {
+    varn_item* document = fs.find_item_parent(page, 0);
+    if (document && seen.insert(document).second) documents.push_back(document);
+  }
+  return documents;
+}
+
+void CBatch_processing::DetectTypes(Run& run, const std::vector<varn_item*>& pages) {
+  if (!run.batch.GetJob()) return;
+  TypeDetection detection(client_, run.batch);
+  const std::vector<varn_item*> documents = DocumentsOf(run, pages);
+  run.items = static_cast<int>(documents.size());
+  for (int i = 0; i < run.items && !Cancelled(); ++i) {
+    varn_item* document = documents[static_cast<size_t>(i)];
+    detection.DetectDocument(document);
+    Progress(run, i, "TYPEDETECT " + document->get_guid());
   }
 }
 
@@ -137,17 +162,12 @@ void CBatch_processing::ReadPageWords(Run& run, const std::vector<varn_item*>& p
 }
 
 void CBatch_processing::ReadFields(Run& run, const std::vector<varn_item*>& pages, varn_zone_reader& reader) {
-  varn_fs& fs = run.batch.GetFS();
-  std::vector<varn_item*> documents;
-  std::set<varn_item*> seen;
   for (int i = 0; i < run.items && !Cancelled(); ++i) {
     varn_item* page = pages[static_cast<size_t>(i)];
     if (!std::filesystem::exists(page->get_WordsFile())) reader.WritePageWords(page);
-    varn_item* document = fs.find_item_parent(page, 0);
-    if (document && seen.insert(document).second) documents.push_back(document);
     Progress(run, i, "FIELDREAD " + page->get_guid());
   }
-  for (varn_item* document : documents) {
+  for (varn_item* document : DocumentsOf(run, pages)) {
     if (Cancelled()) return;
     ReadDocumentFields(run.batch, document, reader);
   }

@@ -5,10 +5,11 @@
 //   DESKEW     straightens pages scanned at a slant;
 //   OCR        writes the words of every page beside its image, one single-threaded
 //              Tesseract per active core (varn_client::GetActiveCores);
+//   TYPEDETECT gives each document without a type one (TypeDetection);
 //   FIELDREAD  reads every OCR zone of each document's type ("shared_type_id") into its field
 //              (writing the words of pages that have none first).
 // The other steps of the job page (IMGPREPRO, LANG_DETECT, PRETRIGGERS, PATTERNBTREAD,
-// TYPESPLIT, TYPEDETECT, PATTERNREAD, XGRIDREAD) are skipped with a log line for now.
+// TYPESPLIT, PATTERNREAD, XGRIDREAD) are skipped with a log line for now.
 // export_batch hands the batch's documents through the job's output chain (ExportChain).
 // Both report progress through the progress callback and as rows of qmv_process_monitor,
 // ask the cancel callback between pages, and change the batch's tree only on the calling
@@ -59,6 +60,8 @@ class CBatch_processing {
   bool Cancelled();
   void Progress(Run& run, int item, const std::string& text);
   void RunPageStep(Run& run, const std::string& step, const std::vector<varn_item*>& pages);
+  static std::vector<varn_item*> DocumentsOf(Run& run, const std::vector<varn_item*>& pages);
+  void DetectTypes(Run& run, const std::vector<varn_item*>& pages);
   void ReadPageWords(Run& run, const std::vector<varn_item*>& pages);
   void ReadFields(Run& run, const std::vector<varn_item*>& pages, varn_zone_reader& reader);
   void ReadDocumentFields(C_Varnex_Batch& batch, varn_item* document, varn_zone_reader& reader);

@@ -55,7 +55,8 @@ TEST_P(JobModelTest, ConfigurationRoundTripsByEveryKey) {
     EXPECT_EQ(loaded.GetUserField("Nada"), nullptr);
     EXPECT_TRUE(loaded.IsMasterField("Codigo"));
     EXPECT_TRUE(loaded.MasterKeyActive());
-    EXPECT_EQ(loaded.type_detection_masterkey_types_count("B12345678"), 1);
+    // Links live in their table only (type_detection_filter_add), not in the configuration.
+    EXPECT_EQ(loaded.type_detection_masterkey_types_count("B12345678"), 0);
     EXPECT_EQ(loaded.IsXPanelActive("Cvarn_xdbPanel.1"), 1);
     EXPECT_EQ(loaded.IsXPanelActive("varn_xaccgridPanel.1"), 0);
     ASSERT_EQ(loaded.output_modules.size(), 1u);

@@ -9,6 +9,9 @@
 // a value (confidence 95, then 30); the third document's amount has no source.
 //   varn_verify_testdata --canvas USER PASSWORD
 // makes the same job and user and the page canvas's batch "LIENZO" (see canvas_testdata.h).
+//   varn_verify_testdata --masterkeys USER PASSWORD [USER_TYPE]
+// makes the job "Claves" with its master keys, USER with a role on it and the batch "MK001"
+// (see masterkey_testdata.h); prints "Claves\MK001".
 
 #include <core/batch/C_Varnex_Batch.h>
 #include <core/client/_varn_core_init.h>
@@ -20,6 +23,7 @@
 #include <core/users/qmv_user.h>
 
 #include "canvas_testdata.h"
+#include "masterkey_testdata.h"
 
 #include <TestClient.h>
 
@@ -137,12 +141,30 @@ bool EnsureBatch(varn_client& client, C_Varnex_Job& job, const std::string& batc
   return batch.db_sync_batch() || Fail("batch: cannot synchronise");
 }
 
+int MasterKeyData(const std::vector<std::string>& args) {
+  if (args.size() < 2 || args.size() > 3) {
+    std::cerr << "usage: varn_verify_testdata --masterkeys USER PASSWORD [USER_TYPE]" << std::endl;
+    return 2;
+  }
+  _varn_core_init::initvarncore();
+  varn_client client;
+  if (!ConnectTestClient(client, "varn_verify_testdata")) return 1;
+  C_Varnex_Job job(client, 0);
+  if (!EnsureMasterKeyJob(client, job) ||
+      !EnsureUser(client, job, args[0], args[1], args.size() > 2 ? args[2] : "operator") ||
+      !EnsureMasterKeyBatch(client, job))
+    return 1;
+  std::cout << kMasterKeyJob << "\\" << kMasterKeyBatch << std::endl;
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
   std::vector<std::string> args(argv + 1, argv + argc);
   const bool canvas = !args.empty() && args[0] == "--canvas";
   if (canvas) args.erase(args.begin());
+  if (!args.empty() && args[0] == "--masterkeys") return MasterKeyData({args.begin() + 1, args.end()});
   if (args.size() < 2 || args.size() > 4) {
     std::cerr << "usage: varn_verify_testdata USER PASSWORD [BATCH [USER_TYPE]]" << std::endl;
     return 2;

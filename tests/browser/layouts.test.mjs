@@ -45,3 +45,20 @@ test('a dragged boundary sizes the widget before it, whatever width it asked for
   assert.equal(await width(page, 'split-left'), 250);
   await page.close();
 });
+
+test('a hidden widget leaves its share of a column to the others until it is shown again', async () => {
+  const page = await context.browser.newPage();
+  await page.goto(`${context.server.url}?layouts=1`);
+  const height = (name) => widget(page, name).evaluate((element) => element.getBoundingClientRect().height);
+  await widget(page, 'stack-a').waitFor();
+  assert.equal(await height('stack-a'), 150);
+  assert.equal(await height('stack-c'), 150);
+  await widget(page, 'stack-toggle').click();
+  await widget(page, 'stack-b').waitFor();
+  assert.equal(await height('stack-a'), 100);
+  assert.equal(await height('stack-b'), 100);
+  await widget(page, 'stack-toggle').click();
+  await widget(page, 'stack-b').waitFor({ state: 'hidden' });
+  assert.equal(await height('stack-c'), 150);
+  await page.close();
+});

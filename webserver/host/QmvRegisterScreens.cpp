@@ -5,6 +5,7 @@
 #include <webserver/capture/RegisterCaptureScreens.h>
 #include <webserver/dashboard/RegisterDashboardScreens.h>
 #include <webserver/lists/RegisterListsScreens.h>
+#include <webserver/panels/RegisterPanels.h>
 #include <webserver/reports/RegisterReportsScreens.h>
 #include <webserver/session/RegisterSessionScreens.h>
 #include <webserver/templates/RegisterTemplatesScreens.h>
@@ -22,4 +23,6 @@ void QmvRegisterScreens() {
   RegisterReportsScreens();
   RegisterTemplatesScreens();
   RegisterVerifyScreens();
+  // The workspace makes its side panels through the factories of their folder.
+  RegisterPanels();
 }

@@ -8,7 +8,7 @@
 #include "qmk_indexview_watchdog.h"
 #include "qmk_indexview_widgets.h"
 #include "qmk_itag_panel.h"
-#include "qmk_master_panel.h"
+#include "qmk_side_panel.h"
 #include "qmk_trigger_panel.h"
 #include "qmv_xdblinksform.h"
 #include "varn_batch_docs_thumb_big.h"
@@ -246,7 +246,7 @@ void qmk_indexview_app::ReadSettings() {
   panels_->has_dblinks = job.IsXPanelActive("Cvarn_xdbPanel.1") == 1;
   panels_->has_tables = job.IsXPanelActive("varn_xaccgridPanel.1") == 1;
   panels_->has_itag_fields = !job.itag_fields.empty();
-  panels_->has_master_keys = !job.masterkeys.empty();
+  panels_->has_master_keys = job.MasterKeyActive() || !job.masterkeys.empty();
   const std::string& type = app_->user().get_usrtype();
   panels_->can_edit_templates = type == "admin" || type == "editor";
   settings_->simple_view = type == "indexer" ? 1 : ToInt(JobParam("input_view_operator_simple_view", "0"));

@@ -67,6 +67,8 @@ class qmk_indexview_app : public qmk_screen {
   void Handle_Set_Page(varn_item* page);
   void Handle_Batches_Home();
   void handle_heartbeat();
+  // Refreshes the status marks of the thumbnail strip's documents.
+  void UpdateThumbsStatus();
 
   // The user parameter "qmk_indexview_app_zoomzones" as the workspace uses it: 1 or 2.
   static int ZoomZonesFromParam(const std::string& value);

@@ -315,6 +315,10 @@ void qmk_indexview_app::RestoreFormFocus() {
 void qmk_indexview_app::handle_action_buttons_timer() {}
 void qmk_indexview_app::handle_OnSelectedType(const std::string&) {}
 void qmk_indexview_app::handle_document_reprocess() {}
+
+void qmk_indexview_app::UpdateThumbsStatus() {
+  if (areas_ && areas_->thumbs) areas_->thumbs->UpdateItemsStatus();
+}
 void qmk_indexview_app::handle_reprocess_search() {}
 void qmk_indexview_app::Handle_drop_down_menu_clicked(WImageThumb*, const webui::WMouseEvent&) {}
 void qmk_indexview_app::handle_Finish_NextSteep() {}

@@ -10,7 +10,7 @@
 #include "qmk_indexview_watchdog.h"
 #include "qmk_indexview_widgets.h"
 #include "qmk_itag_panel.h"
-#include "qmk_master_panel.h"
+#include "qmk_side_panel.h"
 #include "qmk_trigger_panel.h"
 #include "qmv_xdblinksform.h"
 #include "varn_inputform.h"
@@ -236,6 +236,7 @@ void qmk_indexview_app::BuildSideToolbar() {
   }
   if (panels_->has_master_keys) {
     panels_->btn_master = AddToolButton(panels_->side_toolbar, "", "", "qmv/icons_o/16x16/gearwheel.png");
+    panels_->btn_master->setObjectName("qmk_btn_master");
     panels_->btn_master->setToolTip(qmk_loc(*app_, "Configuraciones para clave maestra") + ":'" +
                                     job.GetMasterKeysTitle() + "'");
     panels_->btn_master->clicked().connect([this] { handle_show_master_panel(panels_->btn_itag); });
@@ -262,8 +263,8 @@ void qmk_indexview_app::CreateSidePanels() {
     panels_->itag_view->hide();
   }
   if (panels_->btn_master) {
-    panels_->master_panel = std::make_unique<qmk_master_panel>();
-    panels_->master_panel->reprocess().connect([this] { handle_document_reprocess(); });
+    panels_->master_panel = qmk_create_side_panel(qmk_side_panel_kind::master_key, "qmk_master_panel");
+    panels_->master_panel->documentTypeChanged.connect([this] { handle_document_reprocess(); });
     panels_->master_view = areas_->right_layout->addWidget(panels_->master_panel->create_view(), 1);
     panels_->master_view->hide();
   }
@@ -321,7 +322,7 @@ void qmk_indexview_app::handle_show_itag_panel(webui::WPushButton* itag_button) 
 
 void qmk_indexview_app::handle_show_master_panel(webui::WPushButton*) {
   SelectSideButton(panels_->btn_master);
-  panels_->master_panel->set_current(this, FormFieldText(), nullptr, batch.get(), canvas->document, canvas->page);
+  panels_->master_panel->set_current(this, FormFieldText(), batch.get(), canvas->document, canvas->page);
   panels_->master_view->show();
   Activation();
 }

@@ -9,7 +9,7 @@
 #include "qmk_indexview_toolbars.h"
 #include "qmk_indexview_watchdog.h"
 #include "qmk_itag_panel.h"
-#include "qmk_master_panel.h"
+#include "qmk_side_panel.h"
 #include "qmk_trigger_panel.h"
 #include "qmv_xdblinksform.h"
 #include "varn_batch_docs_thumb_big.h"

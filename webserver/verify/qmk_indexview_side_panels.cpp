@@ -1,7 +1,7 @@
 #include "qmk_indexview_side_panels.h"
 
 #include "qmk_itag_panel.h"
-#include "qmk_master_panel.h"
+#include "qmk_side_panel.h"
 #include "qmk_trigger_panel.h"
 #include "qmv_xdblinksform.h"
 #include "varn_doctype_config_tasks.h"

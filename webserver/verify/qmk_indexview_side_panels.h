@@ -7,7 +7,7 @@
 #include <vector>
 
 class qmk_itag_panel;
-class qmk_master_panel;
+class qmk_side_panel;
 class qmk_trigger_panel;
 class qmv_xdblinksform;
 class varn_doctype_config_tasks;
@@ -44,7 +44,7 @@ struct qmk_indexview_side_panels {
   webui::WWidget* itag_view = nullptr;
   std::unique_ptr<qmk_itag_panel> itag_panel;
   webui::WWidget* master_view = nullptr;
-  std::unique_ptr<qmk_master_panel> master_panel;
+  std::unique_ptr<qmk_side_panel> master_panel;  // made by the registered factory
   webui::WWidget* trigger_view = nullptr;
   std::unique_ptr<qmk_trigger_panel> trigger_panel;
 

@@ -394,6 +394,7 @@ void TestApplication::buildLayouts() {
   column("sized-column", 150, 0);
   column("stretched-column", 120, 1);
   buildSplitRow();
+  buildHiddenInLayout();
 }
 
 // A row whose boundary the user drags: its left widget asked for 150 pixels; "replace"
@@ -409,6 +410,26 @@ void TestApplication::buildSplitRow() {
   replace->clicked().connect([row, split, right, count = 0]() mutable {
     row->removeWidget(right);
     right = named(split->addWidget(std::make_unique<WText>("right " + std::to_string(++count)), 1), "split-right");
+  });
+}
+
+// A 300-pixel column of three stretched boxes whose middle one starts hidden; the button
+// shows or hides it again.
+void TestApplication::buildHiddenInLayout() {
+  auto* stack = named(root()->addNew<WContainerWidget>(), "stack");
+  stack->resize(200, 300);
+  auto* layout = stack->setLayout(std::make_unique<WVBoxLayout>());
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  WWidget* middle = nullptr;
+  for (const char* name : {"stack-a", "stack-b", "stack-c"}) {
+    WWidget* box = layout->addWidget(std::make_unique<WText>(name), 1);
+    named(box, name);
+    if (std::string(name) == "stack-b") middle = box;
+  }
+  middle->hide();
+  named(root()->addNew<WPushButton>("toggle"), "stack-toggle")->clicked().connect([middle] {
+    middle->setHidden(!middle->isHidden());
   });
 }
 

@@ -46,6 +46,7 @@ class TestApplication : public WApplication {
   void buildItemViews();
   void buildLayouts();
   void buildSplitRow();
+  void buildHiddenInLayout();
   void buildLazyTree();
 
   WLineEdit* user_ = nullptr;

@@ -161,5 +161,26 @@ TEST_F(WTableViewTest, HiddenColumnsAndHeaderSorting) {
   EXPECT_EQ(asString(model_->index(0, 1).data()), "6");
 }
 
+TEST_F(WTableViewTest, AlternatingRowsAndColumnAlignment) {
+  EXPECT_EQ(occurrences(rows().html(), "webui-tv-alt"), 0);
+  view_->setAlternatingRowColors(true);
+  view_->setColumnAlignment(1, AlignmentFlag::Right);
+  std::string html = rows().html();
+  EXPECT_EQ(occurrences(html, "webui-tv-alt"), 24) << "every second of the 48 rows drawn";
+  EXPECT_NE(html.find("webui-tv-row webui-tv-alt\" data-r=\"1\""), std::string::npos);
+  EXPECT_EQ(html.find("webui-tv-alt\" data-r=\"0\""), std::string::npos);
+  EXPECT_EQ(occurrences(html, "text-align:right;"), 48) << "column 1 only";
+  EXPECT_EQ(view_->columnAlignment(0), AlignmentFlag::Left);
+  ItemViewPart& header = static_cast<ItemViewPart&>(*view_->children()[0]);
+  EXPECT_EQ(occurrences(header.html(), "text-align:right;"), 1);
+  // After a scroll the shade still follows the row's number, not its place in the window.
+  send(view_->scrolled(), {{"_st", "100020"}, {"_ch", "300"}});
+  html = rows().html();
+  const int first = view_->firstRenderedRow();
+  EXPECT_NE(html.find(std::string(first % 2 ? "webui-tv-alt" : "webui-tv-row") + "\" data-r=\"" +
+                      std::to_string(first) + "\""),
+            std::string::npos);
+}
+
 }  // namespace
 }  // namespace webui

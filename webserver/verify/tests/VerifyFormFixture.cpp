@@ -73,7 +73,6 @@ bool VerifyFormFixture::CreateJob(varn_client& client) {
       ->set_property(varn_inputform::kXsdVisibility, "visible_bydoctype");
   AddXsdItem(job, "Transportista", "/factura/envio/transportista", "/factura/envio", false);
   job.masterkey_fields = {"Codigo"};
-  job.masterkeys["AB1"] = {};
   job.masterkeys_title = "Proveedor";
   job.doc_load_script = "host.aut_field_show('Interno', false) host.aut_field_enable('Unidades', false)";
   job.flow_stages = {"input", "index", "export"};

@@ -4,6 +4,7 @@
 #include <webserver/admin/RegisterAdminScreens.h>
 #include <webserver/capture/RegisterCaptureScreens.h>
 #include <webserver/dashboard/RegisterDashboardScreens.h>
+#include <webserver/fields/RegisterFieldScreens.h>
 #include <webserver/lists/RegisterListsScreens.h>
 #include <webserver/reports/RegisterReportsScreens.h>
 #include <webserver/session/RegisterSessionScreens.h>
@@ -18,6 +19,7 @@ void QmvRegisterScreens() {
   RegisterAdminScreens();
   RegisterCaptureScreens();
   RegisterDashboardScreens();
+  RegisterFieldScreens();
   RegisterListsScreens();
   RegisterReportsScreens();
   RegisterTemplatesScreens();

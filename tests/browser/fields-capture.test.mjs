@@ -6,7 +6,7 @@ import { existsSync } from 'node:fs';
 import path from 'node:path';
 import { WINDOW_SIZES, assertVisible, saveScreenshot } from './helpers.mjs';
 import {
-  closeDialog, fieldDialog, openZone, resultIs, resultRow, signIn, storedZone, useFieldsServer, widget,
+  closeDialog, fieldDialog, openZone, resultIs, resultRow, signIn, storedZone, useFieldsServer, valueShown, widget,
 } from './fields-helpers.mjs';
 
 const context = useFieldsServer(test);
@@ -36,8 +36,7 @@ test('a kind change with automatic refresh stores the code and shows the value r
   const { page, close } = await signIn(context, 'ana');
   await openZone(page, 'open_Importe');
   await widget(page, 'field_Davezar').selectOption({ label: "Buscar importe, ',' (coma) como separador decimal" });
-  await page.waitForFunction(() => /1234,50/.test(document.querySelector('[data-name="field_result"] tbody tr')?.textContent ?? ''));
-  const row = await resultRow(page);
+  const row = await valueShown(page, '1234,50');
   assert.equal(row.cells[1], '1234,50');
   assert.match(row.cells[2], /TOTAL 1\.234,50/);
   assert.equal(row.cells[3], 'Varnex OCR');
@@ -60,7 +59,7 @@ test('with automatic refresh off an edit reaches the field only with Refrescar',
   assert.equal(await widget(page, 'field_autorefresh').locator('input').isChecked(), false);
   await widget(page, 'field_removestring').fill('FACTURA');
   await widget(page, 'field_refresh').click();
-  await page.waitForFunction(() => document.querySelector('[data-name="field_result"] tbody tr td:nth-child(2)')?.textContent === '4711');
+  await valueShown(page, '4711');
   assert.equal((await storedZone(page, 'Codigo')).properties.removestring, 'FACTURA');
   await widget(page, 'field_autorefresh').locator('input').check();
   await closeDialog(page);
@@ -74,7 +73,7 @@ test('an expression example puts its expression into the line and reads with it'
   await page.locator('.dropdown-menu:visible').getByText('\\d{4} \\d{4} info: 4 digits+space+4 digits', { exact: true }).waitFor();
   await page.locator('.dropdown-menu:visible').getByText('\\b\\d+\\d info: space+number+space', { exact: true }).click();
   await page.waitForFunction(() => document.querySelector('[data-name="field_regexp"]').value === '\\b\\d+\\d');
-  await page.waitForFunction(() => document.querySelector('[data-name="field_result"] tbody tr td:nth-child(2)')?.textContent === '4711');
+  await valueShown(page, '4711');
   assert.equal((await storedZone(page, 'Codigo')).properties.regexp, '\\b\\d+\\d');
   await closeDialog(page);
   await close();
@@ -89,10 +88,10 @@ test('"Actual" on page 3 stores -3 and reads the third page', async () => {
   await widget(page, 'field_regexp').fill('');
   await widget(page, 'field_removestring').fill('');
   await widget(page, 'field_ZonePage').selectOption({ index: 2 });
-  await page.waitForFunction(() => document.querySelector('[data-name="field_result"] tbody tr td:nth-child(2)')?.textContent === 'TRES');
+  await valueShown(page, 'TRES');
   assert.equal((await storedZone(page, 'Codigo')).page_rule, -3);
   await widget(page, 'field_ZonePage').selectOption({ index: 0 });
-  await page.waitForFunction(() => document.querySelector('[data-name="field_result"] tbody tr td:nth-child(2)')?.textContent !== 'TRES');
+  await valueShown(page, /^(?!TRES$)/);
   assert.equal((await storedZone(page, 'Codigo')).page_rule, 0);
   await closeDialog(page);
   await close();
@@ -104,7 +103,7 @@ test('a field renamed "../x" writes its crops inside the document folder', async
   await widget(page, 'field_datafield').fill('../x');
   await widget(page, 'field_refresh').click();
   const folder = await widget(page, 'document_folder').textContent();
-  await page.waitForFunction(() => document.querySelector('[data-name="field_result"] tbody tr td:nth-child(3)')?.textContent.includes('TOTAL'));
+  await valueShown(page, /TOTAL/, 3);
   assert.ok(existsSync(path.join(folder, '..%2Fx.bmp')), 'treated crop');
   assert.ok(existsSync(path.join(folder, '..%2Fx.bmp.src.bmp')), 'untreated crop');
   assert.ok(!existsSync(path.join(folder, '..', 'x.bmp')), 'nothing outside the folder');

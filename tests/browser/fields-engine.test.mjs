@@ -5,7 +5,9 @@ import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import path from 'node:path';
 import { saveScreenshot } from './helpers.mjs';
-import { closeDialog, fieldDialog, openZone, signIn, storedZone, useFieldsServer, widget } from './fields-helpers.mjs';
+import {
+  closeDialog, fieldDialog, openZone, signIn, storedZone, useFieldsServer, valueShown, widget,
+} from './fields-helpers.mjs';
 
 const context = useFieldsServer(test);
 
@@ -81,14 +83,14 @@ test('"MarkDetection" judges a ticked and an empty box with the check form', asy
   assert.equal(await widget(page, 'field_CheckFalse').isDisabled(), true);
   assert.equal(await widget(page, 'field_Davezar').isVisible(), false, 'the data form is hidden');
   await widget(page, 'field_refresh').click();
-  await page.waitForFunction(() => document.querySelector('[data-name="field_result"] tbody tr td:nth-child(2)')?.textContent === 'MARCADO');
+  await valueShown(page, 'MARCADO');
   await closeDialog(page);
 
   await openZone(page, 'open_Casilla');
   assert.equal(await widget(page, 'field_CheckTrue').isDisabled(), false);
   await widget(page, 'field_TriggerLevel').fill('30');
   await widget(page, 'field_refresh').click();
-  await page.waitForFunction(() => document.querySelector('[data-name="field_result"] tbody tr td:nth-child(2)')?.textContent === 'NO');
+  await valueShown(page, 'NO');
   await showEnginePage(page);
   assert.equal((await engineRow(page, 'MarkDetection')).cells[2], 'NO');
   await closeDialog(page);

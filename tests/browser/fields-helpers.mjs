@@ -74,3 +74,17 @@ export async function resultRow(page) {
   const row = widget(page, 'field_result').locator('tr').nth(1);
   return { cells: await row.locator('td').allTextContents(), classes: (await row.getAttribute('class')) ?? '' };
 }
+
+// Waits until the result row's "Valor" cell (or, with `column`, that cell) reads `expected`
+// (a text or a regular expression); on a time-out the message shows what the row holds.
+export async function valueShown(page, expected, column = 2) {
+  const matches = (text) => (expected instanceof RegExp ? expected.test(text) : text === expected);
+  const deadline = Date.now() + 60000;
+  let row = null;
+  while (Date.now() < deadline) {
+    row = await resultRow(page);
+    if (matches(row.cells[column - 1] ?? '')) return row;
+    await page.waitForTimeout(100);
+  }
+  throw new Error(`the result row shows ${JSON.stringify(row)}, not ${expected}`);
+}

@@ -3,6 +3,7 @@
 // Tesseract called directly on the same image: the overhead of our layer.
 
 #include "BenchStation.h"
+#include "BenchTiming.h"
 
 #include <core/batch/C_Varnex_Batch.h>
 #include <core/client/varn_client.h>
@@ -24,20 +25,6 @@
 #include <vector>
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-// The median of `runs` timings of the operation, in milliseconds.
-double MedianMs(int runs, const std::function<void()>& operation) {
-  std::vector<double> times;
-  for (int i = 0; i < runs; ++i) {
-    auto start = Clock::now();
-    operation();
-    times.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
-  }
-  std::sort(times.begin(), times.end());
-  return times[times.size() / 2];
-}
 
 std::string MakePage(const std::filesystem::path& folder) {
   cv::Mat page(2339, 1654, CV_8UC1, cv::Scalar(255));

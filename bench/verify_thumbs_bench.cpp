@@ -4,6 +4,8 @@
 // width, render and JPEG at quality 80), each beside OpenCV's own decode + resize + encode
 // of the same images: the overhead of our layers. Prints figures; asserts nothing.
 
+#include "BenchTiming.h"
+
 #include <core/batch/varn_fs.h>
 #include <core/batch/varn_item.h>
 #include <core/image/PageImage.h>
@@ -26,21 +28,8 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
 constexpr int kPages = 100;
 constexpr int kRuns = 5;
-
-double MedianMs(int runs, const std::function<void()>& before, const std::function<void()>& operation) {
-  std::vector<double> times;
-  for (int i = 0; i < runs; ++i) {
-    before();
-    auto start = Clock::now();
-    operation();
-    times.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
-  }
-  std::sort(times.begin(), times.end());
-  return times[times.size() / 2];
-}
 
 // A4 at 200 dpi with some text, one PNG per page of one document folder.
 void MakeBatch(const std::filesystem::path& folder, varn_fs& fs) {

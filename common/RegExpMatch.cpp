@@ -34,23 +34,26 @@ RegExpTest Run(const std::string& expression, const std::string& text, uint32_t 
   PCRE2_SIZE offset = 0;
   std::unique_ptr<pcre2_code, CodeFree> code(pcre2_compile(
       reinterpret_cast<PCRE2_SPTR>(expression.data()), expression.size(), kCompileOptions, &error, &offset, nullptr));
-  if (!code) return {Result::Invalid, ErrorText(error) + " at offset " + std::to_string(offset)};
+  if (!code) return {Result::Invalid, ErrorText(error) + " at offset " + std::to_string(offset), ""};
   std::unique_ptr<pcre2_match_data, MatchDataFree> match(pcre2_match_data_create_from_pattern(code.get(), nullptr));
   std::unique_ptr<pcre2_match_context, MatchContextFree> context;
   if (match_limit > 0) {
     context.reset(pcre2_match_context_create(nullptr));
-    if (!context) return {Result::Invalid, "out of memory"};
+    if (!context) return {Result::Invalid, "out of memory", ""};
     pcre2_set_match_limit(context.get(), match_limit);
     pcre2_set_depth_limit(context.get(), match_limit);
   }
-  if (!match) return {Result::Invalid, "out of memory"};
+  if (!match) return {Result::Invalid, "out of memory", ""};
   int rc =
       pcre2_match(code.get(), reinterpret_cast<PCRE2_SPTR>(text.data()), text.size(), 0, 0, match.get(), context.get());
-  if (rc >= 0) return {Result::Match, ""};
-  if (rc == PCRE2_ERROR_NOMATCH) return {Result::NoMatch, ""};
+  if (rc >= 0) {
+    const PCRE2_SIZE* span = pcre2_get_ovector_pointer(match.get());
+    return {Result::Match, "", text.substr(span[0], span[1] - span[0])};
+  }
+  if (rc == PCRE2_ERROR_NOMATCH) return {Result::NoMatch, "", ""};
   if (rc == PCRE2_ERROR_MATCHLIMIT || rc == PCRE2_ERROR_DEPTHLIMIT || rc == PCRE2_ERROR_HEAPLIMIT)
-    return {Result::TooComplex, ErrorText(rc)};
-  return {Result::NoMatch, ""};
+    return {Result::TooComplex, ErrorText(rc), ""};
+  return {Result::NoMatch, "", ""};
 }
 
 }  // namespace

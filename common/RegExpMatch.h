@@ -15,6 +15,8 @@ struct RegExpTest {
   Result result = Result::NoMatch;
   // Why the expression failed: PCRE2's message, with the offset for a compile error.
   std::string error;
+  // The text of the first match (on Match).
+  std::string match;
 };
 
 // PCRE2's match limit for expressions from configurations: enough for any sensible pattern

@@ -26,6 +26,27 @@ void WPushButton::setMenu(std::unique_ptr<WPopupMenu> menu) {
   });
 }
 
+void WPushButton::setCheckable(bool checkable) {
+  if (!checkable && checked_) {
+    checked_ = false;
+    repaint();
+  }
+  checkable_ = checkable;
+  if (!checkable_ || togglesOnClick_) return;
+  togglesOnClick_ = true;
+  clicked().connect([this] {
+    if (!checkable_) return;
+    setChecked(!checked_);
+    (checked_ ? checkedSignal_ : unCheckedSignal_).emit();
+  });
+}
+
+void WPushButton::setChecked(bool checked) {
+  if (!checkable_ || checked_ == checked) return;
+  checked_ = checked;
+  repaint();
+}
+
 void WPushButton::setText(const std::string& text) {
   if (text_ == text) return;
   text_ = text;
@@ -46,6 +67,7 @@ std::string WPushButton::themeClasses() const {
   std::string classes = "btn";
   if (styleClass().find("btn-") == std::string::npos) classes += default_ ? " btn-primary" : " btn-secondary";
   if (menu_) classes += " dropdown-toggle";
+  if (checked_) classes += " active";
   return classes;
 }
 
@@ -53,6 +75,7 @@ void WPushButton::render(std::string& out) const {
   std::string extra = " type=\"button\"";
   if (!isEnabled()) extra += " disabled";
   if (menu_) extra += " aria-haspopup=\"true\"";
+  if (checkable_) extra += checked_ ? " aria-pressed=\"true\"" : " aria-pressed=\"false\"";
   openTag(out, "button", extra);
   if (!icon_.isNull()) out += "<img src=\"" + escapeHtml(icon_.url()) + "\" alt=\"\"> ";
   out += WText::markup(text_, format_);

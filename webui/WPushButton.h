@@ -1,6 +1,8 @@
 #pragma once
 // A button, as Wt's WPushButton, with Bootstrap's classes; the default button is primary.
 // A button with a menu opens it below itself when clicked, and closes it on a second click.
+// A checkable button turns checked or unchecked on each click (drawn pressed, Bootstrap's
+// "active", while checked) and says so by checked() and unChecked().
 
 #include "WFormWidget.h"
 #include "WLink.h"
@@ -24,6 +26,14 @@ class WPushButton : public WFormWidget {
   bool isDefault() const { return default_; }
   void setMenu(std::unique_ptr<WPopupMenu> menu);
   WPopupMenu* menu() const { return menu_.get(); }
+  void setCheckable(bool checkable);
+  bool isCheckable() const { return checkable_; }
+  // Sets the state without emitting checked() or unChecked(), as Wt does.
+  void setChecked(bool checked = true);
+  void setUnChecked() { setChecked(false); }
+  bool isChecked() const { return checked_; }
+  Signal<>& checked() { return checkedSignal_; }
+  Signal<>& unChecked() { return unCheckedSignal_; }
 
   std::string valueText() const override { return text_; }
   void setValueText(const std::string& text) override { setText(text); }
@@ -39,6 +49,8 @@ class WPushButton : public WFormWidget {
   bool default_ = false;
   std::unique_ptr<WPopupMenu> menu_;  // drawn at the page's top level, not as a child
   bool opensMenu_ = false;
+  bool checkable_ = false, checked_ = false, togglesOnClick_ = false;
+  Signal<> checkedSignal_, unCheckedSignal_;
 };
 
 }  // namespace webui

@@ -41,8 +41,10 @@ TEST(RegExpMatch, CheckedTestsTellFailuresFromMismatches) {
     std::string text;
     Result result;
     const char* error_start;
+    const char* match = "";
   } cases[] = {
-      {"^TOTAL", "TOTAL 12,50", Result::Match, ""},
+      {"^TOTAL", "TOTAL 12,50", Result::Match, "", "TOTAL"},
+      {"\\d+,\\d{2}", "TOTAL 12,50 EUR y 3,10", Result::Match, "", "12,50"},
       {"^TOTAL", "Subtotal", Result::NoMatch, ""},
       {"(", "(", Result::Invalid, "missing closing parenthesis at offset 1"},
       {"[a-", "a", Result::Invalid, "missing terminating ] for character class at offset 3"},
@@ -54,6 +56,7 @@ TEST(RegExpMatch, CheckedTestsTellFailuresFromMismatches) {
     RegExpTest test = RegExpMatchChecked(c.expression, c.text);
     EXPECT_EQ(test.result, c.result);
     EXPECT_EQ(test.error, c.error_start);
+    EXPECT_EQ(test.match, c.match);
   }
 }
 

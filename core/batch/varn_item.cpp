@@ -6,6 +6,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include "files/AtomicFile.h"
+#include "files/SafeFolderName.h"
 #include "log/CoreLog.h"
 
 #include <stdexcept>
@@ -56,6 +57,10 @@ std::string varn_item::get_ImageFile() const {
 std::string varn_item::get_Directory() const {
   if (!owner_fs) return "";
   return owner_fs->folder() + "/" + varn_fs::DirectoryName(get_DirectoryId());
+}
+
+std::string varn_item::get_ZoneBitmap(const std::string& datafield) const {
+  return get_Directory() + "/" + SafeFileName(datafield) + ".bmp";
 }
 
 int varn_item::get_DirectoryId() const {

@@ -48,6 +48,10 @@ class varn_item {
   // The document's folder in the batch and its number ("%010d" names the folder).
   std::string get_Directory() const;
   int get_DirectoryId() const;
+  // The crop of a field's zone after image treatment, in the document's folder:
+  // "<folder>/<field>.bmp" (the field's name made one file name, SafeFileName); the crop
+  // before treatment is that path followed by ".src.bmp".
+  std::string get_ZoneBitmap(const std::string& datafield) const;
   void set_DirectoryId(int id) { dir_id_ = id; }
 
   // The property map ("table of field values"), read and walked directly by callers.

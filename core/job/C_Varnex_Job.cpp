@@ -122,6 +122,17 @@ std::vector<C_Varnex_Shared_OCR_Trigger*> C_Varnex_Job::GetTriggersVector(const 
   return found;
 }
 
+C_Varnex_Shared_OCR_Trigger* C_Varnex_Job::FindTrigger(const std::string& name, const C_Varnex_Shared_Type* type,
+                                                       const C_Varnex_Shared_Type* second_type) const {
+  for (const auto& trigger : triggers) {
+    if (trigger->trigger_name != name) continue;
+    if (!trigger->IsTypeOwned()) return trigger.get();
+    for (const C_Varnex_Shared_Type* owner : {type, second_type})
+      if (owner && varn_compare_ids(trigger->OwnerType(), owner->GetGuid())) return trigger.get();
+  }
+  return nullptr;
+}
+
 int C_Varnex_Job::type_detection_masterkey_types_count(const std::string& masterkey) const {
   auto found = masterkeys.find(masterkey);
   return found == masterkeys.end() ? 0 : static_cast<int>(found->second.size());

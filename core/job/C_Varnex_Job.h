@@ -103,6 +103,10 @@ class C_Varnex_Job {
   std::vector<C_Varnex_Shared_OCR_Trigger*> GetTriggersVector(const C_Varnex_Shared_Type* type, void* unused,
                                                               int& owned) const;
   C_Varnex_Shared_OCR_Trigger* AddTrigger(const std::string& name);
+  // The trigger of that name that documents of `type` see (global, or owned by `type` or by
+  // `second_type`); null when there is none.
+  C_Varnex_Shared_OCR_Trigger* FindTrigger(const std::string& name, const C_Varnex_Shared_Type* type,
+                                           const C_Varnex_Shared_Type* second_type) const;
   int is_db_job() const { return db_job; }
   varn_client& client() const { return client_; }
 

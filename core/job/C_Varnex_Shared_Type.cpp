@@ -14,9 +14,13 @@
 // their signatures: the one place where jobs reach up into batches.
 #include "batch/C_Varnex_Batch.h"
 #include "batch/varn_item.h"
+// A type reads its zones with the reading stage's reader, as the host interface names the call
+// on the type.
+#include "ocr/varn_zone_reader.h"
 
 #include <common/GuidString.h>
 
+#include <cmath>
 #include <filesystem>
 #include <sstream>
 #include <stdexcept>
@@ -47,6 +51,25 @@ void WriteZonePlacement(const C_Varnex_Shared_Type_DataField& field, pugi::xml_n
   f.append_attribute("template_top") = field.template_top;
   f.append_attribute("template_right") = field.template_right;
   f.append_attribute("template_bottom") = field.template_bottom;
+}
+
+constexpr int kDefaultPageDpi = 200;
+
+int Pixels(float millimetres, int dpi) { return static_cast<int>(std::lround(millimetres * dpi / 25.4)); }
+
+// The page of the first linked trigger found on one of the document's pages, with the zone moved
+// to where the trigger puts it; else the first page of the zone's rule. Null when none.
+varn_item* PageOfZone(varn_item& document, C_Varnex_Shared_Type_DataField& zone, C_Varnex_Batch* batch) {
+  for (const std::string& name : zone.LinkedTriggerNames())
+    for (int p = 0; p < document.get_item_count(); ++p) {
+      varn_item* page = document.get_item(p);
+      if (page->get_FieldValue("trigger_stat_" + name) != "1") continue;
+      C_Varnex_Shared_Type::C_Varnex_Shared_Type_DataField_CheckUpdatedLinkedPosition(&zone, page, nullptr, nullptr,
+                                                                                      batch);
+      return page;
+    }
+  const int page = zone.FirstPageShown(document.get_item_count());
+  return page > 0 ? document.get_item(page - 1) : nullptr;
 }
 
 }  // namespace
@@ -170,6 +193,36 @@ C_Varnex_Shared_Type_DataField* C_Varnex_Shared_Type::AddField(const std::string
   fields.push_back(std::make_unique<C_Varnex_Shared_Type_DataField>());
   fields.back()->datafield = datafield;
   return fields.back().get();
+}
+
+int C_Varnex_Shared_Type::DeleteObject(const std::string& datafield) {
+  for (auto field = fields.begin(); field != fields.end(); ++field)
+    if ((*field)->datafield == datafield) {
+      fields.erase(field);
+      edited_ = 1;
+      return 1;
+    }
+  return 0;
+}
+
+int C_Varnex_Shared_Type::ReadOCRFields(varn_item* document, const std::string& datafield, C_Varnex_Batch* batch) {
+  // One reader per thread keeps its Tesseract engine and last page between readings.
+  thread_local varn_zone_reader reader;
+  return ReadOCRFields(document, datafield, batch, reader, kDefaultPageDpi);
+}
+
+int C_Varnex_Shared_Type::ReadOCRFields(varn_item* document, const std::string& datafield, C_Varnex_Batch* batch,
+                                        varn_zone_reader& reader, int default_dpi) {
+  C_Varnex_Shared_Type_DataField* field = GetField(datafield);
+  if (!document || !batch || !field || !field->has_zone) return 0;
+  C_Varnex_Shared_Type_DataField zone = *field;
+  varn_item* page = PageOfZone(*document, zone, batch);
+  if (!page) return 0;
+  int dpi = std::atoi(page->get_FieldValue("ImageDpi").c_str());
+  if (dpi <= 0) dpi = default_dpi;
+  const cv::Rect rect(Pixels(zone.left, dpi), Pixels(zone.top, dpi), Pixels(zone.right - zone.left, dpi),
+                      Pixels(zone.bottom - zone.top, dpi));
+  return reader.ReadField(*batch, document, zone, page, rect, dpi);
 }
 
 int C_Varnex_Shared_Type::db_CanEditType(C_Varnex_Job& /*job*/, const std::string& user_id) {

@@ -13,6 +13,7 @@ class C_Varnex_Batch;
 class C_Varnex_Job;
 class varn_client;
 class varn_item;
+class varn_zone_reader;
 
 class C_Varnex_Shared_Type {
  public:
@@ -35,6 +36,15 @@ class C_Varnex_Shared_Type {
   std::string GetThumbNailOR(C_Varnex_Job& job) const;
   C_Varnex_Shared_Type_DataField* GetField(const std::string& key) const;
   C_Varnex_Shared_Type_DataField* AddField(const std::string& datafield);
+  // Removes the zone of that field (by name); nonzero when there was one.
+  int DeleteObject(const std::string& datafield);
+  // Reads the zone of the field on the document with `reader` (varn_zone_reader::ReadField):
+  // on the page of the first of its linked triggers found on a page ("trigger_stat_<t>" "1"),
+  // the zone placed by that trigger, else on the first page its page rule gives. Pages are
+  // measured at their "ImageDpi", else at `default_dpi`. Nonzero when the zone was read.
+  int ReadOCRFields(varn_item* document, const std::string& datafield, C_Varnex_Batch* batch);
+  int ReadOCRFields(varn_item* document, const std::string& datafield, C_Varnex_Batch* batch, varn_zone_reader& reader,
+                    int default_dpi);
 
   // Check-out for editing: CanEdit is nonzero when nobody or `user_id` holds the type;
   // CheckOut takes it in one conditional UPDATE; CheckIn gives it back.

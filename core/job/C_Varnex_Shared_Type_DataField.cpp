@@ -19,6 +19,12 @@ bool PageRuleShows(int rule, int page, int count) {
 
 int PageRuleOfPage(int page) { return page <= 1 ? kPageRuleFirst : -page; }
 
+int C_Varnex_Shared_Type_DataField::FirstPageShown(int count) const {
+  for (int page = 1; page <= count; ++page)
+    if (ShowOnPage(page, count)) return page;
+  return 0;
+}
+
 std::vector<std::string> C_Varnex_Shared_Type_DataField::LinkedTriggerNames() const {
   std::vector<std::string> names;
   std::istringstream list(LinkedTriggers());

@@ -38,6 +38,8 @@ class C_Varnex_Shared_Type_DataField {
   std::string DateFormat() const { return get_property("dateformat"); }
   // Whether the zone applies to page `page` (1-based) of a document of `count` pages.
   int ShowOnPage(int page, int count) const { return PageRuleShows(page_rule, page, count) ? 1 : 0; }
+  // The first page (1-based) of a document of `count` pages that the zone applies to; 0 none.
+  int FirstPageShown(int count) const;
   // The linked-trigger list: property "linkedtriggers", names separated by "|".
   std::string LinkedTriggers() const { return get_property("linkedtriggers"); }
   // The names of the linked triggers, in their order (empty names left out).

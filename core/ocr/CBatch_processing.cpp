@@ -27,16 +27,6 @@ std::vector<std::string> Steps(const std::string& text) {
   return steps;
 }
 
-// The page a zone is read on: the first of the document that its page rule shows it on.
-varn_item* FirstPageOfZone(varn_item& document, const C_Varnex_Shared_Type_DataField& field) {
-  const int count = document.get_item_count();
-  for (int p = 1; p <= count; ++p)
-    if (field.ShowOnPage(p, count)) return document.get_item(p - 1);
-  return nullptr;
-}
-
-int Pixels(float millimetres, int dpi) { return static_cast<int>(std::lround(millimetres * dpi / 25.4)); }
-
 // Signals the caller's event however processing ends.
 struct SignalOnExit {
   varn_event* event;
@@ -178,17 +168,9 @@ void CBatch_processing::ReadDocumentFields(C_Varnex_Batch& batch, varn_item* doc
   if (type_id.empty() || !batch.GetJob()) return;
   C_Varnex_Shared_Type type(client_);
   if (!type.Load(*batch.GetJob(), type_id)) return;
-  for (const auto& field : type.fields) {
-    if (!field->has_zone || !field->IsOcrEnabled()) continue;
-    varn_item* page = FirstPageOfZone(*document, *field);
-    if (!page) continue;
-    int dpi = std::atoi(page->get_FieldValue("ImageDpi").c_str());
-    if (dpi <= 0) dpi = page_dpi;
-    cv::Rect zone(Pixels(field->left, dpi), Pixels(field->top, dpi), Pixels(field->right - field->left, dpi),
-                  Pixels(field->bottom - field->top, dpi));
-    OcrResult result;
-    reader.ReadZoneToField(batch, document, field->datafield, page, zone, result);
-  }
+  for (const auto& field : type.fields)
+    if (field->has_zone && field->IsOcrEnabled())
+      type.ReadOCRFields(document, field->datafield, &batch, reader, page_dpi);
   document->set_FieldValue("sys_processed", "true", 0);
 }
 

@@ -37,8 +37,9 @@ void TesseractEngine::SetImage(const cv::Mat& grey, int dpi) {
   if (dpi > 0) api_->SetSourceResolution(dpi);
 }
 
-OcrResult TesseractEngine::Read(const cv::Mat& grey, const cv::Rect& zone, int dpi) {
+OcrResult TesseractEngine::Read(const cv::Mat& grey, const cv::Rect& zone, int dpi, const std::string& characters) {
   SetImage(grey, dpi);
+  api_->SetVariable("tessedit_char_whitelist", characters.c_str());
   cv::Rect inside = zone & cv::Rect(0, 0, grey.cols, grey.rows);
   OcrResult result;
   if (inside.empty()) return result;
@@ -61,6 +62,7 @@ OcrResult TesseractEngine::Read(const cv::Mat& grey, const cv::Rect& zone, int d
 
 std::string TesseractEngine::Hocr(const cv::Mat& grey, int dpi) {
   SetImage(grey, dpi);
+  api_->SetVariable("tessedit_char_whitelist", "");
   api_->SetPageSegMode(tesseract::PSM_AUTO);
   if (api_->Recognize(nullptr) != 0) throw std::runtime_error("Tesseract could not read the page");
   std::string body = TakeText(api_->GetHOCRText(0));

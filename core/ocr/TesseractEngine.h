@@ -23,7 +23,8 @@ class TesseractEngine {
   TesseractEngine& operator=(const TesseractEngine&) = delete;
 
   // Reads `zone` of an 8-bit grey image as one block of text; boxes are in image pixels.
-  OcrResult Read(const cv::Mat& grey, const cv::Rect& zone, int dpi = 0);
+  // A non-empty `characters` is the only characters the reading may give.
+  OcrResult Read(const cv::Mat& grey, const cv::Rect& zone, int dpi = 0, const std::string& characters = "");
   // The words of the whole image as an hOCR (XHTML) document.
   std::string Hocr(const cv::Mat& grey, int dpi = 0);
 

@@ -1,21 +1,80 @@
 #include "varn_zone_reader.h"
 
+#include "PdfZoneText.h"
+#include "ZoneValue.h"
 #include "batch/C_Varnex_Batch.h"
 #include "batch/varn_fs.h"
 #include "files/AtomicFile.h"
 #include "image/PageImage.h"
+#include "image/ZoneTreatment.h"
+#include "job/C_Varnex_Shared_Type_DataField.h"
 #include "log/CoreLog.h"
 
 #include <opencv2/imgproc.hpp>
 
+#include <omp.h>
+
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
+
+namespace {
+
+constexpr const char* kEngineTesseract = "Tesseract (free)";
+constexpr const char* kEnginePdfText = "varn_ascii2hocr";
+constexpr const char* kEngineMark = "MarkDetection";
+// Tesseract reads a crop better with some paper around its ink.
+constexpr int kReadingMargin = 10;
+
+ZoneTreatment TreatmentOf(const C_Varnex_Shared_Type_DataField& field) {
+  ZoneTreatment treatment;
+  treatment.fit_to_ink = field.get_property("adjusttotext") == "true";
+  treatment.threshold = field.get_property("backgroundmode");
+  treatment.remove_noise = field.get_property("backgroundfilter") == "true";
+  treatment.erode = std::atoi(field.get_property("erode", "0").c_str());
+  treatment.dilate = std::atoi(field.get_property("dilate", "0").c_str());
+  return treatment;
+}
+
+std::string MeasureText(double measure) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.1f", measure);
+  return text;
+}
+
+// A mark: the ink ratio in percent ("Threshold Level", the default) or the number of ink blobs
+// ("Entities count Level") at or above "TriggerLevel" is positive ("CheckTrue"), else negative
+// ("CheckFalse").
+void ReadMark(const C_Varnex_Shared_Type_DataField& field, const cv::Mat& crop, ZoneReading& reading) {
+  const bool blobs = field.get_property("CheckMethod") == "Entities count Level";
+  const double measure = blobs ? InkBlobCount(crop) : InkRatio(crop);
+  const double level = std::atof(field.get_property("TriggerLevel", blobs ? "1" : "10").c_str());
+  reading.engine = kEngineMark;
+  reading.raw = MeasureText(measure);
+  reading.value = field.get_property(measure >= level ? "CheckTrue" : "CheckFalse");
+  reading.confidence = 100;
+}
+
+double Millimetres(int pixels, int dpi) { return pixels * 25.4 / dpi; }
+
+}  // namespace
+
+std::string varn_ocrengine_description(const std::string& engine) {
+  if (engine == kEngineTesseract) return "Tesseract";
+  if (engine == kEnginePdfText) return "PDF Text";
+  return engine;
+}
 
 varn_zone_reader::varn_zone_reader(std::string languages, std::string data_path)
     : languages_(std::move(languages)), data_path_(std::move(data_path)) {}
 
 TesseractEngine& varn_zone_reader::Engine() {
-  if (!engine_) engine_ = std::make_unique<TesseractEngine>(languages_, data_path_);
+  if (!engine_) {
+    // A zone is small: OpenMP threads cost more than they give, and many sessions read at once.
+    omp_set_num_threads(1);  // this thread's OpenMP regions run on this thread alone
+    engine_ = std::make_unique<TesseractEngine>(languages_, data_path_);
+  }
   return *engine_;
 }
 
@@ -56,6 +115,59 @@ int varn_zone_reader::ReadZoneToField(C_Varnex_Batch& batch, varn_item* document
   if (!batch.SetFieldValue_FromOCR(document, field, result.text, page_number, zone, nullptr, 1, 1, 0)) return 0;
   document->set_FieldValue("FIELD_OCR_CONF_" + field, std::to_string(result.confidence), 0);
   return found;
+}
+
+void varn_zone_reader::ReadWithEngine(const C_Varnex_Shared_Type_DataField& field, varn_item* page, const cv::Mat& crop,
+                                      int dpi, ZoneReading& reading) {
+  const std::string engine = field.OcrEngine();
+  if (engine == kEngineMark) return ReadMark(field, crop, reading);
+  if (engine == kEnginePdfText) {
+    reading.engine = kEnginePdfText;
+    const cv::Rect& r = reading.rect;
+    reading.raw = PdfZoneText(page->get_FieldValue("pdf_source_file"),
+                              std::atoi(page->get_FieldValue("pdf_source_page", "0").c_str()), Millimetres(r.x, dpi),
+                              Millimetres(r.y, dpi), Millimetres(r.x + r.width, dpi), Millimetres(r.y + r.height, dpi));
+    reading.confidence = reading.raw.empty() ? 0 : 100;
+    return;
+  }
+  // "Varnex OCR", "Tesseract (free)", and "Nuance", which is not installed, read with Tesseract.
+  reading.engine = engine.empty() || engine == "Varnex OCR" ? "Varnex OCR" : kEngineTesseract;
+  cv::Mat framed;
+  cv::copyMakeBorder(crop, framed, kReadingMargin, kReadingMargin, kReadingMargin, kReadingMargin, cv::BORDER_CONSTANT,
+                     cv::Scalar(255));
+  OcrResult result = Engine().Read(framed, cv::Rect(0, 0, framed.cols, framed.rows), dpi, ZoneCharacterSet(field));
+  reading.raw = result.text;
+  reading.confidence = result.confidence;
+}
+
+int varn_zone_reader::ReadField(C_Varnex_Batch& batch, varn_item* document, const C_Varnex_Shared_Type_DataField& field,
+                                varn_item* page, const cv::Rect& zone, int dpi, ZoneReading* out) {
+  if (!document || !page || document->find_item_position(page) < 0 || dpi <= 0) return 0;
+  return CoreGuard("varn_zone_reader::ReadField", [&] {
+    const cv::Mat& grey = Grey(page->get_ImageFile(), 0);
+    const cv::Rect inside = zone & cv::Rect(0, 0, grey.cols, grey.rows);
+    if (inside.empty()) throw std::runtime_error("the zone of " + field.datafield + " lies outside its page");
+    const ZoneTreatment treatment = TreatmentOf(field);
+    ZoneReading reading;
+    reading.rect = treatment.fit_to_ink ? FitZoneToInk(grey, inside) : inside;
+    const cv::Mat treated = TreatZoneCrop(grey(reading.rect), treatment);
+    const std::string crop_path = document->get_ZoneBitmap(field.datafield);
+    SavePageImage(grey(inside).clone(), crop_path + ".src.bmp");
+    SavePageImage(treated, crop_path);
+    if (!field.IsOcrEnabled()) {
+      if (out) *out = reading;
+      return 1;
+    }
+    ReadWithEngine(field, page, treated, dpi, reading);
+    reading.value = reading.engine == kEngineMark ? reading.value : CaptureZoneValue(reading.raw, field);
+    const int page_number = document->find_item_position(page) + 1;
+    batch.SetFieldValue_FromOCR(document, field.datafield, reading.value, page_number, reading.rect, nullptr, 1, 1, 0);
+    document->set_FieldValue("FIELD_OCR_ENGINE_" + field.datafield, reading.engine, 0);
+    document->set_FieldValue("FIELD_OCR_VALUE_" + field.datafield, reading.raw, 0);
+    document->set_FieldValue("FIELD_OCR_CONF_" + field.datafield, std::to_string(reading.confidence), 0);
+    if (out) *out = reading;
+    return 1;
+  });
 }
 
 int varn_zone_reader::WritePageWords(varn_item* page) {

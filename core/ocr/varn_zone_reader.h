@@ -13,7 +13,21 @@
 #include <string>
 
 class C_Varnex_Batch;
+class C_Varnex_Shared_Type_DataField;
 class varn_item;
+
+// What one reading of a field's zone gave.
+struct ZoneReading {
+  std::string engine;  // the engine that read it ("Tesseract (free)", "varn_ascii2hocr", "MarkDetection")
+  std::string raw;     // the text read (for a mark, its measure)
+  std::string value;   // the field's value from it
+  int confidence = 0;
+  cv::Rect rect;  // the zone read, in page pixels (fitted to its ink when asked)
+};
+
+// The engine's name as the engines table lists it: "Varnex OCR", "Nuance", "Tesseract",
+// "PDF Text", "MarkDetection"; any other name as it is.
+std::string varn_ocrengine_description(const std::string& engine);
 
 class varn_zone_reader {
  public:
@@ -26,12 +40,24 @@ class varn_zone_reader {
   // with its confidence in "FIELD_OCR_CONF_<field>".
   int ReadZoneToField(C_Varnex_Batch& batch, varn_item* document, const std::string& field, varn_item* page,
                       const cv::Rect& zone, OcrResult& result);
+  // Reads a field's zone of `page` (page pixels at `dpi`) by the field's capture properties:
+  // the image treatment, then the engine ("varn_ascii2hocr" the text of the PDF page that the
+  // page's "pdf_source_file" and "pdf_source_page" name; "MarkDetection" the ink against
+  // "TriggerLevel"; any other Tesseract with the character set), then the capture of the value.
+  // Writes the crops (varn_item::get_ZoneBitmap: treated, and ".src.bmp" untreated) and, when
+  // the zone is read by OCR, the value (C_Varnex_Batch::SetFieldValue_FromOCR) and
+  // "FIELD_OCR_ENGINE_", "FIELD_OCR_VALUE_" and "FIELD_OCR_CONF_" of the field. Nonzero when
+  // the crops were written.
+  int ReadField(C_Varnex_Batch& batch, varn_item* document, const C_Varnex_Shared_Type_DataField& field,
+                varn_item* page, const cv::Rect& zone, int dpi, ZoneReading* reading = nullptr);
   // Writes <image>.html and the page property "OCR" = "tesseract"; nonzero on success.
   int WritePageWords(varn_item* page);
 
  private:
   const cv::Mat& Grey(const std::string& path, int frame);
   TesseractEngine& Engine();
+  void ReadWithEngine(const C_Varnex_Shared_Type_DataField& field, varn_item* page, const cv::Mat& crop, int dpi,
+                      ZoneReading& reading);
 
   std::string languages_, data_path_;
   std::unique_ptr<TesseractEngine> engine_;

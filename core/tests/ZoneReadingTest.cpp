@@ -1,6 +1,8 @@
 #include "BatchTestSupport.h"
 
 #include <core/image/PageImage.h>
+#include <core/job/C_Varnex_Job.h>
+#include <core/job/C_Varnex_Shared_OCR_Trigger.h>
 #include <core/job/C_Varnex_Shared_Type.h>
 #include <core/ocr/CBatch_processing.h>
 #include <core/ocr/varn_HOCR.h>
@@ -11,7 +13,22 @@
 
 #include <pugixml.hpp>
 
+#include <tests/support/TestPdf.h>
+
 namespace {
+
+float Millimetres(int pixels) { return pixels * 25.4f / 200; }
+
+// A zone of the type in millimetres from a rectangle of page pixels at 200 dpi.
+C_Varnex_Shared_Type_DataField* AddZone(C_Varnex_Shared_Type& type, const std::string& name, const cv::Rect& px,
+                                        int page_rule) {
+  C_Varnex_Shared_Type_DataField* zone = type.AddField(name);
+  zone->has_zone = 1;
+  zone->left = Millimetres(px.x), zone->top = Millimetres(px.y);
+  zone->right = Millimetres(px.x + px.width), zone->bottom = Millimetres(px.y + px.height);
+  zone->page_rule = page_rule;
+  return zone;
+}
 
 // A page at 200 dpi (1654 x 2339 px, A4) with two words far apart.
 class ZoneReadingTest : public BatchTest {
@@ -158,6 +175,140 @@ TEST_P(ZoneReadingTest, MultipageTiffGivesOnePagePerFrame) {
   EXPECT_EQ(document->get_item(2)->get_FieldValue("ImageHeight"), "320");
   EXPECT_EQ(LoadPageImage(document->get_item(1)->get_ImageFile()).rows, 310);
   EXPECT_LT(batch.AddElementToJob(0, (folder_ / "missing.tif").string(), ""), 0);
+}
+
+// A document of three pages, each with its own word: the zone is read on the page its rule or
+// its linked trigger gives, by its engine, and leaves its reading and both crops.
+TEST_P(ZoneReadingTest, TypeReadsAFieldZoneByItsProperties) {
+  C_Varnex_Batch batch(*client_, 0, nullptr);
+  ASSERT_TRUE(batch.Load(kJob, "Lote zonas", 0, 0, "created"));
+  batch.StartNewDoc();
+  for (const char* word : {"UNO", "DOS", "TRES"})
+    ASSERT_EQ(batch.AddElementToJob(0, MakePageImage(std::string(word) + ".png", word), ""), 1);
+  varn_item* document = batch.GetFS().get_item(0);
+  const cv::Rect words(40, 250, 800, 250);  // the words stand at y = 400, from x = 80
+
+  C_Varnex_Shared_Type type(*client_);
+  type.name = "Zonas";
+  AddZone(type, "Codigo", words, -3)->properties = {{"adjusttotext", "true"}};
+  AddZone(type, "Enlazado", words, 0)->properties = {{"linkedtriggers", "NOHAY|CABECERA"}, {"ocrengine", "Nuance"}};
+  AddZone(type, "../x", words, 0);
+  AddZone(type, "Apagado", words, 1)->properties = {{"ocrenabled", "0"}};
+  document->get_item(1)->set_FieldValue("trigger_stat_CABECERA", "1", 0);
+  document->get_item(1)->set_FieldValue("trigger_tx_CABECERA", std::to_string(Millimetres(words.x)), 0);
+  document->get_item(1)->set_FieldValue("trigger_ty_CABECERA", std::to_string(Millimetres(words.y)), 0);
+
+  ASSERT_TRUE(type.ReadOCRFields(document, "Codigo", &batch));
+  EXPECT_EQ(document->get_FieldValue("Codigo"), "TRES");
+  EXPECT_EQ(document->get_FieldValue("FIELD_OCR_ENGINE_Codigo"), "Varnex OCR");
+  EXPECT_EQ(document->get_FieldValue("FIELD_OCR_VALUE_Codigo"), "TRES");
+  EXPECT_GE(std::stoi(document->get_FieldValue("FIELD_OCR_CONF_Codigo")), 60);
+  EXPECT_EQ(document->get_FieldValue("FIELD_OCR_RECT_Codigo").substr(0, 2), "3:");
+  const std::string crop = document->get_Directory() + "/Codigo.bmp";
+  cv::Mat before = cv::imread(crop + ".src.bmp", cv::IMREAD_GRAYSCALE), after = cv::imread(crop, cv::IMREAD_GRAYSCALE);
+  ASSERT_FALSE(before.empty());
+  ASSERT_FALSE(after.empty());
+  EXPECT_EQ(before.size(), words.size());
+  EXPECT_LT(after.cols, before.cols);  // fitted to the word's ink
+  EXPECT_LT(after.rows, before.rows);
+
+  ASSERT_TRUE(type.ReadOCRFields(document, "Enlazado", &batch));
+  EXPECT_EQ(document->get_FieldValue("Enlazado"), "DOS");
+  EXPECT_EQ(document->get_FieldValue("FIELD_OCR_ENGINE_Enlazado"), "Tesseract (free)");  // no Nuance here
+  EXPECT_EQ(type.GetField("Enlazado")->OcrEngine(), "Nuance");
+
+  // A field name that is no single file name still writes inside the document's folder.
+  ASSERT_TRUE(type.ReadOCRFields(document, "../x", &batch));
+  EXPECT_EQ(document->get_FieldValue("../x"), "UNO");
+  EXPECT_TRUE(std::filesystem::exists(document->get_Directory() + "/..%2Fx.bmp"));
+  EXPECT_TRUE(std::filesystem::exists(document->get_Directory() + "/..%2Fx.bmp.src.bmp"));
+  EXPECT_FALSE(std::filesystem::exists(document->get_Directory() + "/../x.bmp"));
+  EXPECT_EQ(document->get_ZoneBitmap("../x"), document->get_Directory() + "/..%2Fx.bmp");
+
+  ASSERT_TRUE(type.ReadOCRFields(document, "Apagado", &batch));  // crops only
+  EXPECT_TRUE(std::filesystem::exists(document->get_ZoneBitmap("Apagado")));
+  EXPECT_EQ(document->get_FieldValue("FIELD_OCR_VALUE_Apagado", "none"), "none");
+
+  EXPECT_FALSE(type.ReadOCRFields(document, "Inexistente", &batch));
+  EXPECT_TRUE(type.DeleteObject("Codigo"));
+  EXPECT_FALSE(type.DeleteObject("Codigo"));
+  EXPECT_EQ(type.GetField("Codigo"), nullptr);
+}
+
+// The text layer of the PDF page a page came from, a tick in a box, and the character set.
+TEST_P(ZoneReadingTest, PdfTextMarksAndCharacterSetsReadTheirZones) {
+  C_Varnex_Batch batch(*client_, 0, nullptr);
+  ASSERT_TRUE(batch.Load(kJob, "Lote motores", 0, 0, "created"));
+  batch.StartNewDoc();
+  cv::Mat image(2339, 1654, CV_8UC1, cv::Scalar(255));
+  cv::rectangle(image, cv::Rect(200, 1000, 80, 80), cv::Scalar(0), 3);
+  cv::rectangle(image, cv::Rect(400, 1000, 80, 80), cv::Scalar(0), 3);
+  cv::line(image, {215, 1015}, {265, 1065}, cv::Scalar(0), 8);
+  cv::line(image, {265, 1015}, {215, 1065}, cv::Scalar(0), 8);
+  cv::putText(image, "REF 4711", cv::Point(200, 1500), cv::FONT_HERSHEY_SIMPLEX, 3.0, cv::Scalar(0), 8);
+  const std::string path = (folder_ / "engines.png").string();
+  ASSERT_TRUE(cv::imwrite(path, image));
+  ASSERT_EQ(batch.AddElementToJob(0, path, ""), 1);
+  varn_item* document = batch.GetFS().get_item(0);
+  varn_item* page = document->get_item(0);
+  const std::string pdf = (folder_ / "source.pdf").string();
+  // 100 points from the left, 142 points from the top: about 35 and 50 mm.
+  WriteTextPdf(pdf, "INV-2024-77", 100, 700);
+
+  C_Varnex_Shared_Type type(*client_);
+  AddZone(type, "Texto", cv::Rect(200, 300, 900, 200), 0)->properties = {{"ocrengine", "varn_ascii2hocr"}};
+  const std::map<std::string, std::string> mark = {{"ocrengine", "MarkDetection"},
+                                                   {"CheckMethod", "Threshold Level"},
+                                                   {"TriggerLevel", "20"},
+                                                   {"CheckTrue", "SI"},
+                                                   {"CheckFalse", "NO"}};
+  AddZone(type, "Marcada", cv::Rect(195, 995, 90, 90), 0)->properties = mark;
+  AddZone(type, "Vacia", cv::Rect(395, 995, 90, 90), 0)->properties = mark;
+  auto blobs = mark;
+  blobs["CheckMethod"] = "Entities count Level";
+  blobs["TriggerLevel"] = "2";
+  AddZone(type, "Manchas", cv::Rect(150, 950, 400, 200), 0)->properties = blobs;
+  AddZone(type, "Cifras", cv::Rect(150, 1380, 900, 180), 0)->properties = {{"Charset", "hand:0123456789 "}};
+
+  ASSERT_TRUE(type.ReadOCRFields(document, "Texto", &batch));
+  EXPECT_EQ(document->get_FieldValue("Texto"), "");  // the page names no PDF
+  page->set_FieldValue("pdf_source_file", pdf, 0);
+  page->set_FieldValue("pdf_source_page", "1", 0);
+  ASSERT_TRUE(type.ReadOCRFields(document, "Texto", &batch));
+  EXPECT_EQ(document->get_FieldValue("Texto"), "INV-2024-77");
+  EXPECT_EQ(document->get_FieldValue("FIELD_OCR_ENGINE_Texto"), "varn_ascii2hocr");
+  EXPECT_EQ(document->get_FieldValue("FIELD_OCR_CONF_Texto"), "100");
+  page->set_FieldValue("pdf_source_page", "2", 0);  // the PDF has one page
+  ASSERT_TRUE(type.ReadOCRFields(document, "Texto", &batch));
+  EXPECT_EQ(document->get_FieldValue("Texto"), "");
+
+  for (auto [field, value] : {std::pair{"Marcada", "SI"}, {"Vacia", "NO"}, {"Manchas", "SI"}}) {
+    SCOPED_TRACE(field);
+    ASSERT_TRUE(type.ReadOCRFields(document, field, &batch));
+    EXPECT_EQ(document->get_FieldValue(field), value);
+    EXPECT_EQ(document->get_FieldValue(std::string("FIELD_OCR_ENGINE_") + field), "MarkDetection");
+  }
+
+  ASSERT_TRUE(type.ReadOCRFields(document, "Cifras", &batch));
+  const std::string digits = document->get_FieldValue("Cifras");
+  EXPECT_NE(digits.find("4711"), std::string::npos) << digits;
+  EXPECT_EQ(digits.find_first_not_of("0123456789 "), std::string::npos) << digits;
+}
+
+// Triggers by name, as documents of a type see them.
+TEST_P(ZoneReadingTest, JobFindsTriggersTheTypeSees) {
+  C_Varnex_Job job(*client_);
+  C_Varnex_Shared_Type own(*client_), other(*client_);
+  own.guid = "11111111-1111-1111-1111-111111111111";
+  other.guid = "22222222-2222-2222-2222-222222222222";
+  C_Varnex_Shared_OCR_Trigger* global = job.AddTrigger("GLOBAL");
+  C_Varnex_Shared_OCR_Trigger* owned = job.AddTrigger("PROPIO");
+  owned->properties = {{"trigger_doctype_owned", "true"}, {"trigger_doctype_guid", "{" + own.guid + "}"}};
+  EXPECT_EQ(job.FindTrigger("GLOBAL", &other, nullptr), global);
+  EXPECT_EQ(job.FindTrigger("PROPIO", &own, nullptr), owned);
+  EXPECT_EQ(job.FindTrigger("PROPIO", &other, nullptr), nullptr);
+  EXPECT_EQ(job.FindTrigger("PROPIO", &other, &own), owned);
+  EXPECT_EQ(job.FindTrigger("NOHAY", &own, nullptr), nullptr);
 }
 
 CORE_INSTANTIATE_ENGINES(ZoneReadingTest);

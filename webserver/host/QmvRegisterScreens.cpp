@@ -4,6 +4,7 @@
 #include <webserver/admin/RegisterAdminScreens.h>
 #include <webserver/capture/RegisterCaptureScreens.h>
 #include <webserver/dashboard/RegisterDashboardScreens.h>
+#include <webserver/fields/RegisterFieldScreens.h>
 #include <webserver/lists/RegisterListsScreens.h>
 #include <webserver/panels/RegisterPanels.h>
 #include <webserver/reports/RegisterReportsScreens.h>
@@ -19,6 +20,7 @@ void QmvRegisterScreens() {
   RegisterAdminScreens();
   RegisterCaptureScreens();
   RegisterDashboardScreens();
+  RegisterFieldScreens();
   RegisterListsScreens();
   RegisterReportsScreens();
   RegisterTemplatesScreens();

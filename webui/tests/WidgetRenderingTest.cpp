@@ -321,6 +321,37 @@ TEST_F(WidgetRenderingTest, BoxLayoutsNestLayoutsAndResizeItemsByTheirHandles) {
   EXPECT_NE(sized->container()->html().find("webui-splitter-h"), std::string::npos);
 }
 
+TEST_F(WidgetRenderingTest, CheckableButtonsToggleOnClickAndDrawTheirState) {
+  auto* button = app_.root()->addWidget(std::make_unique<WPushButton>("OFF"));
+  std::vector<std::string> heard;
+  button->checked().connect([&] { heard.push_back("checked"); });
+  button->unChecked().connect([&] { heard.push_back("unchecked"); });
+  app_.runWork([&] { button->clicked().emit(WMouseEvent()); });
+  EXPECT_FALSE(button->isChecked());  // not checkable yet
+  button->setChecked(true);
+  EXPECT_FALSE(button->isChecked());
+
+  button->setCheckable(true);
+  button->setCheckable(true);  // one toggle per click, however often it is made checkable
+  EXPECT_EQ(button->html().find(" active"), std::string::npos);
+  EXPECT_NE(button->html().find("aria-pressed=\"false\""), std::string::npos);
+  app_.runWork([&] { button->clicked().emit(WMouseEvent()); });
+  EXPECT_TRUE(button->isChecked());
+  EXPECT_NE(button->html().find("class=\"btn btn-secondary active\""), std::string::npos);
+  EXPECT_NE(button->html().find("aria-pressed=\"true\""), std::string::npos);
+  app_.runWork([&] { button->clicked().emit(WMouseEvent()); });
+  EXPECT_FALSE(button->isChecked());
+  EXPECT_EQ(heard, (std::vector<std::string>{"checked", "unchecked"}));
+
+  button->setChecked(true);  // set by the program: no signal
+  EXPECT_TRUE(button->isChecked());
+  EXPECT_EQ(heard.size(), 2u);
+  button->setCheckable(false);
+  EXPECT_FALSE(button->isChecked());
+  app_.runWork([&] { button->clicked().emit(WMouseEvent()); });
+  EXPECT_FALSE(button->isChecked());
+}
+
 TEST_F(WidgetRenderingTest, AWidgetDeletedInsideWorkLivesUntilTheWorkEnds) {
   bool destroyed = false;
   struct Probe : WText {

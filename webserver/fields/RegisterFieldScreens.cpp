@@ -1,0 +1,33 @@
+#include "RegisterFieldScreens.h"
+
+#include "qmk_dlg_field_properties.h"
+
+#include <webserver/dialogs/qmk_loc_current.h>
+#include <webserver/verify/qmk_field_properties_hook.h>
+
+#include <core/batch/C_Varnex_Batch.h>
+#include <core/job/C_Varnex_Job.h>
+#include <core/job/C_Varnex_Shared_Type_DataField.h>
+#include <core/job/varn_user_field_info.h>
+
+namespace {
+
+int OpenFieldProperties(const qmk_field_properties_context& context) {
+  if (!context.field || !context.batch) return 0;
+  const std::string& name = context.field->datafield;
+  const varn_user_field_info* index_field =
+      context.batch->GetJob() ? context.batch->GetJob()->GetUserField(name) : nullptr;
+  auto dialog = std::make_unique<qmk_dlg_field_properties>(qmk_loc_current("Propiedades zona de captura") + ": " +
+                                                           (index_field ? index_field->GetDisplayName() : name));
+  dialog->document = context.document;
+  dialog->current_page = context.page_number;
+  dialog->datafield = context.field;
+  dialog->batch = context.batch;
+  dialog->doctype = context.type;
+  dialog->action = context.action;
+  return dialog->ShowDialog();
+}
+
+}  // namespace
+
+void RegisterFieldScreens() { qmk_register_field_properties(&OpenFieldProperties); }

@@ -1,0 +1,128 @@
+#include "qmk_dlg_field_properties.h"
+
+#include <webserver/dialogs/qmk_loc_current.h>
+#include <webserver/session/qmk_app.h>
+
+#include <core/batch/C_Varnex_Batch.h>
+#include <core/db/varn_ids.h>
+#include <core/job/C_Varnex_Job.h>
+#include <core/job/C_Varnex_Shared_Type.h>
+#include <core/log/CNFLogAv.h>
+#include <core/users/qmv_user.h>
+#include <webui/WApplication.h>
+#include <webui/WContainerWidget.h>
+#include <webui/WHBoxLayout.h>
+#include <webui/WMenu.h>
+#include <webui/WMenuItem.h>
+#include <webui/WMessageBox.h>
+#include <webui/WPushButton.h>
+#include <webui/WStackedWidget.h>
+#include <webui/WText.h>
+
+namespace {
+
+constexpr const char* kTraceModule = "varn_qmv.exe";
+constexpr const char* kMenuItems[] = {"Captura datos", "Motor OCR", "Triggers Enlazados", "Extracción Adv."};
+constexpr int kTriggersPage = 2;
+
+webui::WPushButton* AddFooterButton(webui::WContainerWidget* footer, const std::string& text, const char* icon,
+                                    const char* name) {
+  auto* button = footer->addNew<webui::WPushButton>(text);
+  button->setIcon(webui::WLink(std::string("qmv/icons_o/24x24/") + icon));
+  button->setObjectName(name);
+  return button;
+}
+
+}  // namespace
+
+qmk_dlg_field_properties::qmk_dlg_field_properties(const std::string& window_title) : webui::WDialog(window_title) {
+  setObjectName("field_properties");
+}
+
+qmk_dlg_field_properties::~qmk_dlg_field_properties() = default;
+
+std::string qmk_dlg_field_properties::tr(const std::string& text) const { return qmk_loc_current(text); }
+
+Translate qmk_dlg_field_properties::Translator() const {
+  return [](const std::string& text) { return qmk_loc_current(text); };
+}
+
+std::string qmk_dlg_field_properties::Property(const std::string& key, const std::string& fallback) const {
+  return datafield ? datafield->get_property(key, fallback) : fallback;
+}
+
+void qmk_dlg_field_properties::SetProperty(const std::string& key, const std::string& value) {
+  if (datafield) datafield->properties[key] = value;
+}
+
+bool qmk_dlg_field_properties::HoldsCheckOut() const {
+  qmk_app* app = qmk_app::instance();
+  if (!app || !app->has_user() || !doctype || !batch || !batch->GetJob()) return false;
+  return doctype->db_CanEditType(*batch->GetJob(), app->user().id()) && doctype->editstatus != 0 &&
+         varn_compare_ids(doctype->id_edituser, app->user().id());
+}
+
+int qmk_dlg_field_properties::ShowDialog() {
+  CNFLogAv log(kTraceModule, "qmk_dlg_field_properties::ShowDialog");
+  if (!document || !datafield || !batch || !doctype || !HoldsCheckOut()) return 0;
+  contents()->addStyleClass("p-0");
+  setWidth(webui::WLength(740));
+
+  auto* frame = contents()->addNew<webui::WContainerWidget>();
+  auto* layout = frame->setLayout(std::make_unique<webui::WHBoxLayout>());
+  auto stack = std::make_unique<webui::WStackedWidget>();
+  auto* pages = stack.get();
+  auto menu = std::make_unique<webui::WMenu>();
+  menu->setStyleClass("nav nav-pills nav-stacked");
+  menu->setWidth(webui::WLength(150));
+  menu->setObjectName("field_properties_menu");
+  for (const char* item : kMenuItems) menu->addItem(tr(item));
+  auto* shown = layout->addWidget(std::move(menu), 0);
+
+  pages->addWidget(BuildCapturePage());
+  pages->addWidget(BuildEnginePage());
+  pages->addWidget(BuildTriggersPage());
+  auto advanced = std::make_unique<webui::WContainerWidget>();
+  advanced->resize(webui::WLength(400), webui::WLength(400));
+  advanced->addNew<webui::WText>(tr("Pantalla en preparación."), webui::TextFormat::Plain);
+  pages->addWidget(std::move(advanced));
+  layout->addWidget(std::move(stack), 1);
+
+  const int first = action == "ocrp_trg_err" ? kTriggersPage : 0;
+  shown->select(first);
+  pages->setCurrentIndex(first);
+  shown->itemSelected().connect(
+      [pages, shown](webui::WMenuItem* item) { pages->setCurrentIndex(shown->indexOf(item)); });
+
+  AddFooterButton(footer(), tr("Ayuda"), "question.png", "field_help");
+  AddFooterButton(footer(), tr("Refrescar"), "refresh.png", "field_refresh")->clicked().connect([this] {
+    handle_refresh_results();
+  });
+  AddFooterButton(footer(), tr("Borrar zona"), "delete.png", "field_delete")->clicked().connect([this] {
+    handle_delete_zone();
+  });
+  AddFooterButton(footer(), tr("Cerrar"), "check.png", "field_close")->clicked().connect([this] { handleOk(); });
+  contents()->enterPressed().connect([this] { handleOk(); });
+
+  Activation();
+  return exec() == webui::DialogCode::Accepted ? 1 : 0;
+}
+
+void qmk_dlg_field_properties::handleOk() {
+  CNFLogAv log(kTraceModule, "qmk_dlg_field_properties::handleOk");
+  accept();
+}
+
+void qmk_dlg_field_properties::handle_delete_zone() {
+  CNFLogAv log(kTraceModule, "qmk_dlg_field_properties::handle_delete_zone");
+  const webui::StandardButton answer = webui::WMessageBox::show(
+      tr("Atención"), tr("¿Está seguro?"), webui::StandardButton::Yes | webui::StandardButton::Cancel);
+  if (answer != webui::StandardButton::Yes) return;
+  const std::string name = datafield->datafield;
+  datafield = nullptr;  // the type's record goes with the zone
+  deleted_ = true;
+  doctype->DeleteObject(name);
+  doctype->SetEdited();
+  doctype->Save(*batch->GetJob());
+  accept();
+}

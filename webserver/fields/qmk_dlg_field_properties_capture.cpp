@@ -1,0 +1,271 @@
+// The data-capture page: the data form, the check form that takes its place for mark
+// detection, and the reading's result row.
+
+#include "qmk_dlg_field_properties.h"
+#include "varn_ocr_widgets.h"
+
+#include <webserver/session/qmk_app.h>
+
+#include <core/batch/C_Varnex_Batch.h>
+#include <core/job/C_Varnex_Job.h>
+#include <core/job/C_Varnex_Shared_Type_DataField.h>
+#include <core/job/varn_user_field_info.h>
+#include <core/log/CNFLogAv.h>
+#include <core/users/qmv_user.h>
+#include <webui/WApplication.h>
+#include <webui/WCheckBox.h>
+#include <webui/WComboBox.h>
+#include <webui/WContainerWidget.h>
+#include <webui/WLineEdit.h>
+#include <webui/WPushButton.h>
+#include <webui/WTable.h>
+#include <webui/WTableColumn.h>
+#include <webui/WTemplate.h>
+#include <webui/WText.h>
+
+#include <cstdlib>
+
+namespace {
+
+constexpr const char* kTraceModule = "varn_qmv.exe";
+constexpr const char* kAutoRefreshParam = "dlg_fieldsetup_autorefresh";
+
+struct Row {
+  const char* var;
+  const char* label;  // "" for the option rows
+  bool translated;
+};
+const Row kDataRows[] = {
+    {"ZonePage", "Zona en página", true},
+    {"Charset", "Charset", true},
+    {"Davezar", "Davezarsearch", true},
+    {"searchmask", "SearchMask", false},
+    {"regexp", "Expresión regular", true},
+    {"captureline", "Línea captura", true},
+    {"removestring", "Eliminar cadena", true},
+    {"dateformat", "Formato fecha", true},
+    {"decimalseparator", "Separador decimales", true},
+    {"negativeformat", "Formato negativos", true},
+    {"datafield", "Campo datos", true},
+    {"allowspaces", "", false},
+    {"allowcr", "", false},
+    {"disableocr", "", false},
+    {"applychanges", "", false},
+};
+const Row kCheckRows[] = {
+    {"CheckMethod", "Algoritmo", true},
+    {"TriggerLevel", "Nivel de disparo", true},
+    {"CheckTrue", "Valor positivo", true},
+    {"CheckFalse", "Valor negativo", true},
+};
+
+template <size_t N>
+std::string FormMarkup(const Row (&rows)[N]) {
+  std::string markup = "<form class=\"form-horizontal\" role=\"form\">";
+  for (const Row& row : rows) {
+    const std::string var = row.var;
+    markup +=
+        "<div class=\"form-group form-group-sm row mb-1\"><label class=\"col-sm-4 control-label col-form-label\" "
+        "for=\"${id:" +
+        var + "}\">${Label_" + var + "}</label><div class=\"col-sm-8\">${" + var + "}</div></div>";
+  }
+  return markup + "</form>";
+}
+
+template <size_t N>
+std::unique_ptr<webui::WTemplate> NewForm(const Row (&rows)[N], const Translate& tr) {
+  auto form = std::make_unique<webui::WTemplate>(FormMarkup(rows));
+  form->addFunction("id", &webui::WTemplate::Functions::id);
+  form->addStyleClass("m-0");
+  for (const Row& row : rows)
+    form->bindString(std::string("Label_") + row.var,
+                     *row.label ? (row.translated ? tr(row.label) : std::string(row.label)) : "&nbsp;",
+                     *row.label ? webui::TextFormat::Plain : webui::TextFormat::XHTML);
+  return form;
+}
+
+std::unique_ptr<webui::WComboBox> NewChoice(const std::vector<std::string>& items, const std::string& current,
+                                            const std::string& name) {
+  auto choice = std::make_unique<webui::WComboBox>();
+  for (const std::string& item : items) choice->addItem(item);
+  choice->setCurrentIndex(choice->findText(current));
+  choice->setObjectName(name);
+  return choice;
+}
+
+std::unique_ptr<webui::WLineEdit> NewLine(const std::string& text, const std::string& name,
+                                          const std::string& placeholder = "") {
+  auto line = std::make_unique<webui::WLineEdit>(text);
+  line->setObjectName(name);
+  if (!placeholder.empty()) line->setPlaceholderText(placeholder);
+  return line;
+}
+
+varn_ocr_helpline* BindHelpLine(webui::WTemplate* form, const char* var, std::unique_ptr<varn_ocr_helpline> line,
+                                const std::string& placeholder) {
+  line->edit()->setObjectName(std::string("field_") + var);
+  line->menuButton()->setObjectName(std::string("field_") + var + "_help");
+  if (!placeholder.empty()) line->edit()->setPlaceholderText(placeholder);
+  return form->bindWidget(var, std::move(line));
+}
+
+}  // namespace
+
+std::unique_ptr<webui::WContainerWidget> qmk_dlg_field_properties::BuildCapturePage() {
+  auto page = std::make_unique<webui::WContainerWidget>();
+  page->resize(webui::WLength(400), webui::WLength(440));
+  page->setObjectName("field_page_capture");
+  data_form_ = page->addWidget(BuildDataForm());
+  check_form_ = page->addWidget(BuildCheckForm());
+  check_form_->hide();
+  result_ = page->addWidget(BuildResultTable());
+  return page;
+}
+
+std::unique_ptr<webui::WTemplate> qmk_dlg_field_properties::BuildDataForm() {
+  const Translate t = Translator();
+  auto form = NewForm(kDataRows, t);
+  zone_page_ = form->bindWidget("ZonePage", NewChoice(field_ocr::PageItems(t), "", "field_ZonePage"));
+  ShowPageChoice();
+  charset_ = BindHelpLine(form.get(), "Charset",
+                          std::make_unique<varn_ocr_helpline>(field_ocr::CharacterSetText(datafield->Charset(), t),
+                                                              field_ocr::CharacterSetItems(t)),
+                          "");
+  kind_ = form->bindWidget(
+      "Davezar", NewChoice(field_ocr::KindItems(t), field_ocr::KindLabel(datafield->SearchType(), t), "field_Davezar"));
+  searchmask_ = BindHelpLine(form.get(), "searchmask",
+                             std::make_unique<varn_ocr_helpline>(Property("searchmask"), field_ocr::MaskItems()),
+                             tr("Buscar una máscara"));
+  regexp_ = BindHelpLine(form.get(), "regexp",
+                         std::make_unique<varn_ocr_helpline>(Property("regexp"), field_ocr::ExpressionExamples(),
+                                                             &field_ocr::ExpressionOfExample),
+                         tr("Buscar expresión regular"));
+  captureline_ = form->bindWidget("captureline", NewChoice({"all", "first", "last", "intermedian", "2", "3", "4", "5"},
+                                                           Property("captureline"), "field_captureline"));
+  removestring_ = form->bindWidget(
+      "removestring", NewLine(Property("removestring"), "field_removestring", tr("Eliminar cadenas ej: €|EUR|$|...")));
+  dateformat_ = form->bindWidget("dateformat",
+                                 NewChoice({"system", "dd/MM/yyyy", "MM/dd/yyyy", "yyyy/MM/dd", "Buddhist calendar"},
+                                           Property("dateformat"), "field_dateformat"));
+  decimalseparator_ =
+      form->bindWidget("decimalseparator",
+                       NewChoice({"auto", "system", ",", "."}, Property("decimalseparator"), "field_decimalseparator"));
+  negativeformat_ =
+      form->bindWidget("negativeformat", NewChoice(field_ocr::NegativeFormatItems(t), "", "field_negativeformat"));
+  negativeformat_->setCurrentIndex(std::atoi(Property("negativeformat", "0").c_str()));
+  field_name_ = form->bindWidget("datafield", NewLine(datafield->datafield, "field_datafield"));
+  allowspaces_ = form->bindWidget("allowspaces", std::make_unique<webui::WCheckBox>(tr("Permitir espacios")));
+  allowcr_ = form->bindWidget("allowcr", std::make_unique<webui::WCheckBox>(tr("Permitir retornos de carro")));
+  disableocr_ =
+      form->bindWidget("disableocr", std::make_unique<webui::WCheckBox>(tr("Desactivar OCR (solo area de zoom)")));
+  autorefresh_ = form->bindWidget("applychanges", std::make_unique<webui::WCheckBox>(tr("Refrescar automáticamente")));
+  allowspaces_->setObjectName("field_allowspaces");
+  allowcr_->setObjectName("field_allowcr");
+  disableocr_->setObjectName("field_disableocr");
+  autorefresh_->setObjectName("field_autorefresh");
+  qmk_app* app = qmk_app::instance();
+  autorefresh_->setChecked(app && app->has_user() && app->user().get_param_value(kAutoRefreshParam, "1") == "1");
+
+  zone_page_->activated().connect([this](int) { handle_refresh_results(); });
+  ConnectChange(charset_->edit(), "handle_captureline_changed");
+  ConnectChange(kind_, "handle_Davezar_changed");
+  ConnectChange(captureline_, "handle_captureline_changed");
+  ConnectChange(removestring_, "handle_removestring_changed");
+  ConnectChange(dateformat_, "handle_dateformat_changed");
+  ConnectChange(decimalseparator_, "handle_decimalseparator_changed");
+  ConnectChange(negativeformat_, "handle_negativeformat_changed");
+  ConnectChange(allowspaces_, "handle_allowspaces_changed");
+  ConnectChange(allowcr_, "handle_allowcr_changed");
+  ConnectChange(disableocr_, "handle_disableocr_changed");
+  charset_->chosen().connect([this] { RefreshWhenAutomatic("handle_charset_helplist"); });
+  searchmask_->chosen().connect([this] { RefreshWhenAutomatic("handle_searchmask_helplist"); });
+  regexp_->chosen().connect([this] { RefreshWhenAutomatic("handle_regexp_helplist"); });
+  autorefresh_->changed().connect([this] { handle_autorefresh_changed(); });
+  return form;
+}
+
+std::unique_ptr<webui::WTemplate> qmk_dlg_field_properties::BuildCheckForm() {
+  auto form = NewForm(kCheckRows, Translator());
+  check_method_ = form->bindWidget("CheckMethod", NewChoice({"Threshold Level", "Entities count Level"},
+                                                            Property("CheckMethod"), "field_CheckMethod"));
+  trigger_level_ = form->bindWidget("TriggerLevel", NewLine(Property("TriggerLevel"), "field_TriggerLevel"));
+  // A check-box index field gives its own two values, which the zone cannot change.
+  const varn_user_field_info* index_field =
+      batch->GetJob() ? batch->GetJob()->GetUserField(datafield->datafield) : nullptr;
+  const bool own_values = index_field && index_field->GetFieldType() == varn_user_field_info::type_checkbox;
+  if (own_values) {
+    SetProperty("CheckTrue", index_field->GetCheckedText());
+    SetProperty("CheckFalse", index_field->GetUncheckedText());
+  }
+  check_true_ = form->bindWidget("CheckTrue", NewLine(Property("CheckTrue"), "field_CheckTrue"));
+  check_false_ = form->bindWidget("CheckFalse", NewLine(Property("CheckFalse"), "field_CheckFalse"));
+  check_true_->setDisabled(own_values);
+  check_false_->setDisabled(own_values);
+  return form;
+}
+
+std::unique_ptr<webui::WTable> qmk_dlg_field_properties::BuildResultTable() {
+  auto table = std::make_unique<webui::WTable>();
+  table->setStyleClass("table form-inline table-bordered table-hover table-condensed");
+  table->setObjectName("field_result");
+  table->setHeaderCount(1);
+  const char* headers[] = {"Conf.", "Valor", "Lectura", "Motor"};
+  for (int c = 0; c < 4; ++c) {
+    table->elementAt(0, c)->addNew<webui::WText>(tr(headers[c]), webui::TextFormat::Plain);
+    table->elementAt(1, c);
+  }
+  table->columnAt(0)->setWidth(webui::WLength(40));
+  return table;
+}
+
+void qmk_dlg_field_properties::ShowPageChoice() {
+  const Translate t = Translator();
+  const bool linked = !datafield->LinkedTriggers().empty();
+  zone_page_->setCurrentIndex(zone_page_->findText(field_ocr::PageText(datafield->page_rule, t)));
+  if (linked) zone_page_->setCurrentIndex(zone_page_->findText(tr("Vinculado a trigger")));
+  zone_page_->setDisabled(linked);
+}
+
+void qmk_dlg_field_properties::ConnectChange(webui::WWidget* widget, const std::string& handler) {
+  auto refresh = [this, handler] { RefreshWhenAutomatic(handler); };
+  if (auto* box = dynamic_cast<webui::WCheckBox*>(widget))
+    box->changed().connect(refresh);
+  else if (auto* choice = dynamic_cast<webui::WComboBox*>(widget))
+    choice->activated().connect([refresh](int) { refresh(); });
+  else if (auto* line = dynamic_cast<webui::WLineEdit*>(widget))
+    line->changed().connect(refresh);
+}
+
+void qmk_dlg_field_properties::RefreshWhenAutomatic(const std::string& handler) {
+  CNFLogAv log("varn_qmv.exe", "qmk_dlg_field_properties::" + handler);
+  if (autorefresh_->isChecked()) handle_refresh_results();
+}
+
+void qmk_dlg_field_properties::handle_autorefresh_changed() {
+  CNFLogAv log(kTraceModule, "qmk_dlg_field_properties::handle_autorefresh_changed");
+  qmk_app* app = qmk_app::instance();
+  if (app && app->has_user()) app->user().save_param(kAutoRefreshParam, autorefresh_->isChecked() ? "1" : "0");
+}
+
+void qmk_dlg_field_properties::ApplyCaptureWidgets() {
+  const Translate t = Translator();
+  datafield->page_rule = field_ocr::PageRuleOfText(zone_page_->currentText(), current_page, datafield->page_rule, t);
+  SetProperty("Charset", field_ocr::CharacterSetOfText(charset_->edit()->text(), t));
+  SetProperty("Davezar", field_ocr::KindCode(kind_->currentText(), datafield->SearchType(), t));
+  SetProperty("searchmask", searchmask_->edit()->text());
+  SetProperty("regexp", regexp_->edit()->text());
+  SetProperty("captureline", captureline_->currentText());
+  SetProperty("removestring", removestring_->text());
+  SetProperty("dateformat", dateformat_->currentText());
+  SetProperty("decimalseparator", decimalseparator_->currentText());
+  SetProperty("negativeformat", std::to_string(std::max(0, negativeformat_->currentIndex())));
+  datafield->datafield = field_name_->text();
+  SetProperty("allowspaces", allowspaces_->isChecked() ? "true" : "false");
+  SetProperty("allowcr", allowcr_->isChecked() ? "true" : "false");
+  SetProperty("ocrenabled", disableocr_->isChecked() ? "0" : "1");
+  if (datafield->OcrEngine() != "MarkDetection") return;
+  SetProperty("CheckMethod", check_method_->currentText());
+  SetProperty("TriggerLevel", trigger_level_->text());
+  SetProperty("CheckTrue", check_true_->text());
+  SetProperty("CheckFalse", check_false_->text());
+}

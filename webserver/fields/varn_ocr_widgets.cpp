@@ -1,0 +1,118 @@
+#include "varn_ocr_widgets.h"
+
+#include <webui/WLineEdit.h>
+#include <webui/WMenuItem.h>
+#include <webui/WPopupMenu.h>
+#include <webui/WPushButton.h>
+#include <webui/WTableRow.h>
+#include <webui/WText.h>
+
+namespace {
+
+constexpr const char* kTableClasses = "table form-inline table-bordered table-hover table-condensed";
+
+void SetCellText(webui::WTable* table, int row, int column, const std::string& text,
+                 webui::TextFormat format = webui::TextFormat::Plain) {
+  webui::WTableCell* cell = table->elementAt(row, column);
+  cell->clear();
+  cell->addNew<webui::WText>(text, format);
+}
+
+}  // namespace
+
+varn_ocr_helpline::varn_ocr_helpline(const std::string& text, const std::vector<std::string>& items,
+                                     std::function<std::string(const std::string&)> pick) {
+  setStyleClass("input-group input-group-sm");
+  edit_ = addNew<webui::WLineEdit>(text);
+  button_ = addNew<webui::WPushButton>("");
+  button_->setStyleClass("btn-outline-secondary");
+  auto menu = std::make_unique<webui::WPopupMenu>();
+  for (const std::string& item : items)
+    menu->addItem(item)->triggered().connect([this, item, pick](webui::WMenuItem*) {
+      edit_->setText(pick ? pick(item) : item);
+      chosen_.emit();
+    });
+  button_->setMenu(std::move(menu));
+}
+
+varn_ocr_treatment_toolbar::varn_ocr_treatment_toolbar(const Translate& tr) : tr_(tr) {
+  fit_ = addButton(std::make_unique<webui::WPushButton>("OFF"));
+  fit_->setObjectName("treat_fit");
+  fit_->setToolTip(tr_("Ajustar zona de captura al texto de fondo"));
+  fit_->setCheckable(true);
+  fit_->clicked().connect([this] { changed_.emit("adjusttotext", adjusttotext_ == "true" ? "false" : "true"); });
+  mode_ = AddMenuButton("treat_mode", "Modo fondo", "backgroundmode",
+                        {{tr_("Desactivado"), "false"}, {"GAUSSIAN", "GAUSSIAN"}, {"MEAN", "MEAN"}});
+  filter_ = AddMenuButton("treat_filter", "Cambiar tratamiento de fondo", "backgroundfilter",
+                          {{tr_("Activado"), "true"}, {tr_("Desactivado"), "false"}});
+  thicken_ = AddMenuButton("treat_dilate", "Engordar", "dilate",
+                           {{tr_("Desactivado"), "0"}, {tr_("Engordar medio"), "1"}, {tr_("Engordar alto"), "2"}});
+  thin_ = AddMenuButton("treat_erode", "Adelgazar", "erode",
+                        {{tr_("Desactivado"), "0"}, {tr_("Adelgazar medio"), "1"}, {tr_("Adelgazar alto"), "2"}});
+}
+
+webui::WPushButton* varn_ocr_treatment_toolbar::AddMenuButton(
+    const std::string& name, const std::string& tooltip, const std::string& property,
+    const std::vector<std::pair<std::string, std::string>>& entries) {
+  auto* button = addButton(std::make_unique<webui::WPushButton>(""));
+  button->setObjectName(name);
+  button->setToolTip(tr_(tooltip));
+  auto menu = std::make_unique<webui::WPopupMenu>();
+  for (const auto& [text, value] : entries)
+    menu->addItem(text)->triggered().connect(
+        [this, property, value = value](webui::WMenuItem*) { changed_.emit(property, value); });
+  button->setMenu(std::move(menu));
+  return button;
+}
+
+void varn_ocr_treatment_toolbar::Show(webui::WPushButton* button, const field_ocr::ButtonLook& look) {
+  button->setText(look.caption);
+  button->setIcon(webui::WLink(look.icon));
+  button->setChecked(look.checked);
+}
+
+void varn_ocr_treatment_toolbar::SetState(const std::map<std::string, std::string>& properties) {
+  auto property = [&](const char* key, const char* fallback) {
+    auto found = properties.find(key);
+    return found == properties.end() || found->second.empty() ? std::string(fallback) : found->second;
+  };
+  adjusttotext_ = property("adjusttotext", "");
+  Show(fit_, field_ocr::FitLook(adjusttotext_));
+  Show(mode_, field_ocr::BackgroundModeLook(property("backgroundmode", ""), tr_));
+  Show(filter_, field_ocr::BackgroundFilterLook(property("backgroundfilter", "")));
+  Show(thicken_, field_ocr::StrokeLook("dilate", property("dilate", "0")));
+  Show(thin_, field_ocr::StrokeLook("erode", property("erode", "0")));
+}
+
+varn_ocr_engines_table::varn_ocr_engines_table() {
+  setStyleClass(kTableClasses);
+  setHeaderCount(1);
+  const char* headers[] = {"Engine", "Conf", "Result", "Raw Result"};
+  for (int c = 0; c < 4; ++c) SetCellText(this, 0, c, headers[c]);
+  const auto& rows = field_ocr::EngineRows();
+  for (size_t r = 0; r < rows.size(); ++r) {
+    const int row = static_cast<int>(r) + 1;
+    webui::WTableCell* name = elementAt(row, 0);
+    auto* label = name->addNew<webui::WText>(rows[r].label, webui::TextFormat::Plain);
+    label->setObjectName(std::string("engine_") + rows[r].label);
+    for (int c = 1; c < 4; ++c) SetCellText(this, row, c, "");
+    if (!rows[r].installed) {
+      name->addStyleClass("text-muted");
+      name->setToolTip("No instalado");
+      continue;
+    }
+    name->decorationStyle().setCursor(webui::Cursor::PointingHand);
+    const std::string engine = rows[r].engine;
+    name->clicked().connect([this, engine] { engineChosen_.emit(engine); });
+  }
+}
+
+void varn_ocr_engines_table::ShowReading(int row, const std::string& style, const std::string& confidence,
+                                         const std::string& value, const std::string& raw) {
+  for (int r = 1; r < rowCount(); ++r)
+    for (const char* state : {"info", "danger", "warning", "success"}) rowAt(r)->removeStyleClass(state);
+  rowAt(row + 1)->addStyleClass(style);
+  SetCellText(this, row + 1, 1, confidence);
+  SetCellText(this, row + 1, 2, value, webui::TextFormat::XHTML);
+  SetCellText(this, row + 1, 3, raw);
+}

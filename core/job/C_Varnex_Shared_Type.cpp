@@ -22,6 +22,8 @@
 
 #include <cmath>
 #include <filesystem>
+#include <memory>
+#include <mutex>
 #include <sstream>
 #include <stdexcept>
 
@@ -205,10 +207,44 @@ int C_Varnex_Shared_Type::DeleteObject(const std::string& datafield) {
   return 0;
 }
 
+namespace {
+
+// Readers lent for one reading each: a reader keeps its Tesseract engine and last page between
+// readings, and is never used by two readings at once. (A reader per thread would not do: a
+// session's reading may wait for its browser and go on on another thread, while another reading
+// runs on the first.)
+class ZoneReaderPool {
+ public:
+  std::unique_ptr<varn_zone_reader> Take() {
+    std::lock_guard lock(mutex_);
+    if (free_.empty()) return std::make_unique<varn_zone_reader>();
+    std::unique_ptr<varn_zone_reader> reader = std::move(free_.back());
+    free_.pop_back();
+    return reader;
+  }
+  void Give(std::unique_ptr<varn_zone_reader> reader) {
+    std::lock_guard lock(mutex_);
+    if (free_.size() < kKept) free_.push_back(std::move(reader));
+  }
+
+ private:
+  static constexpr size_t kKept = 8;
+  std::mutex mutex_;
+  std::vector<std::unique_ptr<varn_zone_reader>> free_;
+};
+
+ZoneReaderPool& ZoneReaders() {
+  static ZoneReaderPool pool;
+  return pool;
+}
+
+}  // namespace
+
 int C_Varnex_Shared_Type::ReadOCRFields(varn_item* document, const std::string& datafield, C_Varnex_Batch* batch) {
-  // One reader per thread keeps its Tesseract engine and last page between readings.
-  thread_local varn_zone_reader reader;
-  return ReadOCRFields(document, datafield, batch, reader, kDefaultPageDpi);
+  std::unique_ptr<varn_zone_reader> reader = ZoneReaders().Take();
+  const int read = ReadOCRFields(document, datafield, batch, *reader, kDefaultPageDpi);
+  ZoneReaders().Give(std::move(reader));
+  return read;
 }
 
 int C_Varnex_Shared_Type::ReadOCRFields(varn_item* document, const std::string& datafield, C_Varnex_Batch* batch,

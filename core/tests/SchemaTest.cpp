@@ -3,12 +3,16 @@
 #include <core/db/DbCatalog.h>
 #include <core/db/DbConnection.h>
 #include <core/db/DbError.h>
+#include <core/db/SchemaMigration.h>
 #include <core/db/SchemaUpdater.h>
 #include <core/db/qmk_recordset.h>
 
 #include <thread>
 
 namespace {
+
+// One version row per migration (their numbers need not follow one another).
+long long MigrationCount() { return static_cast<long long>(SchemaMigrations().size()); }
 
 class SchemaTest : public EngineTest {
  protected:
@@ -31,12 +35,12 @@ TEST_P(SchemaTest, AnEmptyDatabaseGetsEveryTableAndView) {
   }
   SchemaUpdater updater(client_->db());
   EXPECT_EQ(updater.CurrentVersion(), updater.KnownVersion());
-  EXPECT_EQ(Count("SELECT COUNT(*) FROM varn_schema_version"), updater.KnownVersion());
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM varn_schema_version"), MigrationCount());
 }
 
 TEST_P(SchemaTest, PreparingAgainChangesNothing) {
   auto second = NewClient();
-  EXPECT_EQ(Count("SELECT COUNT(*) FROM varn_schema_version"), SchemaUpdater(client_->db()).KnownVersion());
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM varn_schema_version"), MigrationCount());
   EXPECT_EQ(Count("SELECT COUNT(*) FROM qmv_users WHERE type <> 'system'"), 1);
 }
 
@@ -108,7 +112,7 @@ TEST_P(SchemaTest, ProgramsStartingTogetherMigrateOnceAndMakeOneAdministrator) {
       rs.do_select("SELECT (SELECT COUNT(*) FROM qmv_users WHERE type <> 'system') AS users, "
                    "(SELECT COUNT(*) FROM varn_schema_version) AS versions"));
   EXPECT_EQ(rs.get_val_string("users"), "1");
-  EXPECT_EQ(rs.get_val_string("versions"), std::to_string(SchemaUpdater(check.db()).KnownVersion()));
+  EXPECT_EQ(rs.get_val_string("versions"), std::to_string(MigrationCount()));
 }
 
 CORE_INSTANTIATE_ENGINES(SchemaTest);

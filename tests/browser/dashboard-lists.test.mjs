@@ -54,9 +54,19 @@ function titles(page) {
   return named(page, 'dashboard_content').locator('[data-name="dashboard_batch_title"]');
 }
 
+// The row marked and its list drawn come in one answer, so the marked row tells the list is
+// the new one.
 async function chooseOption(page, key) {
   await named(page, `dashboard_option_${key}`).click();
+  await named(page, 'dashboard_options').locator(`tr.success [data-name="dashboard_option_${key}"]`).waitFor();
   await named(page, 'dashboard_search').waitFor();
+}
+
+// The whole text, then a key to send it: the list drawn again after a key replaces the box,
+// which would drop keys typed meanwhile.
+async function search(page, text) {
+  await named(page, 'dashboard_search').fill(text);
+  await named(page, 'dashboard_search').press('End');
 }
 
 test('each kind of user gets the rows and counters of its work', async () => {
@@ -131,13 +141,12 @@ test('95 batches come 40 at a time, and exactly 40 end with a link that adds not
 test('the filter keeps the names that contain it, whatever their case', async () => {
   const page = await openDashboard('operador');
   await chooseOption(page, 'for_correction');
-  await named(page, 'dashboard_search').pressSequentially('lote09');
+  await search(page, 'Lote09');
   await page.waitForFunction(() => document.querySelectorAll('[data-name="dashboard_batch_title"]').length === 6);
   assert.deepEqual((await titles(page).allTextContents()).map((text) => text.trim()),
     ['LOTE090', 'LOTE091', 'LOTE092', 'LOTE093', 'LOTE094', 'LOTE095']);
   assert.equal(await named(page, 'dashboard_search').inputValue(), 'lote09');
-  await named(page, 'dashboard_search').press('Control+A');
-  await named(page, 'dashboard_search').press('Backspace');
+  await search(page, '');
   await page.waitForFunction(() => document.querySelectorAll('[data-name="dashboard_batch_title"]').length === 40);
   await page.context().close();
 });
@@ -174,7 +183,7 @@ test('the remembered option opens again at the next sign-in', async () => {
 test('Refresh builds the screen anew', async () => {
   const page = await openDashboard('lector');
   await chooseOption(page, 'for_correction');
-  await named(page, 'dashboard_search').pressSequentially('zz');
+  await search(page, 'zz');
   await page.waitForFunction(() => document.querySelectorAll('[data-name="dashboard_batch_title"]').length === 0);
   await named(page, 'qmk_dashboard_refresh').click();
   await page.waitForFunction(() => {

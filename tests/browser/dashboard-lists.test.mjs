@@ -55,10 +55,12 @@ function titles(page) {
 }
 
 // The row marked and its list drawn come in one answer, so the marked row tells the list is
-// the new one.
+// the new one. A list already open (the remembered option) is not asked for again, as a
+// second drawing would replace the search box under the test's keys.
 async function chooseOption(page, key) {
-  await named(page, `dashboard_option_${key}`).click();
-  await named(page, 'dashboard_options').locator(`tr.success [data-name="dashboard_option_${key}"]`).waitFor();
+  const marked = named(page, 'dashboard_options').locator(`tr.success [data-name="dashboard_option_${key}"]`);
+  if (await marked.count() === 0) await named(page, `dashboard_option_${key}`).click();
+  await marked.waitFor();
   await named(page, 'dashboard_search').waitFor();
 }
 

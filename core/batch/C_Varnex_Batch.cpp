@@ -64,8 +64,7 @@ int C_Varnex_Batch::Fail(LoadError code, const std::string& text) {
   return 0;
 }
 
-int C_Varnex_Batch::Load(const std::string& job_key, const std::string& batch_key, int read_only, int /*flag*/,
-                         const std::string& status) {
+void C_Varnex_Batch::ResetForLoad() {
   CheckIn();
   loaded_ = 0;
   was_out_of_sync_ = false;
@@ -73,9 +72,14 @@ int C_Varnex_Batch::Load(const std::string& job_key, const std::string& batch_ke
   error_text_.clear();
   pending_removals_.clear();
   current_document_ = nullptr;
+}
+
+template <typename Steps>
+int C_Varnex_Batch::GuardedLoad(Steps&& steps) {
+  ResetForLoad();
   int ok = 0;
   try {
-    ok = LoadSteps(job_key, batch_key, read_only, status);
+    ok = steps();
   } catch (const BatchFilesError& e) {
     ok = Fail(load_damaged, e.what());
   } catch (const std::exception& e) {
@@ -87,6 +91,15 @@ int C_Varnex_Batch::Load(const std::string& job_key, const std::string& batch_ke
   }
   loaded_ = ok;
   return ok;
+}
+
+int C_Varnex_Batch::Load(const std::string& job_key, const std::string& batch_key, int read_only, int /*flag*/,
+                         const std::string& status) {
+  return GuardedLoad([&] { return LoadSteps(job_key, batch_key, read_only, status); });
+}
+
+int C_Varnex_Batch::LoadFromDir(const std::string& folder) {
+  return GuardedLoad([&] { return LoadFolderSteps(folder); });
 }
 
 int C_Varnex_Batch::LoadSteps(const std::string& job_key, const std::string& batch_key, int read_only,
@@ -122,6 +135,21 @@ int C_Varnex_Batch::LoadSteps(const std::string& job_key, const std::string& bat
     loaded_ = 1;
     db_sync_batch();
   }
+  return 1;
+}
+
+int C_Varnex_Batch::LoadFolderSteps(const std::string& folder) {
+  read_only_ = true;
+  folder_ = BatchFolder(folder);
+  if (folder.empty() || !folder_.Exists())
+    return Fail(load_not_found, "The batch folder '" + folder + "' does not exist");
+  folder_.Read(header_, fs_);
+  fs_.set_folder(folder_.path().string());
+  if (!ResolveJob(header_.job_basedir))
+    return Fail(load_no_job,
+                "The job '" + header_.job_basedir + "' of the batch folder '" + folder + "' cannot be loaded");
+  lock_key_ = BatchLock::Key(job_->basedir, header_.batch_name);
+  CheckDatabaseMatches();
   return 1;
 }
 

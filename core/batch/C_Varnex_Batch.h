@@ -41,6 +41,9 @@ class C_Varnex_Batch {
   // A non-empty `status` creates the batch in that status when it does not exist.
   int Load(const std::string& job_key, const std::string& batch_key, int read_only, int flag,
            const std::string& status);
+  // Opens the batch folder at `folder` read-only, without checking it out (a preview): its
+  // job is the one the batch's header names. Nonzero when loaded; Save refuses to write.
+  int LoadFromDir(const std::string& folder);
   int GetLastLoadError() const { return load_error_; }
   const std::string& GetLastErrorText() const { return error_text_; }
   // Writes the tree and the header (as the next generation); a non-empty status becomes the
@@ -167,6 +170,10 @@ class C_Varnex_Batch {
 
  private:
   int CreateCoreNamed(const std::string& status);
+  void ResetForLoad();
+  template <typename Steps>
+  int GuardedLoad(Steps&& steps);
+  int LoadFolderSteps(const std::string& folder);
   int LoadSteps(const std::string& job_key, const std::string& batch_key, int read_only, const std::string& status);
   int Fail(LoadError code, const std::string& text);
   bool ResolveJob(const std::string& job_key);

@@ -232,6 +232,22 @@ SchemaMigration EventTrack() {
           }};
 }
 
+// The documents-by-state counters of each batch name the batch by its id as well, which the
+// batch statistics read.
+SchemaMigration BatchCountersById() {
+  return {10,
+          "the documents-by-state counters of each batch name the batch's id",
+          {
+              "DROP VIEW qmv_doc_state_counters_bybatches",
+              "CREATE VIEW qmv_doc_state_counters_bybatches AS SELECT qmv_batches_status.id_job AS id_job, "
+              "qmv_batches_status.batch_name AS batch_name, qmv_doc_status.doc_status AS doc_status, "
+              "COUNT(*) AS NumItems, COUNT(*) AS items, qmv_batches_status.id_batch AS id_batch FROM qmv_doc_status "
+              "JOIN qmv_batches_status ON qmv_batches_status.id_batch = qmv_doc_status.id_batch "
+              "GROUP BY qmv_batches_status.id_job, qmv_batches_status.id_batch, qmv_batches_status.batch_name, "
+              "qmv_doc_status.doc_status",
+          }};
+}
+
 }  // namespace
 
 const std::vector<SchemaMigration>& SchemaMigrations() {
@@ -239,6 +255,6 @@ const std::vector<SchemaMigration>& SchemaMigrations() {
                                                           CheckOutOwners(),     ClaimOwners(),
                                                           SpreadsheetMapping(), SystemAccountAndEntities(),
                                                           DataTemplates(),      JobBatchCounters(),
-                                                          EventTrack()};
+                                                          EventTrack(),         BatchCountersById()};
   return migrations;
 }

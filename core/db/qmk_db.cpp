@@ -2,6 +2,7 @@
 
 #include "DbCatalog.h"
 #include "DbConnection.h"
+#include "DbTime.h"
 #include "SchemaUpdater.h"
 #include "log/CoreLog.h"
 #include "qmk_recordset.h"
@@ -65,3 +66,5 @@ int qmk_db::rs_get_table_field_value(const std::string& table, const std::string
     return 1;
   });
 }
+
+std::string qmk_db::db_date_tostring(varn_client& /*client*/, const std::tm& date) { return FormatDbTime(date); }

@@ -29,7 +29,10 @@ class qmk_db {
 
   // The field of the current record as text; the default for NULL or a missing field.
   std::string rs_get_fieldvalue(qmk_recordset& rs, const std::string& field, const std::string& default_value);
+  // The date of the field; nullopt for NULL, a missing field or a text that is no date.
   std::optional<std::tm> rs_get_fieldvalue_date(qmk_recordset& rs, const std::string& field);
+  // A date in the database's format, "YYYY-MM-DD HH:MM:SS", the same on both engines.
+  static std::string db_date_tostring(varn_client& client, const std::tm& date);
 
   // Nonzero when a row of `table` has `value` in `field`.
   int rs_field_value_exist(const std::string& table, const std::string& field, const std::string& value);

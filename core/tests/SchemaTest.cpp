@@ -11,6 +11,9 @@
 
 namespace {
 
+// One version row per migration (their numbers need not follow one another).
+long long MigrationCount() { return static_cast<long long>(SchemaMigrations().size()); }
+
 class SchemaTest : public EngineTest {
  protected:
   long long Count(const std::string& sql) {
@@ -33,12 +36,12 @@ TEST_P(SchemaTest, AnEmptyDatabaseGetsEveryTableAndView) {
   }
   SchemaUpdater updater(*lease);
   EXPECT_EQ(updater.CurrentVersion(), updater.KnownVersion());
-  EXPECT_EQ(Count("SELECT COUNT(*) FROM varn_schema_version"), static_cast<long long>(SchemaMigrations().size()));
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM varn_schema_version"), MigrationCount());
 }
 
 TEST_P(SchemaTest, PreparingAgainChangesNothing) {
   auto second = NewClient();
-  EXPECT_EQ(Count("SELECT COUNT(*) FROM varn_schema_version"), SchemaUpdater(*client_->db()).KnownVersion());
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM varn_schema_version"), MigrationCount());
   EXPECT_EQ(Count("SELECT COUNT(*) FROM qmv_users WHERE type <> 'system'"), 1);
 }
 
@@ -111,7 +114,7 @@ TEST_P(SchemaTest, ProgramsStartingTogetherMigrateOnceAndMakeOneAdministrator) {
       rs.do_select("SELECT (SELECT COUNT(*) FROM qmv_users WHERE type <> 'system') AS users, "
                    "(SELECT COUNT(*) FROM varn_schema_version) AS versions"));
   EXPECT_EQ(rs.get_val_string("users"), "1");
-  EXPECT_EQ(rs.get_val_string("versions"), std::to_string(SchemaUpdater(*check.db()).KnownVersion()));
+  EXPECT_EQ(rs.get_val_string("versions"), std::to_string(MigrationCount()));
 }
 
 CORE_INSTANTIATE_ENGINES(SchemaTest);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+class qmk_batch_entry;
 class varn_client;
 
 class qmv_user {
@@ -102,6 +103,21 @@ class qmv_user {
   // "cancreatebatches") on the job, in name order. Nonzero when read.
   static int get_job_user_list(varn_client& client, const std::string& job_id, const std::string& role,
                                std::vector<std::string>& names);
+
+  // Batches waiting for the user in a role (a `varn_sys_rolname` key), in the jobs where the
+  // user holds that role, oldest status change first: "preclass" the batches in "pre_class",
+  // "postclass" in "post_class", "index" in "processed", "template_cfg" those in "processed"
+  // with documents to configure, "approval" in "ready_to_approval"; "cancreatebatches" none.
+  // 0 for any other role or when the database fails.
+  static int get_batch_list_by_user_role(varn_client& client, const qmv_user& user, const std::string& role,
+                                         std::vector<qmk_batch_entry>& list);
+  // The batches being processed ("in_process") in the jobs where the user holds any role.
+  static int get_user_batch_in_process_list(varn_client& client, const qmv_user& user,
+                                            std::vector<qmk_batch_entry>& list);
+  // The batches at the export stage ("ready_to_export", "exported", "export_error_status") in
+  // the jobs where the user holds any role.
+  static int get_user_batch_in_export_list(varn_client& client, const qmv_user& user,
+                                           std::vector<qmk_batch_entry>& list);
   // One row of the activity log, dated now.
   static int log_user_activity(varn_client& client, const std::string& uid, const std::string& activity,
                                const std::string& description, int code, const std::string& objid,

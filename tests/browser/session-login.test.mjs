@@ -71,7 +71,8 @@ test('the right pair opens the dashboard path and records the logon and the live
   await text(page, 'password').fill(ADMIN_PASSWORD);
   await text(page, 'password').press('Enter');
   await text(page, 'qmk_header').waitFor();
-  assert.equal((await text(page, 'qmk_screen_title').textContent()).trim(), 'Pizarra');
+  // The dashboard's option list opens with its welcome row.
+  assert.equal((await text(page, 'dashboard_option_helpview').textContent()).trim(), 'Bienvenido a Varnex');
   assert.equal(await text(page, 'qmk_login').count(), 0);
 
   const logons = query(data, "SELECT Description, code FROM qmv_user_activity WHERE activity = 'UserLogon'");

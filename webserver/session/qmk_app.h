@@ -115,8 +115,10 @@ class qmk_app : public webui::WApplication, public varn_client, public qmk_page_
   std::string origin_marker;    // "fromimaplink" for an action-link session
   std::string doctype_review;   // document type of a "doctype_review" link
   std::string confined_path;    // the one path an action-link session may open
-  // Batch creation context, set by the dashboard.
+  // Batch creation context, set by the dashboard: the job ("name@id") and the name typed for
+  // the new batch ("" when the job does not let users name batches).
   std::string batch_job_text;
+  std::string create_batch_name;
   // One controller per screen-table slot, built by the dispatcher.
   std::array<std::unique_ptr<qmk_screen>, static_cast<size_t>(qmk_screen_slot::count)> screens;
 

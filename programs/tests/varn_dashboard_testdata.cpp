@@ -1,0 +1,197 @@
+// Test data for the dashboard's browser tests, written through the core into the station's
+// data folder (VARN_DATA_DIR / VARN_DB, as varn_qmv finds it):
+//   varn_dashboard_testdata users PASSWORD
+// makes the job "Facturas" and the users "operador" (operator: every role on the job),
+// "editora" (editor: every role) and "lector" (operator: only indexing, no right to create).
+//   varn_dashboard_testdata batches PREFIX STATE COUNT [TOCONFIG]
+// makes COUNT batches PREFIX001… of the job in STATE, each with a folder of 2 documents of
+// one page ("manual_index"; TOCONFIG of them "toconfigure"), owned by "operador".
+//   varn_dashboard_testdata lock BATCH
+// checks the batch out to this program and leaves it so (a batch held by a process).
+//   varn_dashboard_testdata notes BATCH COUNT
+// adds COUNT pending notes to the first document of BATCH.
+//   varn_dashboard_testdata nameable
+// lets the users of the job name their new batches (with the default pattern).
+
+#include <core/batch/BatchLock.h>
+#include <core/batch/C_Varnex_Batch.h>
+#include <core/batch/qmk_batch.h>
+#include <core/client/_varn_core_init.h>
+#include <core/client/varn_client.h>
+#include <core/db/qmk_recordset.h>
+#include <core/job/C_Varnex_Job.h>
+#include <core/job/qmk_job.h>
+#include <core/users/qmv_user.h>
+#include <core/users/varn_roles.h>
+
+#include <TestClient.h>
+
+#include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
+
+#include <cstdio>
+#include <filesystem>
+#include <iostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr const char* kJob = "Facturas";
+constexpr int kDocuments = 2;
+
+bool Fail(const std::string& what) {
+  std::cerr << "varn_dashboard_testdata: " << what << std::endl;
+  return false;
+}
+
+bool EnsureJob(C_Varnex_Job& job) {
+  if (job.Load(kJob, "", 0, 0)) return true;
+  job.basedir = kJob;
+  job.Name = kJob;
+  job.Description = "Facturas de proveedores";
+  job.flow_stages = {"input", "process", "index", "export"};
+  return job.Save(0) || Fail("job: cannot save");
+}
+
+bool Grant(varn_client& client, const C_Varnex_Job& job, const qmv_user& user, const std::string& role) {
+  qmk_recordset rs(client);
+  rs.add_param_id("j", job.GetGuid());
+  rs.add_param_id("u", user.id());
+  rs.add_param("r", role);
+  return rs.do_execute("INSERT INTO qmv_job_user_roles (job_id, usr_id, role) VALUES (:j, :u, :r)") == 1 ||
+         Fail("cannot grant " + role);
+}
+
+bool EnsureUser(varn_client& client, const C_Varnex_Job& job, const std::string& name, const std::string& type,
+                const std::string& password, const std::vector<varn_roles>& roles) {
+  qmv_user user(client);
+  if (user.load_user("", name, "")) return true;
+  if (!user.create_user(name, name + "@example.test", name, password, type, 1) || !user.load_user("", name, ""))
+    return Fail("user: cannot create " + name);
+  for (varn_roles role : roles)
+    if (!Grant(client, job, user, varn_sys_rolname(role))) return false;
+  return true;
+}
+
+bool Users(varn_client& client, const std::string& password) {
+  C_Varnex_Job job(client, 0);
+  if (!EnsureJob(job)) return false;
+  const std::vector<varn_roles> all = {varn_role_cancreatebatches, varn_role_preclass, varn_role_postclass,
+                                       varn_role_index, varn_role_template_cfg};
+  return EnsureUser(client, job, "operador", "operator", password, all) &&
+         EnsureUser(client, job, "editora", "editor", password, all) &&
+         EnsureUser(client, job, "lector", "operator", password, {varn_role_index});
+}
+
+std::string MakePage(const std::filesystem::path& folder, const std::string& text) {
+  cv::Mat image(560, 400, CV_8UC3, cv::Scalar(255, 255, 255));
+  cv::putText(image, text, cv::Point(30, 300), cv::FONT_HERSHEY_SIMPLEX, 2.0, cv::Scalar(0, 0, 0), 4, cv::LINE_AA);
+  std::filesystem::create_directories(folder);
+  const std::string path = (folder / (text + ".png")).string();
+  cv::imwrite(path, image);
+  return path;
+}
+
+std::string OwnerId(varn_client& client) {
+  qmv_user owner(client);
+  return owner.load_user("", "operador", "") ? owner.id() : std::string();
+}
+
+bool MakeBatch(varn_client& client, C_Varnex_Job& job, const std::string& name, const std::string& state,
+               int toconfig) {
+  C_Varnex_Batch batch(client, 0, &job);
+  if (!batch.Load(kJob, name, 0, 0, "created")) return Fail("batch: " + batch.GetLastErrorText());
+  const std::filesystem::path pages = std::filesystem::path(client.folders().temp_folder) / "dashboard_testdata";
+  for (int d = 1; d <= kDocuments; ++d) {
+    varn_item* document = batch.StartNewDoc();
+    document->set_FieldValue("doc_status", d <= toconfig ? "toconfigure" : "manual_index", 0);
+    if (batch.AddElementToJob(0, MakePage(pages, name + "-D" + std::to_string(d)), "") != 1)
+      return Fail("batch: cannot add a page");
+    batch.EndLastDocument();
+  }
+  std::filesystem::remove_all(pages);
+  if (!batch.Save(state) || !batch.db_sync_batch()) return Fail("batch: cannot save " + name);
+  return qmk_batch::set_status(client, job.GetGuid(), batch.GetGuid(), name, state, OwnerId(client), "") ||
+         Fail("batch: cannot set the state of " + name);
+}
+
+bool SetOwner(varn_client& client, const std::string& owner_id) {
+  qmk_recordset rs(client);
+  rs.add_param_id("o", owner_id);
+  return rs.do_execute("UPDATE qmv_batches_status SET id_owner = :o") >= 0 || Fail("cannot set the owner");
+}
+
+bool Batches(varn_client& client, const std::string& prefix, const std::string& state, int count, int toconfig) {
+  C_Varnex_Job job(client, 0);
+  if (!job.Load(kJob, "", 0, 0)) return Fail("job: run 'users' first");
+  for (int i = 1; i <= count; ++i) {
+    char number[8];
+    std::snprintf(number, sizeof number, "%03d", i);
+    if (!MakeBatch(client, job, prefix + number, state, toconfig)) return false;
+  }
+  return SetOwner(client, OwnerId(client));
+}
+
+bool Lock(varn_client& client, const std::string& batch) {
+  C_Varnex_Job job(client, 0);
+  if (!job.Load(kJob, "", 0, 0)) return Fail("job: run 'users' first");
+  return BatchLock::Take(client, BatchLock::Key(job.basedir, batch), "") || Fail("cannot check out " + batch);
+}
+
+bool Notes(varn_client& client, const std::string& batch, int count) {
+  qmk_recordset rs(client);
+  rs.add_param("b", batch);
+  if (!rs.do_select("SELECT d.id_doc FROM qmv_doc_status d JOIN qmv_batches_status b ON b.id_batch = d.id_batch "
+                    "WHERE b.batch_name = :b ORDER BY d.docpos") ||
+      rs.is_eof())
+    return Fail("no document in " + batch);
+  const std::string document = rs.get_val_string("id_doc");
+  rs.close();
+  for (int i = 1; i <= count; ++i) {
+    qmk_recordset insert(client);
+    insert.add_param("g", batch + "-NOTE-" + std::to_string(i));
+    insert.add_param("p", document);
+    insert.add_param("t", "Nota " + std::to_string(i));
+    if (insert.do_execute("INSERT INTO qmv_notes_document (noteguid, parentid, username, datetime, note_text, status) "
+                          "VALUES (:g, :p, 'operador', CURRENT_TIMESTAMP, :t, 'PENDING')") != 1)
+      return Fail("cannot add a note");
+  }
+  return true;
+}
+
+bool Nameable(varn_client& client) {
+  C_Varnex_Job job(client, 0);
+  if (!job.Load(kJob, "", 0, 0)) return Fail("job: run 'users' first");
+  return qmk_job::set_param(client, job.GetGuid(), "input_allow_set_batches_name", "1") ||
+         Fail("cannot set the job's parameter");
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  if (args.empty()) {
+    std::cerr << "usage: varn_dashboard_testdata users PASSWORD | batches PREFIX STATE COUNT [TOCONFIG] | lock BATCH | "
+                 "notes BATCH COUNT | nameable"
+              << std::endl;
+    return 2;
+  }
+  _varn_core_init::initvarncore();
+  varn_client client;
+  if (!ConnectTestClient(client, "varn_dashboard_testdata")) return 1;
+  bool done = false;
+  if (args[0] == "users" && args.size() == 2)
+    done = Users(client, args[1]);
+  else if (args[0] == "batches" && (args.size() == 4 || args.size() == 5))
+    done = Batches(client, args[1], args[2], std::stoi(args[3]), args.size() == 5 ? std::stoi(args[4]) : 0);
+  else if (args[0] == "lock" && args.size() == 2)
+    done = Lock(client, args[1]);
+  else if (args[0] == "notes" && args.size() == 3)
+    done = Notes(client, args[1], std::stoi(args[2]));
+  else if (args[0] == "nameable" && args.size() == 1)
+    done = Nameable(client);
+  else
+    return Fail("unknown command"), 2;
+  return done ? 0 : 1;
+}

@@ -1,0 +1,39 @@
+#pragma once
+// The description of one row of the dashboard's batch lists: the job, entity, last editor,
+// owner, date and document counts of a batch, as markup. Every value from the batch is
+// decoded from its stored entities and then escaped, so it shows as text.
+
+#include <core/batch/qmk_batch_entry.h>
+
+#include <functional>
+#include <string>
+
+class qmk_batch_row_text {
+ public:
+  using Translate = std::function<std::string(const std::string&)>;
+
+  // `user_name` is the signed-in user's: an editor or owner of that name shows as "yo".
+  qmk_batch_row_text(const qmk_batch_entry& entry, const std::string& user_name, const std::string& date,
+                     Translate translate);
+
+  // The markup of the option's description; `complete` is set for an indexing batch whose
+  // documents are all indexed.
+  std::string Description(const std::string& option, bool& complete) const;
+  // The title of the row: the batch name as text in "<h4><strong>…</strong></h4>".
+  std::string Title() const;
+  // Documents waiting for processing ("toprocess" and "toreprocess") and for the user
+  // ("manual_index").
+  int ToProcess() const;
+  int Manual() const;
+
+  // The pattern with {1} … {8} replaced in one pass (a value is never read as a pattern).
+  static std::string Fill(const std::string& pattern, const std::string (&values)[8]);
+
+ private:
+  std::string Person(const std::string& name) const;
+  std::string Heading(const std::string& option, int& count) const;
+
+  const qmk_batch_entry& entry_;
+  std::string user_name_, date_;
+  Translate translate_;
+};

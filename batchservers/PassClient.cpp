@@ -27,10 +27,10 @@ bool PassClient::Connect() {
   return true;
 }
 
-void PassClient::Log(const std::string& activity, const std::string& description, int code,
+bool PassClient::Log(const std::string& activity, const std::string& description, int code,
                      const std::string& object_id, const std::string& object_type, double seconds) {
-  qmv_user::log_user_activity(*client_, qmv_user::kSystemUserId, activity, description, code, object_id, object_type,
-                              seconds);
+  return qmv_user::log_user_activity(*client_, qmv_user::kSystemUserId, activity, description, code, object_id,
+                                     object_type, seconds) != 0;
 }
 
 std::function<bool()> PassCancelCallback(BatchServerContext& context) {

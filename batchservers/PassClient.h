@@ -26,8 +26,8 @@ class PassClient {
   bool Connect();
   C_My_vnclient& client() { return *client_; }
   qmv_user& user() { return *user_; }
-  // One activity under the system user.
-  void Log(const std::string& activity, const std::string& description, int code, const std::string& object_id,
+  // One activity under the system user; false when it could not be written.
+  bool Log(const std::string& activity, const std::string& description, int code, const std::string& object_id,
            const std::string& object_type, double seconds);
 
  private:

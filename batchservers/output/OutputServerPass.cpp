@@ -6,9 +6,11 @@
 
 #include <core/batch/C_Varnex_Batch.h>
 #include <core/batch/qmk_batch.h>
+#include <core/db/DbTransaction.h>
 #include <core/job/C_Varnex_Job.h>
 #include <core/job/qmk_job.h>
 #include <core/log/CNFLogAv.h>
+#include <core/log/CoreLog.h>
 #include <core/ocr/CBatch_processing.h>
 #include <core/util/C_PreciseTimer.h>
 
@@ -112,15 +114,29 @@ void OutputServerPass::ExportBatch(const qmk_batch_entry& entry, PassClient& pas
   }
   timer.StopTimer();
   const std::string state = batch.GetExportResult() == 1 ? "exported" : "export_error_status";
-  if (qmk_batch::set_exported_status(client, entry.batch_id, state, batch.batch_documents(), batch.batch_images(),
-                                     batch.batch_errors(), batch.batch_toconfig())) {
+  RecordExport(pass, entry.batch_id, batch, state, timer.GetTimeInSeconds());
+  Show(pass, method, "\tBatch exported \"" + name + "\" in " + timer.GetDurationString() + "\n");
+}
+
+// The export state and its activities are written in one transaction: a stop between them
+// would leave an exported batch without its activities, and no later run would add them.
+void OutputServerPass::RecordExport(PassClient& pass, const std::string& batch_id, C_Varnex_Batch& batch,
+                                    const std::string& state, double seconds) {
+  CoreGuard("OutputServerPass::RecordExport", [&] {
+    C_My_vnclient& client = pass.client();
+    DbTransaction transaction(client.db());
+    if (!qmk_batch::set_exported_status(client, batch_id, state, batch.batch_documents(), batch.batch_images(),
+                                        batch.batch_errors(), batch.batch_toconfig()))
+      return 0;
     const std::string text = BatchCountersText(batch.GetName(), batch.batch_documents(), batch.batch_images(),
                                                batch.batch_errors(), batch.batch_toconfig());
     const std::string activity = state == "exported" ? "BatchExported" : "BatchExported with errors";
-    pass.Log(activity, text, 5, entry.batch_id, "batch", timer.GetTimeInSeconds());
-    pass.Log(activity, "", 5, batch.GetJob()->GetGuid(), "job", timer.GetTimeInSeconds());
-  }
-  Show(pass, method, "\tBatch exported \"" + name + "\" in " + timer.GetDurationString() + "\n");
+    if (!pass.Log(activity, text, 5, batch_id, "batch", seconds) ||
+        !pass.Log(activity, "", 5, batch.GetJob()->GetGuid(), "job", seconds))
+      return 0;
+    transaction.Commit();
+    return 1;
+  });
 }
 
 void OutputServerPass::CheckBatchesToArchive() {

@@ -23,6 +23,8 @@ class OutputServerPass : public BatchServerPass {
  private:
   void DoTheJob();
   void ExportBatch(const qmk_batch_entry& entry, PassClient& pass);
+  void RecordExport(PassClient& pass, const std::string& batch_id, C_Varnex_Batch& batch, const std::string& state,
+                    double seconds);
   void CheckBatchesToArchive();
   void ArchiveBatch(const qmk_batch_entry& entry, PassClient& pass, bool snapshot);
   // The pass's client, connected; null (the reason shown) when the pass cannot run.

@@ -6,10 +6,12 @@
 
 #include <core/batch/C_Varnex_Batch.h>
 #include <core/batch/qmk_batch.h>
+#include <core/db/DbTransaction.h>
 #include <core/job/C_Varnex_Job.h>
 #include <core/job/qmk_doctype.h>
 #include <core/job/qmk_job.h>
 #include <core/log/CNFLogAv.h>
+#include <core/log/CoreLog.h>
 #include <core/ocr/CBatch_processing.h>
 #include <core/util/C_PreciseTimer.h>
 
@@ -179,32 +181,45 @@ bool ProcessingServerPass::SaveAndSync(PassClient& pass, C_Varnex_Batch& batch) 
 
 void ProcessingServerPass::SetRunStatus(PassClient& pass, C_Varnex_Batch& batch, const std::string& result,
                                         double seconds) {
-  C_My_vnclient& client = pass.client();
-  const std::string id = batch.GetGuid();
-  int ok = 0;
-  if (result == "reprocess_delay") {
-    pass.Log("BatchStatusChange", "reprocess_delay", 1, id, "batch", 0);
-    ok = qmk_batch::set_reprocess_status(client, id, qmv_user::kSystemUserId, 1);
-    varn_fs& fs = batch.GetFS();
-    for (int i = 0; i < fs.get_item_count(); ++i) {
-      varn_item* item = fs.get_item(i);
-      if (!WaitsForProcessing(item->get_FieldValue("doc_status"))) continue;
-      item->set_FieldValue("doc_status", "toreprocess", 0);
-      item->set_FieldValue("sys_processed", "false", 0);
-      batch.db_set_document_status(item, "toreprocess");
-    }
-  } else {
-    pass.Log("BatchStatusChange", "processed", 1, id, "batch", 0);
-    ok = qmk_batch::set_processed_status(client, id, batch.batch_documents(), batch.batch_images(),
-                                         batch.batch_errors(), batch.batch_toconfig());
-  }
-  if (!ok) return;
-  const std::string text = BatchCountersText(batch.GetName(), batch.batch_documents(), batch.batch_images(),
-                                             batch.batch_errors(), batch.batch_toconfig());
-  pass.Log("BatchProcessed", text, 5, id, "batch", seconds);
-  pass.Log("BatchProcessed", text, 1, batch.GetJob()->GetGuid(), "job", seconds);
-  pass.Log(batch.batch_errors() > 0 ? "BatchProcessedWithErrors" : "BatchProcessedWithoutErrors", text, 5, id, "batch",
-           0);
+  if (!RecordRunEnd(pass, batch, result, seconds)) return;
   batch.OnBatchProcessed_Recipients("");
-  qmk_batch::check_batch_stage(client, batch, qmv_user::kSystemUserId, 1);
+  qmk_batch::check_batch_stage(pass.client(), batch, qmv_user::kSystemUserId, 1);
+}
+
+// The run's end and its activities are written in one transaction: a stop between them would
+// leave a processed batch without its activities, and no later run would add them.
+bool ProcessingServerPass::RecordRunEnd(PassClient& pass, C_Varnex_Batch& batch, const std::string& result,
+                                        double seconds) {
+  return CoreGuard("ProcessingServerPass::RecordRunEnd", [&] {
+           C_My_vnclient& client = pass.client();
+           const std::string id = batch.GetGuid();
+           DbTransaction transaction(client.db());
+           bool ok = false;
+           if (result == "reprocess_delay") {
+             ok = pass.Log("BatchStatusChange", "reprocess_delay", 1, id, "batch", 0) &&
+                  qmk_batch::set_reprocess_status(client, id, qmv_user::kSystemUserId, 1);
+             varn_fs& fs = batch.GetFS();
+             for (int i = 0; i < fs.get_item_count(); ++i) {
+               varn_item* item = fs.get_item(i);
+               if (!WaitsForProcessing(item->get_FieldValue("doc_status"))) continue;
+               item->set_FieldValue("doc_status", "toreprocess", 0);
+               item->set_FieldValue("sys_processed", "false", 0);
+               batch.db_set_document_status(item, "toreprocess");
+             }
+           } else {
+             ok = pass.Log("BatchStatusChange", "processed", 1, id, "batch", 0) &&
+                  qmk_batch::set_processed_status(client, id, batch.batch_documents(), batch.batch_images(),
+                                                  batch.batch_errors(), batch.batch_toconfig());
+           }
+           if (!ok) return 0;
+           const std::string text = BatchCountersText(batch.GetName(), batch.batch_documents(), batch.batch_images(),
+                                                      batch.batch_errors(), batch.batch_toconfig());
+           const char* outcome = batch.batch_errors() > 0 ? "BatchProcessedWithErrors" : "BatchProcessedWithoutErrors";
+           if (!pass.Log("BatchProcessed", text, 5, id, "batch", seconds) ||
+               !pass.Log("BatchProcessed", text, 1, batch.GetJob()->GetGuid(), "job", seconds) ||
+               !pass.Log(outcome, text, 5, id, "batch", 0))
+             return 0;
+           transaction.Commit();
+           return 1;
+         }) != 0;
 }

@@ -27,6 +27,7 @@ class ProcessingServerPass : public BatchServerPass {
   // Saves and synchronises; false (logged, the claim given back) when either failed.
   bool SaveAndSync(PassClient& pass, C_Varnex_Batch& batch);
   void SetRunStatus(PassClient& pass, C_Varnex_Batch& batch, const std::string& result, double seconds);
+  bool RecordRunEnd(PassClient& pass, C_Varnex_Batch& batch, const std::string& result, double seconds);
 
   BatchServerContext& context_;
 };

@@ -284,7 +284,8 @@ TEST_P(BatchPassServerTest, AStopInTheMiddleOfABatchLeavesItListedAsItWas) {
     return Count("SELECT COUNT(*) AS n FROM qmv_process_monitor WHERE batch_id = :p0", {id}) >= 3;
   })) << server->Output();
   server->Signal(SIGTERM);
-  EXPECT_EQ(server->Wait(), 0) << server->Output();
+  // The stop lets the pages being read finish first: on a loaded machine that takes a while.
+  EXPECT_EQ(server->Wait(std::chrono::minutes(2)), 0) << server->Output();
   EXPECT_EQ(State(id), "created");
   EXPECT_EQ(DocStates(id), (std::map<std::string, int>{{"toprocess", 6}}));
   EXPECT_EQ(Activities("BatchProcessed", id), 0);

@@ -58,14 +58,9 @@ class PoolRegistry {
 std::shared_ptr<DbPool> DbPool::Open(const DbSettings& settings, std::size_t size) {
   auto pool = std::make_shared<DbPool>(Private{}, settings, size);
   std::unique_lock lock(pool->mutex_);
+  // One connection at start; the others are opened when borrowers need them at once, so that
+  // many programs on one database server hold only the connections they use.
   pool->idle_.push_back(pool->OpenOne(lock));
-  // The rest are opened on demand when the server refuses more now.
-  try {
-    while (pool->open_ < pool->size_) pool->idle_.push_back(pool->OpenOne(lock));
-  } catch (const DbError& e) {
-    pool->healthy_ = true;
-    std::cerr << "DbPool: " << pool->open_ << " of " << pool->size_ << " connections open: " << e.what() << "\n";
-  }
   return pool;
 }
 

@@ -31,7 +31,7 @@ class DbPoolTest : public EngineTest {
 
 TEST_P(DbPoolTest, LendsEachConnectionToOneBorrowerAndTakesItBack) {
   auto pool = OpenPool(3);
-  EXPECT_EQ(pool->open(), 3u);
+  EXPECT_EQ(pool->open(), 1u);  // the others open when borrowers need them at once
   std::set<DbConnection*> lent;
   {
     DbLease a = pool->Borrow(), b = pool->Borrow(), c = pool->Borrow();

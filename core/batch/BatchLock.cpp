@@ -110,22 +110,27 @@ bool BatchLock::IsLive(const std::string& run_id) {
   return !start.empty() && start == run_id.substr(colon + 1);
 }
 
-int BatchLock::ReleaseLeftovers(varn_client& client) {
-  const Run run = ThisRun(client);
-  if (run.host.empty()) return 0;
+std::vector<std::string> BatchLock::GoneRuns(varn_client& client, const Run& run, const RunColumns& columns) {
   qmk_recordset rs(client);
   rs.add_param("host", run.host);
   rs.add_param("program", run.program);
-  rs.add_param("run_id", run.run_id);
-  if (!rs.do_select("SELECT DISTINCT run_id FROM qmv_batch_locks WHERE host = :host AND program = :program AND "
-                    "run_id IS NOT NULL AND run_id <> :run_id"))
+  rs.add_param("run", run.run_id);
+  const std::string run_column = columns.run;
+  if (!rs.do_select("SELECT DISTINCT " + run_column + " AS run FROM " + columns.table + " WHERE " + columns.host +
+                    " = :host AND " + columns.program + " = :program AND " + run_column + " IS NOT NULL AND " +
+                    run_column + " <> :run"))
     throw std::runtime_error(rs.last_error());
   std::vector<std::string> gone;
   for (; !rs.is_eof(); rs.move_next())
-    if (!IsLive(rs.get_val_string("run_id"))) gone.push_back(rs.get_val_string("run_id"));
-  rs.close();
+    if (!IsLive(rs.get_val_string("run"))) gone.push_back(rs.get_val_string("run"));
+  return gone;
+}
+
+int BatchLock::ReleaseLeftovers(varn_client& client) {
+  const Run run = ThisRun(client);
+  if (run.host.empty()) return 0;
   int released = 0;
-  for (const std::string& left : gone) {
+  for (const std::string& left : GoneRuns(client, run, {"qmv_batch_locks", "host", "program", "run_id"})) {
     qmk_recordset remove(client);
     remove.add_param("host", run.host);
     remove.add_param("program", run.program);

@@ -6,6 +6,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 class varn_client;
 
@@ -35,6 +36,15 @@ class BatchLock {
   static std::string RunOf(int pid);
   // True while the run of `run_id` is a process on this host.
   static bool IsLive(const std::string& run_id);
+  // Where a table records runs: its host, program and run columns (the code's own names).
+  struct RunColumns {
+    const char* table;
+    const char* host;
+    const char* program;
+    const char* run;
+  };
+  // The earlier runs of this host and program recorded in the table whose process is gone.
+  static std::vector<std::string> GoneRuns(varn_client& client, const Run& run, const RunColumns& columns);
   // At the start of a program: releases the check-outs that its earlier runs on this host
   // left (a killed server), never those of another host, another program or a live run.
   // Returns how many were released.

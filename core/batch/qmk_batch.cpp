@@ -278,19 +278,9 @@ int qmk_batch::release_leftover_claims(varn_client& client) {
   return CoreGuard("qmk_batch::release_leftover_claims", [&] {
     const BatchLock::Run run = BatchLock::ThisRun(client);
     if (run.host.empty()) return 0;
-    qmk_recordset rs(client);
-    rs.add_param("host", run.host);
-    rs.add_param("program", run.program);
-    rs.add_param("run", run.run_id);
-    if (!rs.do_select("SELECT DISTINCT process_run FROM qmv_batches_status WHERE process_host = :host AND "
-                      "process_program = :program AND process_run IS NOT NULL AND process_run <> :run"))
-      throw std::runtime_error(rs.last_error());
-    std::vector<std::string> gone;
-    for (; !rs.is_eof(); rs.move_next())
-      if (!BatchLock::IsLive(rs.get_val_string("process_run"))) gone.push_back(rs.get_val_string("process_run"));
-    rs.close();
     int released = 0;
-    for (const std::string& left : gone) {
+    for (const std::string& left :
+         BatchLock::GoneRuns(client, run, {"qmv_batches_status", "process_host", "process_program", "process_run"})) {
       qmk_recordset release(client);
       release.add_param("host", run.host);
       release.add_param("program", run.program);

@@ -61,7 +61,7 @@ int qmk_acc_actions::ClaimOpening(const std::string& hash) {
   DbLease db = client_.db();
   soci::statement claim =
       (db.sql().prepare << "UPDATE qmv_acc_actions SET open_count = open_count + 1 WHERE code_hash = :h "
-                                     "AND spent = 0 AND open_count < max_count AND expires > :now",
+                           "AND spent = 0 AND open_count < max_count AND expires > :now",
        soci::use(hash, "h"), soci::use(now, "now"));
   return Changed(claim) == 1 ? 1 : 0;
 }
@@ -103,7 +103,7 @@ int qmk_acc_actions::set_acc_completed(const std::string& code) {
     DbLease db = client_.db();
     soci::statement update =
         (db.sql().prepare << "UPDATE qmv_acc_actions SET spent = CASE WHEN mode = 'single' THEN 1 ELSE 0 END "
-                                       "WHERE code_hash = :h AND spent = 0 AND expires > :now",
+                             "WHERE code_hash = :h AND spent = 0 AND expires > :now",
          soci::use(hash, "h"), soci::use(now, "now"));
     // Completing a spent, expired or unknown code fails, so a single code completes once.
     return Changed(update) == 1 ? 1 : 0;

@@ -61,9 +61,8 @@ int qmk_sessman::send_stat_to_session(const std::string& sid, const std::string&
     std::string message = clear ? std::string() : kind + "|" + username + "|" + payload;
     soci::indicator indicator = clear ? soci::i_null : soci::i_ok;
     DbLease db = client_.db();
-    soci::statement update =
-        (db.sql().prepare << "UPDATE qmv_session_man SET admstat2 = :m WHERE sessionid = :id",
-         soci::use(message, indicator, "m"), soci::use(sid, "id"));
+    soci::statement update = (db.sql().prepare << "UPDATE qmv_session_man SET admstat2 = :m WHERE sessionid = :id",
+                              soci::use(message, indicator, "m"), soci::use(sid, "id"));
     update.execute(true);
     return update.get_affected_rows() > 0 ? 1 : 0;
   });

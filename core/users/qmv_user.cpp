@@ -150,9 +150,8 @@ int qmv_user::activate_user_account(const std::string& uid) {
     std::string id = varn_canonical_id(uid);
     std::tm now = NowLocalTm();
     DbLease db = client_.db();
-    soci::statement update =
-        (db.sql().prepare << "UPDATE qmv_users SET active = 1, updated = :t WHERE id = :id",
-         soci::use(now, "t"), soci::use(id, "id"));
+    soci::statement update = (db.sql().prepare << "UPDATE qmv_users SET active = 1, updated = :t WHERE id = :id",
+                              soci::use(now, "t"), soci::use(id, "id"));
     update.execute(true);
     return update.get_affected_rows() == 1 ? 1 : 0;
   });
@@ -215,8 +214,8 @@ int qmv_user::get_user_job_list(varn_client& client, const qmv_user& user, const
     DbLease db = client.db();
     soci::rowset<soci::row> rows =
         (db.sql().prepare << "SELECT job_name, id_job, job_description FROM qmv_jobs WHERE :all = '1' OR "
-                                      "id_job IN (SELECT job_id FROM qmv_job_user_roles WHERE usr_id = :u AND "
-                                      "(:r = '' OR role = :r2)) ORDER BY job_name",
+                             "id_job IN (SELECT job_id FROM qmv_job_user_roles WHERE usr_id = :u AND "
+                             "(:r = '' OR role = :r2)) ORDER BY job_name",
          soci::use(all, "all"), soci::use(user.id(), "u"), soci::use(role, "r"), soci::use(role, "r2"));
     for (const soci::row& row : rows) {
       jobs.push_back(row.get<std::string>(0) + "@" + varn_canonical_id(row.get<std::string>(1)));

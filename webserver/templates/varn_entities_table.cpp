@@ -87,6 +87,8 @@ void varn_entities_table::ReadRows() {
   sql += "ORDER BY COALESCE(name, ''), id";
   if (!query.do_select(sql)) throw std::runtime_error(query.last_error());
   const std::map<std::string, std::vector<std::string>> users = ReadUsers("");
+  auto all = users.find("");
+  const std::vector<std::string> everywhere = all == users.end() ? std::vector<std::string>() : all->second;
   for (; !query.is_eof(); query.move_next()) {
     const std::string id = query.get_val_string("id");
     auto first = std::make_unique<webui::WStandardItem>(id);
@@ -98,8 +100,7 @@ void varn_entities_table::ReadRows() {
     row.push_back(std::make_unique<webui::WStandardItem>(query.get_val_string("name")));
     row.push_back(std::make_unique<webui::WStandardItem>(query.get_val_string("description")));
     auto found = users.find(id);
-    auto all = users.find("");
-    std::vector<std::string> names = all == users.end() ? std::vector<std::string>() : all->second;
+    std::vector<std::string> names = everywhere;
     if (found != users.end()) names.insert(names.end(), found->second.begin(), found->second.end());
     std::sort(names.begin(), names.end());
     row.push_back(std::make_unique<webui::WStandardItem>(Joined(names)));

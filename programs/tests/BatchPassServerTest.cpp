@@ -117,7 +117,8 @@ TEST_P(BatchPassServerTest, ABatchWhoseFolderHoldsAnotherIdIsParked) {
   rs.execute_or_throw("UPDATE qmv_doc_status SET id_batch = :new WHERE id_batch = :id");
   auto server = Start(VARN_PROC_SERVER);
   ASSERT_TRUE(WaitForState(listed, "parked")) << server->Output();
-  EXPECT_EQ(Activities("BatchParked", listed), 1);
+  // The activity follows the state.
+  EXPECT_TRUE(WaitFor([&] { return Activities("BatchParked", listed) == 1; }));
   EXPECT_EQ(Activities("BatchProcessed", listed), 0);
 }
 

@@ -4,7 +4,6 @@
 #include "files/AtomicFile.h"
 #include "image/PageImage.h"
 
-#include <omp.h>
 #include <opencv2/imgproc.hpp>
 
 #include <algorithm>
@@ -41,7 +40,6 @@ struct Shared {
 };
 
 void ReadPages(Shared& shared, const std::string& languages) {
-  omp_set_num_threads(1);  // this thread's OpenMP regions run on this thread alone
   std::unique_ptr<TesseractEngine> engine;
   std::string load_error;
   try {

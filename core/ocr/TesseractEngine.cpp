@@ -1,5 +1,6 @@
 #include "TesseractEngine.h"
 
+#include <omp.h>
 #include <tesseract/baseapi.h>
 #include <tesseract/resultiterator.h>
 
@@ -32,6 +33,11 @@ TesseractEngine::TesseractEngine(const std::string& languages, const std::string
 TesseractEngine::~TesseractEngine() { api_->End(); }
 
 void TesseractEngine::SetImage(const cv::Mat& grey, int dpi) {
+  // Tesseract's OpenMP regions run on the calling thread alone. The setting belongs to the
+  // thread, and an engine can be used from another thread than the one that made it (a
+  // session's fiber moves between workers); with the default of one OpenMP thread per core,
+  // many readers at once on a busy machine spin against each other for minutes.
+  omp_set_num_threads(1);
   if (grey.empty() || grey.type() != CV_8UC1) throw std::invalid_argument("Tesseract needs an 8-bit grey image");
   api_->SetImage(grey.data, grey.cols, grey.rows, 1, static_cast<int>(grey.step));
   if (dpi > 0) api_->SetSourceResolution(dpi);

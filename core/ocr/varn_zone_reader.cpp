@@ -12,7 +12,6 @@
 
 #include <opencv2/imgproc.hpp>
 
-#include <omp.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -70,11 +69,7 @@ varn_zone_reader::varn_zone_reader(std::string languages, std::string data_path)
     : languages_(std::move(languages)), data_path_(std::move(data_path)) {}
 
 TesseractEngine& varn_zone_reader::Engine() {
-  if (!engine_) {
-    // A zone is small: OpenMP threads cost more than they give, and many sessions read at once.
-    omp_set_num_threads(1);  // this thread's OpenMP regions run on this thread alone
-    engine_ = std::make_unique<TesseractEngine>(languages_, data_path_);
-  }
+  if (!engine_) engine_ = std::make_unique<TesseractEngine>(languages_, data_path_);
   return *engine_;
 }
 

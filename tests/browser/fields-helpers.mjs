@@ -21,9 +21,12 @@ export function useFieldsServer(test) {
 }
 
 // A new browser context signed in as the user (password "<user>-pass"), on the test screen.
+// Each reading runs the OCR engines under the progress dialog; on a loaded machine one can
+// outlast the default wait of 30 s, so the waits here are longer.
 export function signIn(context, user) {
   return signInAs(context, user, (page) => widget(page, 'open_Codigo'), {
     viewport: { width: 1280, height: 1000 },
+    timeout: 90000,
   });
 }
 

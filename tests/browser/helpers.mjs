@@ -58,9 +58,12 @@ export function useServerAndBrowser(test) {
 }
 
 // A new browser context (`options`) signed in as the user with password "<user>-pass"
-// through the login form; resolves once the widget `ready` is shown.
+// through the login form; resolves once the widget `ready` is shown. `options.timeout`, when
+// given, is the context's default wait in milliseconds.
 export async function signInAs(context, user, ready, options = {}) {
-  const browserContext = await context.browser.newContext({ locale: 'en-US', ...options });
+  const { timeout, ...contextOptions } = options;
+  const browserContext = await context.browser.newContext({ locale: 'en-US', ...contextOptions });
+  if (timeout) browserContext.setDefaultTimeout(timeout);
   const page = await browserContext.newPage();
   await page.goto(context.server.url);
   await widget(page, 'user').fill(user);

@@ -12,7 +12,6 @@
 
 #include <opencv2/imgproc.hpp>
 
-
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>

@@ -13,6 +13,10 @@
 
 #include <pugixml.hpp>
 
+#include <omp.h>
+
+#include <thread>
+
 #include <tests/support/TestPdf.h>
 
 namespace {
@@ -78,6 +82,23 @@ TEST_P(ZoneReadingTest, TesseractReadsTheWordInTheZone) {
     EXPECT_LE(word.right, c.zone.x + c.zone.width);
     EXPECT_LE(word.bottom, c.zone.y + c.zone.height);
   }
+}
+
+// A reader is lent to whichever thread needs it (a session's fiber moves between workers):
+// a reading on another thread than the one that made the engine also runs on that thread
+// alone, not on one OpenMP thread per core.
+TEST_P(ZoneReadingTest, AReadingOnAnotherThreadKeepsToThatThread) {
+  std::string image = MakeInvoicePage("page.png");
+  varn_zone_reader reader("spa+eng");
+  OcrResult result;
+  ASSERT_EQ(reader.ReadZone(image, kTitleZone, result), 1);
+  int threads = 0;
+  std::thread([&] {
+    reader.ReadZone(image, kTitleZone, result);
+    threads = omp_get_max_threads();
+  }).join();
+  EXPECT_EQ(result.text, "FACTURA");
+  EXPECT_EQ(threads, 1);
 }
 
 // A zone read into a field, and the page's words beside its image; then the same through

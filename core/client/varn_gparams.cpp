@@ -31,6 +31,12 @@ int varn_gparams::set_param(const std::string& name, const std::string& value) {
   return 1;
 }
 
+void varn_gparams::revert_param(const std::string& name, const std::string& value) {
+  auto found = FindEntry(entries_, name);
+  if (found != entries_.end()) found->second = value;
+  std::erase(changed_, name);
+}
+
 std::vector<varn_gparams::Entry> varn_gparams::take_changes() {
   std::vector<Entry> changes;
   for (const std::string& name : changed_) changes.emplace_back(name, FindEntry(entries_, name)->second);

@@ -20,6 +20,9 @@ class varn_gparams {
   int get_param(const std::string& name, std::string& value, const std::string& fallback = std::string()) const;
   // Sets the value (a new name goes last) and remembers the change; nonzero.
   int set_param(const std::string& name, const std::string& value);
+  // Puts back the value a parameter had before a change that could not be saved, and
+  // forgets that change.
+  void revert_param(const std::string& name, const std::string& value);
   // The changes since the last call, each name once with its latest value, in the order of
   // the first change; they are forgotten.
   std::vector<Entry> take_changes();

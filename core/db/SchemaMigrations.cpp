@@ -276,7 +276,8 @@ SchemaMigration ActivityWithObjects() {
                   "LEFT JOIN qmv_jobtypes t ON v.to_obj_type = 'document_type' AND t.id_type = v.to_obj_id "
                   "LEFT JOIN qmv_jobs tj ON tj.id_job = t.id_job",
               // The activity pages walk one user's or one object's records by date and id.
-              "CREATE INDEX qmv_user_activity_object_id ON qmv_user_activity (to_obj_id, logdate, id)",
+              "CREATE INDEX qmv_user_activity_user_page ON qmv_user_activity (id_usr, logdate, id)",
+              "CREATE INDEX qmv_user_activity_object_page ON qmv_user_activity (to_obj_id, logdate, id)",
           }};
 }
 

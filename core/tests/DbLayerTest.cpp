@@ -61,6 +61,11 @@ TEST_P(DbLayerTest, SystemParametersKeepEveryTextAsGiven) {
 TEST_P(DbLayerTest, TheSchemaVersionParameterBelongsToTheCore) {
   qmk_db helper(*client_);
   EXPECT_FALSE(helper.qmv_sys_set_param("qmv_system_database_version", "999"));
+  std::string reason;
+  EXPECT_FALSE(helper.qmv_sys_set_param("qmv_system_database_version", "999", reason));
+  EXPECT_EQ(reason, "The system parameter qmv_system_database_version is read-only");
+  EXPECT_TRUE(helper.qmv_sys_set_param("qmv_mainurl", "http://x", reason));
+  EXPECT_EQ(reason, "");
   std::string version;
   helper.qmv_sys_get_param("qmv_system_database_version", version, "");
   EXPECT_EQ(version, std::to_string(SchemaMigrations().back().version));

@@ -320,6 +320,8 @@ TEST_F(StationConfigTest, AGlobalParameterThatCannotBeSavedStaysForTheNextSave) 
 
   WriteConfig(R"(<database engine="sqlite" path="station.db"/>)");
   client.gparams().set_param("later", "too");
+  client.gparams().set_param("undone", "x");
+  client.gparams().revert_param("undone", "");
   ASSERT_EQ(client.SaveConfigFile(""), 1) << client.config_error();
   const std::vector<varn_gparams::Entry> expected = {{"kept", "yes"}, {"later", "too"}};
   EXPECT_EQ(GlobalsOf(Custom()), expected);

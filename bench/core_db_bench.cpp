@@ -3,6 +3,8 @@
 // SQLite runs on a temporary file; PostgreSQL on VARN_BENCH_PG (a connection string), in a
 // schema of its own that is dropped afterwards. VARN_PWHASH_LEVEL sets the hashing cost.
 
+#include "BenchDatabases.h"
+
 #include <core/client/varn_client.h>
 #include <core/db/DbConnection.h>
 #include <core/users/CoreSecrets.h>
@@ -35,13 +37,7 @@ void Measure(const char* engine, const char* name, const std::function<bool()>& 
 
 void RunAll(const char* engine, const DbSettings& settings, const std::string& data_folder) {
   varn_client client;
-  client.setup_options().data_folder = data_folder;
-  client.setup_options().admin_password = "bench-admin-password";
-  std::string error, detail;
-  if (!client.ConnectQMVDatabase(settings) || !client.CheckQMVDatabaseVersion(error, detail)) {
-    std::printf("%-11s skipped: %s%s\n", engine, client.last_error().c_str(), error.c_str());
-    return;
-  }
+  if (!PrepareBenchClient(client, engine, settings, data_folder)) return;
   qmv_user user(client);
   user.create_user("bench", "bench@example.org", "", "bench-password", "operator", 1);
   user.save_param("ui_language", "spanish");
@@ -65,43 +61,12 @@ void RunAll(const char* engine, const DbSettings& settings, const std::string& d
   });
 }
 
-void RunSqlite() {
-  auto folder = std::filesystem::temp_directory_path() / ("varn-bench-" + CoreSecrets::RandomHex(6));
-  std::filesystem::create_directories(folder);
-  DbSettings settings;
-  settings.sqlite_path = (folder / "varn.db").string();
-  RunAll("SQLite", settings, folder.string());
-  std::filesystem::remove_all(folder);
-}
-
-void RunPostgres() {
-  const char* server = std::getenv("VARN_BENCH_PG");
-  if (!server || !*server) {
-    std::printf("PostgreSQL  skipped: set VARN_BENCH_PG to a connection string to measure it\n");
-    return;
-  }
-  std::string schema = "bench_" + CoreSecrets::RandomHex(6);
-  std::string connection = server;
-  connection +=
-      (connection.find('?') == std::string::npos ? "?" : "&") + std::string("options=-csearch_path%3D") + schema;
-  auto folder = std::filesystem::temp_directory_path() / schema;
-  try {
-    DbConnection admin(DbSettingsFromText(server));
-    admin.Execute("CREATE SCHEMA " + schema);
-    RunAll("PostgreSQL", DbSettingsFromText(connection), folder.string());
-    admin.Execute("DROP SCHEMA " + schema + " CASCADE");
-  } catch (const std::exception& e) {
-    std::printf("PostgreSQL  failed: %s\n", e.what());
-  }
-  std::filesystem::remove_all(folder);
-}
-
 }  // namespace
 
 int main() {
   const char* level = std::getenv("VARN_PWHASH_LEVEL");
   std::printf("Core database operations (password hashing level: %s)\n", level ? level : "interactive");
-  RunSqlite();
-  RunPostgres();
+  RunOnSqlite(RunAll);
+  RunOnPostgres(RunAll);
   return 0;
 }

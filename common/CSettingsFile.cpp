@@ -1,7 +1,5 @@
 #include "CSettingsFile.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -10,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "FileLock.h"
 #include "TextUtils.h"
 
 namespace {
@@ -101,26 +100,6 @@ std::string HomeConfigFolder() {
   if (const char* home = std::getenv("HOME"); home && *home) return std::string(home) + "/.config";
   return "/tmp";
 }
-
-// Closes the lock file (and so releases the lock) when it leaves scope.
-class FileLock {
- public:
-  explicit FileLock(const std::string& path) : fd_(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644)) {
-    if (fd_ >= 0 && ::flock(fd_, LOCK_EX) != 0) {
-      ::close(fd_);
-      fd_ = -1;
-    }
-  }
-  ~FileLock() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  FileLock(const FileLock&) = delete;
-  FileLock& operator=(const FileLock&) = delete;
-  bool Locked() const { return fd_ >= 0; }
-
- private:
-  int fd_;
-};
 
 }  // namespace
 

@@ -211,7 +211,11 @@ int WTableView::viewportHeight() const {
   return height().isAuto() ? kDefaultHeight : static_cast<int>(height().value());
 }
 
-int WTableView::visibleRows() const { return viewportHeight() / rowHeight_ + 1; }
+// The rows the browser shows at once: by the height it reported last (a layout may give the
+// view more than its own height), else by the view's height.
+int WTableView::visibleRows() const {
+  return (browserViewport_ > 0 ? browserViewport_ : viewportHeight()) / rowHeight_ + 1;
+}
 
 // The viewport and one screen above and below.
 int WTableView::windowRows() const { return 3 * visibleRows(); }
@@ -219,6 +223,7 @@ int WTableView::windowRows() const { return 3 * visibleRows(); }
 int WTableView::renderedRowCount() const { return std::max(0, std::min(rowCount(), first_ + windowRows()) - first_); }
 
 void WTableView::onScroll(const WScrollEvent& event) {
+  if (event.viewportHeight() > 0) browserViewport_ = event.viewportHeight();
   const int top = std::max(0, event.scrollY() / rowHeight_);
   const int bottom = std::min(rowCount(), top + visibleRows());
   if (top >= first_ && bottom <= first_ + renderedRowCount()) return;
@@ -294,9 +299,31 @@ AlignmentFlag WTableView::columnAlignment(int column) const {
              : AlignmentFlag::Left;
 }
 
-std::string WTableView::cellStyle(int column) const {
+void WTableView::setHeaderAlignment(int column, AlignmentFlag alignment) {
+  if (column < 0) return;
+  if (headerAlignments_.size() <= static_cast<size_t>(column))
+    headerAlignments_.resize(static_cast<size_t>(column) + 1);
+  headerAlignments_[static_cast<size_t>(column)] = alignment;
+  header_->changed();
+}
+
+AlignmentFlag WTableView::headerAlignment(int column) const {
+  if (column >= 0 && static_cast<size_t>(column) < headerAlignments_.size() &&
+      headerAlignments_[static_cast<size_t>(column)])
+    return *headerAlignments_[static_cast<size_t>(column)];
+  return columnAlignment(column);
+}
+
+void WTableView::setHeaderHeight(int pixels) {
+  headerHeight_ = std::max(0, pixels);
+  header_->changed();
+}
+
+std::string WTableView::cellStyle(int column) const { return cellStyle(column, columnAlignment(column)); }
+
+std::string WTableView::cellStyle(int column, AlignmentFlag alignment) const {
   std::string style = "width:" + columnWidth(column).cssText() + ";flex:none;overflow:hidden;white-space:nowrap;";
-  switch (columnAlignment(column)) {
+  switch (alignment) {
     case AlignmentFlag::Right:
       return style + "text-align:right;";
     case AlignmentFlag::Center:
@@ -320,11 +347,13 @@ void WTableView::render(std::string& out) const {
 }
 
 void WTableView::drawHeader(const ItemViewPart& part, std::string& out) const {
-  part.open(out, " class=\"webui-tv-header\" style=\"display:flex;position:sticky;top:0;z-index:1;\"");
+  const std::string height =
+      headerHeight_ > 0 ? "height:" + pixels(headerHeight_) + ";line-height:" + pixels(headerHeight_) + ";" : "";
+  part.open(out, " class=\"webui-tv-header\" style=\"display:flex;position:sticky;top:0;z-index:1;" + height + "\"");
   for (int c = 0; c < columnCount(); ++c) {
     if (isColumnHidden(c)) continue;
     out += "<div class=\"webui-tv-hcell\" data-c=\"" + std::to_string(c) + "\" style=\"position:relative;" +
-           cellStyle(c) + "\">";
+           cellStyle(c, headerAlignment(c)) + "\">";
     out += escapeHtml(asString(model_->headerData(c)));
     if (c == sortColumn_) out += sortOrder_ == SortOrder::Ascending ? " &#9650;" : " &#9660;";
     if (columnResizeEnabled_)

@@ -17,6 +17,7 @@
 #include <boost/signals2/connection.hpp>
 
 #include <memory>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -45,6 +46,12 @@ class WTableView : public WWidget {
   // The horizontal alignment of a column's header and cells (Left, Center, Right; left by default).
   void setColumnAlignment(int column, AlignmentFlag alignment);
   AlignmentFlag columnAlignment(int column) const;
+  // The alignment of a column's header alone, in place of the column's.
+  void setHeaderAlignment(int column, AlignmentFlag alignment);
+  AlignmentFlag headerAlignment(int column) const;
+  // The header row's height in pixels (0, the default: as high as its text).
+  void setHeaderHeight(int pixels);
+  int headerHeight() const { return headerHeight_; }
   void setColumnHidden(int column, bool hidden);
   bool isColumnHidden(int column) const;
   void setSortingEnabled(bool enabled) { sortingEnabled_ = enabled; }
@@ -107,6 +114,7 @@ class WTableView : public WWidget {
   void drawHeader(const ItemViewPart& part, std::string& out) const;
   void drawRows(const ItemViewPart& part, std::string& out) const;
   std::string cellStyle(int column) const;
+  std::string cellStyle(int column, AlignmentFlag alignment) const;
 
   std::shared_ptr<WAbstractItemModel> model_;
   std::shared_ptr<WItemDelegate> delegate_;
@@ -114,9 +122,12 @@ class WTableView : public WWidget {
   ItemViewPart* header_ = nullptr;
   ItemViewPart* rows_ = nullptr;
   int rowHeight_ = 20;
+  int browserViewport_ = 0;  // the height the browser last reported for the rows' viewport
   std::vector<WLength> columnWidths_;
   std::set<int> hiddenColumns_;
   std::vector<AlignmentFlag> columnAlignments_;
+  std::vector<std::optional<AlignmentFlag>> headerAlignments_;
+  int headerHeight_ = 0;
   bool alternatingRowColors_ = false;
   bool sortingEnabled_ = true;
   bool columnResizeEnabled_ = true;

@@ -1,9 +1,12 @@
 #include "StationConfig.h"
 
+#include <common/FileLock.h>
 #include <common/FileUtils.h>
 #include <common/VarnFolders.h>
 
 #include <pugixml.hpp>
+
+#include <unistd.h>
 
 #include <filesystem>
 #include <functional>
@@ -140,6 +143,15 @@ OcrSettings ReadOcr(const pugi::xml_node& station) {
   return ocr;
 }
 
+std::vector<std::pair<std::string, std::string>> ReadGlobals(const pugi::xml_node& station) {
+  std::vector<std::pair<std::string, std::string>> globals;
+  for (pugi::xml_node param : station.child("globals").children("param")) {
+    std::string name = RequiredText(param, "name");
+    globals.emplace_back(name, Text(param, "value"));
+  }
+  return globals;
+}
+
 const char* SecurityName(SmtpSecurity security) {
   switch (security) {
     case SmtpSecurity::StartTls:
@@ -259,6 +271,7 @@ std::optional<StationConfig> StationConfig::LoadFile(const std::string& path, st
     config.database = ReadDatabase(station, config.folders.data);
     config.mail = ReadMail(station);
     config.ocr = ReadOcr(station);
+    config.globals = ReadGlobals(station);
     pugi::xml_node server = station.child("server");
     config.server_id = Text(server, "id");
     config.reverseproxy_root = Text(server, "reverseproxy_root");
@@ -267,6 +280,64 @@ std::optional<StationConfig> StationConfig::LoadFile(const std::string& path, st
     error = prefix + e.what();
     return std::nullopt;
   }
+}
+
+namespace {
+
+void SetGlobal(pugi::xml_node globals, const std::string& name, const std::string& value) {
+  pugi::xml_node param = globals.find_child_by_attribute("param", "name", name.c_str());
+  if (!param) {
+    param = globals.append_child("param");
+    param.append_attribute("name") = name.c_str();
+  }
+  pugi::xml_attribute attribute = param.attribute("value");
+  if (!attribute) attribute = param.append_attribute("value");
+  attribute = value.c_str();
+}
+
+// Writes a temporary file beside the target and renames it into place.
+bool ReplaceFile(const pugi::xml_document& document, const std::string& path, std::string& error) {
+  std::string temp = path + ".tmp" + std::to_string(::getpid());
+  if (!document.save_file(temp.c_str(), "", pugi::format_raw | pugi::format_no_declaration)) {
+    std::error_code ignored;
+    std::filesystem::remove(temp, ignored);
+    error = "cannot write " + temp;
+    return false;
+  }
+  // The file may hold the database's password: the new one keeps the old one's permissions.
+  std::error_code renamed;
+  std::filesystem::permissions(temp, std::filesystem::status(path, renamed).permissions(), renamed);
+  if (!renamed) std::filesystem::rename(temp, path, renamed);
+  if (!renamed) return true;
+  std::filesystem::remove(temp, renamed);
+  error = "cannot replace the file: " + renamed.message();
+  return false;
+}
+
+}  // namespace
+
+bool StationConfig::SaveGlobals(const std::string& path,
+                                const std::vector<std::pair<std::string, std::string>>& changes, std::string& error) {
+  std::string prefix = "Station configuration " + path + ": ";
+  FileLock lock(path + ".lock");
+  if (!lock.Locked()) {
+    error = prefix + "cannot take the lock " + path + ".lock";
+    return false;
+  }
+  pugi::xml_document document;
+  pugi::xml_parse_result parsed = document.load_file(path.c_str(), pugi::parse_full | pugi::parse_ws_pcdata);
+  pugi::xml_node station = document.child("station");
+  if (!parsed || !station) {
+    error = prefix +
+            (parsed ? "the root element is not <station>" : std::string("cannot be read: ") + parsed.description());
+    return false;
+  }
+  pugi::xml_node globals = station.child("globals");
+  if (!globals) globals = station.append_child("globals");
+  for (const auto& [name, value] : changes) SetGlobal(globals, name, value);
+  if (ReplaceFile(document, path, error)) return true;
+  error = prefix + error;
+  return false;
 }
 
 std::string StationConfig::Value(const std::string& key) const {

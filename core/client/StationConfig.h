@@ -8,6 +8,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 enum class SmtpSecurity { None, StartTls, Tls };
 
@@ -57,6 +59,14 @@ class StationConfig {
   // The defaults, one shared value for every client that has read no file.
   static std::shared_ptr<const StationConfig> Defaults();
 
+  // Writes the global parameters `changes` into the `<globals>` of the file at `path`, under an
+  // exclusive lock shared with other processes: the file is read again, each named parameter
+  // is set (a new one goes last), everything else stays as it was, and the result replaces
+  // the file at once. False, with the reason in `error`, when the file cannot be read or
+  // written; it is then unchanged.
+  static bool SaveGlobals(const std::string& path, const std::vector<std::pair<std::string, std::string>>& changes,
+                          std::string& error);
+
   // The value of a station key as text; empty for unknown keys and secrets.
   std::string Value(const std::string& key) const;
 
@@ -69,6 +79,8 @@ class StationConfig {
   StationFolders folders;
   MailServerSettings mail;
   OcrSettings ocr;
+  // The system-wide global parameters ("<globals><param name=… value=…/></globals>"), in file order.
+  std::vector<std::pair<std::string, std::string>> globals;
   // The outside document transfer server has no counterpart here.
   bool dts_enabled() const { return false; }
 };

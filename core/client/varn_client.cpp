@@ -136,6 +136,7 @@ int varn_client::LoadConfigFile(const std::string& customdir, int /*flag*/) {
   }
   config_error_.clear();
   station_config_ = std::move(loaded);
+  gparams_ = varn_gparams(station_config_->globals);
   if (!station_config_->file_path.empty()) {
     TraceLog::Instance().SetFolder(station_config_->folders.log);
     if (setup_options_.data_folder.empty()) setup_options_.data_folder = station_config_->folders.data;
@@ -147,6 +148,20 @@ int varn_client::LoadConfigFile(const std::string& customdir, int /*flag*/) {
                  DbSettingsFromEnvironment(station_config_->database).Describe());
   if (!ConnectQMVDatabase()) log.syslog(__FILE__, __LINE__, CNFLogAv::kError, last_error_);
   return 1;
+}
+
+int varn_client::SaveConfigFile(const std::string& path) {
+  CNFLogAv log(program_name_, "varn_client::SaveConfigFile");
+  std::string target = path.empty() ? station_config_->file_path : path;
+  if (target.empty()) {
+    config_error_ = "The station runs on its defaults, without a configuration file to save to";
+    return 0;
+  }
+  std::vector<varn_gparams::Entry> changes = gparams_.take_changes();
+  if (StationConfig::SaveGlobals(target, changes, config_error_)) return 1;
+  gparams_.restore_changes(changes);
+  log.syslog(__FILE__, __LINE__, CNFLogAv::kError, config_error_);
+  return 0;
 }
 
 // Batches live under the data folder; jobs and scratch files where the station puts them.

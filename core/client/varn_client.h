@@ -8,6 +8,7 @@
 #include "CoreFolders.h"
 #include "CoreSetupOptions.h"
 #include "StationConfig.h"
+#include "varn_gparams.h"
 
 #include <common/GuidString.h>
 
@@ -86,6 +87,14 @@ class varn_client {
   void SetCurProcessName(const std::string& name) { cur_process_name_ = name; }
   const std::string& GetCurProcessName() const { return cur_process_name_; }
   const std::string& config_error() const { return config_error_; }
+  // The system-wide global parameters, read with the station configuration.
+  varn_gparams& gparams() { return gparams_; }
+  const varn_gparams& gparams() const { return gparams_; }
+  // Writes the global parameters changed through this client into the configuration file
+  // `path` (empty: the one the station was read from), keeping what other clients wrote there
+  // (StationConfig::SaveGlobals). Zero, with the reason in config_error() and the changes
+  // kept for a later save, when there is no file or it cannot be written.
+  int SaveConfigFile(const std::string& path);
   // A station value by its key ("station_admin_smtp_Server", …); never a secret.
   std::string GetConfigValue(const std::string& key) const { return station_config_->Value(key); }
 
@@ -195,6 +204,7 @@ class varn_client {
   // Read once per process and shared read-only by every client.
   std::shared_ptr<const StationConfig> station_config_ = StationConfig::Defaults();
   std::string config_error_;
+  varn_gparams gparams_;
   std::string service_name_;
   std::string program_name_ = "varn";
   std::string cur_process_name_;

@@ -151,6 +151,17 @@ std::string DbDialect::DateOf(const std::string& expr) const {
   return IsSqlite() ? "date(" + expr + ")" : "CAST(" + expr + " AS DATE)";
 }
 
+// SQLite: six days back, then forward to the next Monday (the same day when it is one).
+std::string DbDialect::WeekStart(const std::string& expr) const {
+  return IsSqlite() ? "date(" + expr + ", '-6 days', 'weekday 1')"
+                    : "to_char(date_trunc('week', CAST(" + expr + " AS TIMESTAMP)), 'YYYY-MM-DD')";
+}
+
+std::string DbDialect::MonthStart(const std::string& expr) const {
+  return IsSqlite() ? "date(" + expr + ", 'start of month')"
+                    : "to_char(date_trunc('month', CAST(" + expr + " AS TIMESTAMP)), 'YYYY-MM-DD')";
+}
+
 std::string DbDialect::ILike(const std::string& expr, const std::string& pattern) const {
   if (IsSqlite()) return "(lower(" + expr + ") LIKE lower(" + pattern + ") ESCAPE '\\')";
   return "(" + expr + " ILIKE " + pattern + " ESCAPE '\\')";

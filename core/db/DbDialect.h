@@ -26,6 +26,11 @@ class DbDialect {
   std::string DatePart(Part part, const std::string& expr) const;
   // CONVERT(date, expr): the day, as a comparable value.
   std::string DateOf(const std::string& expr) const;
+  // The date of the Monday of expr's week (weeks start on Monday) as the text "YYYY-MM-DD",
+  // the same on both engines (it sorts and groups as the date does).
+  std::string WeekStart(const std::string& expr) const;
+  // The date of the first day of expr's month, as the text "YYYY-MM-DD".
+  std::string MonthStart(const std::string& expr) const;
   // expr LIKE pattern without regard to case (the pattern is an SQL expression, with "\" as
   // its escape character; see LikeContains).
   std::string ILike(const std::string& expr, const std::string& pattern) const;

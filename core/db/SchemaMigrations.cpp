@@ -248,13 +248,46 @@ SchemaMigration BatchCountersById() {
           }};
 }
 
+// The activity with the names and job ids of the object each record is about: the job of a
+// job record, the batch and its job, the document with its batch and job, the document type
+// and its job. Job ids come out as 36 upper-case characters without braces.
+SchemaMigration ActivityWithObjects() {
+  auto canonical = [](const std::string& column) {
+    return "upper(replace(replace(" + column + ", '{', ''), '}', ''))";
+  };
+  return {11,
+          "the activity with the names and jobs of its objects",
+          {
+              "CREATE VIEW qmv_user_activity_view2 AS SELECT v.*, j.job_name AS job_name, " + canonical("b.id_job") +
+                  " AS batches_idjob, bj.job_name AS batches_jobname, "
+                  "b.batch_name AS batch_name, " +
+                  canonical("db.id_job") +
+                  " AS doc_idjob, dj.job_name AS doc_jobname, "
+                  "db.batch_name AS doc_batchname, " +
+                  canonical("t.id_job") +
+                  " AS doctypes_idjob, tj.job_name AS doctypes_jobname, "
+                  "t.name AS doctypes_name FROM qmv_user_activity_view v "
+                  "LEFT JOIN qmv_jobs j ON v.to_obj_type = 'job' AND j.id_job = v.to_obj_id "
+                  "LEFT JOIN qmv_batches_status b ON v.to_obj_type = 'batch' AND b.id_batch = v.to_obj_id "
+                  "LEFT JOIN qmv_jobs bj ON bj.id_job = b.id_job "
+                  "LEFT JOIN qmv_doc_status d ON v.to_obj_type = 'document' AND d.id_doc = v.to_obj_id "
+                  "LEFT JOIN qmv_batches_status db ON db.id_batch = d.id_batch "
+                  "LEFT JOIN qmv_jobs dj ON dj.id_job = db.id_job "
+                  "LEFT JOIN qmv_jobtypes t ON v.to_obj_type = 'document_type' AND t.id_type = v.to_obj_id "
+                  "LEFT JOIN qmv_jobs tj ON tj.id_job = t.id_job",
+              // The activity pages walk one user's or one object's records by date and id.
+              "CREATE INDEX qmv_user_activity_user_page ON qmv_user_activity (id_usr, logdate, id)",
+              "CREATE INDEX qmv_user_activity_object_page ON qmv_user_activity (to_obj_id, logdate, id)",
+          }};
+}
+
 }  // namespace
 
 const std::vector<SchemaMigration>& SchemaMigrations() {
-  static const std::vector<SchemaMigration> migrations = {BaseSchema(),         JobBatchModel(),
-                                                          CheckOutOwners(),     ClaimOwners(),
-                                                          SpreadsheetMapping(), SystemAccountAndEntities(),
-                                                          DataTemplates(),      JobBatchCounters(),
-                                                          EventTrack(),         BatchCountersById()};
+  static const std::vector<SchemaMigration> migrations = {
+      BaseSchema(),        JobBatchModel(),      CheckOutOwners(),
+      ClaimOwners(),       SpreadsheetMapping(), SystemAccountAndEntities(),
+      DataTemplates(),     JobBatchCounters(),   EventTrack(),
+      BatchCountersById(), ActivityWithObjects()};
   return migrations;
 }

@@ -25,8 +25,16 @@ int qmk_db::qmv_sys_get_param(const std::string& name, std::string& value, const
 }
 
 int qmk_db::qmv_sys_set_param(const std::string& name, const std::string& value) {
-  if (name.empty() || name == SchemaUpdater::kVersionParam) return 0;
-  return CoreGuard("qmk_db::qmv_sys_set_param", [&] {
+  std::string reason;
+  return qmv_sys_set_param(name, value, reason);
+}
+
+int qmk_db::qmv_sys_set_param(const std::string& name, const std::string& value, std::string& reason) {
+  if (name.empty() || name == SchemaUpdater::kVersionParam) {
+    reason = name.empty() ? "A system parameter needs a name" : "The system parameter " + name + " is read-only";
+    return 0;
+  }
+  return CoreGuard("qmk_db::qmv_sys_set_param", reason, [&] {
     connection_.sql() << connection_.dialect().Upsert("qmv_params", {"property"}, {"value"}),
         soci::use(name, "property"), soci::use(value, "value");
     return 1;

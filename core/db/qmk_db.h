@@ -26,6 +26,8 @@ class qmk_db {
   int qmv_sys_get_param(const std::string& name, std::string& value, const std::string& default_value);
   // Stores the value; the schema version row belongs to the core and is refused.
   int qmv_sys_set_param(const std::string& name, const std::string& value);
+  // The same, with why it was refused in `reason` (empty on success).
+  int qmv_sys_set_param(const std::string& name, const std::string& value, std::string& reason);
 
   // The field of the current record as text; the default for NULL or a missing field.
   std::string rs_get_fieldvalue(qmk_recordset& rs, const std::string& field, const std::string& default_value);

@@ -61,6 +61,11 @@ TEST_P(DbLayerTest, SystemParametersKeepEveryTextAsGiven) {
 TEST_P(DbLayerTest, TheSchemaVersionParameterBelongsToTheCore) {
   qmk_db helper(*client_);
   EXPECT_FALSE(helper.qmv_sys_set_param("qmv_system_database_version", "999"));
+  std::string reason;
+  EXPECT_FALSE(helper.qmv_sys_set_param("qmv_system_database_version", "999", reason));
+  EXPECT_EQ(reason, "The system parameter qmv_system_database_version is read-only");
+  EXPECT_TRUE(helper.qmv_sys_set_param("qmv_mainurl", "http://x", reason));
+  EXPECT_EQ(reason, "");
   std::string version;
   helper.qmv_sys_get_param("qmv_system_database_version", version, "");
   EXPECT_EQ(version, std::to_string(SchemaMigrations().back().version));
@@ -151,6 +156,13 @@ TEST_P(DbLayerTest, DatePartsAndArithmeticAgreeOnBothEngines) {
       {d.AddInterval(":d", U::Month, "-13"), "2026-03-31 00:00:00", "2025-02-28 00:00:00"},
       {d.AddInterval(":d", U::Year, "1"), "2024-02-29 08:00:00", "2025-02-28 08:00:00"},
       {d.AddInterval(":d", U::Month, "12"), "2026-12-31 00:00:00", "2027-12-31 00:00:00"},
+      // A week's Monday, across a month's and a year's end; a Monday and a Sunday keep their week.
+      {d.WeekStart(":d"), "2026-01-01 10:20:30", "2025-12-29"},
+      {d.WeekStart(":d"), "2026-01-05 00:00:00", "2026-01-05"},
+      {d.WeekStart(":d"), "2026-01-04 23:59:59", "2025-12-29"},
+      {d.WeekStart(":d"), "2026-04-02 08:00:00", "2026-03-30"},
+      {d.MonthStart(":d"), "2026-03-31 23:59:59", "2026-03-01"},
+      {d.MonthStart(":d"), "2024-02-29 00:00:00", "2024-02-01"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.expression + " on " + c.date);

@@ -252,3 +252,78 @@ TEST_F(StationConfigTest, SecretsNeverReachTheTraceOrTheKeys) {
   EXPECT_EQ(trace.find("DbS3cret"), std::string::npos) << trace;
   EXPECT_EQ(trace.find("M41l-S3cret"), std::string::npos) << trace;
 }
+
+namespace {
+
+std::string FileText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+std::vector<varn_gparams::Entry> GlobalsOf(const std::string& folder) {
+  varn_client client;
+  EXPECT_EQ(client.LoadConfigFile(folder, 0), 1) << client.config_error();
+  return client.gparams().entries();
+}
+
+}  // namespace
+
+TEST_F(StationConfigTest, GlobalParametersSavedByTwoClientsKeepBothChangesAndTheRestOfTheFile) {
+  std::string path = WriteConfig(R"(
+  <!-- kept as written -->
+  <database engine="sqlite" path="station.db"/>
+  <globals><param name="a" value="1"/><param name="b" value="2"/></globals>
+)");
+  varn_client first;
+  varn_client second;
+  ASSERT_EQ(first.LoadConfigFile(Custom(), 0), 1) << first.config_error();
+  ASSERT_EQ(second.LoadConfigFile(Custom(), 0), 1) << second.config_error();
+  std::string value;
+  EXPECT_EQ(first.gparams().get_param("b", value), 1);
+  EXPECT_EQ(value, "2");
+  EXPECT_EQ(first.gparams().get_param("none", value, "fallback"), 0);
+  EXPECT_EQ(value, "fallback");
+
+  first.gparams().set_param("a", "10 & <más>");
+  second.gparams().set_param("b", "20");
+  second.gparams().set_param("c", "new");
+  ASSERT_EQ(first.SaveConfigFile(""), 1) << first.config_error();
+  ASSERT_EQ(second.SaveConfigFile(""), 1) << second.config_error();
+  ASSERT_EQ(first.SaveConfigFile(""), 1) << "nothing changed since: writes nothing new";
+
+  const std::vector<varn_gparams::Entry> expected = {{"a", "10 & <más>"}, {"b", "20"}, {"c", "new"}};
+  EXPECT_EQ(GlobalsOf(Custom()), expected);
+  std::string text = FileText(path);
+  EXPECT_NE(text.find("<!-- kept as written -->"), std::string::npos) << text;
+  EXPECT_NE(text.find("<?xml version=\"1.0\"?>"), std::string::npos) << text;
+  EXPECT_NE(text.find(R"(<database engine="sqlite" path="station.db"/>)"), std::string::npos) << text;
+  EXPECT_FALSE(std::filesystem::exists(path + ".tmp" + std::to_string(::getpid())));
+}
+
+TEST_F(StationConfigTest, AGlobalParameterThatCannotBeSavedStaysForTheNextSave) {
+  varn_client defaults;
+  ASSERT_EQ(defaults.LoadConfigFile("", 0), 1) << defaults.config_error();
+  defaults.gparams().set_param("a", "1");
+  EXPECT_EQ(defaults.SaveConfigFile(""), 0);
+  EXPECT_NE(defaults.config_error().find("without a configuration file"), std::string::npos);
+
+  std::string path = WriteConfig(R"(<database engine="sqlite" path="station.db"/>)");
+  varn_client client;
+  ASSERT_EQ(client.LoadConfigFile(Custom(), 0), 1) << client.config_error();
+  client.gparams().set_param("kept", "yes");
+  folder_.Write("custom/varn_station.xml", "<station><broken");
+  EXPECT_EQ(client.SaveConfigFile(""), 0);
+  EXPECT_NE(client.config_error().find("cannot be read"), std::string::npos) << client.config_error();
+  EXPECT_EQ(FileText(path), "<station><broken");
+
+  WriteConfig(R"(<database engine="sqlite" path="station.db"/>)");
+  client.gparams().set_param("later", "too");
+  client.gparams().set_param("undone", "x");
+  client.gparams().revert_param("undone", "");
+  ASSERT_EQ(client.SaveConfigFile(""), 1) << client.config_error();
+  const std::vector<varn_gparams::Entry> expected = {{"kept", "yes"}, {"later", "too"}};
+  EXPECT_EQ(GlobalsOf(Custom()), expected);
+  EXPECT_EQ(client.SaveConfigFile(folder_.Path() + "/nosuch/varn_station.xml"), 0);
+}

@@ -51,7 +51,7 @@ const std::map<std::string, Route>& Routes() {
       {"/posclass_batch", {S::batch_creation, Rights::Any, OnFailure::Home, 2}},
       {"/DataTemplates", {S::data_templates, Rights::Admin, OnFailure::Home, 0}},
       {"/Entities", {S::entities, Rights::Admin, OnFailure::Home, 0}},
-      {"/reports", {S::reports, Rights::Any, OnFailure::Home, 0}},
+      {"/reports", {S::reports, Rights::Admin, OnFailure::Home, 0}},
       {"/reports2", {S::reports_saved_views, Rights::Admin, OnFailure::Home, 0}},
       {"/administration", {S::administration, Rights::Admin, OnFailure::Home, 0}},
   };

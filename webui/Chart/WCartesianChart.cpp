@@ -2,6 +2,8 @@
 
 #include "HtmlEscape.h"
 #include "ItemValue.h"
+#include "WDate.h"
+#include "WDateTime.h"
 
 #include <algorithm>
 
@@ -142,6 +144,9 @@ nlohmann::json WCartesianChart::xValue(int row) const {
   if (xColumn_ < 0) return row;
   std::any value = model_->index(row, xColumn_).data();
   if (auto number = asNumber(value)) return *number;
+  // Dates as the browser's part reads them, whatever the session's language.
+  if (const WDate* date = std::any_cast<WDate>(&value)) return date->toString("yyyy-MM-dd");
+  if (const WDateTime* moment = std::any_cast<WDateTime>(&value)) return moment->toString("yyyy-MM-dd HH:mm:ss");
   return asString(value);
 }
 

@@ -5,12 +5,15 @@
 #include <webui/WApplication.h>
 #include <webui/WCanvasPaintDevice.h>
 #include <webui/WContainerWidget.h>
+#include <webui/WDate.h>
+#include <webui/WDateTime.h>
 #include <webui/WImage.h>
 #include <webui/WPaintedWidget.h>
 #include <webui/WPainter.h>
 #include <webui/WStandardItemModel.h>
 #include <webui/WTableView.h>
 #include <webui/WText.h>
+#include <webui/WTime.h>
 #include <webui/WTreeView.h>
 
 #include <gtest/gtest.h>
@@ -226,6 +229,23 @@ TEST(WCartesianChartTest, AxesLegendPaddingAndDatesReachTheConfiguration) {
   EXPECT_EQ(config["options"]["scales"]["x"]["type"], "linear");
   EXPECT_EQ(config["options"]["scales"]["y"]["title"]["text"], "count");
   EXPECT_EQ(config["webui"], json::parse(R"({"dates":"datetime","formats":{"y":"%.1f"}})"));
+}
+
+// Date and date-time X values reach the browser in the form its part reads, not in the
+// session's language.
+TEST(WCartesianChartTest, DateXValuesAreSentAsIsoTexts) {
+  auto model = std::make_shared<WStandardItemModel>(2, 2);
+  model->setData(model->index(0, 0), WDate(2026, 3, 30));
+  model->setData(model->index(1, 0), WDateTime(WDate(2026, 4, 2), WTime(14, 0, 0)));
+  model->setData(model->index(0, 1), 3.0);
+  model->setData(model->index(1, 1), 0);
+  Chart::WCartesianChart chart(Chart::ChartType::Scatter);
+  chart.setModel(model);
+  chart.setXSeriesColumn(0);
+  chart.addSeries(std::make_unique<Chart::WDataSeries>(1, Chart::SeriesType::Line));
+  json data = chart.chartConfiguration()["data"]["datasets"][0]["data"];
+  EXPECT_EQ(data[0]["x"], "2026-03-30");
+  EXPECT_EQ(data[1]["x"], "2026-04-02 14:00:00");
 }
 
 TEST(WCartesianChartTest, ModelChangesRedrawTheChartWithTheNextReply) {

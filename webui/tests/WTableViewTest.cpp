@@ -182,5 +182,34 @@ TEST_F(WTableViewTest, AlternatingRowsAndColumnAlignment) {
             std::string::npos);
 }
 
+// A layout may make the view taller than its own height: the window follows the viewport
+// the browser reports, so the rows at the end of a long viewport are drawn too.
+TEST_F(WTableViewTest, TheWindowCoversTheViewportTheBrowserReports) {
+  send(view_->scrolled(), {{"_st", std::to_string(9000 * 20)}, {"_ch", "1000"}});
+  const int last_shown = 9000 + 1000 / 20 - 1;
+  EXPECT_LE(view_->firstRenderedRow(), 9000);
+  EXPECT_GE(view_->firstRenderedRow() + view_->renderedRowCount(), last_shown + 1);
+  // Scrolling within what the browser shows moves the window when its end is not drawn.
+  send(view_->scrolled(), {{"_st", std::to_string(9000 * 20 + 60 * 20)}, {"_ch", "1000"}});
+  EXPECT_GE(view_->firstRenderedRow() + view_->renderedRowCount(), last_shown + 61);
+}
+
+TEST_F(WTableViewTest, HeaderAlignmentAndHeightStandApartFromTheCells) {
+  ItemViewPart& header = static_cast<ItemViewPart&>(*view_->children()[0]);
+  EXPECT_EQ(header.html().find("height:"), std::string::npos) << "as high as its text by default";
+  view_->setColumnAlignment(1, AlignmentFlag::Right);
+  view_->setHeaderAlignment(0, AlignmentFlag::Center);
+  view_->setHeaderAlignment(1, AlignmentFlag::Left);
+  view_->setHeaderHeight(28);
+  const std::string html = header.html();
+  EXPECT_EQ(occurrences(html, "text-align:center;"), 1);
+  EXPECT_EQ(occurrences(html, "text-align:right;"), 0) << "the header of column 1 is left-aligned";
+  EXPECT_NE(html.find("height:28px;line-height:28px;"), std::string::npos);
+  EXPECT_EQ(occurrences(rows().html(), "text-align:right;"), 48) << "the cells keep their column's alignment";
+  EXPECT_EQ(occurrences(rows().html(), "text-align:center;"), 0);
+  EXPECT_EQ(view_->headerAlignment(0), AlignmentFlag::Center);
+  EXPECT_EQ(view_->headerAlignment(2), AlignmentFlag::Left);
+}
+
 }  // namespace
 }  // namespace webui

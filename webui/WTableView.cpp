@@ -209,6 +209,7 @@ void WTableView::edit(const WModelIndex& index) {
   if (auto* interact = dynamic_cast<WInteractWidget*>(editor.get())) {
     interact->enterPressed().connect([this] { closeEditor(true); });
     interact->escapePressed().connect([this] { closeEditor(false); });
+    interact->setAttributeValue("data-keystop", "enter escape");  // the editor's own, not its dialog's
   }
   editIndex_ = index;
   editor_ = rows_->setEditor(std::move(editor));

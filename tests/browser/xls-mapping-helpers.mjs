@@ -20,15 +20,17 @@ export function signIn(context, viewport = { width: 1280, height: 720 }) {
   return signInAs(context, 'ana', (page) => widget(page, 'open_map_0'), { viewport });
 }
 
-// The open message box (or dialog) that shows `text`.
+// The open message box whose text holds `text`.
 export function messageBox(page, text) {
-  return page.locator('.webui-dialog .modal-content:visible').filter({ hasText: text });
+  return page.locator('.webui-dialog .modal-content:visible', {
+    has: page.locator('.webui-msgbox-text', { hasText: text }),
+  });
 }
 
 // Waits for the box showing `text`, gives its whole text and clicks `button` (a name or a
 // pattern).
 export async function answer(page, text, button = /^(Aceptar|Ok)$/) {
-  const box = messageBox(page, text).last();
+  const box = messageBox(page, text);
   await box.waitFor({ timeout: 20000 });
   const shown = (await box.locator('.webui-msgbox-text').textContent()).trim();
   await box.getByRole('button', { name: button }).click();
@@ -95,10 +97,11 @@ export async function choose(page, header, column, value) {
   await box.waitFor({ state: 'detached' });
 }
 
-// Types `text` into the line edit of the mapping view's cell and stores it with Enter.
-export async function type(page, header, column, text) {
-  await cell(page, 'xls_mapview', header, column).click();
-  const edit = widget(page, 'xls_mapview').locator('.webui-tv-rows input');
+// Types `text` into the line edit of a table view's cell (by its row's first cell; the
+// mapping view's unless `view` names another) and stores it with Enter.
+export async function type(page, first, column, text, view = 'xls_mapview') {
+  await cell(page, view, first, column).click();
+  const edit = widget(page, view).locator('.webui-tv-rows input');
   await edit.waitFor();
   await edit.fill(text);
   await edit.press('Enter');

@@ -40,6 +40,16 @@ webui::StandardButton Ask(const std::string& text, webui::StandardButton buttons
 
 void Tell(const std::string& text) { Ask(text, webui::StandardButton::Ok); }
 
+// A combo box of the toolbar, `percent` of its width.
+webui::WComboBox* AddToolCombo(webui::WContainerWidget& bar, const std::string& name, double percent) {
+  auto* box = bar.addNew<webui::WComboBox>();
+  box->setObjectName(name);
+  box->setWidth(webui::WLength(percent, webui::LengthUnit::Percentage));
+  box->setInline(true);
+  box->setStyleClass("form-select-sm");
+  return box;
+}
+
 // A thin upright line between two groups of the toolbar.
 void AddSeparator(webui::WContainerWidget& bar) {
   bar.addNew<webui::WContainerWidget>()->setAttributeValue("style", "width:1px;align-self:stretch;background:#ced4da");
@@ -81,14 +91,8 @@ std::unique_ptr<webui::WContainerWidget> qmk_xls_mapping::CreateToolBar() {
   auto bar = std::make_unique<webui::WContainerWidget>();
   bar->setObjectName("xls_toolbar");
   bar->setAttributeValue("style", "display:flex;flex-wrap:wrap;align-items:center;gap:4px;padding:4px");
-  auto box = std::make_unique<webui::WComboBox>();
-  config_box_ = box.get();
-  config_box_->setObjectName("xls_configurations");
-  config_box_->setWidth(webui::WLength(50, webui::LengthUnit::Percentage));
-  config_box_->setInline(true);
-  config_box_->setStyleClass("form-select-sm");
+  config_box_ = AddToolCombo(*bar, "xls_configurations", 50);
   config_box_->activated().connect([this](int) { handle_config_changed(); });
-  bar->addWidget(std::move(box));
   add_button_ = AddToolButton(*bar, "xls_add", "Añadir", "qmv/icons_o/16x16/add.png", &qmk_xls_mapping::AddHeader);
   save_button_ =
       AddToolButton(*bar, "xls_save", "Salvar", "qmv/icons_o/16x16/pencil.png", &qmk_xls_mapping::SaveConfiguration);
@@ -99,19 +103,13 @@ std::unique_ptr<webui::WContainerWidget> qmk_xls_mapping::CreateToolBar() {
   AddSeparator(*bar);
   run_button_ = AddToolButton(*bar, "xls_run", "Probar", "qmv/icons_o/16x16/receipt.png", &qmk_xls_mapping::RunMapping);
   AddSeparator(*bar);
-  auto rows = std::make_unique<webui::WComboBox>();
-  rows_box_ = rows.get();
-  rows_box_->setObjectName("xls_preview_rows");
-  rows_box_->setWidth(webui::WLength(10, webui::LengthUnit::Percentage));
-  rows_box_->setInline(true);
-  rows_box_->setStyleClass("form-select-sm");
+  rows_box_ = AddToolCombo(*bar, "xls_preview_rows", 10);
   for (const char* choice : kPreviewRows) rows_box_->addItem(choice);
   qmk_app* app = qmk_app::instance();
   const std::string stored =
       app && app->has_user() ? app->user().get_param_value(kPreviewRowsParam, kDefaultPreviewRows) : "";
   rows_box_->setValueText(stored);
   if (rows_box_->currentIndex() < 0) rows_box_->setValueText(kDefaultPreviewRows);
-  bar->addWidget(std::move(rows));
   save_button_->disable();
   delete_button_->disable();
   return bar;

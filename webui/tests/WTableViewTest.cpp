@@ -138,6 +138,8 @@ TEST_F(WTableViewTest, EditorCommitsToTheModelOrIsCancelled) {
   view_->edit(model_->index(2, 1));
   ASSERT_TRUE(view_->isEditing());
   EXPECT_NE(rows().html().find("<input"), std::string::npos);
+  EXPECT_NE(rows().html().find("data-keystop=\"enter escape\""), std::string::npos)
+      << "Enter and Escape end the edit, not a dialog around the view";
   view_->closeEditor(false);
   EXPECT_EQ(model_->item(2, 1)->text(), "2");
   view_->edit(model_->index(2, 1));

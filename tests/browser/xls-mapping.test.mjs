@@ -200,6 +200,17 @@ test('a header of another document type: Yes copies it, Cancel does nothing, No 
   assert.equal((await cell(page, 'xls_mapview', 'Descripcion', 1).textContent()).trim(), 'Concepto');
   await page.waitForFunction(() => document.querySelector('[data-name="xls_preview"] [data-r="1"] [data-c="1"]')
     ?.textContent.trim() === 'Bisagras');
+  // A stored value outside its list shows as stored, its combo box on the empty choice;
+  // Escape leaves it so.
+  assert.equal((await cell(page, 'xls_mapview', 'Cantidad', 1).textContent()).trim(), 'Gone');
+  await cell(page, 'xls_mapview', 'Cantidad', 1).click();
+  const combo = widget(page, 'xls_mapview').locator('select[data-name="xls_map_choice"]');
+  await combo.waitFor();
+  assert.equal(await combo.evaluate((element) => element.options[element.selectedIndex].text), '');
+  await combo.press('Escape');
+  await combo.waitFor({ state: 'detached' });
+  assert.equal((await cell(page, 'xls_mapview', 'Cantidad', 1).textContent()).trim(), 'Gone');
+  assert.equal(await widget(page, 'xls_mapping').count(), 1, 'Escape in the editor keeps the dialog');
   await closeMapping(page);
   assert.equal((await activity(page)).length, before, 'a copy is not logged');
 

@@ -76,6 +76,7 @@ int StoreOrderConfiguration(varn_client& client, C_Varnex_Job& job, const std::s
   Cvarn_xls_mapping_cfg configuration(client);
   configuration.create_cfg(kOrderHeader);
   configuration.maps.back().get_col("Descripcion").xgrid_column = "Concepto";
+  configuration.maps.back().get_col("Cantidad").xgrid_column = "Gone";  // no capture-table column
   return configuration.save(job, type_id);
 }
 

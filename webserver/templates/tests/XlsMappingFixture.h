@@ -1,7 +1,8 @@
 #pragma once
 // The fixture of the spreadsheet mapping test server, made through the core: a job whose
 // capture table has the columns "Fecha", "Concepto", "Unidades", "Importe" and "Moneda", four
-// document types ("Albaran" holds a configuration of the order header) and a batch of five
+// document types ("Albaran" holds a configuration of the order header, its "Descripcion" read
+// into "Concepto", its "Cantidad" into "Gone", a column the table lacks) and a batch of five
 // documents, each with one page:
 //   0 "Factura", an invoice .att.xlsx: header row at sheet row 5 (from 0), two text lines,
 //     58 lines of dates and numbers only, then a "Total" row;

@@ -41,6 +41,7 @@ class WFlags {
 };
 
 inline constexpr WFlags<ItemFlag> operator|(ItemFlag a, ItemFlag b) { return WFlags<ItemFlag>(a) | b; }
+inline constexpr WFlags<EditTrigger> operator|(EditTrigger a, EditTrigger b) { return WFlags<EditTrigger>(a) | b; }
 inline constexpr WFlags<Side> operator|(Side a, Side b) { return WFlags<Side>(a) | b; }
 inline constexpr WFlags<Side> AllSides = Side::Top | Side::Bottom | Side::Left | Side::Right;
 inline constexpr WFlags<AlignmentFlag> operator|(AlignmentFlag a, AlignmentFlag b) {

@@ -46,6 +46,14 @@ enum class ItemFlag {
   XHTMLText = 0x40,
 };
 
+// What starts the editing of an item view's editable cell, as Wt's EditTrigger.
+enum class EditTrigger {
+  None = 0x0,
+  SingleClicked = 0x1,    // a click on the cell
+  DoubleClicked = 0x2,    // a double click on the cell
+  SelectedClicked = 0x4,  // a click on a cell of a row that was selected before the click
+};
+
 // Roles under which a model keeps an item's data; user roles start at User.
 struct ItemDataRole {
   static constexpr int Display = 0;

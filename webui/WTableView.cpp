@@ -112,6 +112,24 @@ void WTableView::setItemDelegate(std::shared_ptr<WItemDelegate> delegate) {
   rows_->changed();
 }
 
+void WTableView::setItemDelegateForColumn(int column, std::shared_ptr<WItemDelegate> delegate) {
+  if (delegate)
+    columnDelegates_[column] = std::move(delegate);
+  else
+    columnDelegates_.erase(column);
+  rows_->changed();
+}
+
+std::shared_ptr<WItemDelegate> WTableView::itemDelegateForColumn(int column) const {
+  auto found = columnDelegates_.find(column);
+  return found == columnDelegates_.end() ? nullptr : found->second;
+}
+
+WItemDelegate* WTableView::itemDelegate(const WModelIndex& index) const {
+  auto found = columnDelegates_.find(index.column());
+  return found == columnDelegates_.end() ? delegate_.get() : found->second.get();
+}
+
 void WTableView::setRowHeight(int pixels) {
   rowHeight_ = std::max(1, pixels);
   rows_->changed();
@@ -182,10 +200,16 @@ void WTableView::clearSelection() {
 void WTableView::edit(const WModelIndex& index) {
   closeEditor(true);
   if (!index.isValid() || index.model() != model_.get()) return;
-  std::unique_ptr<WWidget> editor = delegate_->createEditor(index);
+  WItemDelegate* delegate = itemDelegate(index);
+  std::unique_ptr<WWidget> editor = delegate->createEditor(index);
+  WWidget* opened = editor.get();
+  editorClose_ = delegate->closeEditor().connect([this, opened](WWidget* which, bool save) {
+    if (which == opened && editor_ == opened) closeEditor(save);
+  });
   if (auto* interact = dynamic_cast<WInteractWidget*>(editor.get())) {
     interact->enterPressed().connect([this] { closeEditor(true); });
     interact->escapePressed().connect([this] { closeEditor(false); });
+    interact->setAttributeValue("data-keystop", "enter escape");  // the editor's own, not its dialog's
   }
   editIndex_ = index;
   editor_ = rows_->setEditor(std::move(editor));
@@ -194,13 +218,15 @@ void WTableView::edit(const WModelIndex& index) {
 
 void WTableView::closeEditor(bool save) {
   if (!editor_) return;
-  std::any state = save ? delegate_->editState(editor_, editIndex_) : std::any();
+  editorClose_.disconnect();
+  WItemDelegate* delegate = itemDelegate(editIndex_);
+  std::any state = save ? delegate->editState(editor_, editIndex_) : std::any();
   std::unique_ptr<WWidget> editor = rows_->takeEditor();
   editor_ = nullptr;
   WModelIndex index = editIndex_;
   editIndex_ = WModelIndex();
   rows_->changed();
-  if (save) delegate_->setModelData(state, model_.get(), index);
+  if (save) delegate->setModelData(state, model_.get(), index);
 }
 
 int WTableView::rowCount() const { return model_ ? model_->rowCount() : 0; }
@@ -243,15 +269,23 @@ bool WTableView::isCurrent(const ItemMouseEvent& event) const {
 void WTableView::onCellClicked(const ItemMouseEvent& event, bool doubleClick) {
   if (!isCurrent(event)) return;
   WModelIndex index = model_->index(event.row, event.column);
-  if (editor_ && !(editIndex_ == index)) closeEditor(true);
+  if (editor_ && editIndex_ == index) return;  // a click inside the open editor is the editor's own
+  if (editor_) closeEditor(true);
+  const bool editable = index.flags().test(ItemFlag::Editable);
   if (doubleClick) {
-    if (index.flags().test(ItemFlag::Editable) && !editor_) edit(index);
+    if (editable && editTriggers_.test(EditTrigger::DoubleClicked)) edit(index);
     doubleClicked_.emit(index, event.mouse);
     return;
   }
-  if (event.checkBox) delegate_->toggleCheck(model_.get(), index);
+  const bool wasSelected = selectedRows_.count(event.row) > 0;
+  const int generation = generation_;
+  if (event.checkBox) itemDelegate(index)->toggleCheck(model_.get(), index);
   selectByClick(event.row, event.mouse);
   clicked_.emit(index, event.mouse);
+  if (!editable || editor_ || generation != generation_) return;  // the click's slots may have moved the rows
+  if (editTriggers_.test(EditTrigger::SingleClicked) ||
+      (editTriggers_.test(EditTrigger::SelectedClicked) && wasSelected))
+    edit(index);
 }
 
 void WTableView::selectByClick(int row, const WMouseEvent& mouse) {
@@ -273,7 +307,9 @@ void WTableView::selectByClick(int row, const WMouseEvent& mouse) {
 }
 
 void WTableView::onHeaderClicked(const ItemMouseEvent& event) {
-  if (!sortingEnabled_ || !model_ || event.column < 0 || event.column >= columnCount()) return;
+  if (!model_ || event.column < 0 || event.column >= columnCount()) return;
+  headerClicked_.emit(event.column, event.mouse);
+  if (!sortingEnabled_) return;
   const bool flip = event.column == sortColumn_ && sortOrder_ == SortOrder::Ascending;
   sortByColumn(event.column, flip ? SortOrder::Descending : SortOrder::Ascending);
 }
@@ -386,7 +422,7 @@ void WTableView::drawRows(const ItemViewPart& part, std::string& out) const {
       if (editor_ && editIndex_ == index)
         editor_->render(out);
       else
-        delegate_->renderCell(out, index);
+        itemDelegate(index)->renderCell(out, index);
       out += "</div>";
     }
     out += "</div>";

@@ -7,6 +7,7 @@
 #include "JSignal.h"
 #include "Signal.h"
 #include "WAbstractItemModel.h"
+#include "WFlags.h"
 #include "WGlobal.h"
 #include "WItemDelegate.h"
 #include "WItemSelectionModel.h"
@@ -16,6 +17,7 @@
 
 #include <boost/signals2/connection.hpp>
 
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -32,6 +34,12 @@ class WTableView : public WWidget {
   const std::shared_ptr<WAbstractItemModel>& model() const { return model_; }
   void setItemDelegate(std::shared_ptr<WItemDelegate> delegate);
   const std::shared_ptr<WItemDelegate>& itemDelegate() const { return delegate_; }
+  // A delegate for one column's cells in place of the view's own; null gives the column back
+  // to the view's delegate.
+  void setItemDelegateForColumn(int column, std::shared_ptr<WItemDelegate> delegate);
+  std::shared_ptr<WItemDelegate> itemDelegateForColumn(int column) const;
+  // The delegate that draws and edits the cells of the index's column.
+  WItemDelegate* itemDelegate(const WModelIndex& index) const;
 
   void setRowHeight(int pixels);
   int rowHeight() const { return rowHeight_; }
@@ -74,6 +82,9 @@ class WTableView : public WWidget {
   void setDragEnabled(bool enabled);
   bool isDragEnabled() const { return dragEnabled_; }
 
+  // What opens the editor of an editable cell (a double click unless set otherwise).
+  void setEditTriggers(WFlags<EditTrigger> triggers) { editTriggers_ = triggers; }
+  WFlags<EditTrigger> editTriggers() const { return editTriggers_; }
   void edit(const WModelIndex& index);
   void closeEditor(bool save = true);
   bool isEditing() const { return editor_ != nullptr; }
@@ -85,6 +96,8 @@ class WTableView : public WWidget {
   Signal<WModelIndex, WMouseEvent>& clicked() { return clicked_; }
   Signal<WModelIndex, WMouseEvent>& doubleClicked() { return doubleClicked_; }
   Signal<>& selectionChanged() { return selectionChanged_; }
+  // (column, mouse) on a click on a column's header, with sorting on or off.
+  Signal<int, WMouseEvent>& headerClicked() { return headerClicked_; }
   // (column, new width) after the user dragged a header edge.
   Signal<int, WLength>& columnResized() { return columnResized_; }
   EventSignal<WScrollEvent>& scrolled() { return eventSignal<WScrollEvent>("scroll", "scroll delay:100ms"); }
@@ -118,6 +131,9 @@ class WTableView : public WWidget {
 
   std::shared_ptr<WAbstractItemModel> model_;
   std::shared_ptr<WItemDelegate> delegate_;
+  std::map<int, std::shared_ptr<WItemDelegate>> columnDelegates_;
+  WFlags<EditTrigger> editTriggers_ = EditTrigger::DoubleClicked;
+  boost::signals2::scoped_connection editorClose_;  // the open editor's delegate asking to close it
   std::vector<boost::signals2::scoped_connection> modelConnections_;
   ItemViewPart* header_ = nullptr;
   ItemViewPart* rows_ = nullptr;
@@ -144,6 +160,7 @@ class WTableView : public WWidget {
   Signal<WModelIndex, WMouseEvent> clicked_;
   Signal<WModelIndex, WMouseEvent> doubleClicked_;
   Signal<> selectionChanged_;
+  Signal<int, WMouseEvent> headerClicked_;
   Signal<int, WLength> columnResized_;
   JSignal<int, int> columnResize_;
   std::unique_ptr<WItemSelectionModel> selectionModel_;

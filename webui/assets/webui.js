@@ -332,13 +332,19 @@
   }
 
   // Key filters would need eval in hx-trigger, so keys become custom events on elements
-  // that ask for them (data-keys): the target and each such ancestor, as keys bubble.
+  // that ask for them (data-keys): the target and each such ancestor, as keys bubble. An
+  // element whose data-keystop names a key keeps it from its ancestors (a cell editor's
+  // Enter and Escape end the edit, not the dialog around it).
   function dispatchKey(event, names) {
     let element = event.target.closest && event.target.closest('[data-keys]');
+    const stopped = new Set();
     while (element) {
       const wanted = element.dataset.keys.split(' ');
-      for (const name of names)
-        if (wanted.includes(name)) element.dispatchEvent(new CustomEvent('webui:' + name, { detail: { keyEvent: event } }));
+      for (const name of names) {
+        if (!stopped.has(name) && wanted.includes(name))
+          element.dispatchEvent(new CustomEvent('webui:' + name, { detail: { keyEvent: event } }));
+      }
+      for (const name of (element.dataset.keystop || '').split(' ')) if (name) stopped.add(name);
       element = element.parentElement && element.parentElement.closest('[data-keys]');
     }
   }

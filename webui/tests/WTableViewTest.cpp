@@ -2,6 +2,7 @@
 
 #include <webui/ItemValue.h>
 #include <webui/WApplication.h>
+#include <webui/WComboBox.h>
 #include <webui/WContainerWidget.h>
 #include <webui/WStandardItemModel.h>
 #include <webui/WTableView.h>
@@ -33,9 +34,9 @@ class WTableViewTest : public ::testing::Test {
   std::string batch() { return takeBatch(app_); }
   ItemViewPart& rows() { return static_cast<ItemViewPart&>(*view_->children()[1]); }
   void send(EventSignalBase& signal, ParameterList parameters) { signal.processEvent(EventData(parameters)); }
-  void clickRow(int row, const char* modifier = nullptr, int generation = -1) {
+  void clickRow(int row, const char* modifier = nullptr, int generation = -1, int column = 0) {
     ParameterList parameters = {{"_row", std::to_string(row)},
-                                {"_col", "0"},
+                                {"_col", std::to_string(column)},
                                 {"_lg", std::to_string(generation < 0 ? generationDrawn() : generation)}};
     if (modifier) parameters.emplace_back(modifier, "1");
     send(rows().cellClicked(), parameters);
@@ -137,6 +138,8 @@ TEST_F(WTableViewTest, EditorCommitsToTheModelOrIsCancelled) {
   view_->edit(model_->index(2, 1));
   ASSERT_TRUE(view_->isEditing());
   EXPECT_NE(rows().html().find("<input"), std::string::npos);
+  EXPECT_NE(rows().html().find("data-keystop=\"enter escape\""), std::string::npos)
+      << "Enter and Escape end the edit, not a dialog around the view";
   view_->closeEditor(false);
   EXPECT_EQ(model_->item(2, 1)->text(), "2");
   view_->edit(model_->index(2, 1));
@@ -209,6 +212,116 @@ TEST_F(WTableViewTest, HeaderAlignmentAndHeightStandApartFromTheCells) {
   EXPECT_EQ(occurrences(rows().html(), "text-align:center;"), 0);
   EXPECT_EQ(view_->headerAlignment(0), AlignmentFlag::Center);
   EXPECT_EQ(view_->headerAlignment(2), AlignmentFlag::Left);
+}
+
+// A column delegate that draws its cells marked and edits them in a combo box of "a" and "b",
+// whose choice ends the edit by itself.
+class ChoiceDelegate : public WItemDelegate {
+ public:
+  void renderCell(std::string& out, const WModelIndex& index) const override {
+    out += "[choice " + asString(index.data()) + "]";
+  }
+  std::unique_ptr<WWidget> createEditor(const WModelIndex&) const override {
+    auto box = std::make_unique<WComboBox>();
+    box->addItem("a");
+    box->addItem("b");
+    WComboBox* raw = box.get();
+    raw->activated().connect([this, raw](int) { closeEditor().emit(raw, true); });
+    return box;
+  }
+  std::any editState(WWidget* editor, const WModelIndex&) const override {
+    return static_cast<WComboBox*>(editor)->currentText();
+  }
+};
+
+TEST_F(WTableViewTest, EditTriggersOpenTheEditor) {
+  struct Case {
+    const char* name;
+    WFlags<EditTrigger> triggers;
+    std::vector<bool> editingAfterClicks;  // after each single click on the cell
+    bool editingAfterDoubleClick;
+  };
+  const Case cases[] = {
+      {"double click (the default)", EditTrigger::DoubleClicked, {false, false}, true},
+      {"single click", EditTrigger::SingleClicked, {true}, false},
+      {"click on a selected row", EditTrigger::SelectedClicked, {false, true}, false},
+      {"none", EditTrigger::None, {false, false}, false},
+  };
+  model_->item(2, 1)->setEditable(true);
+  view_->setSelectionMode(SelectionMode::Single);
+  EXPECT_EQ(view_->editTriggers(), EditTrigger::DoubleClicked);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    view_->setEditTriggers(c.triggers);
+    view_->clearSelection();
+    for (bool editing : c.editingAfterClicks) {
+      clickRow(2, nullptr, -1, 1);
+      EXPECT_EQ(view_->isEditing(), editing);
+    }
+    view_->closeEditor(false);
+    view_->clearSelection();
+    send(rows().cellDoubleClicked(), {{"_row", "2"}, {"_col", "1"}, {"_lg", std::to_string(generationDrawn())}});
+    EXPECT_EQ(view_->isEditing(), c.editingAfterDoubleClick);
+    view_->closeEditor(false);
+    clickRow(2, nullptr, -1, 0);  // column 0 is not editable
+    EXPECT_FALSE(view_->isEditing());
+  }
+  // A click inside the open editor's cell leaves the editor open and the rows undrawn.
+  view_->setEditTriggers(EditTrigger::SingleClicked);
+  clickRow(2, nullptr, -1, 1);
+  ASSERT_TRUE(view_->isEditing());
+  batch();
+  clickRow(2, nullptr, -1, 1);
+  EXPECT_TRUE(view_->isEditing());
+  EXPECT_EQ(occurrences(batch(), rows().id()), 0);
+  model_->item(2, 1)->setEditable(false);
+  view_->closeEditor(false);
+}
+
+TEST_F(WTableViewTest, ColumnDelegateDrawsEditsAndClosesItsOwnEditor) {
+  auto choice = std::make_shared<ChoiceDelegate>();
+  view_->setItemDelegateForColumn(1, choice);
+  EXPECT_EQ(view_->itemDelegateForColumn(1), choice);
+  EXPECT_EQ(view_->itemDelegate(model_->index(0, 0)), view_->itemDelegate().get());
+  std::string html = rows().html();
+  EXPECT_EQ(occurrences(html, "[choice "), 48) << "column 1 of every drawn row";
+  EXPECT_NE(html.find("row 0"), std::string::npos);
+
+  model_->item(2, 1)->setEditable(true);
+  view_->edit(model_->index(2, 1));
+  auto* box = dynamic_cast<WComboBox*>(rows().editor());
+  ASSERT_NE(box, nullptr);
+  choice->closeEditor().emit(nullptr, true);  // another editor's request
+  EXPECT_TRUE(view_->isEditing());
+  box->setCurrentIndex(1);
+  box->activated().emit(1);
+  EXPECT_FALSE(view_->isEditing());
+  EXPECT_EQ(model_->item(2, 1)->text(), "b");
+
+  view_->edit(model_->index(2, 1));
+  box = dynamic_cast<WComboBox*>(rows().editor());
+  ASSERT_NE(box, nullptr);
+  box->setCurrentIndex(0);
+  choice->closeEditor().emit(box, false);
+  EXPECT_FALSE(view_->isEditing());
+  EXPECT_EQ(model_->item(2, 1)->text(), "b") << "closed without saving";
+
+  view_->setItemDelegateForColumn(1, nullptr);
+  EXPECT_EQ(occurrences(rows().html(), "[choice "), 0);
+}
+
+TEST_F(WTableViewTest, HeaderClicksAreReportedWithAndWithoutSorting) {
+  std::vector<int> columns;
+  view_->headerClicked().connect([&](int column, const WMouseEvent&) { columns.push_back(column); });
+  ItemViewPart& header = static_cast<ItemViewPart&>(*view_->children()[0]);
+  view_->setSortingEnabled(false);
+  send(header.cellClicked(), {{"_col", "1"}});
+  EXPECT_EQ(view_->sortColumn(), -1);
+  view_->setSortingEnabled(true);
+  send(header.cellClicked(), {{"_col", "0"}});
+  EXPECT_EQ(view_->sortColumn(), 0);
+  send(header.cellClicked(), {{"_col", "5"}});  // no such column
+  EXPECT_EQ(columns, (std::vector<int>{1, 0}));
 }
 
 }  // namespace

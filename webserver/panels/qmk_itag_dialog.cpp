@@ -138,6 +138,7 @@ int qmk_itag_dialog::ShowDialog(const qmk_itag_context& where, varn_user_field_i
       "<div class=\"form-inline\"><div class=\"form-group\"><label for=\"${id:edit}\">${label}</label>${edit}</div>"
       "<div class=\"form-group\"><label for=\"${id:fuzzy}\">${labelfuzzy}</label>${fuzzy}</div></div>");
   anchor_row->setWidth(webui::WLength(100, webui::LengthUnit::Percentage));
+  anchor_row->addFunction("id", &webui::WTemplate::Functions::id);
   anchor_row->bindString("label", webui::escapeHtml(Loc("Texto en la Zaredor-Udu:")));
   anchor_ = anchor_row->bindNew<webui::WLineEdit>("edit");
   anchor_->setWidth(webui::WLength(250));
@@ -145,6 +146,7 @@ int qmk_itag_dialog::ShowDialog(const qmk_itag_context& where, varn_user_field_i
   anchor_row->bindString("labelfuzzy", webui::escapeHtml(Loc("Nivel de búsqueda difusa:")));
   fuzzy_ = anchor_row->bindNew<webui::WComboBox>("fuzzy");
   fuzzy_->setObjectName("itag_fuzzy");
+  fuzzy_->setWidth(webui::WLength(70));
   for (const char* level : {"0", "1", "2", "3", "4", "5"}) fuzzy_->addItem(level);
   box->addWidget(std::move(anchor_row));
   alone_ = box->addNew<webui::WCheckBox>(Loc("La zaredor-Udu no debe tener texto a los lados"));
@@ -172,6 +174,9 @@ int qmk_itag_dialog::ShowDialog(const qmk_itag_context& where, varn_user_field_i
   mode_assign_->clicked().connect([this] { ConstantMode(); });
   if (!pattern && !PrepareNewTag(text)) return 0;
   contents()->addWidget(std::move(box));
+  // The contents scroll so that the footer stays on a 720-pixel screen.
+  contents()->setMaximumSize(webui::WLength::Auto(), webui::WLength(480));
+  contents()->setOverflow(webui::Overflow::Auto);
   BuildFooter();
   contents()->enterPressed().connect([this] { handleOk(); });
   return exec() == webui::DialogCode::Accepted ? 1 : 0;
@@ -237,6 +242,7 @@ void qmk_itag_dialog::BuildValueWidgets(webui::WContainerWidget& box) {
   box.addWidget(std::move(bar));
   auto row = [&](const std::string& label, auto widget) {
     auto line = std::make_unique<webui::WTemplate>(kFormRow);
+    line->addFunction("id", &webui::WTemplate::Functions::id);
     line->bindString("label", webui::escapeHtml(Loc(label)));
     auto* raw = line->bindWidget("edit", std::move(widget));
     raw->setWidth(webui::WLength(280));
@@ -282,6 +288,7 @@ void qmk_itag_dialog::ChooseInitialValue() {
 
 void qmk_itag_dialog::BuildEntity(webui::WContainerWidget& box) {
   auto line = std::make_unique<webui::WTemplate>(kFormRow);
+  line->addFunction("id", &webui::WTemplate::Functions::id);
   line->bindString("label", webui::escapeHtml(Loc("Patrón solo para la entidad:")));
   entity_ = line->bindNew<webui::WComboBox>("edit");
   entity_->setWidth(webui::WLength(150));
@@ -307,6 +314,7 @@ void qmk_itag_dialog::BuildUserValues(webui::WContainerWidget& box) {
   }
   text += "\t</div>";
   auto values = std::make_unique<webui::WTemplate>(text);
+  values->addFunction("id", &webui::WTemplate::Functions::id);
   values->bindString("userfields_title", webui::escapeHtml(Loc("Valores de usuario adicionales")));
   for (int i = 0; i < 3; ++i) {
     const std::string n = std::to_string(i + 1);

@@ -231,6 +231,7 @@ void qmk_indexview_app::BuildSideToolbar() {
   if (panels_->has_itag_fields) {
     panels_->btn_itag =
         AddToolButton(panels_->side_toolbar, "", "Configuración Zaredor-Udus", "qmv/icons_o/16x16/tags.png");
+    panels_->btn_itag->setObjectName("qmk_btn_itag");
     panels_->btn_itag->clicked().connect([this] { handle_show_itag_panel(panels_->btn_itag); });
   }
   if (panels_->has_master_keys) {

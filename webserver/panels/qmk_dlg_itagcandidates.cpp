@@ -117,11 +117,11 @@ void qmk_dlg_itagcandidates::BuildRow(int row, size_t index, bool master, bool e
   label->setWidth(webui::WLength(180));
   label->setInline(true);
   if (c.ignored) {
-    first->addNew<webui::WText>(Loc("(Ignorada)"), webui::TextFormat::Plain);
+    first->addNew<webui::WText>(Loc("(Ignorada)"), webui::TextFormat::Plain)->addStyleClass("ms-1");
     table_->rowAt(row)->addStyleClass("danger");
   }
   if (c.active == 0) {
-    first->addNew<webui::WText>(Loc("(Desactivada)"), webui::TextFormat::Plain);
+    first->addNew<webui::WText>(Loc("(Desactivada)"), webui::TextFormat::Plain)->addStyleClass("ms-1");
     table_->rowAt(row)->addStyleClass("danger");
   }
   table_->elementAt(row, 1)->addNew<webui::WText>(c.text, webui::TextFormat::Plain);

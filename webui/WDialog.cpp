@@ -96,8 +96,8 @@ void WDialog::render(std::string& out) const {
   out += " tabindex=\"-1\" role=\"dialog\"";
   if (modal_) out += " aria-modal=\"true\"";
   out += "><div class=\"modal-dialog modal-dialog-centered\"";
-  // The theme fixes a dialog's width; a width set on the dialog replaces it.
-  if (!width().isAuto()) out += " style=\"max-width:none;width:" + width().cssText() + "\"";
+  // The theme fixes a dialog's width (at least 500 pixels); a width set on the dialog replaces it, also a narrower one.
+  if (!width().isAuto()) out += " style=\"max-width:none;min-width:0;width:" + width().cssText() + "\"";
   out += "><div class=\"modal-content\">";
   titleBar_->render(out);
   contents_->render(out);

@@ -210,9 +210,10 @@ void WSuggestionPopup::show(WFormWidget* edit, bool unfiltered) {
   std::string value = edit->valueText();
   for (int row = 0; row < count; ++row) {
     std::string text = suggestionText(row);
-    Match match = unfiltered ? Match{true, 0, 0, {}, {}} : matcher_(value, text);
-    if (!match.visible) continue;
     std::string classes = asString(model_->data(model_->index(row, column_), ItemDataRole::StyleClass));
+    // The row that says more values exist is always shown, as it is.
+    Match match = unfiltered || isMoreRow(classes) ? Match{true, 0, 0, {}, {}} : matcher_(value, text);
+    if (!match.visible) continue;
     rows.push_back(nlohmann::json::array({row, rowMarkup(text, match), classes}));
     shownRows_.push_back(row);
   }
@@ -233,8 +234,19 @@ std::string WSuggestionPopup::rowMarkup(const std::string& text, const Match& ma
          match.endTag + escapeHtml(text.substr(match.start + match.length));
 }
 
+bool WSuggestionPopup::isMoreRow(const std::string& classes) {
+  return (" " + classes + " ").find(" Wt-more-data ") != std::string::npos;
+}
+
 void WSuggestionPopup::pick(WFormWidget* edit, int row) {
   if (std::find(shownRows_.begin(), shownRows_.end(), row) == shownRows_.end()) return;
+  if (isMoreRow(asString(model_->data(model_->index(row, column_), ItemDataRole::StyleClass)))) {
+    // Asks the application for the rows of the whole typed text, then shows them.
+    const std::string text = edit->valueText();
+    lastFilter_ = text;
+    filterModel_.emit(text);
+    return show(edit, false);
+  }
   std::string text = suggestionText(row);
   std::string value = suggestionValue(row);
   hide();

@@ -86,6 +86,9 @@ class WSuggestionPopup : public WObject {
   void setFilterLength(int length) { filterLength_ = length; }
   int filterLength() const { return filterLength_; }
   Signal<std::string>& filterModel() { return filterModel_; }
+  // A row whose style class is "Wt-more-data" says that more values exist than the model
+  // holds: it is always shown as it is, and picking it asks filterModel for the whole typed
+  // text (not only the prefix) and shows the rows again; it is never replaced or activated.
   // The model row picked and the edit it was picked for, after the replacer ran.
   Signal<int, WFormWidget*>& activated() { return activated_; }
   void setDropDownIconUnfiltered(bool unfiltered) { dropDownUnfiltered_ = unfiltered; }
@@ -114,6 +117,7 @@ class WSuggestionPopup : public WObject {
   std::string suggestionText(int row) const;
   std::string suggestionValue(int row) const;
   static std::string rowMarkup(const std::string& text, const Match& match);
+  static bool isMoreRow(const std::string& classes);
   void ensureModel();
   void filterFor(const std::string& prefix);
 

@@ -547,6 +547,37 @@ int C_Varnex_Batch::ResetFieldStatus(varn_item* document, const std::string& fie
   return 1;
 }
 
+int C_Varnex_Batch::UserFields_Rebuild(varn_item* document, const varn_user_field_info* field) {
+  if (!document || !field || fs_.find_item_parent(document, 0) != document) return 0;
+  edited_ = 1;
+  return Validate_Item(document, field->GetName(), 0, 0, 0);
+}
+
+int C_Varnex_Batch::ResetZaredoruduResult(varn_item* document, varn_item* page, const varn_user_field_info& field,
+                                          const std::string& trigger, bool clear_value) {
+  if (!document || fs_.find_item_parent(document, 0) != document) return 0;
+  const std::string& name = field.GetName();
+  if (page) {
+    page->delete_Field("trigger_stat_" + name);
+    for (const char* prefix : {"trigger_condition_", "trigger_rect_", "trigger_pat_", "pat_dt_rect_"})
+      page->delete_Field(prefix + trigger);
+    page->delete_Field(name);
+  }
+  for (const char* prefix : {"sysval_txt_", "sysval_lk_err_", "sysval_", "sysval_dbLookupField_",
+                             "sysval_dbKeyvalField_", "sysval_dbKeyvalType_"})
+    document->delete_Field(prefix + name);
+  document->delete_Field("sysval_lookup_hash_d");
+  document->delete_Field("sysval_lookup_hash_r");
+  if (clear_value) document->set_FieldValue(name, "", 0);
+  ResetFieldStatus(document, name);
+  UserFields_Rebuild(document, &field);
+  return 1;
+}
+
+std::string C_Varnex_Batch::GetCurrentPatternTable(const varn_user_field_info* field, const varn_item*) const {
+  return field ? C_Varnex_Job::PatternListOf(*field) : std::string();
+}
+
 int C_Varnex_Batch::SplitDocument(varn_item* page, int /*flag*/) {
   varn_item* document = fs_.find_item_parent(page, 0);
   if (!document || page->item_type != varn_item::page) return 0;

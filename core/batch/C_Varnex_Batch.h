@@ -111,6 +111,20 @@ class C_Varnex_Batch {
   int RemoveDocumentType(varn_item* document);
   // Forgets where a field's value came from (OCR status, confidence, rectangle, difference).
   int ResetFieldStatus(varn_item* document, const std::string& field);
+  // Checks the field of the document again after its value or its reading changed, so its
+  // marks ("sysval_<f>", "sysval_txt_<f>") follow; nonzero when the field is valid.
+  int UserFields_Rebuild(varn_item* document, const varn_user_field_info* field);
+  // Drops what a Zaredor-Udu result left for the field: on the page (when given) the data of
+  // the field's pattern trigger `trigger` ("trigger_stat_<field>", "trigger_condition_",
+  // "trigger_rect_", "trigger_pat_", "pat_dt_rect_" + trigger, and the page's property named
+  // by the field); on the document the field's "sysval_txt_", "sysval_lk_err_", "sysval_",
+  // "sysval_dbLookupField_", "sysval_dbKeyvalField_", "sysval_dbKeyvalType_" and the lookup
+  // hashes; with `clear_value` also the value. Then the field's status and marks follow.
+  int ResetZaredoruduResult(varn_item* document, varn_item* page, const varn_user_field_info& field,
+                            const std::string& trigger, bool clear_value);
+  // The Zaredor-Udu table that holds the field's patterns for the page or document (the
+  // field's table, C_Varnex_Job::PatternListOf); "" when the field has none.
+  std::string GetCurrentPatternTable(const varn_user_field_info* field, const varn_item* item) const;
 
   // One activity row for the document (user activity log, object type "document").
   int EnterpriseLogEvent(varn_item* document, const std::string& event, const std::string& description, double seconds,

@@ -12,6 +12,7 @@
 
 #include <common/GuidString.h>
 
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -187,6 +188,13 @@ class varn_client {
   std::vector<std::pair<std::string, int>> pending_enable_fields;
   std::vector<std::pair<std::string, int>> pending_show_fields;
   std::string pending_focus_field;
+
+  // The batch the client works on for value lists (set by the callers that read them).
+  C_Varnex_Batch* batch = nullptr;
+  // Value and alias pairs per index-field name that the value suggestions of the field list
+  // instead of the field's value list; the data-entry form drops a field's entry when the
+  // field loses the focus.
+  std::map<std::string, std::vector<std::pair<std::string, std::string>>> pair_cache;
 
  private:
   void Trace(int level, const std::string& text) const;

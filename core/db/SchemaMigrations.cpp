@@ -281,6 +281,33 @@ SchemaMigration ActivityWithObjects() {
           }};
 }
 
+// The Zaredor-Udus (learned label patterns): the named pattern tables, the patterns with
+// their scope (master key, document type, entity), search rule or constant, options and
+// switch; the patterns ignored on a document type; and the learning store of the choices
+// users made among scored candidates (taken, or to ignore next to another one).
+SchemaMigration LabelPatterns() {
+  return {12,
+          "label patterns, their tables, their ignored types and the learning store",
+          {
+              "CREATE TABLE varnsys_pattern_lists (ID {IDENTITY}, NAME TEXT NOT NULL UNIQUE)",
+              "CREATE TABLE varnsys_patterns (ID {IDENTITY}, PATTGUID TEXT NOT NULL UNIQUE, "
+              "ID_PATT_LIST BIGINT NOT NULL REFERENCES varnsys_pattern_lists (ID), SEARCH_PATTERN TEXT, "
+              "SEARCH_ALIAS TEXT, VALUE TEXT, OPTIONS TEXT, FLAG TEXT, REGEXP TEXT, DESCRIPTION TEXT, TYPEID TEXT, "
+              "SRC_DOC TEXT, ENTITY TEXT, MKVALUE TEXT, SRC_PAGE TEXT, SRC_TEXT_RECT TEXT, SRC_DATA_RECT TEXT, "
+              "SRC_LANG TEXT, USERVAL1 TEXT, USERVAL2 TEXT, USERVAL3 TEXT, KEY_TYPE INTEGER, PRIORITY INTEGER, "
+              "HITS INTEGER, MISSES INTEGER, SCORE_MIN DOUBLE PRECISION, WEIGHT DOUBLE PRECISION, LOCKED INTEGER, "
+              "ACTIVE TEXT NOT NULL, CREATED {TIMESTAMP} NOT NULL)",
+              "CREATE INDEX varnsys_patterns_list ON varnsys_patterns (ID_PATT_LIST)",
+              "CREATE TABLE varnsys_pattignoreontype_ln (PATTGUID TEXT NOT NULL, TYPEID TEXT NOT NULL, "
+              "PRIMARY KEY (PATTGUID, TYPEID))",
+              "CREATE TABLE varnsys_pattern_learning (ID {IDENTITY}, KIND TEXT NOT NULL, PATTGUID TEXT, "
+              "PAIR_KEY TEXT, OTHER_GUID TEXT, ID_PATT_LIST BIGINT, DOCGUID TEXT, MKVALUE TEXT, TYPEID TEXT, "
+              "LABEL TEXT, TEXT TEXT, RESULT TEXT, PAGE INTEGER, SCORE DOUBLE PRECISION, TEXT_RECT TEXT, "
+              "DATA_RECT TEXT, FLAG INTEGER, RECDATE {TIMESTAMP} NOT NULL)",
+              "CREATE INDEX varnsys_pattern_learning_guid ON varnsys_pattern_learning (PATTGUID, KIND)",
+          }};
+}
+
 }  // namespace
 
 const std::vector<SchemaMigration>& SchemaMigrations() {
@@ -288,6 +315,6 @@ const std::vector<SchemaMigration>& SchemaMigrations() {
       BaseSchema(),        JobBatchModel(),      CheckOutOwners(),
       ClaimOwners(),       SpreadsheetMapping(), SystemAccountAndEntities(),
       DataTemplates(),     JobBatchCounters(),   EventTrack(),
-      BatchCountersById(), ActivityWithObjects()};
+      BatchCountersById(), ActivityWithObjects(), LabelPatterns()};
   return migrations;
 }

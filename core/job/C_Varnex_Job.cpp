@@ -112,6 +112,21 @@ C_Varnex_Shared_OCR_Trigger* C_Varnex_Job::AddTrigger(const std::string& name) {
   return triggers.back().get();
 }
 
+int C_Varnex_Job::CheckFieldPatternsTriggers() {
+  int added = 0;
+  for (const auto& field : fields) {
+    if (PatternListOf(*field).empty()) continue;
+    const bool has = std::any_of(triggers.begin(), triggers.end(), [&](const auto& trigger) {
+      return !trigger->IsTypeOwned() && trigger->linked_field == field->GetName();
+    });
+    if (has) continue;
+    AddTrigger("itag_" + field->GetName())->linked_field = field->GetName();
+    ++added;
+  }
+  if (added) SetEdited(1);
+  return added;
+}
+
 std::vector<C_Varnex_Shared_OCR_Trigger*> C_Varnex_Job::GetTriggersVector(const C_Varnex_Shared_Type* type, void*,
                                                                           int& owned) const {
   owned = 0;

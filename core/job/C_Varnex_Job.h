@@ -103,6 +103,12 @@ class C_Varnex_Job {
   std::vector<C_Varnex_Shared_OCR_Trigger*> GetTriggersVector(const C_Varnex_Shared_Type* type, void* unused,
                                                               int& owned) const;
   C_Varnex_Shared_OCR_Trigger* AddTrigger(const std::string& name);
+  // The field's Zaredor-Udu table: its property "pattern_list" ("" when it has none).
+  static std::string PatternListOf(const varn_user_field_info& field) { return field.get_property("pattern_list"); }
+  // Gives every field with a Zaredor-Udu table a pattern trigger of its own (a global
+  // trigger "itag_<field>" whose linked field is the field) when it has none; the number of
+  // triggers added (the job is marked edited when above 0).
+  int CheckFieldPatternsTriggers();
   // The trigger of that name that documents of `type` see (global, or owned by `type` or by
   // `second_type`); null when there is none.
   C_Varnex_Shared_OCR_Trigger* FindTrigger(const std::string& name, const C_Varnex_Shared_Type* type,

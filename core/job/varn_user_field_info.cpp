@@ -2,6 +2,8 @@
 
 #include <pugixml.hpp>
 
+#include <cstdlib>
+
 std::string varn_user_field_info::get_property(const std::string& key, const std::string& default_value) const {
   auto found = properties.find(key);
   return found == properties.end() ? default_value : found->second;
@@ -15,6 +17,14 @@ std::string varn_user_field_info::GetListName() const {
   pugi::xml_document doc;
   if (!doc.load_string(settings.c_str())) return "";
   return doc.select_node("//varn_lst_fld/listname").node().text().get();
+}
+
+int varn_user_field_info::GetListMaxValues() const {
+  pugi::xml_document doc;
+  const std::string settings = get_property("list_settings");
+  if (settings.empty() || !doc.load_string(settings.c_str())) return 100;
+  const std::string text = doc.select_node("//varn_lst_fld/max_values_filter").node().text().get();
+  return text.empty() ? 100 : std::atoi(text.c_str());
 }
 
 std::string GetFieldTypeName(int type) {

@@ -35,6 +35,11 @@ class varn_user_field_info {
   int is_required() const { return get_property("required", "0") == "1"; }
   // The list of a list field: "list_name", else the settings "//varn_lst_fld/listname".
   std::string GetListName() const;
+  // How many values of its list a list field offers at most: the settings'
+  // "//varn_lst_fld/max_values_filter", 100 when empty, absent or not valid XML.
+  int GetListMaxValues() const;
+  // Suggestions show the alias first ("list_alias_first" "1").
+  bool IsAliasFirst() const { return get_property("list_alias_first") == "1"; }
   std::string GetCheckedText() const { return get_property("checked_text", "1"); }
   std::string GetUncheckedText() const { return get_property("unchecked_text", "0"); }
   // "everybody" (default) or "administrators".

@@ -10,6 +10,7 @@
 //   varn_verify_testdata --canvas USER PASSWORD
 // makes the same job and user and the page canvas's batch "LIENZO" (see canvas_testdata.h).
 //   varn_verify_testdata --masterkeys USER PASSWORD [USER_TYPE]
+//   varn_verify_testdata --itags USER PASSWORD [USER_TYPE]
 // makes the job "Claves" with its master keys, USER with a role on it and the batch "MK001"
 // (see masterkey_testdata.h); prints "Claves\MK001".
 
@@ -23,6 +24,7 @@
 #include <core/users/qmv_user.h>
 
 #include "canvas_testdata.h"
+#include "itag_testdata.h"
 #include "masterkey_testdata.h"
 
 #include <TestClient.h>
@@ -158,6 +160,23 @@ int MasterKeyData(const std::vector<std::string>& args) {
   return 0;
 }
 
+int ItagData(const std::vector<std::string>& args) {
+  if (args.size() < 2 || args.size() > 3) {
+    std::cerr << "usage: varn_verify_testdata --itags USER PASSWORD [USER_TYPE]" << std::endl;
+    return 2;
+  }
+  _varn_core_init::initvarncore();
+  varn_client client;
+  if (!ConnectTestClient(client, "varn_verify_testdata")) return 1;
+  C_Varnex_Job job(client, 0);
+  if (!EnsureItagJob(client, job) ||
+      !EnsureUser(client, job, args[0], args[1], args.size() > 2 ? args[2] : "operator") ||
+      !EnsureItagBatch(client, job))
+    return 1;
+  std::cout << kItagJob << "\\" << kItagBatch << std::endl;
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -165,6 +184,7 @@ int main(int argc, char* argv[]) {
   const bool canvas = !args.empty() && args[0] == "--canvas";
   if (canvas) args.erase(args.begin());
   if (!args.empty() && args[0] == "--masterkeys") return MasterKeyData({args.begin() + 1, args.end()});
+  if (!args.empty() && args[0] == "--itags") return ItagData({args.begin() + 1, args.end()});
   if (args.size() < 2 || args.size() > 4) {
     std::cerr << "usage: varn_verify_testdata USER PASSWORD [BATCH [USER_TYPE]]" << std::endl;
     return 2;

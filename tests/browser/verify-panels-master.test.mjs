@@ -8,7 +8,7 @@ import { readdirSync, readFileSync } from 'node:fs';
 import path from 'node:path';
 import { WINDOW_SIZES, assertVisible, saveScreenshot, startBrowser } from './helpers.mjs';
 import { makeDataFolder, query, startProgram } from './qmv-helpers.mjs';
-import { named, openBatch as openBatchOf, verifyData } from './verify-workspace-helpers.mjs';
+import { named, until, verifyData, withOpenWorkspace } from './verify-workspace-helpers.mjs';
 
 const data = makeDataFolder();
 let server;
@@ -45,32 +45,8 @@ function links(key) {
     `WHERE k.SVKEY = '${key}' ORDER BY k.Id`).map((row) => row[0]);
 }
 
-// What `read` gives once it equals `expected` (the server writes on the change's request);
-// what it gave last when that never came.
-async function until(read, expected) {
-  const deadline = Date.now() + 15000;
-  let value = read();
-  while (JSON.stringify(value) !== JSON.stringify(expected) && Date.now() < deadline) {
-    await new Promise((resolve) => setTimeout(resolve, 100));
-    value = read();
-  }
-  return value;
-}
-
-// Runs `body` on the workspace opened for the user, and leaves it (checking the batch in and
-// saving its tree) however the body ends.
-async function withWorkspace(user, body) {
-  const page = await openBatchOf(browser, server, data, user, batchKey);
-  try {
-    await named(page, 'qmk_main_toolbar').waitFor({ timeout: 30000 });
-    await named(page, 'field_Proveedor').waitFor();
-    await body(page);
-  } finally {
-    await page.keyboard.press('Escape').catch(() => {});
-    await named(page, 'qmk_btn_home').click({ timeout: 5000 }).catch(() => {});
-    await named(page, 'qmk_error_screen').waitFor({ timeout: 10000 }).catch(() => {});
-    await page.context().close();
-  }
+function withWorkspace(user, body) {
+  return withOpenWorkspace(browser, server, data, user, batchKey, 'field_Proveedor', body);
 }
 
 // Shows the panel afresh (the document panel first, so that it is filled again), with the

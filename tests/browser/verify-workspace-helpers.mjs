@@ -31,3 +31,31 @@ export function newestTree(data, batch) {
   const trees = readdirSync(folder).filter((name) => /^tree\.\d+\.xml$/.test(name)).sort();
   return readFileSync(path.join(folder, trees[trees.length - 1]), 'utf8');
 }
+
+// What `read` gives once it equals `expected` (the server writes on the change's request);
+// what it gave last when that never came.
+export async function until(read, expected) {
+  const deadline = Date.now() + 15000;
+  let value = read();
+  while (JSON.stringify(value) !== JSON.stringify(expected) && Date.now() < deadline) {
+    await new Promise((resolve) => setTimeout(resolve, 100));
+    value = read();
+  }
+  return value;
+}
+
+// Runs `body` on the workspace opened for the user once `field` shows, and leaves it
+// (checking the batch in and saving its tree) however the body ends.
+export async function withOpenWorkspace(browser, server, data, user, key, field, body) {
+  const page = await openBatch(browser, server, data, user, key);
+  try {
+    await named(page, 'qmk_main_toolbar').waitFor({ timeout: 30000 });
+    await named(page, field).waitFor();
+    await body(page);
+  } finally {
+    await page.keyboard.press('Escape').catch(() => {});
+    await named(page, 'qmk_btn_home').click({ timeout: 5000 }).catch(() => {});
+    await named(page, 'qmk_error_screen').waitFor({ timeout: 10000 }).catch(() => {});
+    await page.context().close();
+  }
+}

@@ -69,6 +69,10 @@ class qmk_indexview_app : public qmk_screen {
   void handle_heartbeat();
   // Refreshes the status marks of the thumbnail strip's documents.
   void UpdateThumbsStatus();
+  // Under the progress dialog, clears the field's Zaredor-Udu result in the batch's documents
+  // whose value came from one: the value, its marks and reading, and the page data of the
+  // field's pattern triggers. Values the user typed stay.
+  void ResetZaredoruduField(varn_user_field_info* field);
 
   // The user parameter "qmk_indexview_app_zoomzones" as the workspace uses it: 1 or 2.
   static int ZoomZonesFromParam(const std::string& value);

@@ -9,7 +9,6 @@
 #include "qmk_indexview_toolbars.h"
 #include "qmk_indexview_watchdog.h"
 #include "qmk_indexview_widgets.h"
-#include "qmk_itag_panel.h"
 #include "qmk_side_panel.h"
 #include "qmk_trigger_panel.h"
 #include "qmv_xdblinksform.h"
@@ -232,6 +231,7 @@ void qmk_indexview_app::BuildSideToolbar() {
   if (panels_->has_itag_fields) {
     panels_->btn_itag =
         AddToolButton(panels_->side_toolbar, "", "Configuración Zaredor-Udus", "qmv/icons_o/16x16/tags.png");
+    panels_->btn_itag->setObjectName("qmk_btn_itag");
     panels_->btn_itag->clicked().connect([this] { handle_show_itag_panel(panels_->btn_itag); });
   }
   if (panels_->has_master_keys) {
@@ -258,7 +258,7 @@ void qmk_indexview_app::CreateSidePanels() {
     panels_->dblinks_scroll->hide();
   }
   if (panels_->btn_itag) {
-    panels_->itag_panel = std::make_unique<qmk_itag_panel>();
+    panels_->itag_panel = qmk_create_side_panel(qmk_side_panel_kind::itag, "qmk_itag_panel");
     panels_->itag_view = areas_->right_layout->addWidget(panels_->itag_panel->create_view(), 1);
     panels_->itag_view->hide();
   }
@@ -315,7 +315,7 @@ void qmk_indexview_app::handle_show_dblink_panel(const std::string& link, webui:
 
 void qmk_indexview_app::handle_show_itag_panel(webui::WPushButton* itag_button) {
   SelectSideButton(itag_button);
-  panels_->itag_panel->set_current(this, FocusFieldName(), nullptr, batch.get(), canvas->document, canvas->page);
+  panels_->itag_panel->set_current(this, FocusFieldName(), batch.get(), canvas->document, canvas->page);
   panels_->itag_view->show();
   Activation();
 }

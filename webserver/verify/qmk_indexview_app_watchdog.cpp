@@ -8,7 +8,6 @@
 #include "qmk_indexview_side_panels.h"
 #include "qmk_indexview_toolbars.h"
 #include "qmk_indexview_watchdog.h"
-#include "qmk_itag_panel.h"
 #include "qmk_side_panel.h"
 #include "qmk_trigger_panel.h"
 #include "qmv_xdblinksform.h"

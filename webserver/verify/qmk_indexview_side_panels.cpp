@@ -1,6 +1,5 @@
 #include "qmk_indexview_side_panels.h"
 
-#include "qmk_itag_panel.h"
 #include "qmk_side_panel.h"
 #include "qmk_trigger_panel.h"
 #include "qmv_xdblinksform.h"

@@ -6,7 +6,6 @@
 #include <memory>
 #include <vector>
 
-class qmk_itag_panel;
 class qmk_side_panel;
 class qmk_trigger_panel;
 class qmv_xdblinksform;
@@ -42,7 +41,7 @@ struct qmk_indexview_side_panels {
   webui::WScrollArea* dblinks_scroll = nullptr;
   std::unique_ptr<qmv_xdblinksform> dblinks_form;
   webui::WWidget* itag_view = nullptr;
-  std::unique_ptr<qmk_itag_panel> itag_panel;
+  std::unique_ptr<qmk_side_panel> itag_panel;  // made by the registered factory
   webui::WWidget* master_view = nullptr;
   std::unique_ptr<qmk_side_panel> master_panel;  // made by the registered factory
   webui::WWidget* trigger_view = nullptr;

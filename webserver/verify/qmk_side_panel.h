@@ -52,7 +52,7 @@ class qmk_side_panel : public webui::WObject {
 };
 
 // The panels made by factories of other folders.
-enum class qmk_side_panel_kind { master_key, count };
+enum class qmk_side_panel_kind { master_key, itag, count };
 
 using qmk_side_panel_factory = std::function<std::unique_ptr<qmk_side_panel>()>;
 

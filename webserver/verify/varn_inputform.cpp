@@ -4,6 +4,7 @@
 #include "varn_inputform_field.h"
 #include "varn_inputform_groups.h"
 #include "varn_inputform_look.h"
+#include "varn_inputform_popups.h"
 #include "varn_inputform_rules.h"
 #include "varn_inputform_scripts.h"
 
@@ -88,6 +89,7 @@ webui::WContainerWidget* varn_inputform::CreateView(int mode_, int simple_view_)
   for (int i = 0; i < count; ++i)
     if (job->GetUserField(i)->is_form_item()) BuildItem(*form, job->GetUserField(i), i);
   scroll->setWidget(std::move(form));
+  CreateSuggestionPopups();
   scroll->setHorizontalScrollBarPolicy(webui::ScrollBarPolicy::AlwaysOff);
   scroll->setVerticalScrollBarPolicy(webui::ScrollBarPolicy::AlwaysOn);
   scroll->setWidth(webui::WLength("380"));
@@ -174,7 +176,22 @@ void varn_inputform::handle_KeyWentUp(webui::WKeyEvent event) {
 
 void varn_inputform::handle_KeyWentDown(webui::WKeyEvent) {}
 
-void varn_inputform::input_field_with_list_blurred(const std::string&) {}
+void varn_inputform::input_field_with_list_blurred(const std::string& name) { ForgetCachedPairs(name); }
+
+void varn_inputform::ForgetCachedPairs(const std::string& name) {
+  if (qmk_app* app = qmk_app::instance()) app->client().pair_cache.erase(name);
+}
+
+void varn_inputform::CreateSuggestionPopups() {
+  popups_.clear();
+  qmk_app* app = qmk_app::instance();
+  for (const auto& [field, row] : rows_) {
+    auto* edit = dynamic_cast<webui::WLineEdit*>(row.control);
+    if (!edit || !field_role::IsListField(*field)) continue;
+    if (auto popup = varn_create_field_popup(app ? &app->client() : nullptr, batch, this, field, edit))
+      popups_.push_back(std::move(popup));
+  }
+}
 
 void varn_inputform::input_Edit_Changed_InEdit() {}
 
@@ -309,6 +326,7 @@ void varn_inputform::StoreEditedValue(varn_user_field_info* field, const std::st
 }
 
 void varn_inputform::input_field_blurred(const std::string& name) {
+  ForgetCachedPairs(name);
   if (updating) return;
   C_Varnex_Job* job = Job();
   varn_user_field_info* field = job ? job->GetUserField(name) : nullptr;

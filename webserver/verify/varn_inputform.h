@@ -13,6 +13,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 class C_Varnex_Batch;
 class C_Varnex_Job;
@@ -129,8 +130,14 @@ class varn_inputform : public webui::WObject {
   bool IsFocusCandidate(varn_user_field_info* field, int follow_errors, bool skip_current) const;
   void TakeFocus(varn_user_field_info* field);
 
+  // The value suggestions of the list fields, one per field with a line edit.
+  void CreateSuggestionPopups();
+  // The field's value and alias pairs of the session are forgotten when it loses the focus.
+  void ForgetCachedPairs(const std::string& name);
+
   // Declared before the parts, which keep a reference to it.
   varn_inputform_row::Table rows_;
+  std::vector<std::unique_ptr<webui::WObject>> popups_;
   std::unique_ptr<varn_inputform_groups> groups_;
   std::unique_ptr<varn_inputform_binder> binder_;
   std::unique_ptr<varn_inputform_scripts> scripts_;

@@ -171,6 +171,32 @@ TEST_F(SuggestionPopupTest, AnEditDeletedFirstLeavesThePopupUsable) {
   SUCCEED();
 }
 
+TEST_F(SuggestionPopupTest, TheMoreRowIsAlwaysShownAndAsksForTheWholeText) {
+  std::vector<std::string> filters;
+  popup_->setFilterLength(1);
+  popup_->filterModel().connect([this, &filters](const std::string& text) {
+    filters.push_back(text);
+    popup_->clearSuggestions();
+    popup_->addSuggestion(text == "m" ? "Madrid" : "Manresa");
+    popup_->addSuggestion("...");
+    popup_->model()->setData(popup_->model()->index(1, 0), std::string("Wt-more-data"), ItemDataRole::StyleClass);
+  });
+  send("man", "type");
+  nlohmann::json call = lastCall();
+  ASSERT_EQ(call[1], "suggest.show");
+  ASSERT_EQ(call[2][2].size(), 1u);  // "Madrid" does not hold "man"; the more row shows
+  EXPECT_EQ(call[2][2][0][1], "...");
+  EXPECT_EQ(call[2][2][0][2], "Wt-more-data");
+  send("man", "pick", std::to_string(static_cast<int>(call[2][1])), "1");
+  EXPECT_EQ(filters, (std::vector<std::string>{"m", "man"}));
+  EXPECT_TRUE(activated_.empty());
+  EXPECT_EQ(edit_->text(), "man");
+  call = lastCall();
+  ASSERT_EQ(call[1], "suggest.show");
+  ASSERT_EQ(call[2][2].size(), 2u);
+  EXPECT_EQ(call[2][2][0][1], "<b>Man</b>resa");
+}
+
 TEST(ProgressBarTest, TextFollowsTheFormatOfThePercentage) {
   WProgressBar bar;
   bar.setRange(0, 150);

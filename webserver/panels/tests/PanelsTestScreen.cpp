@@ -1,5 +1,7 @@
 #include "PanelsTestScreen.h"
 
+#include "ItagTestControls.h"
+
 #include <webserver/panels/qmk_search_panel.h>
 #include <webserver/session/qmk_app.h>
 #include <webserver/session/qmk_loc.h>
@@ -29,6 +31,8 @@ int PanelsTestScreen::BuildView(webui::WVBoxLayout* layout, int) {
   result_->setObjectName("search_result");
   visible_ = box->addNew<webui::WText>("", webui::TextFormat::Plain);
   visible_->setObjectName("visible_keys");
+  itags_ = std::make_unique<ItagTestControls>();
+  if (!itags_->Build(*box)) return 0;
   layout->addWidget(std::move(box), 1);
   ShowVisible();
   return 1;

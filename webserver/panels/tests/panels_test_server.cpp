@@ -11,6 +11,7 @@
 #include <core/client/varn_client.h>
 #include <core/job/C_Varnex_Job.h>
 
+#include <itag_testdata.h>
 #include <masterkey_testdata.h>
 
 namespace {
@@ -22,8 +23,11 @@ bool PrepareData() {
   varn_client client;
   if (!ConnectTestClient(client, kProgram)) return false;
   EnsureTestUser(client, "ana", "editor");
+  EnsureTestUser(client, "pedro", "operator");
   C_Varnex_Job job(client, 0);
-  return EnsureMasterKeyJob(client, job) && EnsureMasterKeyBatch(client, job);
+  C_Varnex_Job tags(client, 0);
+  return EnsureMasterKeyJob(client, job) && EnsureMasterKeyBatch(client, job) && EnsureItagJob(client, tags) &&
+         EnsureItagBatch(client, tags);
 }
 
 }  // namespace

@@ -1,0 +1,40 @@
+#pragma once
+// The learning store of the Zaredor-Udu scoring (varnsys_pattern_learning) and the patterns
+// ignored on a document type (varnsys_pattignoreontype_ln): what users decided among the
+// scored candidates of a field. The scoring that reads them back is still to come; every
+// call writes one decision and returns nonzero on success.
+
+#include "pat_res_candidate.h"
+
+#include <map>
+#include <string>
+
+class varn_client;
+
+class pat_res_scoring_learning {
+ public:
+  explicit pat_res_scoring_learning(varn_client& client) : client_(client) {}
+
+  // The user took `candidate` for a field of the document (kind "take"), with the
+  // document's master-key value and type, the pattern table's id, named rectangles and
+  // numbers (kept with the entry as "name=l,t,r,b" and "name=n" texts) and the flags.
+  int add_user_zaredorudu_entry(const std::string& document_guid, const std::string& masterkey,
+                                const std::string& type_id, long long list_id, const pat_res_candidate& candidate,
+                                const std::map<std::string, std::string>& rects,
+                                const std::map<std::string, double>& numbers, int flag1, int flag2, int flag3);
+  // The pattern `other_guid` is to be ignored when it occurs next to `candidate` (kind
+  // "ignore"; `pair_key` names the pair, `guid` the pattern ignored).
+  int add_user_zaredorudu_entry_to_ignore(const std::string& guid, const std::string& pair_key, long long list_id,
+                                          const pat_res_candidate& candidate, const std::string& other_guid, int flag);
+  // The pattern is not used on documents of the type (once per pair).
+  int add_user_ignoreitag_ondoctype(const std::string& guid, const std::string& type_id);
+  // The pattern is used on the type again; nonzero when the pair was there.
+  int delete_user_zaredorudu_entry_ignores_by_type(const std::string& guid, const std::string& type_id);
+
+ private:
+  int AddEntry(const char* where, const std::string& kind, const std::string& guid, const std::string& pair_key,
+               const std::string& other_guid, long long list_id, const std::string& document_guid,
+               const std::string& masterkey, const std::string& type_id, const pat_res_candidate& candidate, int flag);
+
+  varn_client& client_;
+};

@@ -279,7 +279,7 @@ bool JobFolderImport::FilesAreStable(const std::vector<std::string>& files) {
     const InputFileWatch::Look look = watch_.LookAt(file, now);
     if (look.stable) continue;
     Log(LogFormat("\tWarning: File '%s' cannot be locked: (retry %d/%d)", file.c_str(), look.retries,
-                  InputFileWatch::kLockRetryLimit),
+                  watch_.retry_limit()),
         "ImportDirectory", __LINE__);
     if (look.mail_due) {
       std::string error;
@@ -376,7 +376,7 @@ bool JobFolderImport::AddFile(OpenImport& import, const std::string& file) {
   std::string spec = ImportSpec::Item("SrcDoc", file) + "removeReadonly=true;";
   if (import.import_attachments == "1") spec += "opt_import_attachments=true;";
   const int result = import.batch->AddElementToJob(0, file, spec);
-  return result >= 0 || result == -10;
+  return result >= 0 || result == C_Varnex_Batch::kSeparatorPage;
 }
 
 // The pages of a PDF rendered at the job's colour and resolution. Taking the embedded images
@@ -398,8 +398,8 @@ void JobFolderImport::ImportFile(OpenImport& import, const std::string& file, in
   const IntakeSource taken = IntakeSource::Of(file);
   bool added = AddFile(import, file);
   import.batch->EndLastDocument();
-  // A file that failed leaves no empty document behind.
-  if (!added && started && started->get_item_count() == 0) import.batch->GetFS().remove_item(started);
+  // A file that failed, or held only separator pages, leaves no empty document behind.
+  if (started && started->get_item_count() == 0) import.batch->GetFS().remove_item(started);
   timer.StopTimer();
   C_Varnex_Batch& batch = *import.batch;
   const bool companions = import.import_attachments == "1";

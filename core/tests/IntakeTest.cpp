@@ -4,8 +4,10 @@
 #include "BatchTestSupport.h"
 
 #include <core/batch/ImportSpec.h>
+#include <core/batch/PdfIntake.h>
 #include <core/batch/qmk_batch.h>
 #include <core/db/qmk_recordset.h>
+#include <core/files/AtomicFile.h>
 #include <core/users/qmv_user.h>
 #include <platform/CPluginLibrary.h>
 #include <tests/support/TestPatchSheets.h>
@@ -94,6 +96,56 @@ TEST_P(IntakeTest, EveryNPagesSeparationStartsANewDocumentWhenOneIsFull) {
     for (int p = 0; p < 5; ++p) ASSERT_EQ(batch.AddElementToJob(0, image, ""), 1);
     EXPECT_EQ(batch.GetFS().get_item_count(), c.documents);
   }
+}
+
+// Embedded page images come in as stored: a JPEG byte for byte, a decoded image at its own
+// size; a page without one image is rendered at the asked resolution.
+TEST_P(IntakeTest, PdfPageImagesAreTakenAtTheirOwnResolution) {
+  std::filesystem::create_directories(folder_ / "input");
+  const std::string scanned = (folder_ / "input" / "scanned.pdf").string();
+  const std::string text = (folder_ / "input" / "text.pdf").string();
+  const std::string jpeg = (folder_ / "input" / "page.jpg").string();
+  const std::string jpeg_pdf = (folder_ / "input" / "jpeg.pdf").string();
+  ASSERT_TRUE(WriteTestPdf(scanned, 2, false));
+  ASSERT_TRUE(WriteTestPdf(text, 2, true));
+  cv::Mat page(1100, 850, CV_8UC3, cv::Scalar(255, 255, 255));
+  cv::putText(page, "JPEG", cv::Point(100, 500), cv::FONT_HERSHEY_SIMPLEX, 6, cv::Scalar(0, 0, 0), 12);
+  ASSERT_TRUE(cv::imwrite(jpeg, page));
+  ASSERT_TRUE(WriteJpegPdf(jpeg_pdf, jpeg, 850, 1100, 612, 792));  // 100 dpi on a letter page
+  struct Case {
+    std::string file, pages;
+    std::vector<std::pair<int, int>> sizes;
+  } cases[] = {
+      {scanned, "1-", {{298, 420}, {298, 420}}},
+      {scanned, "2", {{298, 420}}},
+      {text, "1-", {{596, 840}, {596, 840}}},
+      {jpeg_pdf, "1-", {{850, 1100}}},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file + " " + c.pages);
+    C_Varnex_Batch batch(*client_, 0, nullptr);
+    ASSERT_TRUE(batch.Load(kJob, "Pdf" + std::to_string(++n), 0, 0, "increation")) << batch.GetLastErrorText();
+    PdfIntakeOptions options;
+    options.pages = c.pages;
+    options.resolution = 144;
+    ASSERT_EQ(varn_AddPdfExtractImagesDrop(batch, c.file, options), 1);
+    ASSERT_EQ(batch.GetFS().get_item_count(), 1);
+    varn_item* document = batch.GetFS().get_item(0);
+    std::vector<std::pair<int, int>> sizes;
+    for (int i = 0; i < document->get_item_count(); ++i)
+      sizes.emplace_back(std::stoi(document->get_item(i)->get_FieldValue("ImageWidth")),
+                         std::stoi(document->get_item(i)->get_FieldValue("ImageHeight")));
+    EXPECT_EQ(sizes, c.sizes);
+    if (c.file == jpeg_pdf) {
+      const std::string stored = document->get_item(0)->get_ImageFile();
+      EXPECT_EQ(std::filesystem::path(stored).extension(), ".jpg");
+      EXPECT_EQ(ReadWholeFile(stored), ReadWholeFile(jpeg));
+    }
+  }
+  C_Varnex_Batch batch(*client_, 0, nullptr);
+  ASSERT_TRUE(batch.Load(kJob, "NotPdf", 0, 0, "increation"));
+  EXPECT_EQ(varn_AddPdfExtractImagesDrop(batch, jpeg, PdfIntakeOptions{}), 0);
 }
 
 // Under the job's patch code separation a patch code I sheet is dropped and starts a new

@@ -216,6 +216,10 @@ TEST_P(InputServerTest, PdfFilesBecomeTheirChosenPages) {
   ASSERT_EQ(batch.GetFS().get_item_count(), 2);
   EXPECT_EQ(batch.GetFS().get_item(0)->get_item_count(), 2);
   EXPECT_EQ(batch.GetFS().get_item(1)->get_item_count(), 1);
+  // Under "auto" the text PDF is rendered at the job's resolution, the scanned one gives its
+  // embedded page images at their own size.
+  EXPECT_NE(batch.GetFS().get_item(0)->get_item(0)->get_FieldValue("ImageWidth"), "298");
+  EXPECT_EQ(batch.GetFS().get_item(1)->get_item(0)->get_FieldValue("ImageWidth"), "298");
   EXPECT_EQ(Archived("Pdf"), (std::multiset<std::string>{"OK_a_text.pdf", "OK_b_scanned.pdf", "ERR_c_broken.pdf"}));
 }
 

@@ -14,7 +14,8 @@
 inline bool OpenBenchStation(varn_client& client, const std::filesystem::path& folder) {
   client.setup_options().data_folder = folder.string();
   client.setup_options().admin_password = "bench-admin-password";
-  client.folders() = {(folder / "jobs").string(), (folder / "batches").string(), (folder / "temp").string()};
+  client.folders() = {(folder / "jobs").string(), (folder / "batches").string(), (folder / "temp").string(),
+                      (folder / "hotfolders").string()};
   DbSettings settings;
   settings.sqlite_path = (folder / "varn.db").string();
   std::string error, detail;

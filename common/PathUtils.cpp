@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <vector>
 
 #include "TextUtils.h"
 
@@ -68,4 +69,22 @@ void AddPathSeparator(std::string& path) {
   } else if (path.back() != '/') {
     path += '/';
   }
+}
+
+std::string PathElement(const std::string& path, int position) {
+  std::vector<std::string> elements;
+  std::string element;
+  for (size_t i = 0; i <= path.size(); ++i) {
+    if (i < path.size() && !IsPathSeparator(path[i])) {
+      element += path[i];
+      continue;
+    }
+    const bool drive = elements.empty() && element.find(':') != std::string::npos;
+    if (!element.empty() && !drive) elements.push_back(element);
+    element.clear();
+  }
+  const int count = static_cast<int>(elements.size());
+  if (position > 0 && position <= count) return elements[position - 1];
+  if (position < 0 && -position <= count) return elements[count + position];
+  return "";
 }

@@ -25,3 +25,9 @@ std::string GetFileTitlePart(const std::string& path);
 void AddPathSeparator(std::string& path);
 
 bool IsPathSeparator(char c);
+
+// The element of a path at a 1-based position from the start, or for a negative position
+// counted from the end (-1: the last); empty when out of range. The path is split at "\" and
+// "/"; a first element holding ":" (a drive) and empty elements (a leading "/", a trailing or
+// doubled separator) are no elements.
+std::string PathElement(const std::string& path, int position);

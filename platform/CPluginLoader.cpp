@@ -25,16 +25,27 @@ CPluginLoader::CPluginLoader() : CPluginLoader(Places{UserSettingsPath(), Machin
 
 CPluginLoader::CPluginLoader(Places places) : places_(std::move(places)) {}
 
-std::optional<std::string> CPluginLoader::RegisteredLibrary(std::string_view clsid, std::string& error) const {
+// The default value of a key, from the user's settings file, then the machine's.
+std::optional<std::string> CPluginLoader::SettingsValue(const std::string& key, std::string& error) const {
   for (const std::string* path : {&places_.userSettings, &places_.machineSettings}) {
     CSettingsFile file(*path);
     if (!file.Load()) {
       error = "cannot read the settings file " + *path;
       return std::nullopt;
     }
-    auto value = file.GetValue(InprocServerKey(clsid), "");
+    auto value = file.GetValue(key, "");
     if (value && !value->data.empty()) return value->data;
   }
+  return std::nullopt;
+}
+
+std::optional<std::string> CPluginLoader::RegisteredLibrary(std::string_view clsid, std::string& error) const {
+  return SettingsValue(InprocServerKey(clsid), error);
+}
+
+std::optional<std::string> CPluginLoader::ClassIdOfProgId(std::string_view progId, std::string& error) const {
+  std::optional<std::string> clsid = SettingsValue(ProgIdClassKey(progId), error);
+  if (clsid) return NormalizeId(*clsid);
   return std::nullopt;
 }
 

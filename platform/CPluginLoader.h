@@ -34,6 +34,25 @@ class CPluginLoader {
   // The library registered for clsid, or nullopt; an unreadable settings file sets error.
   std::optional<std::string> RegisteredLibrary(std::string_view clsid, std::string& error) const;
 
+  // The class id registered for a programmatic identifier ("Library.Class.1"), without
+  // braces, or nullopt; an unreadable settings file sets error.
+  std::optional<std::string> ClassIdOfProgId(std::string_view progId, std::string& error) const;
+
+  // The object of the class registered for progId answering interface iid. A host that knows
+  // its own class passes its id as knownClsid: it is used when progId is not registered.
+  template <class T>
+  CPluginResult<T> CreateByProgId(std::string_view progId, std::string_view iid, std::string_view knownClsid,
+                                  std::string_view fallbackLibrary) const {
+    std::string error;
+    std::optional<std::string> clsid = ClassIdOfProgId(progId, error);
+    if (!clsid && error.empty() && !knownClsid.empty()) clsid = std::string(knownClsid);
+    if (!clsid) {
+      if (error.empty()) error = "ProgID " + std::string(progId) + " is not registered";
+      return CPluginResult<T>{{}, REGDB_E_CLASSNOTREG, std::move(error)};
+    }
+    return Create<T>(*clsid, iid, fallbackLibrary);
+  }
+
   // The object of class clsid answering interface iid (T must be that interface).
   template <class T>
   CPluginResult<T> Create(std::string_view clsid, std::string_view iid, std::string_view fallbackLibrary) const {
@@ -53,6 +72,7 @@ class CPluginLoader {
     std::string error;
   };
 
+  std::optional<std::string> SettingsValue(const std::string& key, std::string& error) const;
   Created CreateRaw(std::string_view clsid, std::string_view iid, std::string_view fallbackLibrary) const;
   std::optional<std::string> LibraryFor(std::string_view clsid, std::string_view fallbackLibrary, Created& made) const;
 

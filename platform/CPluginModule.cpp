@@ -59,7 +59,10 @@ HRESULT CPluginModule::UnregisterServer() {
   CSettingsFile file(SettingsPath());
   HRESULT hr = S_OK;
   if (!file.Update([&](CSettingsFile& f) {
-        for (const PluginClass& cls : classes_) f.RemoveKey(ClassKey(cls.clsid));
+        for (const PluginClass& cls : classes_) {
+          f.RemoveKey(ClassKey(cls.clsid));
+          if (!cls.progId.empty()) f.RemoveKey(ProgIdKey(cls.progId));
+        }
       }))
     hr = SELFREG_E_CLASS;
   if (!file.Update([&](CSettingsFile& f) { RemoveTypeLibrary(f); }) && hr == S_OK) hr = SELFREG_E_TYPELIB;
@@ -103,6 +106,11 @@ void CPluginModule::WriteClass(CSettingsFile& file, const PluginClass& cls, cons
   file.SetValue(InprocServerKey(cls.clsid), "ThreadingModel", Text(cls.threadingModel));
   file.SetValue(key + "\\TypeLib", "", Text(BracedId(typeLibrary_.libid)));
   file.SetValue(key + "\\Version", "", Text(typeLibrary_.version));
+  if (cls.progId.empty()) return;
+  file.SetValue(key + "\\ProgID", "", Text(cls.progId));
+  file.RemoveKey(ProgIdKey(cls.progId));
+  file.SetValue(ProgIdKey(cls.progId), "", Text(cls.description));
+  file.SetValue(ProgIdClassKey(cls.progId), "", Text(BracedId(cls.clsid)));
 }
 
 // The dispatch tables are compiled into the library, so the library is its own type library.

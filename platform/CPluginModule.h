@@ -19,6 +19,7 @@ struct PluginClass {
   std::string_view description;     // the class key's default value
   std::string_view threadingModel;  // "Apartment", "Both", …
   ObjectCreator create;
+  std::string_view progId = {};  // "Library.Class.1", registered when not empty
 };
 
 struct PluginInterface {

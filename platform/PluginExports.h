@@ -39,3 +39,24 @@ HRESULT GuardedExport(const char* name, Body body) noexcept {
 }
 
 }  // namespace platform
+
+// Defines the five exports of a plug-in library over the CPluginModule that `module()` gives
+// (one library, one module).
+#define VARN_PLUGIN_DEFINE_EXPORTS(module)                                                                          \
+  platform::HRESULT DllCanUnloadNow() {                                                                             \
+    return platform::GuardedExport("DllCanUnloadNow", [] { return module().CanUnloadNow(); });                      \
+  }                                                                                                                 \
+  platform::HRESULT DllGetClassObject(const char* clsid, const char* iid, void** object) {                          \
+    return platform::GuardedExport(                                                                                 \
+        "DllGetClassObject", [&] { return module().GetClassObject(clsid ? clsid : "", iid ? iid : "", object); });  \
+  }                                                                                                                 \
+  platform::HRESULT DllRegisterServer() {                                                                           \
+    return platform::GuardedExport("DllRegisterServer", [] { return module().RegisterServer(); });                  \
+  }                                                                                                                 \
+  platform::HRESULT DllUnregisterServer() {                                                                         \
+    return platform::GuardedExport("DllUnregisterServer", [] { return module().UnregisterServer(); });              \
+  }                                                                                                                 \
+  platform::HRESULT DllInstall(int install, const char* commandLine) {                                              \
+    return platform::GuardedExport("DllInstall",                                                                    \
+                                   [&] { return module().Install(install != 0, commandLine ? commandLine : ""); }); \
+  }

@@ -16,6 +16,10 @@ std::string ClassKey(std::string_view clsid) { return std::string(kClasses) + "C
 
 std::string InprocServerKey(std::string_view clsid) { return ClassKey(clsid) + "\\InprocServer32"; }
 
+std::string ProgIdKey(std::string_view progId) { return std::string(kClasses) + std::string(progId); }
+
+std::string ProgIdClassKey(std::string_view progId) { return ProgIdKey(progId) + "\\CLSID"; }
+
 std::string TypeLibraryKey(std::string_view libid) { return std::string(kClasses) + "TypeLib\\" + BracedId(libid); }
 
 std::string TypeLibraryVersionKey(std::string_view libid, std::string_view version) {

@@ -12,6 +12,9 @@ namespace platform {
 std::string ClassKey(std::string_view clsid);
 // "Software\Classes\CLSID\{…}\InprocServer32": default value = the library's path.
 std::string InprocServerKey(std::string_view clsid);
+// "Software\Classes\<ProgID>" and its "…\CLSID" key: default value = the braced class id.
+std::string ProgIdKey(std::string_view progId);
+std::string ProgIdClassKey(std::string_view progId);
 // "Software\Classes\TypeLib\{…}" and its version key "…\1.0".
 std::string TypeLibraryKey(std::string_view libid);
 std::string TypeLibraryVersionKey(std::string_view libid, std::string_view version);

@@ -20,9 +20,15 @@ std::chrono::seconds StableTimeSetting() {
   return std::chrono::seconds(text && seconds >= 0 ? seconds : 3);
 }
 
+int RetryLimitSetting() {
+  const char* text = std::getenv("VARN_INPUT_LOCK_SECONDS");
+  const int seconds = text ? std::atoi(text) : 0;
+  return seconds > 0 ? seconds : InputFileWatch::kLockRetryLimit;
+}
+
 }  // namespace
 
-InputFileWatch::InputFileWatch() : stable_time_(StableTimeSetting()) {}
+InputFileWatch::InputFileWatch() : stable_time_(StableTimeSetting()), retry_limit_(RetryLimitSetting()) {}
 
 InputFileWatch::Look InputFileWatch::LookAt(const std::string& path, std::chrono::system_clock::time_point now) {
   Look look;
@@ -47,11 +53,11 @@ InputFileWatch::Look InputFileWatch::LookAt(const std::string& path, std::chrono
   seen.mtime = mtime;
   const auto waited = std::chrono::duration_cast<std::chrono::seconds>(now - seen.first_changing).count();
   look.retries = static_cast<int>(waited) + 1;
-  if (look.retries >= kLockRetryLimit && !seen.mailed) {
+  if (look.retries >= retry_limit_ && !seen.mailed) {
     seen.mailed = true;
     look.mail_due = true;
   }
-  if (look.retries > kLockRetryLimit) look.retries = kLockRetryLimit;
+  if (look.retries > retry_limit_) look.retries = retry_limit_;
   return look;
 }
 

@@ -12,9 +12,12 @@ class InputFileWatch {
  public:
   static constexpr int kLockRetryLimit = 180;
 
-  // The stable time: VARN_INPUT_STABLE_SECONDS, 3 seconds by default.
+  // The stable time: VARN_INPUT_STABLE_SECONDS, 3 seconds by default; the seconds a file may
+  // go on changing before the warning mail: VARN_INPUT_LOCK_SECONDS, 180 by default.
   InputFileWatch();
-  explicit InputFileWatch(std::chrono::seconds stable_time) : stable_time_(stable_time) {}
+  explicit InputFileWatch(std::chrono::seconds stable_time, int retry_limit = kLockRetryLimit)
+      : stable_time_(stable_time), retry_limit_(retry_limit) {}
+  int retry_limit() const { return retry_limit_; }
 
   struct Look {
     bool stable = false;
@@ -35,6 +38,7 @@ class InputFileWatch {
     bool mailed = false;
   };
   std::chrono::seconds stable_time_;
+  int retry_limit_ = kLockRetryLimit;
   std::map<std::string, Seen> changing_;
   std::map<std::string, std::pair<long long, long long>> failed_moves_;
 };

@@ -3,6 +3,7 @@
 #include "../BatchServerContext.h"
 #include "../PassClient.h"
 #include "../SleepingText.h"
+#include "HotfolderTasks.h"
 #include "InputServerLog.h"
 #include "JobFolderImport.h"
 
@@ -23,19 +24,20 @@ void InputServerPass::DoTheJob() {
     return;
   }
   WriteServerLog(context_, "Connected to qmv database\r", "DoTheJob", __LINE__);
-  WalkJobs(pass);
+  if (!WalkJobs(pass) || context_.stop_event.IsSet()) return;
+  HotfolderTasks(context_, pass).CheckHotfolders();
 }
 
-void InputServerPass::WalkJobs(PassClient& pass) {
+bool InputServerPass::WalkJobs(PassClient& pass) {
   std::vector<std::string> ids;
-  if (!qmk_job::get_jobs_list(pass.client(), ids)) return;
+  if (!qmk_job::get_jobs_list(pass.client(), ids)) return true;
   for (const std::string& id : ids) {
-    if (context_.stop_event.IsSet()) return;
+    if (context_.stop_event.IsSet()) return false;
     std::string name;
     if (!qmk_job::load(pass.client(), id, name)) continue;
     JobFolderImport import(context_, pass, watch_, id, name);
     if (!recovered_) import.RecoverInterruptedImports();
-    if (!import.may_go_on()) return;
+    if (!import.may_go_on()) return false;
     WriteServerLog(context_, LogFormat("Checking web hotfolder: <<%s>> (%s)", name.c_str(), id.c_str()), "DoTheJob",
                    __LINE__);
     std::string active;
@@ -43,7 +45,7 @@ void InputServerPass::WalkJobs(PassClient& pass) {
     if (active == "1") {
       WriteServerLog(context_, "\tImport active, check folders", "DoTheJob", __LINE__);
       import.ProcessJobFolders();
-      if (!import.may_go_on()) return;  // the self-lock ended with a stop request
+      if (!import.may_go_on()) return false;  // the self-lock ended with a stop request
     } else {
       WriteServerLog(context_, "\tImport INACTIVE", "DoTheJob", __LINE__);
     }
@@ -52,4 +54,5 @@ void InputServerPass::WalkJobs(PassClient& pass) {
                    __LINE__);
   }
   recovered_ = true;
+  return true;
 }

@@ -16,7 +16,8 @@ class InputServerPass : public BatchServerPass {
 
  private:
   void DoTheJob();
-  void WalkJobs(PassClient& pass);
+  // False when the pass ends here (a stop request, the self-lock).
+  bool WalkJobs(PassClient& pass);
 
   BatchServerContext& context_;
   InputFileWatch watch_;

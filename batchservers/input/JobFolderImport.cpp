@@ -279,7 +279,7 @@ bool JobFolderImport::FilesAreStable(const std::vector<std::string>& files) {
     const InputFileWatch::Look look = watch_.LookAt(file, now);
     if (look.stable) continue;
     Log(LogFormat("\tWarning: File '%s' cannot be locked: (retry %d/%d)", file.c_str(), look.retries,
-                  InputFileWatch::kLockRetryLimit),
+                  watch_.retry_limit()),
         "ImportDirectory", __LINE__);
     if (look.mail_due) {
       std::string error;
@@ -376,18 +376,28 @@ bool JobFolderImport::AddFile(OpenImport& import, const std::string& file) {
   std::string spec = ImportSpec::Item("SrcDoc", file) + "removeReadonly=true;";
   if (import.import_attachments == "1") spec += "opt_import_attachments=true;";
   const int result = import.batch->AddElementToJob(0, file, spec);
-  return result >= 0 || result == -10;
+  return result >= 0 || result == C_Varnex_Batch::kSeparatorPage;
 }
 
-// The pages of a PDF rendered at the job's colour and resolution. Taking the embedded images
-// as they are ("extract") is not there yet: such PDFs are rendered too.
+// A PDF by "hotfolder_opt_imageextraction": its embedded page images ("extract"), its pages
+// rendered at the job's colour and resolution ("convert"), or, under "auto", extracted when
+// the core finds it made of page images.
 bool JobFolderImport::AddPdf(OpenImport& import, const std::string& file) {
   PdfIntakeOptions options;
   options.source_name = file;
   options.pages = Param("hotfolder_Pages", "1-");
   options.color = Param("hotfolder_opt_pdf_color", "Color");
   options.resolution = std::atoi(Param("hotfolder_opt_pdf_res", "300").c_str());
-  return varn_AddPdfConvertToImageO2Sol(*import.batch, file, options) == 1;
+  std::string mode = Param("hotfolder_opt_imageextraction", "auto");
+  if (mode == "auto") mode = varn_PdfCheckType(pass_.client(), file) == 1 ? "extract" : "convert";
+  // A straightened copy is imported in place of the file, which is what the archive keeps.
+  const std::string straightened =
+      Param("hotfolder_OrientateAuto", "0") == "1" ? varn_CheckPDFOrientation(pass_.client(), file) : "";
+  const std::string& source = straightened.empty() ? file : straightened;
+  const bool added = mode == "extract" ? varn_AddPdfExtractImagesDrop(*import.batch, source, options) != 0
+                                       : varn_AddPdfConvertToImageO2Sol(*import.batch, source, options) == 1;
+  if (!straightened.empty()) RemoveFile(straightened);
+  return added;
 }
 
 void JobFolderImport::ImportFile(OpenImport& import, const std::string& file, int n, int count, bool remove_empty) {
@@ -398,8 +408,8 @@ void JobFolderImport::ImportFile(OpenImport& import, const std::string& file, in
   const IntakeSource taken = IntakeSource::Of(file);
   bool added = AddFile(import, file);
   import.batch->EndLastDocument();
-  // A file that failed leaves no empty document behind.
-  if (!added && started && started->get_item_count() == 0) import.batch->GetFS().remove_item(started);
+  // A file that failed, or held only separator pages, leaves no empty document behind.
+  if (started && started->get_item_count() == 0) import.batch->GetFS().remove_item(started);
   timer.StopTimer();
   C_Varnex_Batch& batch = *import.batch;
   const bool companions = import.import_attachments == "1";

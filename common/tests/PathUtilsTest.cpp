@@ -165,3 +165,32 @@ TEST(FileUtils, ComputerNameIsTheShortHostName) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PathUtils, PathElementCountsFromEitherEnd) {
+  struct Case {
+    const char* path;
+    int position;
+    const char* expected;
+  } cases[] = {
+      {"C:\\in\\job\\scans", 1, "in"},
+      {"C:\\in\\job\\scans", -1, "scans"},
+      {"C:\\in\\job\\scans", -3, "in"},
+      {"C:\\in\\job\\scans", -4, ""},
+      {"C:\\in\\job\\scans", 4, ""},
+      {"/srv/input/Lote 7/", -1, "Lote 7"},
+      {"/srv/input/Lote 7", 1, "srv"},
+      {"relative/a:b/c", 2, "a:b"},
+      {"a:b/c", 1, "c"},
+      {"", -1, ""},
+      {"\\\\server\\share\\x", 1, "server"},
+      {"/srv/input", 0, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.path) + " at " + std::to_string(c.position));
+    EXPECT_EQ(PathElement(c.path, c.position), c.expected);
+  }
+}
+
+}  // namespace

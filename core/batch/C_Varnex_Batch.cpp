@@ -15,6 +15,7 @@
 #include "files/FolderZip.h"
 #include "files/SafeFolderName.h"
 #include "image/PageImage.h"
+#include "image/PatchCode.h"
 #include "job/C_Varnex_Job.h"
 #include "job/C_Varnex_Shared_Type.h"
 #include "job/qmk_job.h"
@@ -413,18 +414,31 @@ int C_Varnex_Batch::AddElementToJob(int /*flag*/, const std::string& path, const
     if (frames > 1 && options.drop_files() && !options.has_pages()) return kMultipageWantsPages;
     if (options.IsTrue("removeReadonly")) SetReadOnlyAttribute(path, 0);
     std::string source = options.Value("SrcDoc").empty() ? path : options.Value("SrcDoc");
-    int added = 0;
+    int added = 0, separators = 0;
     for (int frame = 0; frame < frames; ++frame) {
       if (!PageChoiceHolds(options.pages(), frame + 1, frames)) continue;
+      if (IsSeparatorPage(path, frame)) {
+        ++separators;
+        continue;
+      }
       AddFramePage(path, frame, frames > 1, source);
       ++added;
     }
     edited_ = 1;
-    return added;
+    return added == 0 && separators > 0 ? kSeparatorPage : added;
   } catch (const std::exception& e) {
     LogCoreError("C_Varnex_Batch::AddElementToJob", e.what());
     return -2;
   }
+}
+
+// A patch code I sheet under the job's patch code separation: it is not kept, and the next
+// page starts a new document (an empty open document is kept for it).
+bool C_Varnex_Batch::IsSeparatorPage(const std::string& path, int frame) {
+  if (!job_ || !job_->separation.patch_code_1) return false;
+  if (ReadPatchCode(LoadPageImage(path, frame)) != PatchCode::Patch1) return false;
+  if (current_document_ && current_document_->get_item_count() > 0) current_document_ = nullptr;
+  return true;
 }
 
 void C_Varnex_Batch::AddFramePage(const std::string& path, int frame, bool split, const std::string& source) {

@@ -6,8 +6,11 @@
 #include "BatchFolder.h"
 #include "varn_fs.h"
 
+#include "../log/TaskLog.h"
+
 #include <opencv2/core/types.hpp>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -166,10 +169,31 @@ class C_Varnex_Batch {
   // option text (ImportSpec): "SrcDoc=" names the source in the document ("SrcFile"),
   // "removeReadonly=true" makes the file writable, "PagesToExtact=*(…)*" chooses pages. A
   // document that is full under the job's "every n pages" separation is followed by a new one.
+  // A file that was only separator pages (patch code I sheets under the job's patch code
+  // separation): nothing added, and the next page starts a new document. Not an error.
   static constexpr int kMultipageWantsPages = -11;
+  static constexpr int kSeparatorPage = -10;
   varn_item* StartNewDoc();
   int AddElementToJob(int flag, const std::string& path, const std::string& spec);
   void EndLastDocument() { current_document_ = nullptr; }
+
+  // Hot-folder import: the input module of `module_type` (created by its programmatic
+  // identifier) lists the files of the parameter text; each file becomes a document (a PDF
+  // rendered at "pdf_res" dpi and "pdf_color" for the pages of "pages"), the batch is saved
+  // with "increation", and then the module archives the file. A file that cannot be added, a
+  // failed save or archive move sets the import error. A batch left without documents is
+  // marked for deletion. 1 when the module could be made, else 0 (with the import error).
+  int InputStart(int module_type, const std::string& parameters, int flag);
+  // Where InputStart writes a record per file (WriteTaskLogLine); none when not set.
+  void SetTaskLog(const std::string& path, TaskLogRoutine routine) {
+    task_log_path_ = path;
+    task_log_ = routine;
+  }
+  // Asked between files: true ends the import with what it holds.
+  void SetInputCancel(std::function<bool()> cancel) { input_cancel_ = std::move(cancel); }
+  bool HasImportError() const { return !import_error_.empty(); }
+  const std::string& GetImportErrorText() const { return import_error_; }
+  bool IsMarkedForDeletion() const { return marked_for_deletion_; }
 
   // Page operations of the workspace; files of removed pages go only after the next save.
   int DeletePage(varn_item* page, int flag);
@@ -199,6 +223,9 @@ class C_Varnex_Batch {
   // Writes the new image of a page in place and drops what no longer matches it.
   void ReplacePageImage(varn_item* page, const cv::Mat& image);
   void AddFramePage(const std::string& path, int frame, bool split, const std::string& source);
+  bool IsSeparatorPage(const std::string& path, int frame);
+  bool InputFile(const std::string& file, const std::string& parameters);
+  void InputLog(const std::string& result, const std::string& action, const std::string& message);
 
   varn_client& client_;
   std::unique_ptr<C_Varnex_Job> owned_job_;
@@ -218,4 +245,9 @@ class C_Varnex_Batch {
   std::vector<std::string> pending_removals_;
   std::string last_snapshot_;
   int export_result_ = 0;
+  std::string task_log_path_;
+  TaskLogRoutine task_log_ = nullptr;
+  std::function<bool()> input_cancel_;
+  std::string import_error_;
+  bool marked_for_deletion_ = false;
 };

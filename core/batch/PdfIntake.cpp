@@ -1,4 +1,5 @@
 #include "PdfIntake.h"
+#include "PdfPages.h"
 
 #include "C_Varnex_Batch.h"
 #include "ImportSpec.h"
@@ -39,31 +40,47 @@ poppler::image::format_enum FormatOf(const std::string& color) {
 int RenderPages(C_Varnex_Batch& batch, const std::string& path, const PdfIntakeOptions& options) {
   auto document = OpenPdf(path);
   if (!document) return 0;
-  const int dpi = options.resolution < 10 || options.resolution > 1200 ? 300 : options.resolution;
-  poppler::page_renderer renderer;
-  renderer.set_render_hints(poppler::page_renderer::antialiasing | poppler::page_renderer::text_antialiasing);
-  renderer.set_image_format(FormatOf(options.color));
-  const std::string folder = std::filesystem::temp_directory_path().string();
   const int count = document->pages();
   for (int index = 0; index < count; ++index) {
     if (!PageChoiceHolds(options.pages, index + 1, count)) continue;
-    std::unique_ptr<poppler::page> page(document->create_page(index));
-    if (!page) return 0;
-    poppler::image image = renderer.render_page(page.get(), dpi, dpi);
-    const std::string file = MakeTempFileName(folder, "varn_pdf_", ".png");
-    if (file.empty() || !image.is_valid() || !image.save(file, "png", dpi)) {
-      std::filesystem::remove(file);
-      return 0;
-    }
-    const std::string spec = ImportSpec::Item("SrcDoc", options.source_name.empty() ? path : options.source_name);
-    const int added = batch.AddElementToJob(0, file, spec);
-    std::filesystem::remove(file);
-    if (added < 1) return 0;
+    if (!AddRenderedPdfPage(batch, *document, index, options.resolution, options, path)) return 0;
   }
   return 1;
 }
 
 }  // namespace
+
+int AddRenderedPdfPage(C_Varnex_Batch& batch, poppler::document& document, int index, int resolution,
+                       const PdfIntakeOptions& options, const std::string& path) {
+  const int dpi = resolution < 10 || resolution > 1200 ? 300 : resolution;
+  poppler::page_renderer renderer;
+  renderer.set_render_hints(poppler::page_renderer::antialiasing | poppler::page_renderer::text_antialiasing);
+  renderer.set_image_format(FormatOf(options.color));
+  std::unique_ptr<poppler::page> page(document.create_page(index));
+  if (!page) return 0;
+  poppler::image image = renderer.render_page(page.get(), dpi, dpi);
+  return AddPdfPageImage(batch, image, dpi, options, path);
+}
+
+int AddPdfPageImage(C_Varnex_Batch& batch, const poppler::image& image, int dpi, const PdfIntakeOptions& options,
+                    const std::string& path) {
+  const std::string file = MakeTempFileName(std::filesystem::temp_directory_path().string(), "varn_pdf_", ".png");
+  if (file.empty() || !image.is_valid() || !image.save(file, "png", dpi)) {
+    std::filesystem::remove(file);
+    return 0;
+  }
+  const int added = AddPdfPageFile(batch, file, options, path);
+  std::filesystem::remove(file);
+  return added;
+}
+
+int AddPdfPageFile(C_Varnex_Batch& batch, const std::string& file, const PdfIntakeOptions& options,
+                   const std::string& path) {
+  const std::string spec = ImportSpec::Item("SrcDoc", options.source_name.empty() ? path : options.source_name);
+  return batch.AddElementToJob(0, file, spec) >= 1 ? 1 : 0;
+}
+
+std::unique_ptr<poppler::document> OpenPdfDocument(const std::string& path) { return OpenPdf(path); }
 
 int varn_PdfCheckType(varn_client& /*client*/, const std::string& path) {
   int result = -1;

@@ -22,5 +22,13 @@ int varn_PdfCheckType(varn_client& client, const std::string& path);
 // 1 on success; 0 when the file cannot be read or a page cannot be added. Both names are the
 // callers': there is one renderer.
 int varn_AddPdfConvertToImageO2Sol(C_Varnex_Batch& batch, const std::string& path, const PdfIntakeOptions& options);
+// Pages scanned turned (a quarter or half turn), found by Tesseract's orientation detection:
+// the path of a corrected temporary copy, which the caller imports in place of the file and
+// deletes; "" when no page needed turning or the file cannot be read.
+std::string varn_CheckPDFOrientation(varn_client& client, const std::string& path);
+// The page images as the PDF stores them, at their own resolution: a page made of one image
+// gives that image (a JPEG byte for byte); any other page is rendered at the options'
+// resolution. 1 on success; 0 when the file cannot be read or a page cannot be added.
+int varn_AddPdfExtractImagesDrop(C_Varnex_Batch& batch, const std::string& path, const PdfIntakeOptions& options);
 int varn_AddPdfConvertToImageGhostcript(C_Varnex_Batch& batch, const std::string& path,
                                         const PdfIntakeOptions& options);

@@ -4,5 +4,5 @@
 
 CoreFolders DefaultCoreFolders() {
   const std::string data = GetDataFolder();
-  return {data + "/jobs", data + "/batches", data + "/temp"};
+  return {data + "/jobs", data + "/batches", data + "/temp", data + "/hotfolders"};
 }

@@ -5,10 +5,11 @@
 #include <string>
 
 struct CoreFolders {
-  std::string jobs_root;     // one folder per job: <jobs_root>/<job folder>/
-  std::string batches_root;  // one folder per job holding its batch folders
-  std::string temp_folder;   // scratch files (zone crops)
+  std::string jobs_root;        // one folder per job: <jobs_root>/<job folder>/
+  std::string batches_root;     // one folder per job holding its batch folders
+  std::string temp_folder;      // scratch files (zone crops)
+  std::string hotfolder_tasks;  // the station's hot-folder task files (Chotfolder_task)
 };
 
-// <data folder>/jobs, <data folder>/batches and <data folder>/temp.
+// <data folder>/jobs, <data folder>/batches, <data folder>/temp and <data folder>/hotfolders.
 CoreFolders DefaultCoreFolders();

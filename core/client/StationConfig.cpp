@@ -96,6 +96,7 @@ StationFolders ReadFolders(const pugi::xml_node& station) {
   folders.jobs = Folder(node, "jobs", folders.data + "/jobs");
   folders.temp = Folder(node, "temp", folders.data + "/temp");
   folders.log = Folder(node, "log", GetLogFolder());
+  folders.hotfolders = Folder(node, "hotfolders", folders.data + "/hotfolders");
   return folders;
 }
 
@@ -172,6 +173,7 @@ StationConfig::StationConfig() {
   folders.jobs = folders.data + "/jobs";
   folders.temp = folders.data + "/temp";
   folders.log = GetLogFolder();
+  folders.hotfolders = folders.data + "/hotfolders";
 }
 
 std::optional<StationConfig> StationConfig::Load(const std::string& folder, std::string& error) {
@@ -350,6 +352,7 @@ std::string StationConfig::Value(const std::string& key) const {
       {"station_work_dir", [](const StationConfig& c) { return c.folders.temp; }},
       {"station_config_dir", [](const StationConfig& c) { return c.folders.jobs; }},
       {"station_log_dir", [](const StationConfig& c) { return c.folders.log; }},
+      {"station_hotfolders_dir", [](const StationConfig& c) { return c.folders.hotfolders; }},
       {"OCR_engine_type", [](const StationConfig& c) { return c.ocr.engine; }},
       {"OCR_active_cores", [](const StationConfig& c) { return std::to_string(c.ocr.active_cores); }},
       {"OCR_Tesseract_exe_path", [](const StationConfig& c) { return c.ocr.tesseract_path; }},

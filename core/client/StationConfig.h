@@ -39,6 +39,7 @@ struct StationFolders {
   std::string jobs;
   std::string temp;
   std::string log;
+  std::string hotfolders;  // the hot-folder task files ("*.hotfolder.xml"), their lock and logs
 };
 
 class StationConfig {

@@ -50,7 +50,7 @@ void varn_client::set_PROGRAM_NAME(const std::string& name) {
 
 std::string varn_client::CheckPathVars(const std::string& path, int /*flag*/) const {
   static const std::vector<std::string> kFolderKeys = {"program_data_dir", "station_config_dir", "station_work_dir",
-                                                       "station_log_dir"};
+                                                       "station_log_dir", "station_hotfolders_dir"};
   std::string out;
   size_t pos = 0;
   for (size_t open = path.find('%'); open != std::string::npos; open = path.find('%', pos)) {
@@ -170,6 +170,7 @@ void varn_client::ApplyStationFolders() {
   folders_.jobs_root = station.jobs;
   folders_.batches_root = station.data + "/batches";
   folders_.temp_folder = station.temp;
+  folders_.hotfolder_tasks = station.hotfolders;
 }
 
 void varn_client::log_to_windows_event(int type, const std::string& text) {
@@ -201,6 +202,21 @@ int varn_client::RunScriptingContext(ScriptBatch* batch, CScripter* host, const 
   if (result) return 1;
   log.syslog(__FILE__, __LINE__, CNFLogAv::kError, label + ": " + scripter.last_error());
   AddStatusText("Script error (" + label + "): " + scripter.last_error(), 0, 0);
+  return 0;
+}
+
+int varn_client::RunVBScriptProc(const std::string& script, const std::string& procedure, const std::string& context,
+                                 const std::vector<std::string>& inputs, std::vector<std::string>& outputs,
+                                 std::string& error) {
+  ScriptSandbox sandbox{ScriptLimits{}};
+  outputs.clear();
+  ++working_;
+  const bool done = sandbox.Run(script, context, error) && sandbox.Call(procedure, inputs, outputs, error);
+  --working_;
+  if (done) return 1;
+  outputs.clear();
+  CNFLogAv(program_name_, "varn_client::RunVBScriptProc")
+      .syslog(__FILE__, __LINE__, CNFLogAv::kError, context + " " + procedure + ": " + error);
   return 0;
 }
 

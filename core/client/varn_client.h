@@ -118,6 +118,12 @@ class varn_client {
   int RunScriptingContext(ScriptBatch* batch, CScripter* host, const std::string& source, ScriptDocument* document,
                           int flag, const std::string& label = std::string());
 
+  // Runs `script` and then its function `procedure` with the inputs as text arguments in a
+  // fresh sandbox under the script limits; its results, as texts, go to `outputs`. `context`
+  // names the run in the trace and in errors. 1 on success, else 0 with the reason in `error`.
+  int RunVBScriptProc(const std::string& script, const std::string& procedure, const std::string& context,
+                      const std::vector<std::string>& inputs, std::vector<std::string>& outputs, std::string& error);
+
   // Dates of the data-entry fields: the pattern typed dates are read and shown by
   // ("dd/MM/yyyy" by default; "system" is the locale's) and the years accepted
   // (1900..2099 by default).

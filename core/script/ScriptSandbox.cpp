@@ -515,6 +515,26 @@ bool ScriptSandbox::Run(const std::string& source, const std::string& chunk_name
   return Failed(error);
 }
 
+bool ScriptSandbox::Call(const std::string& name, const std::vector<std::string>& inputs,
+                         std::vector<std::string>& outputs, std::string& error) {
+  if (lua_getglobal(state_, name.c_str()) != LUA_TFUNCTION) {
+    lua_settop(state_, 0);
+    error = "the script has no function " + name;
+    return false;
+  }
+  for (const std::string& input : inputs) lua_pushlstring(state_, input.data(), input.size());
+  const int status = lua_pcall(state_, static_cast<int>(inputs.size()), LUA_MULTRET, 0);
+  if (status != LUA_OK || stop_ != Stop::None) return Failed(error);
+  for (int i = 1; i <= lua_gettop(state_); ++i) {
+    size_t length = 0;
+    const char* text = lua_isnil(state_, i) ? "" : luaL_tolstring(state_, i, &length);
+    outputs.emplace_back(text, length);
+    if (!lua_isnil(state_, i)) lua_pop(state_, 1);  // the text luaL_tolstring pushed
+  }
+  lua_settop(state_, 0);
+  return true;
+}
+
 // The reason of a failed call, from the limits or the error object on top; always false.
 bool ScriptSandbox::Failed(std::string& error) {
   if (stop_ != Stop::None) {

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 struct ScriptLimits {
   uint64_t instructions = 200'000'000;  // also at most 25 ns of CPU time each
@@ -30,6 +31,11 @@ class ScriptSandbox {
   // Runs text source (precompiled chunks are refused); true on success, else the reason in
   // `error`. Prepares the state first when Prepare was not called.
   bool Run(const std::string& source, const std::string& chunk_name, std::string& error);
+  // Calls the global function `name` (defined by an earlier Run) with the inputs as text
+  // arguments, under the same limits; its results, each as text (nil gives ""), go to
+  // `outputs`. True on success, else the reason in `error`.
+  bool Call(const std::string& name, const std::vector<std::string>& inputs, std::vector<std::string>& outputs,
+            std::string& error);
 
   // Charges work done in C to the instruction budget; stops the script when it runs out.
   static void Charge(lua_State* state, double instructions);

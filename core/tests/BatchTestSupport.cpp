@@ -7,7 +7,8 @@
 
 void BatchTest::SetUp() {
   EngineTest::SetUp();
-  client_->folders() = {folder_.Path() + "/jobs", folder_.Path() + "/batches", folder_.Path() + "/temp"};
+  client_->folders() = {folder_.Path() + "/jobs", folder_.Path() + "/batches", folder_.Path() + "/temp",
+                        folder_.Path() + "/hotfolders"};
   C_Varnex_Job job(*client_, 0);
   job.basedir = kJob;
   job.Name = kJob;

@@ -135,6 +135,30 @@ TEST(IntakeFiles, ChildProcessesPrintExitAndAreKilledAtTheirLimit) {
   EXPECT_EQ(ExecuteProcAndPrint({"sh", "-c", "exec >/dev/null 2>&1; sleep 60"}, 300, output), kProcTimedOut);
 }
 
+// A page turned by a quarter or half turn is found and a corrected copy made, which reads as
+// upright; an upright page or a page without text gives no copy.
+TEST(IntakeFiles, TurnedPdfPagesGetACorrectedCopy) {
+  TempFolder folder;
+  varn_client client;
+  for (int turns : {1, 2, 3}) {
+    SCOPED_TRACE(turns);
+    const std::string turned = folder.Path() + "/turned" + std::to_string(turns) + ".pdf";
+    ASSERT_TRUE(WriteTurnedTextPdf(turned, turns));
+    const std::string copy = varn_CheckPDFOrientation(client, turned);
+    ASSERT_NE(copy, "");
+    EXPECT_TRUE(std::filesystem::exists(turned));
+    EXPECT_EQ(varn_CheckPDFOrientation(client, copy), "");
+    std::filesystem::remove(copy);
+  }
+  const std::string upright = folder.Path() + "/upright.pdf";
+  ASSERT_TRUE(WriteTurnedTextPdf(upright, 0));
+  EXPECT_EQ(varn_CheckPDFOrientation(client, upright), "");
+  const std::string blank = folder.Path() + "/blank.pdf";
+  ASSERT_TRUE(WriteTestPdf(blank, 1, false));
+  EXPECT_EQ(varn_CheckPDFOrientation(client, blank), "");
+  EXPECT_EQ(varn_CheckPDFOrientation(client, folder.Write("not.pdf", "not a pdf")), "");
+}
+
 TEST(IntakeFiles, APdfOfPageImagesIsToldFromATextPdf) {
   TempFolder folder;
   const std::string text = (folder / "text.pdf").string();

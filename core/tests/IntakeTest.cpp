@@ -4,14 +4,22 @@
 #include "BatchTestSupport.h"
 
 #include <core/batch/ImportSpec.h>
+#include <core/batch/PdfIntake.h>
 #include <core/batch/qmk_batch.h>
 #include <core/db/qmk_recordset.h>
+#include <core/files/AtomicFile.h>
 #include <core/users/qmv_user.h>
+#include <platform/CPluginLibrary.h>
+#include <tests/support/TestPatchSheets.h>
+#include <tests/support/TestPdfs.h>
 
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include <cstdlib>
+#include <fstream>
 #include <regex>
+#include <set>
 
 namespace {
 
@@ -87,6 +95,88 @@ TEST_P(IntakeTest, EveryNPagesSeparationStartsANewDocumentWhenOneIsFull) {
     ASSERT_TRUE(batch.Load(kJob, "Split" + c.active + c.pages, 0, 0, "increation")) << batch.GetLastErrorText();
     for (int p = 0; p < 5; ++p) ASSERT_EQ(batch.AddElementToJob(0, image, ""), 1);
     EXPECT_EQ(batch.GetFS().get_item_count(), c.documents);
+  }
+}
+
+// Embedded page images come in as stored: a JPEG byte for byte, a decoded image at its own
+// size; a page without one image is rendered at the asked resolution.
+TEST_P(IntakeTest, PdfPageImagesAreTakenAtTheirOwnResolution) {
+  std::filesystem::create_directories(folder_ / "input");
+  const std::string scanned = (folder_ / "input" / "scanned.pdf").string();
+  const std::string text = (folder_ / "input" / "text.pdf").string();
+  const std::string jpeg = (folder_ / "input" / "page.jpg").string();
+  const std::string jpeg_pdf = (folder_ / "input" / "jpeg.pdf").string();
+  ASSERT_TRUE(WriteTestPdf(scanned, 2, false));
+  ASSERT_TRUE(WriteTestPdf(text, 2, true));
+  cv::Mat page(1100, 850, CV_8UC3, cv::Scalar(255, 255, 255));
+  cv::putText(page, "JPEG", cv::Point(100, 500), cv::FONT_HERSHEY_SIMPLEX, 6, cv::Scalar(0, 0, 0), 12);
+  ASSERT_TRUE(cv::imwrite(jpeg, page));
+  ASSERT_TRUE(WriteJpegPdf(jpeg_pdf, jpeg, 850, 1100, 612, 792));  // 100 dpi on a letter page
+  struct Case {
+    std::string file, pages;
+    std::vector<std::pair<int, int>> sizes;
+  } cases[] = {
+      {scanned, "1-", {{298, 420}, {298, 420}}},
+      {scanned, "2", {{298, 420}}},
+      {text, "1-", {{596, 840}, {596, 840}}},
+      {jpeg_pdf, "1-", {{850, 1100}}},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file + " " + c.pages);
+    C_Varnex_Batch batch(*client_, 0, nullptr);
+    ASSERT_TRUE(batch.Load(kJob, "Pdf" + std::to_string(++n), 0, 0, "increation")) << batch.GetLastErrorText();
+    PdfIntakeOptions options;
+    options.pages = c.pages;
+    options.resolution = 144;
+    ASSERT_EQ(varn_AddPdfExtractImagesDrop(batch, c.file, options), 1);
+    ASSERT_EQ(batch.GetFS().get_item_count(), 1);
+    varn_item* document = batch.GetFS().get_item(0);
+    std::vector<std::pair<int, int>> sizes;
+    for (int i = 0; i < document->get_item_count(); ++i)
+      sizes.emplace_back(std::stoi(document->get_item(i)->get_FieldValue("ImageWidth")),
+                         std::stoi(document->get_item(i)->get_FieldValue("ImageHeight")));
+    EXPECT_EQ(sizes, c.sizes);
+    if (c.file == jpeg_pdf) {
+      const std::string stored = document->get_item(0)->get_ImageFile();
+      EXPECT_EQ(std::filesystem::path(stored).extension(), ".jpg");
+      EXPECT_EQ(ReadWholeFile(stored), ReadWholeFile(jpeg));
+    }
+  }
+  C_Varnex_Batch batch(*client_, 0, nullptr);
+  ASSERT_TRUE(batch.Load(kJob, "NotPdf", 0, 0, "increation"));
+  EXPECT_EQ(varn_AddPdfExtractImagesDrop(batch, jpeg, PdfIntakeOptions{}), 0);
+}
+
+// Under the job's patch code separation a patch code I sheet is dropped and starts a new
+// document; a file that is only a sheet gives kSeparatorPage. Other patches are pages.
+TEST_P(IntakeTest, APatchCodeISheetSeparatesDocumentsUnderThePatchCodeSeparation) {
+  std::filesystem::create_directories(folder_ / "input");
+  const std::string sheets = (folder_ / "input" / "sheets.tif").string();
+  const cv::Mat page(600, 500, CV_8UC3, cv::Scalar(255, 255, 255));
+  ASSERT_TRUE(cv::imwritemulti(
+      sheets, std::vector<cv::Mat>{page, PatchSheet("1100", 100), page, page, PatchSheet("1100", 100, true), page}));
+  const std::string sheet = (folder_ / "input" / "sheet.png").string();
+  ASSERT_TRUE(cv::imwrite(sheet, PatchSheet("1100", 100)));
+  const std::string other = (folder_ / "input" / "patch2.png").string();
+  ASSERT_TRUE(cv::imwrite(other, PatchSheet("1001", 100)));
+  for (const char* flag : {"1", "0"}) {
+    SCOPED_TRACE(std::string("split_patchcode_type1 ") + flag);
+    C_Varnex_Job job(*client_, 0);
+    ASSERT_TRUE(job.Load(kJob));
+    job.settings["split_patchcode_type1"] = flag;
+    ASSERT_TRUE(job.Save(0));
+    ASSERT_TRUE(job.Load(kJob));
+    C_Varnex_Batch batch(*client_, 0, &job);
+    ASSERT_TRUE(batch.Load(kJob, std::string("Patch") + flag, 0, 0, "increation")) << batch.GetLastErrorText();
+    const bool separating = flag == std::string("1");
+    EXPECT_EQ(batch.AddElementToJob(0, sheets, ""), separating ? 4 : 6);
+    EXPECT_EQ(batch.AddElementToJob(0, sheet, ""), separating ? C_Varnex_Batch::kSeparatorPage : 1);
+    EXPECT_EQ(batch.AddElementToJob(0, other, ""), 1);
+    std::vector<int> pages;
+    for (int i = 0; i < batch.GetFS().get_item_count(); ++i)
+      pages.push_back(batch.GetFS().get_item(i)->get_item_count());
+    EXPECT_EQ(pages, separating ? (std::vector<int>{1, 2, 1, 1}) : (std::vector<int>{8}));
   }
 }
 
@@ -177,6 +267,73 @@ TEST_P(IntakeTest, ParseVarnStringReplacesTheCoresVariablesAndKeepsOtherText) {
   EXPECT_TRUE(
       std::regex_match(client_->ParseVarnString("%date%_%time%", nullptr, nullptr), std::regex("[0-9]{8}_[0-9]{6}")));
   EXPECT_EQ(client_->ParseVarnString("%batch_name%", nullptr, nullptr), "%batch_name%");
+}
+
+// A hot-folder import through the files module of the build, registered in this test's
+// machine settings: every accepted file its own document, a file that cannot be read archived
+// as "ERR_" with the import error set, each file archived only after the save, and a record
+// per file in the task log.
+TEST_P(IntakeTest, InputStartImportsThroughTheModuleAndArchivesEachFileAfterTheSave) {
+  const std::string machine = (folder_ / "machine.ini").string();
+  ::setenv("VARN_MACHINE_SETTINGS", machine.c_str(), 1);
+  ::setenv("VARN_USER_SETTINGS", (folder_ / "user.ini").string().c_str(), 1);
+  std::string error;
+  auto library = platform::CPluginLibrary::Open(VARN_STDINPUT_PATH, error);
+  ASSERT_TRUE(library) << error;
+  ASSERT_EQ(library->RegisterServer(), platform::S_OK);
+  const std::filesystem::path watched = folder_ / "watched";
+  std::filesystem::create_directories(watched / "Lote 1");
+  std::filesystem::copy_file(MakePageImage("a.png", "A"), watched / "Lote 1" / "a.png");
+  std::filesystem::copy_file(MakeMultipage("b.tif", 2), watched / "Lote 1" / "b.tif");
+  ASSERT_TRUE(WriteTestPdf((watched / "Lote 1" / "c.pdf").string(), 2, true));
+  std::ofstream(watched / "Lote 1" / "d.jpg") << "not a picture";
+  std::ofstream(watched / "Lote 1" / "e.docx") << "not taken";
+  const std::string log = (folder_ / "task.txt").string();
+
+  C_Varnex_Batch batch(*client_, 0, nullptr);
+  ASSERT_TRUE(batch.Load(kJob, "Hot", 0, 0, "increation")) << batch.GetLastErrorText();
+  batch.SetTaskLog(log, &WriteTaskLogLine);
+  const std::string parameters = "folder=" + watched.string() +
+                                 "#pdf_res=100#directory=" + (watched / "Lote 1").string() +
+                                 "#hotfoldermode=true#batchCreationMode=2";
+  ASSERT_EQ(batch.InputStart(10001, parameters, 1), 1);
+  EXPECT_EQ(batch.GetImportErrorText(), "File cannot be imported: " + (watched / "Lote 1" / "d.jpg").string());
+  EXPECT_FALSE(batch.IsMarkedForDeletion());
+  ASSERT_EQ(batch.GetFS().get_item_count(), 3);
+  EXPECT_EQ(batch.GetFS().get_item(0)->get_item_count(), 1);
+  EXPECT_EQ(batch.GetFS().get_item(1)->get_item_count(), 2);
+  EXPECT_EQ(batch.GetFS().get_item(2)->get_item_count(), 2);
+  std::multiset<std::string> archived;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder_ / "watched_Imported"))
+    if (entry.is_regular_file()) archived.insert(entry.path().filename().string().substr(20));
+  EXPECT_EQ(archived, (std::multiset<std::string>{"OK_a.png", "OK_b.tif", "OK_c.pdf", "ERR_d.jpg"}));
+  EXPECT_TRUE(std::filesystem::exists(watched / "Lote 1" / "e.docx"));
+  // What the batch saved before each move is on disk: a fresh load sees the three documents.
+  C_Varnex_Batch reread(*client_, 0, nullptr);
+  ASSERT_TRUE(reread.Load(kJob, "Hot", 1, 0, ""));
+  EXPECT_EQ(reread.GetFS().get_item_count(), 3);
+  std::ifstream in(log);
+  std::string line;
+  int records = 0, errors = 0;
+  while (std::getline(in, line)) {
+    ++records;
+    if (line.find("#ERROR#AddFileToBatch:Hot#") != std::string::npos) ++errors;
+  }
+  EXPECT_EQ(records, 4);
+  EXPECT_EQ(errors, 1);
+
+  // Nothing pending leaves the batch empty and marked for deletion; a module that is not
+  // built here is an import error.
+  C_Varnex_Batch empty(*client_, 0, nullptr);
+  ASSERT_TRUE(empty.Load(kJob, "Empty", 0, 0, "increation"));
+  ASSERT_EQ(empty.InputStart(10005, "folder=" + watched.string(), 1), 1);
+  EXPECT_TRUE(empty.IsMarkedForDeletion());
+  EXPECT_FALSE(empty.HasImportError());
+  EXPECT_EQ(empty.InputStart(10002, "folder=" + watched.string(), 1), 0);
+  EXPECT_EQ(empty.GetImportErrorText(),
+            "The input module 10002 cannot be created: ProgID Varn_basictwain.VarnBSTwain.1 is not registered");
+  ::unsetenv("VARN_MACHINE_SETTINGS");
+  ::unsetenv("VARN_USER_SETTINGS");
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <core/mail/qmk_mail.h>
 #include <core/users/qmv_user.h>
 
+#include <tests/support/SmtpSinkFixture.h>
 #include <vmime/vmime.hpp>
 
 #include <chrono>
@@ -15,14 +16,7 @@
 
 namespace {
 
-std::string FixtureValue(const std::string& name) {
-  const char* folder = std::getenv("VARN_TEST_SMTP_DIR");
-  if (!folder) return {};
-  std::ifstream in(std::string(folder) + "/" + name);
-  std::string value;
-  std::getline(in, value);
-  return value;
-}
+std::string FixtureValue(const std::string& name) { return SmtpSinkValue(name); }
 
 // The message of the sink's Maildir that contains `token`; empty after `attempts` looks,
 // 100 ms apart, without one.

@@ -17,12 +17,43 @@
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include <atomic>
 #include <cstdio>
 #include <fstream>
 #include <functional>
 #include <map>
 #include <regex>
 #include <thread>
+
+// A file that a writer keeps appending to, every 200 ms, until the object goes.
+class GrowingFile {
+ public:
+  explicit GrowingFile(const std::string& path)
+      : writer_([this, path] {
+          std::ofstream out(path, std::ios::app);
+          while (writing_) {
+            out << "more" << std::flush;
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+          }
+        }) {}
+  ~GrowingFile() {
+    writing_ = false;
+    writer_.join();
+  }
+
+ private:
+  std::atomic<bool> writing_{true};
+  std::thread writer_;
+};
+
+// A small JPEG (or TIFF, by its name) page that shows its own file name; its folder is made.
+inline void WriteSmallPage(const std::filesystem::path& path) {
+  std::filesystem::create_directories(path.parent_path());
+  cv::Mat image(200, 300, CV_8UC3, cv::Scalar(255, 255, 255));
+  cv::putText(image, path.filename().string(), cv::Point(10, 100), cv::FONT_HERSHEY_SIMPLEX, 0.8, cv::Scalar(0, 0, 0),
+              2);
+  EXPECT_TRUE(cv::imwrite(path.string(), image)) << path;
+}
 
 class BatchServerStationTest : public BatchTest {
  protected:
@@ -176,6 +207,34 @@ class BatchServerStationTest : public BatchTest {
     char tree[32];
     std::snprintf(tree, sizeof tree, "tree.%06d.xml", std::stoi(match[1].str()) + 1);
     std::filesystem::create_directories(folder / tree);
+  }
+
+  struct BatchRow {
+    std::string id, status, owner, entity;
+  };
+  std::map<std::string, BatchRow> Batches() {
+    qmk_recordset rs(*client_);
+    EXPECT_TRUE(rs.do_select("SELECT id_batch, batch_name, status, id_owner, entity_id FROM qmv_batches_status"));
+    std::map<std::string, BatchRow> rows;
+    for (; !rs.is_eof(); rs.move_next())
+      rows[rs.get_val_string("batch_name")] = {rs.get_val_string("id_batch"), rs.get_val_string("status"),
+                                               rs.get_val_string("id_owner"), rs.get_val_string("entity_id")};
+    return rows;
+  }
+  // The source files of the batch's documents, as the batch holds them, and its origin.
+  std::vector<std::string> Sources(const std::string& batch_name, int* origin = nullptr) {
+    C_Varnex_Batch batch(*client_, 0, nullptr);
+    std::vector<std::string> sources;
+    if (!batch.Load(kJob, batch_name, 1, 0, "")) return sources;
+    for (int i = 0; i < batch.GetFS().get_item_count(); ++i)
+      sources.push_back(std::filesystem::path(batch.GetFS().get_item(i)->get_FieldValue("SrcFile")).filename());
+    if (origin) *origin = batch.GetOrigin();
+    return sources;
+  }
+  int Occurrences(const std::string& text, const std::string& part) {
+    int seen = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++seen;
+    return seen;
   }
 
   std::string page_;

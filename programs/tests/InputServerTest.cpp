@@ -34,11 +34,7 @@ class InputServerTest : public BatchServerStationTest {
   // A small page written as `relative` below the job's folder (JPEG or TIFF by its name).
   std::string Drop(const std::string& relative) {
     const std::filesystem::path path = std::filesystem::path(root_) / job_folder_ / relative;
-    std::filesystem::create_directories(path.parent_path());
-    cv::Mat image(200, 300, CV_8UC3, cv::Scalar(255, 255, 255));
-    cv::putText(image, path.filename().string(), cv::Point(10, 100), cv::FONT_HERSHEY_SIMPLEX, 0.8, cv::Scalar(0, 0, 0),
-                2);
-    EXPECT_TRUE(cv::imwrite(path.string(), image)) << path;
+    WriteSmallPage(path);
     return path.string();
   }
   std::string DropText(const std::string& relative, const std::string& text) {
@@ -65,28 +61,6 @@ class InputServerTest : public BatchServerStationTest {
     return files;
   }
 
-  struct BatchRow {
-    std::string id, status, owner, entity;
-  };
-  std::map<std::string, BatchRow> Batches() {
-    qmk_recordset rs(*client_);
-    EXPECT_TRUE(rs.do_select("SELECT id_batch, batch_name, status, id_owner, entity_id FROM qmv_batches_status"));
-    std::map<std::string, BatchRow> rows;
-    for (; !rs.is_eof(); rs.move_next())
-      rows[rs.get_val_string("batch_name")] = {rs.get_val_string("id_batch"), rs.get_val_string("status"),
-                                               rs.get_val_string("id_owner"), rs.get_val_string("entity_id")};
-    return rows;
-  }
-  // The source files of the batch's documents, as the batch holds them, and its origin.
-  std::vector<std::string> Sources(const std::string& batch_name, int* origin = nullptr) {
-    C_Varnex_Batch batch(*client_, 0, nullptr);
-    std::vector<std::string> sources;
-    if (!batch.Load(kJob, batch_name, 1, 0, "")) return sources;
-    for (int i = 0; i < batch.GetFS().get_item_count(); ++i)
-      sources.push_back(std::filesystem::path(batch.GetFS().get_item(i)->get_FieldValue("SrcFile")).filename());
-    if (origin) *origin = batch.GetOrigin();
-    return sources;
-  }
   bool WaitForCreated(size_t batches) {
     return WaitFor([&] {
       auto rows = Batches();
@@ -242,6 +216,10 @@ TEST_P(InputServerTest, PdfFilesBecomeTheirChosenPages) {
   ASSERT_EQ(batch.GetFS().get_item_count(), 2);
   EXPECT_EQ(batch.GetFS().get_item(0)->get_item_count(), 2);
   EXPECT_EQ(batch.GetFS().get_item(1)->get_item_count(), 1);
+  // Under "auto" the text PDF is rendered at the job's resolution, the scanned one gives its
+  // embedded page images at their own size.
+  EXPECT_NE(batch.GetFS().get_item(0)->get_item(0)->get_FieldValue("ImageWidth"), "298");
+  EXPECT_EQ(batch.GetFS().get_item(1)->get_item(0)->get_FieldValue("ImageWidth"), "298");
   EXPECT_EQ(Archived("Pdf"), (std::multiset<std::string>{"OK_a_text.pdf", "OK_b_scanned.pdf", "ERR_c_broken.pdf"}));
 }
 
@@ -306,20 +284,12 @@ TEST_P(InputServerTest, AFileStillBeingWrittenWaitsAndTheOthersGoOn) {
   extra_env_ = {"VARN_INPUT_STABLE_SECONDS=2"};
   const std::string growing = DropText("Batches/Abierto/grande.tif", "II*");
   Drop("Batches/Listo/a.jpg");
-  std::atomic<bool> writing{true};
-  std::thread writer([&] {
-    std::ofstream out(growing, std::ios::app);
-    while (writing) {
-      out << "more" << std::flush;
-      std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    }
-  });
+  auto writer = std::make_unique<GrowingFile>(growing);
   auto server = StartInput();
   const bool listo = WaitFor([&] { return Batches()["Listo"].status == "created"; });
   // Seen changing on pass after pass: the count of seconds grows.
   const std::string later = server->WaitForOutput("grande.tif' cannot be locked: \\(retry ([3-9]|[1-9][0-9]+)/180\\)");
-  writing = false;
-  writer.join();
+  writer.reset();
   ASSERT_TRUE(listo) << server->Output();
   EXPECT_FALSE(later.empty()) << server->Output();
   EXPECT_EQ(FilesLeft("Batches/Abierto"), 1);

@@ -248,13 +248,23 @@ SchemaMigration BatchCountersById() {
           }};
 }
 
+// A document type's check-out names the session that took it, so that the same user in another
+// session can be told from the holder.
+SchemaMigration TypeCheckOutHolder() {
+  return {11,
+          "document-type check-outs name the session that took them",
+          {
+              "ALTER TABLE qmv_jobtypes ADD COLUMN edit_holder TEXT",
+          }};
+}
+
 }  // namespace
 
 const std::vector<SchemaMigration>& SchemaMigrations() {
-  static const std::vector<SchemaMigration> migrations = {BaseSchema(),         JobBatchModel(),
-                                                          CheckOutOwners(),     ClaimOwners(),
-                                                          SpreadsheetMapping(), SystemAccountAndEntities(),
-                                                          DataTemplates(),      JobBatchCounters(),
-                                                          EventTrack(),         BatchCountersById()};
+  static const std::vector<SchemaMigration> migrations = {
+      BaseSchema(),        JobBatchModel(),      CheckOutOwners(),
+      ClaimOwners(),       SpreadsheetMapping(), SystemAccountAndEntities(),
+      DataTemplates(),     JobBatchCounters(),   EventTrack(),
+      BatchCountersById(), TypeCheckOutHolder()};
   return migrations;
 }

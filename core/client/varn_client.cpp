@@ -14,7 +14,6 @@
 #include "users/CoreFirstStart.h"
 
 #include <common/FileUtils.h>
-#include <common/GuidString.h>
 #include <common/TextUtils.h>
 
 #include <syslog.h>
@@ -24,8 +23,7 @@
 #include <iostream>
 #include <mutex>
 
-varn_client::varn_client()
-    : session_identity_(NewGuidString()), installation_folder_(GetModuleFolder(nullptr) + "docroot") {}
+varn_client::varn_client() : installation_folder_(GetModuleFolder(nullptr) + "docroot") {}
 varn_client::~varn_client() = default;
 
 int varn_client::ConnectQMVDatabase(const DbSettings& settings) {

@@ -62,9 +62,6 @@ class varn_client {
   void set_cloud_directory(const std::string& folder) { cloud_directory_ = folder; }
   const std::string& current_user_id() const { return current_user_id_; }
   void set_current_user_id(const std::string& id) { current_user_id_ = id; }
-  // The identity of this client (one per session), made when the client is: a document type's
-  // check-out records it, so a lock taken by the same user in another session can be told.
-  const std::string& session_identity() const { return session_identity_; }
   CoreSetupOptions& setup_options() { return setup_options_; }
 
   // Service and program names: the program's file name names its trace log file.
@@ -194,7 +191,6 @@ class varn_client {
   std::string last_error_;
   std::string cloud_directory_;
   std::string current_user_id_;
-  std::string session_identity_;
   CoreSetupOptions setup_options_;
   // Read once per process and shared read-only by every client.
   std::shared_ptr<const StationConfig> station_config_ = StationConfig::Defaults();

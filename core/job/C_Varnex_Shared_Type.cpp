@@ -353,7 +353,7 @@ int C_Varnex_Shared_Type::db_CheckOut(C_Varnex_Batch* batch, const std::string& 
     qmk_recordset rs(client_);
     rs.add_param_id("user", user_id);
     rs.add_param("now", NowLocalTm());
-    rs.add_param("identity", client_.session_identity());
+    rs.add_param("identity", client_.lock_owner());
     rs.add_param_id("id", guid);
     rs.add_param_id("holder", user_id);
     bool taken = rs.execute_or_throw(

@@ -66,7 +66,7 @@ class C_Varnex_Shared_Type {
                     int default_dpi);
 
   // Check-out for editing: CanEdit is nonzero when nobody or `user_id` holds the type;
-  // CheckOut takes it in one conditional UPDATE and records the client's session identity as
+  // CheckOut takes it in one conditional UPDATE and records the client's lock owner (one per session) as
   // the holder identity; CheckIn gives it back.
   int db_CanEditType(C_Varnex_Job& job, const std::string& user_id);
   int db_CheckOut(C_Varnex_Batch* batch, const std::string& user_id);
@@ -111,7 +111,7 @@ class C_Varnex_Shared_Type {
   std::string status;        // from the row: "configured", "toreview", …
   int editstatus = 0;        // 1 while checked out
   std::string id_edituser;   // who holds it
-  std::string edit_holder;   // the session identity of the check-out (varn_client::session_identity)
+  std::string edit_holder;   // the session identity of the check-out (varn_client::lock_owner)
   int offset_detection = 1;  // 1: zones follow the page's detected offset
   // The type's own triggers (trigger-engine version 2 on).
   varn_trigger_list triggers;

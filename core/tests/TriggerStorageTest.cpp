@@ -205,13 +205,13 @@ TEST_P(TriggerStorageTest, CleanReloadAndOffsetDetection) {
 TEST_P(TriggerStorageTest, CheckOutRecordsTheSessionIdentity) {
   C_Varnex_Batch batch(*client_, 0, job_.get());
   auto other_session = NewBatchClient();
-  ASSERT_NE(client_->session_identity(), other_session->session_identity());
+  ASSERT_NE(client_->lock_owner(), other_session->lock_owner());
   ASSERT_TRUE(type_->db_CheckOut(&batch, "user-a"));
-  EXPECT_EQ(type_->edit_holder, client_->session_identity());
+  EXPECT_EQ(type_->edit_holder, client_->lock_owner());
   C_Varnex_Shared_Type seen(*other_session);
   ASSERT_TRUE(seen.Load(*job_, type_->GetGuid()));
   EXPECT_EQ(seen.editstatus, 1);
-  EXPECT_EQ(seen.edit_holder, client_->session_identity());
+  EXPECT_EQ(seen.edit_holder, client_->lock_owner());
   ASSERT_TRUE(type_->db_CheckIn(*job_, "user-a"));
   EXPECT_EQ(type_->edit_holder, "");
 }

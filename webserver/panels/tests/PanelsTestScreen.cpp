@@ -1,5 +1,7 @@
 #include "PanelsTestScreen.h"
 
+#include "TriggerTestControls.h"
+
 #include <webserver/panels/qmk_search_panel.h>
 #include <webserver/session/qmk_app.h>
 #include <webserver/session/qmk_loc.h>
@@ -29,6 +31,7 @@ int PanelsTestScreen::BuildView(webui::WVBoxLayout* layout, int) {
   result_->setObjectName("search_result");
   visible_ = box->addNew<webui::WText>("", webui::TextFormat::Plain);
   visible_->setObjectName("visible_keys");
+  triggers_ = std::make_unique<TriggerTestControls>(*batch_, box.get());
   layout->addWidget(std::move(box), 1);
   ShowVisible();
   return 1;

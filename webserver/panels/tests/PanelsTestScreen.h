@@ -8,6 +8,7 @@
 #include <memory>
 
 class C_Varnex_Batch;
+class TriggerTestControls;
 
 namespace webui {
 class WText;
@@ -25,6 +26,7 @@ class PanelsTestScreen : public qmk_screen {
   void ShowVisible();
 
   std::unique_ptr<C_Varnex_Batch> batch_;
+  std::unique_ptr<TriggerTestControls> triggers_;  // the trigger dialogs' controls
   webui::WText* visible_ = nullptr;
   webui::WText* result_ = nullptr;
 };

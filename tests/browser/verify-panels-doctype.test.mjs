@@ -51,6 +51,11 @@ async function openConfiguration(user, key = batchKey) {
   const page = await openBatch(browser, server, data, user, key, { action: 'batch_configure' });
   await named(page, 'qmk_main_toolbar').waitFor({ timeout: 30000 });
   await named(page, 'varn_doctype_props').waitFor();
+  // The panel shows its built state until the workspace hands it the document's type.
+  await page.waitForFunction(() => {
+    const status = document.querySelector('[data-name="doctype_status"]');
+    return status && status.textContent !== 'Type status';
+  });
   return page;
 }
 
@@ -98,7 +103,8 @@ test('two editors: the lock, the status buttons, "configured" checking in, the r
 
       const luis = await openConfiguration('luis', otherKey);
       try {
-        assert.equal(await tip(luis, 'doctype_lock'), 'Locked for editing by another user (ana)');
+        await luis.waitForFunction(() => document.querySelector('[data-name="doctype_lock"]').title ===
+          'Locked for editing by another user (ana)');
         assert.ok(await named(luis, 'doctype_toreview').isDisabled());
         assert.ok(await named(luis, 'doctype_offset_detection').locator('input').isDisabled());
         assert.equal(await named(luis, 'doctype_save').isVisible(), false);

@@ -50,7 +50,7 @@ function messageBox(text) {
   return session.page.locator('.webui-dialog .modal-content:visible').filter({ hasText: text });
 }
 
-test('the properties dialog shows the trigger; "Current" stores minus the page on screen', async () => {
+test('the properties dialog shows the trigger; "Actual" stores minus the page on screen', async () => {
   await setInputs({ engine: 1, page: 3 });
   const dialog = await openProperties();
   assert.match(await dialog.textContent(), /Trigger properties/);
@@ -87,7 +87,7 @@ test('the properties dialog shows the trigger; "Current" stores minus the page o
   assert.deepEqual(await suggestions.allTextContents(), ['Total&IVA']);
   await widget(session.page, 'trigger_textexist').press('Escape');
   await widget(session.page, 'trigger_textexist').fill('FACTURA');
-  await widget(session.page, 'trigger_showonpage').selectOption({ label: 'Current' });
+  await widget(session.page, 'trigger_showonpage').selectOption({ label: 'Actual' });
   await widget(session.page, 'trigger_wordstart').locator('input').check();
   await widget(session.page, 'trigger_apply').click();
   assert.match(await stored(dialog), /^applied job:CABECERA_A\|-3\|2\|nothing\|1\|true\|FACTURA\|false;/);
@@ -95,7 +95,7 @@ test('the properties dialog shows the trigger; "Current" stores minus the page o
   await setInputs({ page: 5 });
   const again = await openProperties();
   assert.equal(await widget(session.page, 'trigger_showonpage').evaluate((select) =>
-    select.options[select.selectedIndex].text), 'Current');
+    select.options[select.selectedIndex].text), 'Actual');
   assert.equal(await widget(session.page, 'trigger_wordstart').locator('input').isChecked(), true);
   await widget(session.page, 'trigger_apply').click();
   assert.match(await stored(again), /job:CABECERA_A\|-5\|2\|nothing\|1\|true\|/);
@@ -103,7 +103,7 @@ test('the properties dialog shows the trigger; "Current" stores minus the page o
 
 test('the horizontal reference line runs on every page, whatever page was chosen', async () => {
   const dialog = await openProperties();
-  await widget(session.page, 'trigger_showonpage').selectOption({ label: 'First' });
+  await widget(session.page, 'trigger_showonpage').selectOption({ label: 'Primera' });
   await widget(session.page, 'trigger_action').selectOption({ label: 'Create a horizontal reference line' });
   await widget(session.page, 'trigger_apply').click();
   assert.match(await stored(dialog), /job:CABECERA_A\|99999\|2\|hrefline\|/);
@@ -115,7 +115,7 @@ test('a rename asks first: No keeps everything, Yes renames the trigger and the 
   await widget(session.page, 'trigger_apply').click();
   await messageBox('The name cannot be empty').getByRole('button', { name: 'Ok' }).click();
   await widget(session.page, 'trigger_name').fill('CABECERA_NUEVA');
-  await widget(session.page, 'trigger_showonpage').selectOption({ label: 'All' });
+  await widget(session.page, 'trigger_showonpage').selectOption({ label: 'Todas' });
   await widget(session.page, 'trigger_apply').click();
   await messageBox('You are renaming the trigger').getByRole('button', { name: 'No', exact: true }).click();
   await dialog.waitFor();
@@ -151,7 +151,8 @@ async function openAnchor(situation) {
 }
 
 test('the anchor dialog proposes the page on screen, and links its trigger to the field', async () => {
-  const cases = [[1, 1, 'First'], [5, 5, 'Last'], [2, 5, 'Current']];
+  // The page labels are not translated (the zones' page choice shares them).
+  const cases = [[1, 1, 'Primera'], [5, 5, 'Última'], [2, 5, 'Actual']];
   for (const [shown, pages, proposed] of cases) {
     await setInputs({ engine: 2, page: shown, pages });
     const dialog = await openAnchor(1);
@@ -162,7 +163,7 @@ test('the anchor dialog proposes the page on screen, and links its trigger to th
       ['Near the word', 'Wide area around the word', 'Whole page column', 'Whole page']);
     assert.equal(await widget(session.page, 'trigger_textexist').inputValue(), 'TOTAL');
     assert.equal(await widget(session.page, 'trigger_regexpexist').inputValue(), '');
-    if (proposed !== 'Current') {
+    if (proposed !== 'Actual') {
       await widget(session.page, 'anchor_cancel').click();
       assert.match(await stored(dialog), /^closed /);
       continue;

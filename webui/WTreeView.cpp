@@ -144,12 +144,29 @@ void WTreeView::setHeaderHeight(int pixels) {
 }
 
 void WTreeView::setColumnWidth(int column, const WLength& width) {
-  if (column != 0) return;
-  columnWidth_ = width;
+  if (column < 0) return;
+  if (columnWidths_.size() <= static_cast<size_t>(column)) columnWidths_.resize(column + 1);
+  columnWidths_[column] = width;
   nodes_->changed();
 }
 
-WLength WTreeView::columnWidth(int column) const { return column == 0 ? columnWidth_ : WLength(); }
+WLength WTreeView::columnWidth(int column) const {
+  return column >= 0 && static_cast<size_t>(column) < columnWidths_.size() ? columnWidths_[column] : WLength();
+}
+
+void WTreeView::expandToDepth(int depth) {
+  if (model_ && depth > 0) expandBelow(WModelIndex(), depth);
+}
+
+void WTreeView::expandBelow(const WModelIndex& parent, int levels) {
+  const int rows = model_->rowCount(parent);
+  for (int r = 0; r < rows; ++r) {
+    WModelIndex index = model_->index(r, 0, parent);
+    if (!model_->hasChildren(index)) continue;
+    setExpanded(index, true);
+    if (levels > 1) expandBelow(index, levels - 1);
+  }
+}
 
 void WTreeView::setRowHeight(int pixels) {
   rowHeight_ = std::max(0, pixels);
@@ -234,7 +251,9 @@ void WTreeView::onClicked(const ItemMouseEvent& event) {
   }
   if (event.checkBox) delegate_->toggleCheck(model_.get(), index);
   selectByClick(event.row, event.mouse);
-  clicked_.emit(index, event.mouse);
+  // A click on a further column names that column's cell, as in Wt.
+  const WModelIndex cell = event.column > 0 ? index.sibling(index.row(), event.column) : index;
+  clicked_.emit(cell.isValid() ? cell : index, event.mouse);
 }
 
 Signal<WModelIndex, WMouseEvent>& WTreeView::mouseWentUp() {
@@ -256,12 +275,31 @@ void WTreeView::render(std::string& out) const {
   out += "</div>";
 }
 
+namespace {
+
+// The style of a cell of the given width (none for auto).
+std::string CellStyle(const WLength& width) {
+  return width.isAuto() ? std::string()
+                        : " style=\"display:inline-block;width:" + width.cssText() +
+                              ";overflow:hidden;text-overflow:ellipsis;white-space:nowrap;vertical-align:top\"";
+}
+
+}  // namespace
+
+int WTreeView::drawnColumns() const { return model_ ? std::max(1, model_->columnCount()) : 1; }
+
 void WTreeView::drawHeader(std::string& out) const {
-  const std::string title = asString(model_->headerData(0));
-  if (headerHeight_ == 0 || title.empty()) return;
+  std::string titles;
+  bool any = false;
+  for (int column = 0; column < drawnColumns(); ++column) {
+    const std::string title = asString(model_->headerData(column));
+    any = any || !title.empty();
+    titles += "<span class=\"webui-tree-title\"" + CellStyle(columnWidth(column)) + ">" + escapeHtml(title) + "</span>";
+  }
+  if (headerHeight_ == 0 || !any) return;
   const std::string height = std::to_string(headerHeight_) + "px";
   out += "<div class=\"webui-tree-header\" style=\"height:" + height + ";line-height:" + height + "\">" +
-         escapeHtml(title) + "</div>";
+         (drawnColumns() == 1 ? escapeHtml(asString(model_->headerData(0))) : titles) + "</div>";
 }
 
 void WTreeView::drawNodes(const ItemViewPart& part, std::string& out) const {
@@ -278,6 +316,8 @@ void WTreeView::drawNodes(const ItemViewPart& part, std::string& out) const {
 
 void WTreeView::drawChildren(std::string& out, const WModelIndex& parent, int depth) const {
   const int rows = model_->rowCount(parent);
+  // Each level draws the columns its rows have (a node's children may have more than it).
+  const int columns = std::max(drawnColumns(), model_->columnCount(parent));
   for (int r = 0; r < rows; ++r) {
     WModelIndex index = model_->index(r, 0, parent);
     const bool open = isExpanded(index);
@@ -291,18 +331,25 @@ void WTreeView::drawChildren(std::string& out, const WModelIndex& parent, int de
     if (model_->hasChildren(index))
       out +=
           std::string("<span class=\"webui-tree-toggle\" data-c=\"-2\">") + (open ? "&#9662;" : "&#9656;") + "</span> ";
-    // The item's tool tip is plain text, shown by the browser.
-    const std::string tip = asString(index.data(ItemDataRole::ToolTip));
-    out += "<span data-c=\"0\"";
-    if (!tip.empty()) out += " title=\"" + escapeHtml(tip) + "\"";
-    if (!columnWidth_.isAuto())
-      out +=
-          " style=\"display:inline-block;width:" + columnWidth_.cssText() + ";overflow:hidden;text-overflow:ellipsis\"";
-    out += ">";
-    delegate_->renderCell(out, index);
-    out += "</span></div>";
+    for (int column = 0; column < columns; ++column) drawCell(out, index, column);
+    out += "</div>";
     if (open) drawChildren(out, index, depth + 1);
   }
+}
+
+void WTreeView::drawCell(std::string& out, const WModelIndex& index, int column) const {
+  const WModelIndex cell = column == 0 ? index : index.sibling(index.row(), column);
+  out += (column == 0 ? "" : " ") + std::string("<span data-c=\"") + std::to_string(column) + "\"";
+  if (!cell.isValid()) {
+    out += CellStyle(columnWidth(column)) + "></span>";
+    return;
+  }
+  // The item's tool tip is plain text, shown by the browser.
+  const std::string tip = asString(cell.data(ItemDataRole::ToolTip));
+  if (!tip.empty()) out += " title=\"" + escapeHtml(tip) + "\"";
+  out += CellStyle(columnWidth(column)) + ">";
+  delegate_->renderCell(out, cell);
+  out += "</span>";
 }
 
 }  // namespace webui

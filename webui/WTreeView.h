@@ -1,9 +1,10 @@
 #pragma once
-// A tree view of an item model's first column, as Wt's WTreeView: children are drawn
+// A tree view of an item model, as Wt's WTreeView: each node shows its row's columns (the
+// first with the node's toggle, check box and icon, the others beside it); children are drawn
 // only under expanded nodes (asked of the model on expansion, so a model may load them
 // then); a node's toggle expands or collapses it; a click selects it (single selection),
 // or with Ctrl and Shift several (extended selection). Above the nodes a header row shows
-// the model's header text of column 0, unless the header height is 0 or there is no text.
+// the model's header texts, unless the header height is 0 or no column has a text.
 
 #include "Signal.h"
 #include "WAbstractItemModel.h"
@@ -33,6 +34,8 @@ class WTreeView : public WWidget {
   bool isExpanded(const WModelIndex& index) const { return expanded_.count(index) > 0; }
   void expand(const WModelIndex& index) { setExpanded(index, true); }
   void collapse(const WModelIndex& index) { setExpanded(index, false); }
+  // Expands every node above `depth` levels (1: the top-level nodes), collapses none.
+  void expandToDepth(int depth);
 
   void setHeaderHeight(int pixels);
   int headerHeight() const { return headerHeight_; }
@@ -40,7 +43,7 @@ class WTreeView : public WWidget {
   int rowHeight() const { return rowHeight_; }
   void setAlternatingRowColors(bool enable);
   bool alternatingRowColors() const { return alternatingRowColors_; }
-  // The width of the node texts (the tree draws its first column only); auto by default.
+  // The width of a column's cells (for column 0 the node texts); auto by default.
   void setColumnWidth(int column, const WLength& width);
   WLength columnWidth(int column) const;
 
@@ -69,7 +72,7 @@ class WTreeView : public WWidget {
   // A mouse button released over a node (the browser reports it only once connected).
   Signal<WModelIndex, WMouseEvent>& mouseWentUp();
   Signal<>& selectionChanged() { return selectionChanged_; }
-  // Kept for Wt's callers: the tree draws no header, so columns are never resized here.
+  // Kept for Wt's callers: the tree's columns are not resized by dragging.
   Signal<int, WLength>& columnResized() { return columnResized_; }
 
   void render(std::string& out) const override;
@@ -98,6 +101,9 @@ class WTreeView : public WWidget {
   void drawHeader(std::string& out) const;
   void drawNodes(const ItemViewPart& part, std::string& out) const;
   void drawChildren(std::string& out, const WModelIndex& parent, int depth) const;
+  void drawCell(std::string& out, const WModelIndex& index, int column) const;
+  void expandBelow(const WModelIndex& parent, int levels);
+  int drawnColumns() const;
 
   std::shared_ptr<WAbstractItemModel> model_;
   std::shared_ptr<WItemDelegate> delegate_;
@@ -108,8 +114,8 @@ class WTreeView : public WWidget {
   SelectionMode selectionMode_ = SelectionMode::Single;
   int anchorNode_ = -1;  // the node of the last plain or Ctrl click, by its data-r number
   int headerHeight_ = 20;
-  int rowHeight_ = 0;  // 0: as the node's content is high
-  WLength columnWidth_;
+  int rowHeight_ = 0;                  // 0: as the node's content is high
+  std::vector<WLength> columnWidths_;  // by column; missing: auto
   bool mouseUpConnected_ = false;
   bool alternatingRowColors_ = false;
   // The nodes of the last drawing, by their data-r number, and its generation.

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <cstdlib>
 #include <sstream>
 
 namespace webui {
@@ -162,6 +163,11 @@ void WWidget::setAttributeValue(const std::string& name, const std::string& valu
   }
   attributes_.emplace_back(name, value);
   repaint();
+}
+
+int WWidget::tabIndex() const {
+  const std::string index = attributeValue("tabindex");
+  return index.empty() ? 0 : std::atoi(index.c_str());
 }
 
 std::string WWidget::attributeValue(const std::string& name) const {

@@ -50,6 +50,10 @@ class WWidget : public WObject {
   void setAttributeValue(const std::string& name, const std::string& value);
   std::string attributeValue(const std::string& name) const;
   void setToolTip(const std::string& text, TextFormat format = TextFormat::Plain);
+  // The widget's place in the keyboard's tab order, as Wt's: -1 keeps it out, 0 the page's
+  // order, a positive number before those. Unset, the browser's own rule applies.
+  virtual void setTabIndex(int index) { setAttributeValue("tabindex", std::to_string(index)); }
+  int tabIndex() const;
   // Keeps the browser's own menu off a right-click anywhere on the widget (the glue's
   // "no context menu" behaviour, in place of an inline oncontextmenu script).
   void preventBrowserContextMenu(bool prevent = true) { setAttributeValue("data-noctx", prevent ? "1" : ""); }

@@ -308,6 +308,16 @@ SchemaMigration LabelPatterns() {
           }};
 }
 
+// A document type's check-out names the session that took it, so that the same user in another
+// session can be told from the holder.
+SchemaMigration TypeCheckOutHolder() {
+  return {13,
+          "document-type check-outs name the session that took them",
+          {
+              "ALTER TABLE qmv_jobtypes ADD COLUMN edit_holder TEXT",
+          }};
+}
+
 }  // namespace
 
 const std::vector<SchemaMigration>& SchemaMigrations() {
@@ -315,6 +325,6 @@ const std::vector<SchemaMigration>& SchemaMigrations() {
       BaseSchema(),        JobBatchModel(),      CheckOutOwners(),
       ClaimOwners(),       SpreadsheetMapping(), SystemAccountAndEntities(),
       DataTemplates(),     JobBatchCounters(),   EventTrack(),
-      BatchCountersById(), ActivityWithObjects(), LabelPatterns()};
+      BatchCountersById(), ActivityWithObjects(), LabelPatterns(), TypeCheckOutHolder()};
   return migrations;
 }

@@ -106,9 +106,14 @@ int C_Varnex_Job::RemoveXPanel(const std::string& progid) {
 }
 
 C_Varnex_Shared_OCR_Trigger* C_Varnex_Job::AddTrigger(const std::string& name) {
-  triggers.push_back(std::make_unique<C_Varnex_Shared_OCR_Trigger>());
-  triggers.back()->trigger_name = name;
-  triggers.back()->trigger_id = NewGuidString();
+  auto trigger = std::make_unique<C_Varnex_Shared_OCR_Trigger>(this);
+  trigger->trigger_name = name;
+  return AddTrigger(std::move(trigger));
+}
+
+C_Varnex_Shared_OCR_Trigger* C_Varnex_Job::AddTrigger(std::unique_ptr<C_Varnex_Shared_OCR_Trigger> trigger) {
+  if (trigger->trigger_id.empty()) trigger->trigger_id = NewGuidString();
+  triggers.push_back(std::move(trigger));
   return triggers.back().get();
 }
 
@@ -134,6 +139,8 @@ std::vector<C_Varnex_Shared_OCR_Trigger*> C_Varnex_Job::GetTriggersVector(const 
   for (const auto& trigger : triggers)
     if (!trigger->IsTypeOwned() || (type && varn_compare_ids(trigger->OwnerType(), type->GetGuid())))
       found.push_back(trigger.get());
+  if (TriggersKeptWithTypes() && type)
+    for (const auto& trigger : type->triggers) found.push_back(trigger.get());
   return found;
 }
 
@@ -145,7 +152,28 @@ C_Varnex_Shared_OCR_Trigger* C_Varnex_Job::FindTrigger(const std::string& name, 
     for (const C_Varnex_Shared_Type* owner : {type, second_type})
       if (owner && varn_compare_ids(trigger->OwnerType(), owner->GetGuid())) return trigger.get();
   }
+  if (!TriggersKeptWithTypes()) return nullptr;
+  for (const C_Varnex_Shared_Type* owner : {type, second_type}) {
+    if (!owner) continue;
+    for (const auto& trigger : owner->triggers)
+      if (trigger->trigger_name == name) return trigger.get();
+  }
   return nullptr;
+}
+
+std::string C_Varnex_Job::CheckTriggerName(const std::string& name, const C_Varnex_Shared_Type* type,
+                                           const C_Varnex_Shared_Type* second_type) const {
+  const size_t first = name.find_first_not_of(" \t\r\n");
+  std::string base = first == std::string::npos ? "" : name.substr(first, name.find_last_not_of(" \t\r\n") - first + 1);
+  std::replace(base.begin(), base.end(), '|', '_');
+  if (base.empty()) base = "Trigger";
+  std::string candidate = base;
+  for (int n = 2; FindTrigger(candidate, type, second_type); ++n) candidate = base + "_" + std::to_string(n);
+  return candidate;
+}
+
+int C_Varnex_Job::removeTrigger(const C_Varnex_Shared_OCR_Trigger* trigger) {
+  return RemoveTriggerFromList(triggers, trigger);
 }
 
 int C_Varnex_Job::type_detection_masterkey_types_count(const std::string& masterkey) const {
@@ -294,6 +322,7 @@ void C_Varnex_Job::WriteConfig() const {
   root.append_attribute("id") = Id.c_str();
   root.append_attribute("name") = Name.c_str();
   root.append_attribute("doctype_version") = doctype_version;
+  root.append_attribute("trigger_engine_version") = trigger_engine_version;
   root.append_attribute("db_job") = db_job;
   root.append_attribute("masterkey_active") = masterkey_active;
   root.append_attribute("learn_new_types") = learn_new_types;
@@ -308,7 +337,7 @@ void C_Varnex_Job::WriteConfig() const {
   WriteModules(root, "converters", converters);
   WriteModules(root, "outputs", output_modules);
   WriteActionsAndLinks(root);
-  WriteTriggers(root.append_child("triggers"));
+  WriteTriggerList(root.append_child("triggers"), triggers);
   WriteXmlFields(root.append_child("settings"), "p", settings);
   SaveXmlAtomically(doc, GetJobConfigDir() + "/" + kConfigFile);
 }
@@ -340,34 +369,6 @@ void C_Varnex_Job::WriteActionsAndLinks(pugi::xml_node root) const {
   }
 }
 
-void C_Varnex_Job::WriteTriggers(pugi::xml_node list) const {
-  for (const auto& trigger : triggers) {
-    pugi::xml_node t = list.append_child("trigger");
-    t.append_attribute("id") = trigger->trigger_id.c_str();
-    t.append_attribute("name") = trigger->trigger_name.c_str();
-    t.append_attribute("left") = trigger->left;
-    t.append_attribute("top") = trigger->top;
-    t.append_attribute("right") = trigger->right;
-    t.append_attribute("bottom") = trigger->bottom;
-    t.append_attribute("linked_field") = trigger->linked_field.c_str();
-    WriteXmlFields(t, "p", trigger->properties);
-  }
-}
-
-void C_Varnex_Job::ReadTriggers(const pugi::xml_node& list) {
-  triggers.clear();
-  for (pugi::xml_node t : list.children("trigger")) {
-    C_Varnex_Shared_OCR_Trigger* trigger = AddTrigger(t.attribute("name").value());
-    trigger->trigger_id = t.attribute("id").value();
-    trigger->left = t.attribute("left").as_float();
-    trigger->top = t.attribute("top").as_float();
-    trigger->right = t.attribute("right").as_float();
-    trigger->bottom = t.attribute("bottom").as_float();
-    trigger->linked_field = t.attribute("linked_field").value();
-    ReadXmlFields(t, "p", trigger->properties);
-  }
-}
-
 void C_Varnex_Job::ReadConfig() {
   pugi::xml_document doc;
   LoadXmlFile(doc, GetJobConfigDir() + "/" + kConfigFile, "varn_job");
@@ -375,6 +376,7 @@ void C_Varnex_Job::ReadConfig() {
   Id = varn_canonical_id(root.attribute("id").value());
   Name = root.attribute("name").value();
   doctype_version = root.attribute("doctype_version").as_int(1);
+  trigger_engine_version = root.attribute("trigger_engine_version").as_int(1);
   db_job = root.attribute("db_job").as_int();
   masterkey_active = root.attribute("masterkey_active").as_int(1);
   learn_new_types = root.attribute("learn_new_types").as_int();
@@ -400,7 +402,9 @@ void C_Varnex_Job::ReadConfig() {
   db_links.clear();
   for (pugi::xml_node l : root.child("dblinks").children("dblink"))
     db_links.push_back({l.attribute("name").value(), l.text().get()});
-  ReadTriggers(root.child("triggers"));
+  ReadTriggerList(root.child("triggers"), triggers);
+  for (const auto& trigger : triggers)
+    if (trigger->trigger_id.empty()) trigger->trigger_id = NewGuidString();
   settings.clear();
   ReadXmlFields(root.child("settings"), "p", settings);
   separation = JobSeparation::FromSettings(settings);

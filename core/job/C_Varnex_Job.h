@@ -98,8 +98,9 @@ class C_Varnex_Job {
   // Nonzero when the list changed.
   int AddXPanel(const std::string& progid);
   int RemoveXPanel(const std::string& progid);
-  // The job's global triggers and those the type owns (all global ones without a type).
-  // They belong to the job: `owned` is set to 0, the caller frees nothing.
+  // The job's global triggers and those the type owns: with trigger-engine version 1 or lower
+  // from the job's own list, from version 2 on the job's list and the type's own triggers.
+  // They belong to the job or the type: `owned` is set to 0, the caller frees nothing.
   std::vector<C_Varnex_Shared_OCR_Trigger*> GetTriggersVector(const C_Varnex_Shared_Type* type, void* unused,
                                                               int& owned) const;
   C_Varnex_Shared_OCR_Trigger* AddTrigger(const std::string& name);
@@ -109,10 +110,21 @@ class C_Varnex_Job {
   // trigger "itag_<field>" whose linked field is the field) when it has none; the number of
   // triggers added (the job is marked edited when above 0).
   int CheckFieldPatternsTriggers();
+  // Appends a trigger made elsewhere to the job's own list; returns it.
+  C_Varnex_Shared_OCR_Trigger* AddTrigger(std::unique_ptr<C_Varnex_Shared_OCR_Trigger> trigger);
   // The trigger of that name that documents of `type` see (global, or owned by `type` or by
   // `second_type`); null when there is none.
   C_Varnex_Shared_OCR_Trigger* FindTrigger(const std::string& name, const C_Varnex_Shared_Type* type,
                                            const C_Varnex_Shared_Type* second_type) const;
+  // The name to give a trigger asked to be called `name` among the triggers that documents of
+  // `type` (and `second_type`) see: trimmed, "|" (the zones' list separator) made "_", "Trigger"
+  // for an empty text, and "_2", "_3" … appended while another trigger has it.
+  std::string CheckTriggerName(const std::string& name, const C_Varnex_Shared_Type* type,
+                               const C_Varnex_Shared_Type* second_type) const;
+  // Takes the trigger out of the job's own list and frees it; nonzero when it was there.
+  int removeTrigger(const C_Varnex_Shared_OCR_Trigger* trigger);
+  // Version 2 and later keep the triggers a type owns with the type.
+  bool TriggersKeptWithTypes() const { return trigger_engine_version >= 2; }
   int is_db_job() const { return db_job; }
   varn_client& client() const { return client_; }
 
@@ -145,7 +157,14 @@ class C_Varnex_Job {
   std::vector<Module> output_modules;
   std::vector<CustomAction> custom_actions;
   std::vector<DbLink> db_links;
-  std::vector<std::unique_ptr<C_Varnex_Shared_OCR_Trigger>> triggers;
+  varn_trigger_list triggers;  // the job's own triggers
+  // How the job keeps its triggers ("Motor triggers v%d"): 1 or lower, all in `triggers`; from
+  // 2 on, a type's own triggers with the type (`C_Varnex_Shared_Type::triggers`).
+  int trigger_engine_version = 1;
+  // The document type of the document, and the type of the page, being worked on (set by the
+  // workspace; not owned, not saved).
+  C_Varnex_Shared_Type* current_doc_type = nullptr;
+  C_Varnex_Shared_Type* current_page_type = nullptr;
   std::string doc_load_script;
   std::string any_value_script;
   int db_job = 0;
@@ -182,8 +201,6 @@ class C_Varnex_Job {
   void WriteConfig() const;
   void WriteFieldList(pugi::xml_node list) const;
   void WriteActionsAndLinks(pugi::xml_node root) const;
-  void WriteTriggers(pugi::xml_node list) const;
-  void ReadTriggers(const pugi::xml_node& list);
   void SaveRow();
 
   varn_client& client_;

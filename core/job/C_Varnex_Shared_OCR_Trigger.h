@@ -7,23 +7,46 @@
 
 #include "../ocr/pat_res_candidate.h"
 
+#include <array>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
+class C_Varnex_Job;
+namespace pugi {
+class xml_node;
+}
+
+// Search areas of `trigger_area`: the rectangle itself, the whole page, near the word, a wide
+// area around the word, the page's column.
+enum varn_trigger_area {
+  kTriggerAreaSelected = 0,
+  kTriggerAreaPage,
+  kTriggerAreaNearWord,
+  kTriggerAreaWide,
+  kTriggerAreaColumn
+};
+
 class C_Varnex_Shared_OCR_Trigger {
  public:
+  // The fuzziness a new trigger starts with: one OCR error tolerated.
+  static constexpr const char* kDefaultFuzziness = "1";
+
+  C_Varnex_Shared_OCR_Trigger() = default;
+  // The defaults of a new trigger of the job.
+  explicit C_Varnex_Shared_OCR_Trigger(C_Varnex_Job* job);
+
   std::string get_property(const std::string& key, const std::string& default_value = "") const {
     auto found = properties.find(key);
     return found == properties.end() ? default_value : found->second;
   }
-  // Owned by a document type ("trigger_doctype_owned" "true") and which one.
-  bool IsTypeOwned() const { return get_property("trigger_doctype_owned") == "true"; }
-  std::string OwnerType() const { return get_property("trigger_doctype_guid"); }
+  bool IsTypeOwned() const { return trigger_doctype_owned == 1; }
+  const std::string& OwnerType() const { return trigger_doctype_guid; }
 
-  // The zone page rule of the trigger ("trigger_showonpage"; any page when it has none).
-  int PageRule() const;
-  std::string Action() const { return get_property("trigger_action"); }
+  // The zone page rule of the trigger (`trigger_showonpage`).
+  int PageRule() const { return trigger_showonpage; }
+  const std::string& Action() const { return trigger_action; }
   // A pattern trigger: its condition text starts with "pat".
   bool IsPattern() const { return condition.rfind("pat", 0) == 0; }
 
@@ -31,12 +54,25 @@ class C_Varnex_Shared_OCR_Trigger {
   void set_condition(const std::string& text) { condition = text; }
   void set_rect(const std::string& text) { found_rect = text; }
 
+  // The record as a <trigger> element (named settings as <p n="…">), and back.
+  void Write(pugi::xml_node t) const;
+  void Read(const pugi::xml_node& t);
+
   std::string trigger_id;
   std::string trigger_name;
-  float left = 0, top = 0, right = 0, bottom = 0;  // millimetres
-  // "trigger_showonpage", "trigger_area", "trigger_fuzziness" ("0".."5"), "trigger_textexist",
-  // "trigger_regexpexist", "trigger_wordstart", "trigger_action", "trigger_doctype_owned",
-  // "trigger_doctype_guid", "trigger_forcetype", "trigger_forcetype_guid".
+  std::array<float, 4> trigger_zone{};  // left, top, right, bottom in millimetres
+  int trigger_showonpage = 99999;       // page rule: 0, 1, -n, 99999, 88888
+  int trigger_area = kTriggerAreaNearWord;
+  std::string trigger_fuzziness = kDefaultFuzziness;  // "0".."5"
+  std::string trigger_textexist;
+  std::string trigger_regexpexist;
+  std::string trigger_wordstart = "false";  // "true": matched at a word's start only
+  std::string trigger_action = "nothing";
+  int trigger_doctype_owned = 0;  // 1: owned by the type trigger_doctype_guid
+  std::string trigger_doctype_guid;
+  std::string trigger_forcetype = "false";  // "true": forces the type trigger_forcetype_guid
+  std::string trigger_forcetype_guid;
+  // Further settings kept with the trigger as they were read.
   std::map<std::string, std::string> properties;
 
   int state = 0;  // 1 found
@@ -50,3 +86,11 @@ class C_Varnex_Shared_OCR_Trigger {
   // the linked field).
   std::vector<pat_res_candidate> pat_res_candidates;
 };
+
+using varn_trigger_list = std::vector<std::unique_ptr<C_Varnex_Shared_OCR_Trigger>>;
+
+// A list of triggers as the <trigger> children of `list`, and back (the list is replaced).
+void WriteTriggerList(pugi::xml_node list, const varn_trigger_list& triggers);
+void ReadTriggerList(const pugi::xml_node& list, varn_trigger_list& triggers);
+// Takes the trigger out of the list and frees it; nonzero when it was there.
+int RemoveTriggerFromList(varn_trigger_list& triggers, const C_Varnex_Shared_OCR_Trigger* trigger);

@@ -20,6 +20,7 @@
 
 #include <common/GuidString.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <memory>
@@ -91,6 +92,7 @@ int C_Varnex_Shared_Type::Load(C_Varnex_Job& job, const std::string& type_id, vo
     pugi::xml_node root = doc.document_element();
     name = root.attribute("name").value();
     version = root.attribute("version").as_int(1);
+    offset_detection = root.attribute("offset_detection").as_int(1);
     description = root.child("description").text().get();
     fields.clear();
     for (pugi::xml_node f : root.child("fields").children("field")) {
@@ -104,7 +106,9 @@ int C_Varnex_Shared_Type::Load(C_Varnex_Job& job, const std::string& type_id, vo
       ReadZonePlacement(f, *field);
       ReadXmlFields(f, "p", field->properties);
     }
+    ReadTriggerList(root.child("triggers"), triggers);
     if (client_.IsQMVConnected()) ReadRow();
+    job_ = &job;
     edited_ = 0;
     return 1;
   });
@@ -113,12 +117,13 @@ int C_Varnex_Shared_Type::Load(C_Varnex_Job& job, const std::string& type_id, vo
 void C_Varnex_Shared_Type::ReadRow() {
   qmk_recordset rs(client_);
   rs.add_param_id("id", guid);
-  if (!rs.do_select("SELECT status, editstatus, id_edituser FROM qmv_jobtypes WHERE id_type = :id"))
+  if (!rs.do_select("SELECT status, editstatus, id_edituser, edit_holder FROM qmv_jobtypes WHERE id_type = :id"))
     throw std::runtime_error(rs.last_error());
   if (rs.is_eof()) return;
   status = rs.get_val_string("status");
   editstatus = std::atoi(rs.get_val_string("editstatus").c_str());
   id_edituser = rs.get_val_string("id_edituser");
+  edit_holder = rs.get_val_string("edit_holder");
 }
 
 void C_Varnex_Shared_Type::EnsureRow(const std::string& job_id) {
@@ -143,6 +148,7 @@ int C_Varnex_Shared_Type::Save(C_Varnex_Job& job) {
     root.append_attribute("guid") = CheckedTypeId(guid).c_str();
     root.append_attribute("name") = name.c_str();
     root.append_attribute("version") = version;
+    root.append_attribute("offset_detection") = offset_detection;
     root.append_child("description").text() = description.c_str();
     pugi::xml_node list = root.append_child("fields");
     for (const auto& field : fields) {
@@ -157,9 +163,11 @@ int C_Varnex_Shared_Type::Save(C_Varnex_Job& job) {
       WriteZonePlacement(*field, f);
       WriteXmlFields(f, "p", field->properties);
     }
+    WriteTriggerList(root.append_child("triggers"), triggers);
     std::filesystem::create_directories(job.GetDocTypesDir());
     SaveXmlAtomically(doc, FilePath(job));
     if (client_.IsQMVConnected()) EnsureRow(job.GetGuid());
+    job_ = &job;
     edited_ = 0;
     return 1;
   });
@@ -180,10 +188,48 @@ int C_Varnex_Shared_Type::GetTypeVersion(C_Varnex_Job& job, const std::string& t
   return type.Load(job, type_id) ? type.version : 0;
 }
 
-std::string C_Varnex_Shared_Type::GetThumbNailOR(C_Varnex_Job& job) const {
-  std::string path = job.GetDocTypesDir() + "/" + varn_canonical_id(guid) + ".png";
+namespace {
+
+// The type's image files: the sample page and its two previews.
+constexpr const char* kSampleSuffix = ".png";
+constexpr const char* kThumbnailSuffix = "_thumb.png";
+constexpr const char* kThumbnailHRSuffix = "_hr.png";
+
+std::string ImageOfType(C_Varnex_Job& job, const std::string& guid, const char* suffix) {
+  if (guid.empty()) return "";
+  std::string path = job.GetDocTypesDir() + "/" + varn_canonical_id(guid) + suffix;
   return std::filesystem::exists(path) ? path : "";
 }
+
+}  // namespace
+
+std::string C_Varnex_Shared_Type::GetThumbNailOR(C_Varnex_Job& job) const {
+  return ImageOfType(job, guid, kSampleSuffix);
+}
+std::string C_Varnex_Shared_Type::GetCachedThumbNail(C_Varnex_Job& job) const {
+  return ImageOfType(job, guid, kThumbnailSuffix);
+}
+std::string C_Varnex_Shared_Type::GetThumbNailHR(C_Varnex_Job& job) const {
+  return ImageOfType(job, guid, kThumbnailHRSuffix);
+}
+
+int C_Varnex_Shared_Type::SaveLocal(C_Varnex_Job& job, const std::string& thumbnail, const std::string& thumbnail_hr,
+                                    const std::string& sample, int) {
+  if (!Save(job)) return 0;
+  return CoreGuard("C_Varnex_Shared_Type::SaveLocal", [&] {
+    const std::pair<const std::string*, const char*> images[] = {
+        {&thumbnail, kThumbnailSuffix}, {&thumbnail_hr, kThumbnailHRSuffix}, {&sample, kSampleSuffix}};
+    for (const auto& [source, suffix] : images) {
+      if (source->empty() || !std::filesystem::exists(*source)) continue;
+      const std::string target = job.GetDocTypesDir() + "/" + CheckedTypeId(guid) + suffix;
+      if (std::filesystem::path(*source) != std::filesystem::path(target))
+        std::filesystem::copy_file(*source, target, std::filesystem::copy_options::overwrite_existing);
+    }
+    return 1;
+  });
+}
+
+int C_Varnex_Shared_Type::Reload() { return job_ && !guid.empty() ? Load(*job_, guid, nullptr) : 0; }
 
 C_Varnex_Shared_Type_DataField* C_Varnex_Shared_Type::GetField(const std::string& key) const {
   for (const auto& field : fields)
@@ -205,6 +251,39 @@ int C_Varnex_Shared_Type::DeleteObject(const std::string& datafield) {
       return 1;
     }
   return 0;
+}
+
+void C_Varnex_Shared_Type::CleanObjs() {
+  fields.clear();
+  triggers.clear();
+  edited_ = 1;
+}
+
+C_Varnex_Shared_OCR_Trigger* C_Varnex_Shared_Type::AddTrigger(std::unique_ptr<C_Varnex_Shared_OCR_Trigger> trigger) {
+  if (trigger->trigger_id.empty()) trigger->trigger_id = NewGuidString();
+  triggers.push_back(std::move(trigger));
+  edited_ = 1;
+  return triggers.back().get();
+}
+
+int C_Varnex_Shared_Type::removeTrigger(const C_Varnex_Shared_OCR_Trigger* trigger) {
+  const int removed = RemoveTriggerFromList(triggers, trigger);
+  if (removed) edited_ = 1;
+  return removed;
+}
+
+int C_Varnex_Shared_Type::RenameReferencedTrigger(const std::string& old_name, const std::string& new_name) {
+  int changed = 0;
+  for (const auto& field : fields) {
+    std::vector<std::string> names = field->LinkedTriggerNames();
+    if (std::find(names.begin(), names.end(), old_name) == names.end()) continue;
+    std::string list;
+    for (const std::string& name : names) list += (list.empty() ? "" : "|") + (name == old_name ? new_name : name);
+    field->properties["linkedtriggers"] = list;
+    ++changed;
+  }
+  if (changed) edited_ = 1;
+  return changed;
 }
 
 namespace {
@@ -274,11 +353,12 @@ int C_Varnex_Shared_Type::db_CheckOut(C_Varnex_Batch* batch, const std::string& 
     qmk_recordset rs(client_);
     rs.add_param_id("user", user_id);
     rs.add_param("now", NowLocalTm());
+    rs.add_param("identity", client_.lock_owner());
     rs.add_param_id("id", guid);
     rs.add_param_id("holder", user_id);
     bool taken = rs.execute_or_throw(
-                     "UPDATE qmv_jobtypes SET editstatus = 1, id_edituser = :user, updated = :now WHERE id_type = :id "
-                     "AND (editstatus = 0 OR id_edituser = :holder)") == 1;
+                     "UPDATE qmv_jobtypes SET editstatus = 1, id_edituser = :user, edit_holder = :identity, "
+                     "updated = :now WHERE id_type = :id AND (editstatus = 0 OR id_edituser = :holder)") == 1;
     ReadRow();
     return taken ? 1 : 0;
   });
@@ -291,7 +371,8 @@ int C_Varnex_Shared_Type::db_CheckIn(C_Varnex_Job& /*job*/, const std::string& u
     rs.add_param_id("id", guid);
     rs.add_param_id("user", user_id);
     rs.execute_or_throw(
-        "UPDATE qmv_jobtypes SET editstatus = 0, id_edituser = NULL, updated = :now WHERE id_type = :id "
+        "UPDATE qmv_jobtypes SET editstatus = 0, id_edituser = NULL, edit_holder = NULL, updated = :now "
+        "WHERE id_type = :id "
         "AND id_edituser = :user");
     ReadRow();
     return editstatus == 0 ? 1 : 0;
@@ -396,7 +477,21 @@ int C_Varnex_Shared_Type::C_Varnex_Shared_Type_DataField_CheckUpdatedLinkedPosit
 int C_Varnex_Shared_Type::OnCommented_DocumentType_Recipients(C_Varnex_Batch* /*batch*/, varn_item* /*document*/,
                                                               C_Varnex_Job* job, const std::string& user,
                                                               const std::string& /*text*/) {
+  return LogRecipients("DocumentTypeCommented", job, user);
+}
+
+int C_Varnex_Shared_Type::OnDocumentType_ToReview_Recipients(C_Varnex_Batch*, varn_item*, C_Varnex_Job* job,
+                                                             const std::string& user) {
+  return LogRecipients("DocumentTypeToReview", job, user);
+}
+
+int C_Varnex_Shared_Type::OnDocumentType_Configured_Recipients(C_Varnex_Batch*, varn_item*, C_Varnex_Job* job,
+                                                               const std::string& user) {
+  return LogRecipients("DocumentTypeConfigured", job, user);
+}
+
+int C_Varnex_Shared_Type::LogRecipients(const char* activity, C_Varnex_Job* job, const std::string& user) {
   std::string where = job ? job->Name + "/" : "";
-  return qmv_user::log_user_activity(client_, client_.current_user_id(), "DocumentTypeCommented",
-                                     where + name + "/user:" + user, 1, guid, "document_type", 0);
+  return qmv_user::log_user_activity(client_, client_.current_user_id(), activity, where + name + "/user:" + user, 1,
+                                     guid, "document_type", 0);
 }

@@ -3,6 +3,7 @@
 // row in qmv_jobtypes with the status and the check-out (editstatus, id_edituser) that lets
 // one editor at a time change it. The definition is <job folder>/doctypes/<id>.xml.
 
+#include "C_Varnex_Shared_OCR_Trigger.h"
 #include "C_Varnex_Shared_Type_DataField.h"
 
 #include <memory>
@@ -24,6 +25,13 @@ class C_Varnex_Shared_Type {
   int Load(C_Varnex_Job& job, const std::string& guid, void* field_map = nullptr);
   // Writes the definition and the row; a new type gets an id. Nonzero on success.
   int Save(C_Varnex_Job& job);
+  // Saves the type in the job's folder (a type whose id was cleared gets a new one) with the
+  // given sample images (files; "" or a missing file: none) copied as its own. Nonzero on
+  // success.
+  int SaveLocal(C_Varnex_Job& job, const std::string& thumbnail, const std::string& thumbnail_hr,
+                const std::string& sample, int flag = 1);
+  // Reads the definition and the row again from the job it was loaded from or saved in.
+  int Reload();
   int RenameType(C_Varnex_Job& job, const std::string& name);
   void SetEdited(int edited = 1) { edited_ = edited; }
 
@@ -32,12 +40,23 @@ class C_Varnex_Shared_Type {
   static std::string GetTypeName(C_Varnex_Job& job, const std::string& guid);
   // The version of the job's type; 0 when it does not load.
   static int GetTypeVersion(C_Varnex_Job& job, const std::string& guid);
-  // The sample image of the type ("" when it has none).
+  // The sample image of the type, its small and its large preview ("" when it has none).
   std::string GetThumbNailOR(C_Varnex_Job& job) const;
+  std::string GetCachedThumbNail(C_Varnex_Job& job) const;
+  std::string GetThumbNailHR(C_Varnex_Job& job) const;
   C_Varnex_Shared_Type_DataField* GetField(const std::string& key) const;
   C_Varnex_Shared_Type_DataField* AddField(const std::string& datafield);
   // Removes the zone of that field (by name); nonzero when there was one.
   int DeleteObject(const std::string& datafield);
+  // Removes every zone and every trigger of the type.
+  void CleanObjs();
+  // Appends a trigger to the type's own list (trigger-engine version 2 on); returns it.
+  C_Varnex_Shared_OCR_Trigger* AddTrigger(std::unique_ptr<C_Varnex_Shared_OCR_Trigger> trigger);
+  // Takes the trigger out of the type's own list and frees it; nonzero when it was there.
+  int removeTrigger(const C_Varnex_Shared_OCR_Trigger* trigger);
+  // Renames the trigger in the linked-trigger lists of the type's zones; the number of zones
+  // changed.
+  int RenameReferencedTrigger(const std::string& old_name, const std::string& new_name);
   // Reads the zone of the field on the document with `reader` (varn_zone_reader::ReadField):
   // on the page of the first of its linked triggers found on a page ("trigger_stat_<t>" "1"),
   // the zone placed by that trigger, else on the first page its page rule gives. Pages are
@@ -47,7 +66,8 @@ class C_Varnex_Shared_Type {
                     int default_dpi);
 
   // Check-out for editing: CanEdit is nonzero when nobody or `user_id` holds the type;
-  // CheckOut takes it in one conditional UPDATE; CheckIn gives it back.
+  // CheckOut takes it in one conditional UPDATE and records the client's lock owner (one per session) as
+  // the holder identity; CheckIn gives it back.
   int db_CanEditType(C_Varnex_Job& job, const std::string& user_id);
   int db_CheckOut(C_Varnex_Batch* batch, const std::string& user_id);
   int db_CheckIn(C_Varnex_Job& job, const std::string& user_id);
@@ -75,24 +95,35 @@ class C_Varnex_Shared_Type {
   static int C_Varnex_Shared_Type_DataField_CheckUpdatedLinkedPosition(C_Varnex_Shared_Type_DataField* field,
                                                                        varn_item* page, void* a, void* b,
                                                                        C_Varnex_Batch* batch);
-  // Notification hook: recorded in the activity log.
+  // Notification hooks: recorded in the activity log ("DocumentTypeCommented",
+  // "DocumentTypeToReview", "DocumentTypeConfigured").
   int OnCommented_DocumentType_Recipients(C_Varnex_Batch* batch, varn_item* document, C_Varnex_Job* job,
                                           const std::string& user, const std::string& text);
+  int OnDocumentType_ToReview_Recipients(C_Varnex_Batch* batch, varn_item* document, C_Varnex_Job* job,
+                                         const std::string& user);
+  int OnDocumentType_Configured_Recipients(C_Varnex_Batch* batch, varn_item* document, C_Varnex_Job* job,
+                                           const std::string& user);
 
   std::string guid;
   std::string name;
   std::string description;
   int version = 1;
-  std::string status;       // from the row: "configured", "toreview", …
-  int editstatus = 0;       // 1 while checked out
-  std::string id_edituser;  // who holds it
+  std::string status;        // from the row: "configured", "toreview", …
+  int editstatus = 0;        // 1 while checked out
+  std::string id_edituser;   // who holds it
+  std::string edit_holder;   // the session identity of the check-out (varn_client::lock_owner)
+  int offset_detection = 1;  // 1: zones follow the page's detected offset
+  // The type's own triggers (trigger-engine version 2 on).
+  varn_trigger_list triggers;
   std::vector<std::unique_ptr<C_Varnex_Shared_Type_DataField>> fields;
 
  private:
   std::string FilePath(C_Varnex_Job& job) const;
   void ReadRow();
   void EnsureRow(const std::string& job_id);
+  int LogRecipients(const char* activity, C_Varnex_Job* job, const std::string& user);
 
   varn_client& client_;
+  C_Varnex_Job* job_ = nullptr;  // the job it was loaded from or saved in
   int edited_ = 0;
 };

@@ -35,11 +35,11 @@ TEST_P(JobModelTest, ConfigurationRoundTripsByEveryKey) {
   job.custom_actions.push_back({"Aprobar", "Aprueba el documento", "SetValue(\"x\")"});
   job.settings["input_base_name"] = "Lote";
   job.db_links.push_back({"Proveedores", "erp.proveedores"});
-  job.AddTrigger("CIF")->properties["trigger_action"] = "createfieldposlink";
+  job.AddTrigger("CIF")->trigger_action = "createfieldposlink";
   C_Varnex_Shared_OCR_Trigger* owned_trigger = job.AddTrigger("TOTAL");
-  owned_trigger->properties["trigger_doctype_owned"] = "true";
-  owned_trigger->properties["trigger_doctype_guid"] = "0F8FAD5B-D9CB-469F-A165-70867728950E";
-  owned_trigger->left = 12.5f;
+  owned_trigger->trigger_doctype_owned = 1;
+  owned_trigger->trigger_doctype_guid = "0F8FAD5B-D9CB-469F-A165-70867728950E";
+  owned_trigger->trigger_zone[0] = 12.5f;
   ASSERT_TRUE(job.Save(0));
   for (const std::string& key :
        {std::string(kJob), job.GetGuid(), std::string(kJob) + "@" + job.GetGuid(), "{" + job.GetGuid() + "}"}) {
@@ -72,10 +72,10 @@ TEST_P(JobModelTest, ConfigurationRoundTripsByEveryKey) {
     auto of_own = loaded.GetTriggersVector(&own_type, nullptr, owned);
     EXPECT_EQ(owned, 0);
     ASSERT_EQ(of_own.size(), 2u);
-    EXPECT_FLOAT_EQ(of_own[1]->left, 12.5f);
+    EXPECT_FLOAT_EQ(of_own[1]->trigger_zone[0], 12.5f);
     auto of_other = loaded.GetTriggersVector(&other_type, nullptr, owned);
     ASSERT_EQ(of_other.size(), 1u);
-    EXPECT_EQ(of_other[0]->get_property("trigger_action"), "createfieldposlink");
+    EXPECT_EQ(of_other[0]->trigger_action, "createfieldposlink");
     ASSERT_EQ(loaded.db_links.size(), 1u);
     EXPECT_EQ(loaded.db_links[0].target, "erp.proveedores");
   }

@@ -324,7 +324,8 @@ TEST_P(ZoneReadingTest, JobFindsTriggersTheTypeSees) {
   other.guid = "22222222-2222-2222-2222-222222222222";
   C_Varnex_Shared_OCR_Trigger* global = job.AddTrigger("GLOBAL");
   C_Varnex_Shared_OCR_Trigger* owned = job.AddTrigger("PROPIO");
-  owned->properties = {{"trigger_doctype_owned", "true"}, {"trigger_doctype_guid", "{" + own.guid + "}"}};
+  owned->trigger_doctype_owned = 1;
+  owned->trigger_doctype_guid = "{" + own.guid + "}";
   EXPECT_EQ(job.FindTrigger("GLOBAL", &other, nullptr), global);
   EXPECT_EQ(job.FindTrigger("PROPIO", &own, nullptr), owned);
   EXPECT_EQ(job.FindTrigger("PROPIO", &other, nullptr), nullptr);

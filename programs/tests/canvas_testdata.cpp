@@ -54,8 +54,8 @@ bool SaveCanvasType(C_Varnex_Job& job, C_Varnex_Shared_Type& type) {
   }
   if (!type.Save(job)) return Fail("canvas type: cannot save");
   C_Varnex_Shared_OCR_Trigger* trigger = job.AddTrigger("NIF");
-  trigger->left = 100, trigger->top = 10, trigger->right = 140, trigger->bottom = 20;
-  trigger->properties["trigger_showonpage"] = "0";
+  trigger->trigger_zone = {100, 10, 140, 20};
+  trigger->trigger_showonpage = 0;
   return job.Save(0) || Fail("job: cannot save the trigger");
 }
 

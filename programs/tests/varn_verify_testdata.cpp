@@ -13,6 +13,15 @@
 //   varn_verify_testdata --itags USER PASSWORD [USER_TYPE]
 // makes the job "Claves" with its master keys, USER with a role on it and the batch "MK001"
 // (see masterkey_testdata.h); prints "Claves\MK001".
+//   varn_verify_testdata --templates USER PASSWORD [USER_TYPE [BATCH]]
+// makes the job "Plantillas" for template configuration (trigger-engine version 1; the
+// triggers "ULTIMA" and "NUNCA" of the type "Configurar" and the global "GLOBAL"), USER with a
+// role on it, and the batch BATCH: "PL001" (default) with the types "Configurar",
+// "Revisar", "Listo", "Sin uso" and one with an 81-character name ("N" and 80 "x"), one
+// document of each used type (the first of 3 pages, "ULTIMA" found on its last page), or
+// "PL120" with the types "Tipo 001" to "Tipo 120", one one-page document each (another name:
+// the documents of "PL001" again, on the same types). Every type
+// starts "toconfigure"; the tests set other states in the table. Prints "Plantillas\BATCH".
 
 #include <core/batch/C_Varnex_Batch.h>
 #include <core/client/_varn_core_init.h>
@@ -143,6 +152,96 @@ bool EnsureBatch(varn_client& client, C_Varnex_Job& job, const std::string& batc
   return batch.db_sync_batch() || Fail("batch: cannot synchronise");
 }
 
+constexpr const char* kTemplatesJob = "Plantillas";
+
+bool EnsureTemplatesJob(varn_client& client, C_Varnex_Job& job) {
+  if (job.Load(kTemplatesJob, "", 0, 0)) return true;
+  job.basedir = kTemplatesJob;
+  job.Name = kTemplatesJob;
+  job.AddUserField("Importe", varn_user_field_info::type_amount);
+  job.flow_stages = {"input", "process", "index", "export"};
+  return job.Save(0) || Fail("templates job: cannot save");
+}
+
+// The job's type of that name, made (status "toconfigure") when missing.
+bool EnsureNamedType(varn_client& client, C_Varnex_Job& job, const std::string& name, C_Varnex_Shared_Type& type) {
+  qmk_recordset rs(client);
+  rs.add_param_id("j", job.GetGuid());
+  rs.add_param("n", name);
+  if (!rs.do_select("SELECT id_type FROM qmv_jobtypes WHERE id_job = :j AND name = :n")) return Fail("types");
+  if (!rs.is_eof()) return type.Load(job, rs.get_val_string("id_type")) || Fail("type: cannot load " + name);
+  type.name = name;
+  type.AddField("Importe");
+  return (type.Save(job) && type.db_SetStatus(job, "toconfigure", "")) || Fail("type: cannot save " + name);
+}
+
+// The first type's triggers: found on the last page ("ULTIMA"), never ("NUNCA"), and a global one.
+void AddTemplateTriggers(C_Varnex_Job& job, const C_Varnex_Shared_Type& type) {
+  if (!job.triggers.empty()) return;
+  for (const char* name : {"ULTIMA", "NUNCA"}) {
+    C_Varnex_Shared_OCR_Trigger* trigger = job.AddTrigger(name);
+    trigger->trigger_doctype_owned = 1;
+    trigger->trigger_doctype_guid = type.GetGuid();
+    trigger->trigger_textexist = name;
+    trigger->trigger_zone = {10, 10, 60, 20};
+  }
+  job.AddTrigger("GLOBAL")->trigger_zone = {10, 30, 60, 40};
+  job.Save(0);
+}
+
+bool EnsureTemplatesBatch(varn_client& client, C_Varnex_Job& job, const std::string& batch_name) {
+  std::vector<std::string> names;
+  if (batch_name == "PL120") {
+    for (int t = 1; t <= 120; ++t)
+      names.push_back((t < 10 ? "Tipo 00" : t < 100 ? "Tipo 0" : "Tipo ") + std::to_string(t));
+  } else {
+    names = {"Configurar", "Revisar", "Listo", "N" + std::string(80, 'x')};
+  }
+  C_Varnex_Batch batch(client, 0, &job);
+  if (!batch.Load(kTemplatesJob, batch_name, 0, 0, "created")) return Fail("batch: " + batch.GetLastErrorText());
+  if (batch.GetFS().get_item_count() > 0) return true;
+  if (batch_name != "PL120") {
+    C_Varnex_Shared_Type unused(client);
+    if (!EnsureNamedType(client, job, "Sin uso", unused)) return false;
+  }
+  const std::filesystem::path pages = std::filesystem::path(client.folders().temp_folder) / "templates_testdata";
+  for (size_t d = 0; d < names.size(); ++d) {
+    C_Varnex_Shared_Type type(client);
+    if (!EnsureNamedType(client, job, names[d], type)) return false;
+    if (d == 0 && batch_name != "PL120") AddTemplateTriggers(job, type);
+    varn_item* document = batch.StartNewDoc();
+    document->set_FieldValue("doc_status", "manual_index", 0);
+    batch.SetDocumentType(document, &type, 0);
+    const int page_count = d == 0 && batch_name != "PL120" ? 3 : 1;
+    for (int p = 1; p <= page_count; ++p)
+      if (batch.AddElementToJob(0, MakePage(pages, static_cast<int>(d) + 1, p), "") != 1)
+        return Fail("batch: cannot add a page");
+    if (page_count == 3) document->get_item(2)->set_FieldValue("trigger_stat_ULTIMA", "1", 0);
+    batch.EndLastDocument();
+  }
+  std::filesystem::remove_all(pages);
+  if (!batch.Save("")) return Fail("batch: cannot save: " + batch.GetLastErrorText());
+  return batch.db_sync_batch() || Fail("batch: cannot synchronise");
+}
+
+int TemplatesData(const std::vector<std::string>& args) {
+  if (args.size() < 2 || args.size() > 4) {
+    std::cerr << "usage: varn_verify_testdata --templates USER PASSWORD [USER_TYPE [BATCH]]" << std::endl;
+    return 2;
+  }
+  _varn_core_init::initvarncore();
+  varn_client client;
+  if (!ConnectTestClient(client, "varn_verify_testdata")) return 1;
+  C_Varnex_Job job(client, 0);
+  const std::string batch_name = args.size() > 3 ? args[3] : "PL001";
+  if (!EnsureTemplatesJob(client, job) ||
+      !EnsureUser(client, job, args[0], args[1], args.size() > 2 ? args[2] : "editor") ||
+      !EnsureTemplatesBatch(client, job, batch_name))
+    return 1;
+  std::cout << kTemplatesJob << "\\" << batch_name << std::endl;
+  return 0;
+}
+
 int MasterKeyData(const std::vector<std::string>& args) {
   if (args.size() < 2 || args.size() > 3) {
     std::cerr << "usage: varn_verify_testdata --masterkeys USER PASSWORD [USER_TYPE]" << std::endl;
@@ -185,6 +284,7 @@ int main(int argc, char* argv[]) {
   if (canvas) args.erase(args.begin());
   if (!args.empty() && args[0] == "--masterkeys") return MasterKeyData({args.begin() + 1, args.end()});
   if (!args.empty() && args[0] == "--itags") return ItagData({args.begin() + 1, args.end()});
+  if (!args.empty() && args[0] == "--templates") return TemplatesData({args.begin() + 1, args.end()});
   if (args.size() < 2 || args.size() > 4) {
     std::cerr << "usage: varn_verify_testdata USER PASSWORD [BATCH [USER_TYPE]]" << std::endl;
     return 2;

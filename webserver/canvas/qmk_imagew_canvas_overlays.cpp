@@ -133,8 +133,8 @@ void qmk_imagew_canvas::AddTriggersOf(const std::string& type_id, const std::str
 void qmk_imagew_canvas::AddTriggerObject(C_Varnex_Shared_OCR_Trigger* trigger) {
   if (!trigger) return;
   int x = 0, y = 0, right = 0, bottom = 0;
-  if (!MMToPixNoZoom(trigger->left, trigger->top, x, y) ||
-      !MMToPixNoZoom(trigger->right, trigger->bottom, right, bottom))
+  if (!MMToPixNoZoom(trigger->trigger_zone[0], trigger->trigger_zone[1], x, y) ||
+      !MMToPixNoZoom(trigger->trigger_zone[2], trigger->trigger_zone[3], right, bottom))
     return;
   std::string auto_corrected = "0";
   const std::string& name = trigger->trigger_name;

@@ -40,7 +40,7 @@ webui::WPushButton* AddToolButton(webui::WToolBar* toolbar, const std::string& i
   auto* button = toolbar->addButton(std::make_unique<webui::WPushButton>());
   button->setIcon(webui::WLink(icon));
   button->setToolTip(qmk_loc_current(tooltip));
-  button->setAttributeValue("tabindex", "-1");
+  button->setTabIndex(-1);
   return button;
 }
 
@@ -145,7 +145,7 @@ std::unique_ptr<webui::WVBoxLayout> qmk_batch_tableview::CreateView(int filter_f
   filter_edit->setObjectName("batch_grid_filter");
   filter_edit->setPlaceholderText(qmk_loc_current("Escriba filtro..."));
   filter_edit->setWidth(webui::WLength(220));
-  filter_edit->setAttributeValue("tabindex", "-1");
+  filter_edit->setTabIndex(-1);
   // Every change of the text counts, pasted or cut text too, not only typed keys.
   connections_.emplace_back(filter_edit->textInput().connect([this] { Handle_SearchBoxEdited(); }));
   layout->addWidget(std::move(bar), 0);

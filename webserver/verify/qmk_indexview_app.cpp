@@ -8,11 +8,8 @@
 #include "qmk_indexview_watchdog.h"
 #include "qmk_indexview_widgets.h"
 #include "qmk_side_panel.h"
-#include "qmk_trigger_panel.h"
 #include "qmv_xdblinksform.h"
 #include "varn_batch_docs_thumb_big.h"
-#include "varn_doctype_config_tasks.h"
-#include "varn_doctype_props.h"
 #include "varn_inputform.h"
 
 #include <webserver/canvas/qmk_imagew_canvas.h>
@@ -412,17 +409,19 @@ void qmk_indexview_app::BuildStatusBox() {
 
 void qmk_indexview_app::BuildTemplatePanels() {
   if (mode != 1) return;
-  panels_->type_tasks = std::make_unique<varn_doctype_config_tasks>(batch.get());
-  panels_->type_tasks->selected().connect([this](const std::string& selection) { handle_OnSelectedType(selection); });
+  panels_->type_tasks = qmk_create_side_panel(qmk_side_panel_kind::doctype_tasks, "varn_doctype_config_tasks");
+  panels_->type_tasks->batch = batch.get();
+  panels_->type_tasks->typeSelected.connect([this](const std::string& selection) { handle_OnSelectedType(selection); });
   auto tasks_scroll = std::make_unique<webui::WScrollArea>();
   auto tasks_view = panels_->type_tasks->CreateView();
   panels_->type_tasks_view = tasks_view.get();
   tasks_scroll->setWidget(std::move(tasks_view));
   panels_->type_tasks_scroll = areas_->thumbs_column->insertWidget(0, std::move(tasks_scroll));
-  panels_->type_props = std::make_unique<varn_doctype_props>(batch.get());
-  panels_->type_props->typeUpdated().connect([this] { UpdateStatusText(); });
-  panels_->type_props->typeUpdatedReprocess().connect([this] { handle_document_reprocess(); });
-  panels_->type_props->refineTypeByText().connect([this] { Activation(); });
+  panels_->type_props = qmk_create_side_panel(qmk_side_panel_kind::doctype_props, "varn_doctype_props");
+  panels_->type_props->batch = batch.get();
+  panels_->type_props->typeUpdated.connect([this] { UpdateStatusText(); });
+  panels_->type_props->typeUpdatedReprocess.connect([this] { handle_document_reprocess(); });
+  panels_->type_props->refineTypeByTextStarted.connect([this] { Activation(); });
   auto props_scroll = std::make_unique<webui::WScrollArea>();
   props_scroll->setHeight(webui::WLength(225));
   props_scroll->setWidget(panels_->type_props->CreateView());

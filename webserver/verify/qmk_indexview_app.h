@@ -18,6 +18,7 @@
 
 class C_Varnex_Batch;
 class C_Varnex_Job;
+class C_Varnex_Shared_OCR_Trigger;
 class C_Varnex_Shared_Type;
 class qmk_app;
 class WImageThumb;
@@ -87,6 +88,18 @@ class qmk_indexview_app : public qmk_screen {
   // Timings (tests shorten them): the heartbeat interval and the watchdog's sleep step.
   static int HeartbeatMilliseconds();
   static int WatchdogStepMilliseconds();
+
+  // Runs the properties dialog of the trigger (nothing for none); after an applied run saves
+  // the job and the document type (while nobody else holds it); then fills the trigger panel
+  // again and clears its busy mark.
+  void handle_OnTriggerProperties(C_Varnex_Shared_OCR_Trigger* trigger);
+  // Adds the trigger's name once to the field zone's linked triggers in the current document
+  // type, with the zone's offset from the trigger's rectangle, and saves the type. Nonzero
+  // when the type was saved.
+  int AddTriggerToField(const std::string& field_name, const std::string& trigger_name);
+  // The same in a given type for the user (no save while another user holds the type).
+  static int LinkTriggerToZone(C_Varnex_Shared_Type& type, C_Varnex_Job& job, const std::string& user_id,
+                               const std::string& field_name, const std::string& trigger_name);
 
   int mode = 0;
   int zoom_zones = 1;
@@ -172,6 +185,10 @@ class qmk_indexview_app : public qmk_screen {
   void ConnectFormSignals();
   void ConnectCanvasSignals();
   void ShowDocumentTypeOnCanvas(varn_item* document);
+  // Hands the trigger panel what the workspace shows and fills it.
+  void FillTriggerPanel();
+  // The page's words whose centre lies in the trigger's rectangle.
+  std::vector<std::string> WordsOfTrigger(const C_Varnex_Shared_OCR_Trigger& trigger) const;
   void BuildBatchTable();
   void handle_ondocument_selected(varn_item* document);
   void handle_reprocess_search();

@@ -12,6 +12,7 @@
 #include "qmk_indexview_toolbars.h"
 #include "qmk_indexview_watchdog.h"
 #include "qmk_indexview_widgets.h"
+#include "qmk_side_panel.h"
 #include "varn_batch_docs_thumb_big.h"
 #include "varn_document_filter.h"
 #include "varn_inputform.h"
@@ -253,10 +254,14 @@ void qmk_indexview_app::ShowDocumentTypeOnCanvas(varn_item* document) {
     if (type->Load(*batch->GetJob(), type_id, nullptr)) edit_type = std::move(type);
   }
   canvas->SetDocumentType(edit_type.get());
+  if (batch->GetJob()) batch->GetJob()->current_doc_type = edit_type.get();
+  if (panels_->type_props) panels_->type_props->SetDocumentType(edit_type.get(), edit_type ? document : nullptr);
 }
 
 // A page the canvas marks viewed shows its mark on the strip.
 void qmk_indexview_app::ConnectCanvasSignals() {
+  canvas->OnTriggerProperties.connect(
+      [this](C_Varnex_Shared_OCR_Trigger* trigger) { handle_OnTriggerProperties(trigger); });
   canvas->OnPageViewed.connect([this](varn_item* page) {
     if (!areas_->thumbs) return;
     const auto thumb = areas_->thumbs->ui_thumb.find(page);

@@ -10,7 +10,6 @@
 #include "qmk_indexview_watchdog.h"
 #include "qmk_indexview_widgets.h"
 #include "qmk_side_panel.h"
-#include "qmk_trigger_panel.h"
 #include "qmv_xdblinksform.h"
 #include "varn_inputform.h"
 
@@ -46,7 +45,7 @@ std::unique_ptr<webui::WPushButton> qmk_indexview_app::MakeButton(const std::str
   if (!tooltip.empty()) button->setToolTip(qmk_loc(*app_, tooltip));
   if (!icon.empty()) button->setIcon(webui::WLink(icon));
   // The Tab key never stops on a toolbar button: it walks the form's fields.
-  button->setAttributeValue("tabindex", "-1");
+  button->setTabIndex(-1);
   button->setStyleClass("btn-light btn-sm");
   return button;
 }
@@ -105,7 +104,7 @@ void qmk_indexview_app::FillMainToolbar() {
   help->setTarget("_blank");
   help->setToolTip(qmk_loc(*app_, "Ir a la documentación"));
   help->setStyleClass("btn btn-light btn-sm");
-  help->setAttributeValue("tabindex", "-1");
+  help->setTabIndex(-1);
   help->setAttributeValue("rel", "noopener");
   toolbars_->btn_help = toolbars_->main_toolbar->addWidget(std::move(help));
   AddSeparator(toolbars_->main_toolbar);
@@ -118,8 +117,8 @@ void qmk_indexview_app::FillMainToolbar() {
 void qmk_indexview_app::AddFiltersButton() {
   auto split = std::make_unique<webui::WSplitButton>(qmk_loc(*app_, "Filtros"));
   split->actionButton()->setIcon(webui::WLink("qmv/icons_o/16x16/funnel.png"));
-  split->actionButton()->setAttributeValue("tabindex", "-1");
-  split->dropDownButton()->setAttributeValue("tabindex", "-1");
+  split->actionButton()->setTabIndex(-1);
+  split->dropDownButton()->setTabIndex(-1);
   auto menu = std::make_unique<webui::WPopupMenu>();
   struct Entry {
     const char* text;
@@ -269,8 +268,8 @@ void qmk_indexview_app::CreateSidePanels() {
     panels_->master_view->hide();
   }
   if (panels_->btn_triggers) {
-    panels_->trigger_panel = std::make_unique<qmk_trigger_panel>();
-    panels_->trigger_panel->reprocess().connect([this] { handle_document_reprocess(); });
+    panels_->trigger_panel = qmk_create_side_panel(qmk_side_panel_kind::trigger, "qmk_trigger_panel");
+    panels_->trigger_panel->documentTypeChanged.connect([this] { handle_document_reprocess(); });
     panels_->trigger_view = areas_->right_layout->addWidget(panels_->trigger_panel->create_view(), 1);
     panels_->trigger_view->hide();
   }
@@ -329,8 +328,7 @@ void qmk_indexview_app::handle_show_master_panel(webui::WPushButton*) {
 
 void qmk_indexview_app::handle_show_trigger_panel(webui::WPushButton*) {
   SelectSideButton(panels_->btn_triggers);
-  panels_->trigger_panel->set_current(this, batch.get(), canvas, canvas->document, canvas->page, nullptr,
-                                      edit_type.get(), FormFieldText());
+  FillTriggerPanel();
   panels_->trigger_view->show();
   Activation();
 }

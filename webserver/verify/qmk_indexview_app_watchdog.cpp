@@ -9,11 +9,8 @@
 #include "qmk_indexview_toolbars.h"
 #include "qmk_indexview_watchdog.h"
 #include "qmk_side_panel.h"
-#include "qmk_trigger_panel.h"
 #include "qmv_xdblinksform.h"
 #include "varn_batch_docs_thumb_big.h"
-#include "varn_doctype_config_tasks.h"
-#include "varn_doctype_props.h"
 #include "varn_inputform.h"
 
 #include <webserver/canvas/qmk_imagew_canvas.h>
@@ -157,6 +154,8 @@ void qmk_indexview_app::CheckInEditType() {
     const std::string& user = app_->user().id();
     if (edit_type->db_CanEditType(job, user) && edit_type->db_CheckIn(job, user)) edit_type->Save(job);
   }
+  if (batch && batch->GetJob() && batch->GetJob()->current_doc_type == edit_type.get())
+    batch->GetJob()->current_doc_type = nullptr;
   edit_type.reset();
 }
 

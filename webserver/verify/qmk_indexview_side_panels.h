@@ -7,10 +7,7 @@
 #include <vector>
 
 class qmk_side_panel;
-class qmk_trigger_panel;
 class qmv_xdblinksform;
-class varn_doctype_config_tasks;
-class varn_doctype_props;
 
 namespace webui {
 class WPushButton;
@@ -45,11 +42,12 @@ struct qmk_indexview_side_panels {
   webui::WWidget* master_view = nullptr;
   std::unique_ptr<qmk_side_panel> master_panel;  // made by the registered factory
   webui::WWidget* trigger_view = nullptr;
-  std::unique_ptr<qmk_trigger_panel> trigger_panel;
+  std::unique_ptr<qmk_side_panel> trigger_panel;  // made by the registered factory
 
-  std::unique_ptr<varn_doctype_props> type_props;
+  // Made by the registered factories, in template configuration only.
+  std::unique_ptr<qmk_side_panel> type_props;
   webui::WScrollArea* type_props_scroll = nullptr;
-  std::unique_ptr<varn_doctype_config_tasks> type_tasks;
+  std::unique_ptr<qmk_side_panel> type_tasks;
   webui::WWidget* type_tasks_view = nullptr;
   webui::WScrollArea* type_tasks_scroll = nullptr;
 };

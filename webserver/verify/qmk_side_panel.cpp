@@ -39,6 +39,8 @@ int qmk_side_panel::set_current(qmk_indexview_app*, const std::string& new_field
   return new_batch && new_document ? 1 : 0;
 }
 
+void qmk_side_panel::SetDocumentType(C_Varnex_Shared_Type*, varn_item*) {}
+
 void qmk_side_panel::Remember(C_Varnex_Batch* new_batch, varn_item* new_document, varn_item* new_page,
                               const std::string& new_field) {
   batch = new_batch;

@@ -13,6 +13,7 @@
 #include <string>
 
 class C_Varnex_Batch;
+class C_Varnex_Shared_Type;
 class qmk_indexview_app;
 class varn_item;
 
@@ -35,9 +36,31 @@ class qmk_side_panel : public webui::WObject {
   virtual int set_current(qmk_indexview_app* owner, const std::string& field, C_Varnex_Batch* batch,
                           varn_item* document, varn_item* page);
 
+  // The document type of the current document (may be null), and the document, for the
+  // panels that show it; the base keeps nothing.
+  virtual void SetDocumentType(C_Varnex_Shared_Type* type, varn_item* document);
+  // Builds the panel's contents again from what it was last given.
+  virtual int PopulateItem() { return 1; }
+  // Brings the panel's widgets into line with what it shows.
+  virtual void Activation() {}
+  // How often the user set a type to "configured" in this panel.
+  virtual int ConfiguredCount() const { return 0; }
+  // Runs the panel's "to configure" action as its button would.
+  virtual void RunToConfigure() {}
+
   // Emitted after the panel changed the document's type, the key's default or links; the
   // workspace reprocesses the current document.
   webui::Signal<> documentTypeChanged;
+  // The document-type panels: the type's lock or status changed; the batch's documents are to
+  // be read again with the changed type; a subtype by text was started; a task was chosen
+  // (its key: "**historydlg**", "**searchsdlg**", "**viewall**", "**nomasterkey**",
+  // "**multimasterkey**" or a type id without braces).
+  webui::Signal<> typeUpdated;
+  webui::Signal<> typeUpdatedReprocess;
+  webui::Signal<> refineTypeByTextStarted;
+  webui::Signal<std::string> typeSelected;
+  // The trigger panel: 1 while it runs a trigger's dialog through the workspace.
+  int busy = 0;
 
   C_Varnex_Batch* batch = nullptr;
   varn_item* document = nullptr;
@@ -52,7 +75,7 @@ class qmk_side_panel : public webui::WObject {
 };
 
 // The panels made by factories of other folders.
-enum class qmk_side_panel_kind { master_key, itag, count };
+enum class qmk_side_panel_kind { master_key, itag, trigger, doctype_props, doctype_tasks, count };
 
 using qmk_side_panel_factory = std::function<std::unique_ptr<qmk_side_panel>()>;
 

@@ -259,7 +259,7 @@ void varn_batch_docs_thumb_big::BuildHeader(webui::WContainerWidget* cell, WImag
   header->setAttributeValue("style", "margin:0px");
   auto* box = header->elementAt(0, 0)->addNew<webui::WCheckBox>();
   box->setHeight(webui::WLength(16));
-  box->setAttributeValue("tabindex", "-1");
+  box->setTabIndex(-1);
   box->setToolTip(qmk_loc_current("Ver menu de acciones"));
   thumb->set_state_check(box);
   thumb->doc_caption = header->elementAt(0, 1)->addNew<webui::WText>();

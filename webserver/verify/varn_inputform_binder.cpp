@@ -251,7 +251,7 @@ void varn_inputform_binder::BindFastLoad(varn_user_field_info* field, const varn
     return;
   }
   const std::string decoded = rules::DecodedOffer(offer);
-  link->setAttributeValue("tabindex", "-1");
+  link->setTabIndex(-1);
   link->setToolTip(rules::Filled(form_.Loc("Cargar valor '%s'"), decoded));
   link->setText(std::string(look::kFastLoadIcon) + _htmlenc(rules::FastLoadShownOffer(decoded)));
   link->enable();

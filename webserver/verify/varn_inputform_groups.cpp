@@ -64,7 +64,7 @@ void varn_inputform_groups::BuildXsdGroup(webui::WTemplate& layout, varn_user_fi
     auto* check = box->addNew<webui::WCheckBox>();
     check->setToolTip(form_.Loc("Permite mostrar/ocultar este grupo para este tipo de documento"));
     look::SetCursor(*check, webui::Cursor::PointingHand);
-    check->setAttributeValue("tabindex", "-1");
+    check->setTabIndex(-1);
     check->setHidden(form_.mode != 1);
     check->setObjectName("groupcheck_" + field->GetName());
     xsd_checks_[field] = check;

@@ -91,7 +91,7 @@ void varn_inputform_row::BuildControlTable(varn_inputform& form, webui::WTemplat
   if (field->get_property(varn_inputform::kFastLoad) == "true") {
     fastload_link =
         table->elementAt(0, 1)->addNew<webui::WAnchor>(webui::WLink("#"), std::string(look::kFastLoadIcon) + ".....");
-    fastload_link->setAttributeValue("tabindex", "-1");
+    fastload_link->setTabIndex(-1);
     fastload_link->setObjectName("fastload_" + name);
     fastload_link->clicked().connect([&form, field] { form.handle_FastLoadClicked(field); });
     icon_column = 2;

@@ -3,6 +3,8 @@
 #include <webui/WDateEdit.h>
 #include <webui/WLineEdit.h>
 #include <webui/WProgressBar.h>
+#include <webui/WPushButton.h>
+#include <webui/WSlider.h>
 #include <webui/WSuggestionPopup.h>
 #include <webui/web/EventDispatcher.h>
 
@@ -195,6 +197,50 @@ TEST_F(SuggestionPopupTest, TheMoreRowIsAlwaysShownAndAsksForTheWholeText) {
   ASSERT_EQ(call[1], "suggest.show");
   ASSERT_EQ(call[2][2].size(), 2u);
   EXPECT_EQ(call[2][2][0][1], "<b>Man</b>resa");
+}
+
+// The slider draws a range input with its limits, value and ticks; values the browser sends
+// are kept within the range, and a release reports the value.
+TEST(SliderTest, ValuesStayInTheRangeAndAReleaseReportsThem) {
+  WApplication app{WEnvironment()};
+  auto* slider = app.root()->addNew<WSlider>();
+  slider->setTickPosition(TickPosition::TicksAbove);
+  slider->setTickInterval(10);
+  slider->setMinimum(0);
+  slider->setMaximum(5);
+  slider->setValue(7);
+  EXPECT_EQ(slider->value(), 5);
+  slider->setValue(2);
+  std::string html;
+  slider->render(html);
+  EXPECT_NE(html.find("type=\"range\" class=\"form-range\" style=\"width:100%\" min=\"0\" max=\"5\" step=\"1\" "
+                      "value=\"2\""),
+            std::string::npos);
+  EXPECT_NE(html.find("<datalist id=\"" + slider->id() + "t\"><option value=\"0\"></datalist>"), std::string::npos);
+  std::vector<int> changes;
+  slider->valueChanged().connect([&](int value) { changes.push_back(value); });
+  struct Case {
+    const char* sent;
+    int value;
+  } cases[] = {{"4", 4}, {"9", 5}, {"-3", 0}, {"x", 0}, {"3", 3}};
+  for (const Case& c : cases) {
+    EventDispatcher::process(app, {{"_s", "change"}, {"_w", slider->id()}, {"v." + slider->id(), c.sent}}, 0);
+    EXPECT_EQ(slider->value(), c.value) << c.sent;
+  }
+  EXPECT_EQ(changes, (std::vector<int>{4, 5, 0, 0, 3}));
+  slider->setMaximum(2);
+  EXPECT_EQ(slider->value(), 2);
+}
+
+TEST(TabIndexTest, ATabIndexIsDrawnAndReadBack) {
+  WApplication app{WEnvironment()};
+  auto* button = app.root()->addNew<WPushButton>("Ok");
+  EXPECT_EQ(button->tabIndex(), 0);
+  button->setTabIndex(-1);
+  EXPECT_EQ(button->tabIndex(), -1);
+  std::string html;
+  button->render(html);
+  EXPECT_NE(html.find("tabindex=\"-1\""), std::string::npos);
 }
 
 TEST(ProgressBarTest, TextFollowsTheFormatOfThePercentage) {

@@ -189,11 +189,55 @@ TEST_F(WTreeViewTest, DrawsTheHeaderAndRowHeightAndReportsMouseUp) {
 TEST_F(WTreeViewTest, AColumnWidthSizesTheNodeTextsAndToolTipsAreKept) {
   model_->item(1)->setToolTip("the <b> leaf");
   tree_->setColumnWidth(0, WLength(250));
-  tree_->setColumnWidth(1, WLength(80));  // the tree draws column 0 only
-  EXPECT_EQ(tree_->columnWidth(1).isAuto(), true);
+  tree_->setColumnWidth(1, WLength(80));  // kept for a model with a second column
+  EXPECT_EQ(tree_->columnWidth(1).cssText(), "80px");
   const std::string html = nodes().html();
   EXPECT_NE(html.find("<span data-c=\"0\" style=\"display:inline-block;width:250px;"), std::string::npos);
   EXPECT_NE(html.find("<span data-c=\"0\" title=\"the &lt;b&gt; leaf\" style=\"display:inline-block;width:250px;"),
+            std::string::npos);
+}
+
+// Further columns are drawn beside the node, each under its header text and at its width; a
+// click on one names that cell and selects the node.
+TEST_F(WTreeViewTest, FurtherColumnsAreDrawnAndClickedBesideTheNode) {
+  model_->item(0)->setChild(0, 1, std::make_unique<WStandardItem>("id-a0"));
+  model_->setItem(1, 1, std::make_unique<WStandardItem>("id-<b>"));
+  model_->setHeaderData(0, Orientation::Horizontal, std::string("Triggers"));
+  tree_->setColumnWidth(0, WLength(267));
+  tree_->expand(model_->index(0, 0));
+  const std::string html = nodes().html();
+  EXPECT_NE(html.find("<span data-c=\"1\">id-&lt;b&gt;</span>"), std::string::npos);
+  EXPECT_NE(html.find("<span data-c=\"1\">id-a0</span>"), std::string::npos);
+  // The node without a second cell draws an empty one, so columns stay aligned.
+  EXPECT_NE(html.find("<span data-c=\"1\"></span>"), std::string::npos);
+  EXPECT_NE(html.find("<span class=\"webui-tree-title\" style=\"display:inline-block;width:267px;"), std::string::npos);
+  drawn();
+  std::vector<std::string> clicks;
+  tree_->clicked().connect(
+      [&](const WModelIndex& index, const WMouseEvent&) { clicks.push_back(asString(index.data())); });
+  click(3, "1");
+  click(1, "0");
+  EXPECT_EQ(clicks, (std::vector<std::string>{"id-<b>", "a0"}));
+  EXPECT_EQ(selected(), "a0");
+}
+
+TEST_F(WTreeViewTest, ExpandingToADepthOpensTheNodesAboveIt) {
+  struct Case {
+    int depth;
+    const char* drawn;
+  } cases[] = {{0, "a b"}, {1, "a a0 a1 b"}, {5, "a a0 a00 a1 b"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.depth);
+    tree_->collapse(model_->index(0, 0));
+    tree_->collapse(model_->index(0, 0, model_->index(0, 0)));
+    tree_->expandToDepth(c.depth);
+    EXPECT_EQ(drawn(), c.drawn);
+  }
+}
+
+TEST_F(WTreeViewTest, NodeIconsAreDrawnBeforeTheText) {
+  model_->item(1)->setIcon("qmv/icons_o/16x16/nav_right.png");
+  EXPECT_NE(nodes().html().find("<img class=\"webui-item-icon\" src=\"qmv/icons_o/16x16/nav_right.png\" alt=\"\">b"),
             std::string::npos);
 }
 

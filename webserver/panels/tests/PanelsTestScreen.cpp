@@ -1,6 +1,7 @@
 #include "PanelsTestScreen.h"
 
 #include "ItagTestControls.h"
+#include "TriggerTestControls.h"
 
 #include <webserver/panels/qmk_search_panel.h>
 #include <webserver/session/qmk_app.h>
@@ -33,6 +34,7 @@ int PanelsTestScreen::BuildView(webui::WVBoxLayout* layout, int) {
   visible_->setObjectName("visible_keys");
   itags_ = std::make_unique<ItagTestControls>();
   if (!itags_->Build(*box)) return 0;
+  triggers_ = std::make_unique<TriggerTestControls>(*batch_, box.get());
   layout->addWidget(std::move(box), 1);
   ShowVisible();
   return 1;

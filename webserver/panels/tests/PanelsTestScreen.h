@@ -9,6 +9,7 @@
 
 class C_Varnex_Batch;
 class ItagTestControls;
+class TriggerTestControls;
 
 namespace webui {
 class WText;
@@ -27,6 +28,7 @@ class PanelsTestScreen : public qmk_screen {
 
   std::unique_ptr<C_Varnex_Batch> batch_;
   std::unique_ptr<ItagTestControls> itags_;
+  std::unique_ptr<TriggerTestControls> triggers_;  // the trigger dialogs' controls
   webui::WText* visible_ = nullptr;
   webui::WText* result_ = nullptr;
 };

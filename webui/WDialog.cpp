@@ -96,9 +96,14 @@ void WDialog::render(std::string& out) const {
   out += " tabindex=\"-1\" role=\"dialog\"";
   if (modal_) out += " aria-modal=\"true\"";
   out += "><div class=\"modal-dialog modal-dialog-centered\"";
-  // The theme fixes a dialog's width; a width set on the dialog replaces it.
-  if (!width().isAuto()) out += " style=\"max-width:none;width:" + width().cssText() + "\"";
-  out += "><div class=\"modal-content\">";
+  // The theme fixes a dialog's width; a width set on the dialog replaces it. A height set
+  // (a percentage: of the window) is the content's, whose body then takes what the title and
+  // the footer leave.
+  std::string style;
+  if (!width().isAuto()) style += "max-width:none;width:" + width().cssText() + ";";
+  if (!height().isAuto()) style += "height:" + height().cssText() + ";min-height:0;";
+  if (!style.empty()) out += " style=\"" + style + "\"";
+  out += height().isAuto() ? "><div class=\"modal-content\">" : "><div class=\"modal-content webui-dialog-sized\">";
   titleBar_->render(out);
   contents_->render(out);
   footer_->render(out);

@@ -96,14 +96,15 @@ void WDialog::render(std::string& out) const {
   out += " tabindex=\"-1\" role=\"dialog\"";
   if (modal_) out += " aria-modal=\"true\"";
   out += "><div class=\"modal-dialog modal-dialog-centered\"";
-  // The theme fixes a dialog's width; a width set on the dialog replaces it. A height set
-  // (a percentage: of the window) is the content's, whose body then takes what the title and
-  // the footer leave.
+  // The theme fixes a dialog's width; a width set on the dialog replaces it. A height set as
+  // a percentage (of the window) is the content's, whose body then takes what the title and
+  // the footer leave; a dialog without one grows with its contents.
+  const bool sized = !height().isAuto() && height().unit() == LengthUnit::Percentage;
   std::string style;
   if (!width().isAuto()) style += "max-width:none;width:" + width().cssText() + ";";
-  if (!height().isAuto()) style += "height:" + height().cssText() + ";min-height:0;";
+  if (sized) style += "height:" + height().cssText() + ";min-height:0;";
   if (!style.empty()) out += " style=\"" + style + "\"";
-  out += height().isAuto() ? "><div class=\"modal-content\">" : "><div class=\"modal-content webui-dialog-sized\">";
+  out += sized ? "><div class=\"modal-content webui-dialog-sized\">" : "><div class=\"modal-content\">";
   titleBar_->render(out);
   contents_->render(out);
   footer_->render(out);

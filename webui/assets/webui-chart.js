@@ -81,8 +81,28 @@
     };
   }
 
+  // Room around the pie for labels outside: a line's height above and below, the widest
+  // label's width at the sides.
+  function outsidePadding(config, options) {
+    const values = config.data.datasets.length ? config.data.datasets[0].data : [];
+    const total = values.reduce((sum, value) => sum + (Number(value) || 0), 0);
+    const context = document.createElement('canvas').getContext('2d');
+    context.font = '12px sans-serif';
+    let widest = 0;
+    config.data.labels.forEach((label, index) => {
+      const text = sliceLabel(options, label, Number(values[index]) || 0, total);
+      widest = Math.max(widest, context.measureText(text).width);
+    });
+    const padding = config.options.layout.padding;
+    padding.top += 30;
+    padding.bottom += 30;
+    padding.left += widest + 18;
+    padding.right += widest + 18;
+  }
+
   function preparePie(config, extra) {
     if (extra.pieLabels) config.plugins = [pieLabelsPlugin(extra.pieLabels)];
+    if (extra.pieLabels && extra.pieLabels.position === 'outside') outsidePadding(config, extra.pieLabels);
     const tips = extra.tooltips || [];
     config.options.plugins.tooltip = {
       callbacks: {

@@ -96,9 +96,16 @@ void WDialog::render(std::string& out) const {
   out += " tabindex=\"-1\" role=\"dialog\"";
   if (modal_) out += " aria-modal=\"true\"";
   out += "><div class=\"modal-dialog modal-dialog-centered\"";
-  // The theme fixes a dialog's width (at least 500 pixels); a width set on the dialog replaces it, also a narrower one.
-  if (!width().isAuto()) out += " style=\"max-width:none;min-width:0;width:" + width().cssText() + "\"";
-  out += "><div class=\"modal-content\">";
+  // The theme fixes a dialog's width (at least 500 pixels); a width set on the dialog replaces
+  // it, also a narrower one. A height set as a percentage (of the window) is the content's,
+  // whose body then takes what the title and the footer leave; a dialog without one grows
+  // with its contents.
+  const bool sized = !height().isAuto() && height().unit() == LengthUnit::Percentage;
+  std::string style;
+  if (!width().isAuto()) style += "max-width:none;min-width:0;width:" + width().cssText() + ";";
+  if (sized) style += "height:" + height().cssText() + ";min-height:0;";
+  if (!style.empty()) out += " style=\"" + style + "\"";
+  out += sized ? "><div class=\"modal-content webui-dialog-sized\">" : "><div class=\"modal-content\">";
   titleBar_->render(out);
   contents_->render(out);
   footer_->render(out);

@@ -3,15 +3,24 @@
 //   varn_dashboard_testdata users PASSWORD
 // makes the job "Facturas" and the users "operador" (operator: every role on the job),
 // "editora" (editor: every role) and "lector" (operator: only indexing, no right to create).
-//   varn_dashboard_testdata batches PREFIX STATE COUNT [TOCONFIG]
+//   varn_dashboard_testdata batches PREFIX STATE COUNT [TOCONFIG [TYPED]]
 // makes COUNT batches PREFIX001… of the job in STATE, each with a folder of 2 documents of
-// one page ("manual_index"; TOCONFIG of them "toconfigure"), owned by "operador".
+// one page ("manual_index"; TOCONFIG of them "toconfigure"; the first TYPED of the document
+// type kTypeId), owned by "operador".
 //   varn_dashboard_testdata lock BATCH
 // checks the batch out to this program and leaves it so (a batch held by a process).
 //   varn_dashboard_testdata notes BATCH COUNT
 // adds COUNT pending notes to the first document of BATCH.
+//   varn_dashboard_testdata typenotes COUNT
+// adds COUNT pending notes to the document type kTypeId.
 //   varn_dashboard_testdata nameable
 // lets the users of the job name their new batches (with the default pattern).
+//   varn_dashboard_testdata activity BATCH NAME SECONDS
+// logs the activity NAME of SECONDS for BATCH, by "operador".
+//   varn_dashboard_testdata state BATCH STATE
+// sets the state of every document of BATCH in the database.
+//   varn_dashboard_testdata unfold BATCH
+// deletes the folder of BATCH, leaving its rows in the database.
 
 #include <core/batch/BatchLock.h>
 #include <core/batch/C_Varnex_Batch.h>
@@ -39,6 +48,7 @@ namespace {
 
 constexpr const char* kJob = "Facturas";
 constexpr int kDocuments = 2;
+constexpr const char* kTypeId = "0A1B2C3D-0000-4000-8000-0000000000A1";
 
 bool Fail(const std::string& what) {
   std::cerr << "varn_dashboard_testdata: " << what << std::endl;
@@ -98,14 +108,15 @@ std::string OwnerId(varn_client& client) {
   return owner.load_user("", "operador", "") ? owner.id() : std::string();
 }
 
-bool MakeBatch(varn_client& client, C_Varnex_Job& job, const std::string& name, const std::string& state,
-               int toconfig) {
+bool MakeBatch(varn_client& client, C_Varnex_Job& job, const std::string& name, const std::string& state, int toconfig,
+               int typed) {
   C_Varnex_Batch batch(client, 0, &job);
   if (!batch.Load(kJob, name, 0, 0, "created")) return Fail("batch: " + batch.GetLastErrorText());
   const std::filesystem::path pages = std::filesystem::path(client.folders().temp_folder) / "dashboard_testdata";
   for (int d = 1; d <= kDocuments; ++d) {
     varn_item* document = batch.StartNewDoc();
     document->set_FieldValue("doc_status", d <= toconfig ? "toconfigure" : "manual_index", 0);
+    if (d <= typed) document->set_FieldValue("shared_type_id", kTypeId, 0);
     if (batch.AddElementToJob(0, MakePage(pages, name + "-D" + std::to_string(d)), "") != 1)
       return Fail("batch: cannot add a page");
     batch.EndLastDocument();
@@ -122,13 +133,14 @@ bool SetOwner(varn_client& client, const std::string& owner_id) {
   return rs.do_execute("UPDATE qmv_batches_status SET id_owner = :o") >= 0 || Fail("cannot set the owner");
 }
 
-bool Batches(varn_client& client, const std::string& prefix, const std::string& state, int count, int toconfig) {
+bool Batches(varn_client& client, const std::string& prefix, const std::string& state, int count, int toconfig,
+             int typed) {
   C_Varnex_Job job(client, 0);
   if (!job.Load(kJob, "", 0, 0)) return Fail("job: run 'users' first");
   for (int i = 1; i <= count; ++i) {
     char number[8];
     std::snprintf(number, sizeof number, "%03d", i);
-    if (!MakeBatch(client, job, prefix + number, state, toconfig)) return false;
+    if (!MakeBatch(client, job, prefix + number, state, toconfig, typed)) return false;
   }
   return SetOwner(client, OwnerId(client));
 }
@@ -137,6 +149,19 @@ bool Lock(varn_client& client, const std::string& batch) {
   C_Varnex_Job job(client, 0);
   if (!job.Load(kJob, "", 0, 0)) return Fail("job: run 'users' first");
   return BatchLock::Take(client, BatchLock::Key(job.basedir, batch), "") || Fail("cannot check out " + batch);
+}
+
+bool TypeNotes(varn_client& client, int count) {
+  for (int i = 1; i <= count; ++i) {
+    qmk_recordset insert(client);
+    insert.add_param("g", "TYPE-NOTE-" + std::to_string(i));
+    insert.add_param_id("p", kTypeId);
+    insert.add_param("t", "Nota de tipo " + std::to_string(i));
+    if (insert.do_execute("INSERT INTO qmv_notes_document_type (noteguid, parentid, username, datetime, note_text, "
+                          "status) VALUES (:g, :p, 'editora', CURRENT_TIMESTAMP, :t, 'PENDING')") != 1)
+      return Fail("cannot add a note");
+  }
+  return true;
 }
 
 bool Notes(varn_client& client, const std::string& batch, int count) {
@@ -160,6 +185,37 @@ bool Notes(varn_client& client, const std::string& batch, int count) {
   return true;
 }
 
+std::string BatchId(varn_client& client, const std::string& batch) {
+  qmk_recordset rs(client);
+  rs.add_param("b", batch);
+  if (!rs.do_select("SELECT id_batch FROM qmv_batches_status WHERE batch_name = :b") || rs.is_eof()) return "";
+  return rs.get_val_string("id_batch");
+}
+
+bool Activity(varn_client& client, const std::string& batch, const std::string& name, double seconds) {
+  const std::string id = BatchId(client, batch);
+  if (id.empty()) return Fail("no batch " + batch);
+  return qmv_user::log_user_activity(client, OwnerId(client), name, "", 0, id, "batch", seconds) ||
+         Fail("cannot log an activity");
+}
+
+bool DocumentState(varn_client& client, const std::string& batch, const std::string& state) {
+  const std::string id = BatchId(client, batch);
+  if (id.empty()) return Fail("no batch " + batch);
+  qmk_recordset rs(client);
+  rs.add_param("s", state);
+  rs.add_param_id("b", id);
+  return rs.do_execute("UPDATE qmv_doc_status SET doc_status = :s WHERE id_batch = :b") > 0 ||
+         Fail("cannot set the documents' state");
+}
+
+bool Unfold(varn_client& client, const std::string& batch) {
+  C_Varnex_Job job(client, 0);
+  if (!job.Load(kJob, "", 0, 0)) return Fail("job: run 'users' first");
+  const std::filesystem::path folder = std::filesystem::path(client.CheckPathVars(job.GetBatchesDir(), 0)) / batch;
+  return std::filesystem::remove_all(folder) > 0 || Fail("no folder " + folder.string());
+}
+
 bool Nameable(varn_client& client) {
   C_Varnex_Job job(client, 0);
   if (!job.Load(kJob, "", 0, 0)) return Fail("job: run 'users' first");
@@ -172,8 +228,9 @@ bool Nameable(varn_client& client) {
 int main(int argc, char* argv[]) {
   std::vector<std::string> args(argv + 1, argv + argc);
   if (args.empty()) {
-    std::cerr << "usage: varn_dashboard_testdata users PASSWORD | batches PREFIX STATE COUNT [TOCONFIG] | lock BATCH | "
-                 "notes BATCH COUNT | nameable"
+    std::cerr << "usage: varn_dashboard_testdata users PASSWORD | batches PREFIX STATE COUNT [TOCONFIG [TYPED]] | "
+                 "lock BATCH | notes BATCH COUNT | typenotes COUNT | nameable | activity BATCH NAME SECONDS | state "
+                 "BATCH STATE | unfold BATCH"
               << std::endl;
     return 2;
   }
@@ -183,14 +240,23 @@ int main(int argc, char* argv[]) {
   bool done = false;
   if (args[0] == "users" && args.size() == 2)
     done = Users(client, args[1]);
-  else if (args[0] == "batches" && (args.size() == 4 || args.size() == 5))
-    done = Batches(client, args[1], args[2], std::stoi(args[3]), args.size() == 5 ? std::stoi(args[4]) : 0);
+  else if (args[0] == "batches" && args.size() >= 4 && args.size() <= 6)
+    done = Batches(client, args[1], args[2], std::stoi(args[3]), args.size() >= 5 ? std::stoi(args[4]) : 0,
+                   args.size() == 6 ? std::stoi(args[5]) : 0);
+  else if (args[0] == "typenotes" && args.size() == 2)
+    done = TypeNotes(client, std::stoi(args[1]));
   else if (args[0] == "lock" && args.size() == 2)
     done = Lock(client, args[1]);
   else if (args[0] == "notes" && args.size() == 3)
     done = Notes(client, args[1], std::stoi(args[2]));
   else if (args[0] == "nameable" && args.size() == 1)
     done = Nameable(client);
+  else if (args[0] == "activity" && args.size() == 4)
+    done = Activity(client, args[1], args[2], std::stod(args[3]));
+  else if (args[0] == "state" && args.size() == 3)
+    done = DocumentState(client, args[1], args[2]);
+  else if (args[0] == "unfold" && args.size() == 2)
+    done = Unfold(client, args[1]);
   else
     return Fail("unknown command"), 2;
   return done ? 0 : 1;

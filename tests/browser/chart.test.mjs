@@ -55,7 +55,7 @@ test('a row added to the model is drawn with the next reply', async () => {
   const state = await chartState(page, 'chart');
   assert.deepEqual(state.labels, ['a', 'b', 'c', 'd']);
   assert.deepEqual(state.series[1].data, [4, 5, 6, 8]);
-  assert.equal(await page.evaluate(() => Object.keys(Chart.instances).length), 2);  // the old chart was freed
+  assert.equal(await page.evaluate(() => Object.keys(Chart.instances).length), 3);  // the old chart was freed
   await page.close();
 });
 
@@ -66,5 +66,37 @@ test('a scatter chart with a date scale puts the dates on the X axis', async () 
   assert.equal(state.series[0].data[0].x, Date.UTC(2026, 0, 1));
   assert.ok(state.xTicks.includes('2026-01-02'), `ticks ${state.xTicks}`);
   assert.deepEqual(state.legend, ['Logins']);
+  await page.close();
+});
+
+test('a pie draws one slice per row with its colour, its tool tip and its label outside', async () => {
+  const page = await openCharts();
+  const pie = widget(page, 'chart-pie').locator('canvas');
+  await page.waitForFunction(() => {
+    const chart = Chart.getChart(document.querySelector('[data-name="chart-pie"] canvas'));
+    return chart && chart.webuiLabels;
+  });
+  const state = await pie.evaluate((canvas) => {
+    const chart = Chart.getChart(canvas);
+    const meta = chart.getDatasetMeta(0);
+    const tip = chart.options.plugins.tooltip.callbacks;
+    const first = { label: chart.data.labels[0], raw: 1, dataIndex: 0, dataset: chart.data.datasets[0] };
+    return {
+      type: chart.config.type,
+      data: chart.data.datasets[0].data,
+      colours: meta.data.map((arc) => arc.options.backgroundColor),
+      labels: chart.webuiLabels,
+      tip: [tip.label(first), tip.afterLabel(first)],
+      // Labels outside: the pie leaves room around it inside the canvas.
+      radius: meta.data[0].outerRadius,
+      height: canvas.clientHeight,
+    };
+  });
+  assert.equal(state.type, 'pie');
+  assert.deepEqual(state.data, [1, 2, 3]);
+  assert.equal(state.colours[1], 'rgb(0,255,0)');
+  assert.deepEqual(state.labels, ['a: 16.7%', 'b: 33.3%', 'c: 50%']);
+  assert.deepEqual(state.tip, ['a: 16.7%', 'the first']);
+  assert.ok(state.radius > 0 && state.radius < state.height / 2, `radius ${state.radius}`);
   await page.close();
 });

@@ -4,18 +4,13 @@
 // the create panel with the name dialog.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
-import path from 'node:path';
 import { assertScreen, saveScreenshot, widget as named } from './helpers.mjs';
-import { ADMIN_PASSWORD, makeDataFolder, signIn, useProgram } from './qmv-helpers.mjs';
+import { ADMIN_PASSWORD, makeDataFolder, useProgram } from './qmv-helpers.mjs';
+import * as dash from './dashboard-helpers.mjs';
+import { PASSWORD, chooseOption, counter, search, titles } from './dashboard-helpers.mjs';
 
-const PASSWORD = 'Dash-pass-1';
 const data = makeDataFolder();
-
-function dashboardData(...args) {
-  const program = path.join(path.dirname(process.env.WEBUI_DOCROOT), 'programs', 'varn_dashboard_testdata');
-  return execFileSync(program, args, { env: { ...process.env, ...data.env }, encoding: 'utf8' });
-}
+const dashboardData = (...args) => dash.dashboardData(data, ...args);
 
 const run = useProgram(test, data, {
   env: { VARN_ADMIN_PASSWORD: ADMIN_PASSWORD },
@@ -31,44 +26,12 @@ const run = useProgram(test, data, {
   },
 });
 
-async function openDashboard(user, viewport = { width: 1280, height: 720 }) {
-  const context = await run.browser.newContext({ locale: 'es-ES', viewport });
-  const page = await context.newPage();
-  await page.goto(run.server.url);
-  await signIn(page, user, PASSWORD);
-  await named(page, 'qmk_dashboard_refresh').waitFor();
-  return page;
-}
-
-async function counter(page, key) {
-  return (await named(page, `dashboard_count_${key}`).textContent()).trim();
-}
+const openDashboard = (user, viewport) => dash.openDashboard(run, user, viewport);
 
 async function optionKeys(page) {
   const names = await named(page, 'dashboard_options').locator('[data-name^="dashboard_option_"]')
     .evaluateAll((elements) => elements.map((element) => element.getAttribute('data-name')));
   return names.map((name) => name.replace('dashboard_option_', ''));
-}
-
-function titles(page) {
-  return named(page, 'dashboard_content').locator('[data-name="dashboard_batch_title"]');
-}
-
-// The row marked and its list drawn come in one answer, so the marked row tells the list is
-// the new one. A list already open (the remembered option) is not asked for again, as a
-// second drawing would replace the search box under the test's keys.
-async function chooseOption(page, key) {
-  const marked = named(page, 'dashboard_options').locator(`tr.success [data-name="dashboard_option_${key}"]`);
-  if (await marked.count() === 0) await named(page, `dashboard_option_${key}`).click();
-  await marked.waitFor();
-  await named(page, 'dashboard_search').waitFor();
-}
-
-// The whole text, then a key to send it: the list drawn again after a key replaces the box,
-// which would drop keys typed meanwhile.
-async function search(page, text) {
-  await named(page, 'dashboard_search').fill(text);
-  await named(page, 'dashboard_search').press('End');
 }
 
 test('each kind of user gets the rows and counters of its work', async () => {

@@ -59,3 +59,18 @@ export async function withOpenWorkspace(browser, server, data, user, key, field,
     await page.context().close();
   }
 }
+
+// The page the canvas shows once its engine has the image: the page's guid and the image's
+// address, looked up afresh on each try (a redraw replaces the canvas's element). `within`:
+// a selector of the canvas's container ("" for the whole page).
+export async function shownPage(page, within = '') {
+  const found = await page.waitForFunction((scope) => {
+    const element = document.querySelector(`${scope} [data-name="qmk_imagew_canvas"]`);
+    const engine = window.qmk_imagew_canvas_engine;
+    if (!element || !engine || !element.getAttribute('data-page')) return null;
+    const state = engine.state(element.id);
+    if (state.waiting || !state.image_width) return null;
+    return { guid: element.getAttribute('data-page'), src: engine.image(element.id) };
+  }, within);
+  return found.jsonValue();
+}

@@ -7,6 +7,7 @@ import path from 'node:path';
 import { WINDOW_SIZES, assertMenuWhole, assertScreen, assertVisible, saveScreenshot, startBrowser } from './helpers.mjs';
 import { makeDataFolder, query, startProgram, testData } from './qmv-helpers.mjs';
 import {
+  shownPage,
   named, newestTree as newestTreeOf, openBatch as openBatchOf, verifyData as verifyDataOf,
 } from './verify-workspace-helpers.mjs';
 
@@ -38,20 +39,6 @@ test.after(async () => {
 // A new browser session opened on a one-time "batch_index" link of the user.
 function openBatch(user, key = batchKey, action = 'batch_index') {
   return openBatchOf(browser, server, data, user, key, { action });
-}
-
-// The page the canvas shows once its engine has the image: the page's guid and the image's
-// address, looked up afresh on each try (a redraw replaces the canvas's element).
-async function shownPage(page) {
-  const found = await page.waitForFunction(() => {
-    const element = document.querySelector('[data-name="qmk_imagew_canvas"]');
-    const engine = window.qmk_imagew_canvas_engine;
-    if (!element || !engine || !element.getAttribute('data-page')) return null;
-    const state = engine.state(element.id);
-    if (state.waiting || !state.image_width) return null;
-    return { guid: element.getAttribute('data-page'), src: engine.image(element.id) };
-  });
-  return found.jsonValue();
 }
 
 function newestTree() {

@@ -419,9 +419,6 @@ int qmk_dashboard_app::PopulateHelp() { return ShowPanelNotAvailable("", "helpvi
 int qmk_dashboard_app::PopulateInProcess() {
   return ShowPanelNotAvailable("for_process", "in_process", marker_in_process);
 }
-int qmk_dashboard_app::PopulatePendingNotes() {
-  return ShowPanelNotAvailable("pending_notes", "pending_notes", marker_pending_notes);
-}
 int qmk_dashboard_app::PopulateExportBatches() {
   return ShowPanelNotAvailable("for_export", "for_export", marker_for_export);
 }

@@ -6,6 +6,7 @@
 // (qmk_dashboard_batches.cpp) draws into its content table.
 
 #include "qmk_checked_mutex.h"
+#include "qmk_pending_notes.h"
 
 #include <webserver/session/qmk_screen.h>
 
@@ -21,6 +22,7 @@ namespace webui {
 class WLineEdit;
 class WPushButton;
 class WTable;
+class WTableCell;
 class WText;
 class WTimer;
 }  // namespace webui
@@ -58,6 +60,9 @@ class qmk_dashboard_app : public webui::WObject, public qmk_screen {
   void add_to_batches_row(int row, const qmk_batch_entry& entry, const std::string& option, const std::string& icon,
                           const std::string& last_opened, const std::string& open_path, const std::string& open_mode);
   void Handle_SearchBoxEdited();
+  // The batch preview and statistics dialogs of a row, run to their end.
+  void handle_ViewBatchPreview(const std::string& batch_name, const std::string& job_key);
+  void handle_ViewBatchStats(const std::string& batch_id);
   // Opens the batch in the screen of `open_path` with the session's hand-over of a batch.
   static void OpenItem(const std::string& batch_name, const std::string& job_key, const std::string& open_mode,
                        const std::string& open_path);
@@ -67,10 +72,16 @@ class qmk_dashboard_app : public webui::WObject, public qmk_screen {
   int PopulateBatchesCreate();
   void create_batch(const std::string& job_name, const std::string& job_id);
 
+  // The pending-notes panel: the notes of document types, then of documents; 0 without a
+  // content table. Leaves the counter refresh stopped.
+  int PopulatePendingNotes();
+  // Opens the batch of a note in the workspace on the note's document type or document.
+  static void OpenNoteDocument(bool type_note, const std::string& parent_id, const std::string& batch_name,
+                               const std::string& job_key);
+
   // The panels still to come show that they are not available.
   int PopulateHelp();
   int PopulateInProcess();
-  int PopulatePendingNotes();
   int PopulateExportBatches();
   int CountPendingNotes();
 
@@ -95,8 +106,12 @@ class qmk_dashboard_app : public webui::WObject, public qmk_screen {
   // `remembered` empty: the panel is not remembered.
   int ShowPanelNotAvailable(const std::string& remembered, const std::string& option, webui::WText* marker);
   int AddBatchRows(int first_row);
+  int AddNotesHeader(int row, const std::string& icon, const std::string& title);
+  int AddNoteRows(int row, const char* table, const qmk_pending_notes::Filter& filter);
+  void AddNoteRow(int row, const std::string& table, const qmk_pending_notes::Row& note);
   void AddMoreLink(int row);
   void AddLockedTitle(int row, const qmk_batch_entry& entry);
+  void AddRowLinks(webui::WTableCell* cell, const qmk_batch_entry& entry);
   void AddOpenTitle(int row, const qmk_batch_entry& entry, const std::string& option, const std::string& icon,
                     const std::string& open_path, const std::string& open_mode);
   void OpenAction(const std::string& option, const std::string& batch_name, const std::string& job_key,

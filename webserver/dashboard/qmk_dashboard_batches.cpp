@@ -3,6 +3,8 @@
 // cannot be opened, and offers a request to the live session that holds it.
 #include "qmk_batch_row_text.h"
 #include "qmk_dashboard_app.h"
+#include "qmk_dlg_batchpreview.h"
+#include "qmk_dlg_batchstats.h"
 
 #include <webserver/session/qmk_app.h>
 #include <webserver/session/qmk_helpers.h>
@@ -171,6 +173,7 @@ void qmk_dashboard_app::add_to_batches_row(int row, const qmk_batch_entry& entry
     if (entry.JobKey() + "\\" + entry.batch_name == last_opened) content_table->rowAt(row)->addStyleClass("info");
     text_cell->addNew<webui::WText>(description);
     if (option == "for_config" || option == "for_correction") {
+      AddRowLinks(text_cell, entry);
       auto* bar = text_cell->addNew<webui::WProgressBar>();
       bar->setRange(0, entry.documents);
       bar->setValue(entry.documents - (option == "for_config" ? entry.toconfig : texts.Manual()));
@@ -210,6 +213,30 @@ void qmk_dashboard_app::AddLockedTitle(int row, const qmk_batch_entry& entry) {
   }));
 }
 
+// The preview and statistics links of a row of the configuration and indexing lists.
+void qmk_dashboard_app::AddRowLinks(webui::WTableCell* cell, const qmk_batch_entry& entry) {
+  const auto link_markup = [this](const std::string& icon, const std::string& text) {
+    return "<img src='qmv/icons_o/16x16/" + icon + "'/>&nbsp;" + webui::escapeHtml(Loc(text)) + "&nbsp;";
+  };
+  auto* preview = cell->addNew<webui::WAnchor>(webui::WLink("#"), link_markup("table.png", "Previsualizar lote"));
+  preview->setObjectName("dashboard_batch_preview");
+  preview->clicked().connect(
+      bindSafe([this, name = entry.batch_name, job_key = entry.JobKey()] { handle_ViewBatchPreview(name, job_key); }));
+  auto* stats = cell->addNew<webui::WAnchor>(webui::WLink("#"), link_markup("chart_pie.png", "Estado"));
+  stats->setObjectName("dashboard_batch_stats");
+  stats->clicked().connect(bindSafe([this, id = entry.batch_id] { handle_ViewBatchStats(id); }));
+}
+
+void qmk_dashboard_app::handle_ViewBatchPreview(const std::string& batch_name, const std::string& job_key) {
+  qmk_dlg_batchpreview dialog(Loc("Previsualizar lote"));
+  dialog.ShowDialog(job_key, batch_name);
+}
+
+void qmk_dashboard_app::handle_ViewBatchStats(const std::string& batch_id) {
+  qmk_dlg_batchstats dialog(Loc("Estado de los documentos del lote"));
+  dialog.ShowDialog(batch_id);
+}
+
 void qmk_dashboard_app::AddOpenTitle(int row, const qmk_batch_entry& entry, const std::string& option,
                                      const std::string& icon, const std::string& open_path,
                                      const std::string& open_mode) {
@@ -235,6 +262,7 @@ void qmk_dashboard_app::OpenAction(const std::string& option, const std::string&
                              webui::StandardButton::Ok);
     return;
   }
+  app->doctype_review.clear();
   OpenItem(batch_name, job_key, open_mode, open_path);
 }
 

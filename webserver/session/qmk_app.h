@@ -113,7 +113,9 @@ class qmk_app : public webui::WApplication, public varn_client, public qmk_page_
   qmk_open_batch held_batch;    // the batch the workspace holds, shown in the session table
   std::string workspace_mode;   // "data_entry" or "template_config"
   std::string origin_marker;    // "fromimaplink" for an action-link session
-  std::string doctype_review;   // document type of a "doctype_review" link
+  // The document type whose documents alone the workspace shows when it opens (a
+  // "doctype_review" link, a pending note of a document type); the dashboard empties it.
+  std::string doctype_review;
   std::string confined_path;    // the one path an action-link session may open
   // Batch creation context, set by the dashboard: the job ("name@id") and the name typed for
   // the new batch ("" when the job does not let users name batches).

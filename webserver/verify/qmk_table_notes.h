@@ -26,9 +26,9 @@ class qmk_table_notes : public webui::WObject {
   // The heading markup of a note: the author and the date, escaped.
   static std::string AuthorHeading(const std::string& author);
   static std::string DateHeading(const std::string& date);
+  // The state menu of a note's button (four states, then "Borrar nota" after a confirmation):
+  // each entry writes the state through the core and changes the button's icon.
+  static void AddStateMenu(webui::WPushButton* button, const std::string& table_name, const std::string& note_id);
 
   webui::WTable* table = nullptr;
-
- private:
-  void AddStateMenu(webui::WPushButton* button, const std::string& table_name, const std::string& note_id);
 };

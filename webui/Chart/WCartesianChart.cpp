@@ -1,6 +1,5 @@
 #include "WCartesianChart.h"
 
-#include "HtmlEscape.h"
 #include "ItemValue.h"
 #include "WDate.h"
 #include "WDateTime.h"
@@ -12,26 +11,13 @@ namespace {
 
 constexpr int kDefaultHeight = 400;
 
-const char* const kPalette[] = {"#4e79a7", "#f28e2b", "#e15759", "#76b7b2", "#59a14f",
-                                "#edc948", "#b07aa1", "#ff9da7", "#9c755f", "#bab0ac"};
-
 int axisIndex(Axis axis) { return axis == Axis::X ? 0 : axis == Axis::Y2 ? 2 : 1; }
 
 const char* scaleId(Axis axis) { return axis == Axis::X ? "x" : axis == Axis::Y2 ? "y2" : "y"; }
 
-nlohmann::json numberOrNull(const std::any& value) {
-  if (auto number = asNumber(value)) return *number;
-  std::string text = asString(value);
-  char* end = nullptr;
-  double parsed = std::strtod(text.c_str(), &end);
-  if (!text.empty() && end && *end == '\0') return parsed;
-  return nullptr;
-}
-
 }  // namespace
 
 WCartesianChart::WCartesianChart(ChartType type) : type_(type) {
-  addStyleClass("webui-chart");
   axes_[0].setScale(type == ChartType::Category ? AxisScale::Discrete : AxisScale::Linear);
 }
 
@@ -43,12 +29,6 @@ void WCartesianChart::setType(ChartType type) {
     axes_[0].setScale(AxisScale::Discrete);
   else if (axes_[0].scale() == AxisScale::Discrete)
     axes_[0].setScale(AxisScale::Linear);
-  changed();
-}
-
-void WCartesianChart::setModel(std::shared_ptr<WAbstractItemModel> model) {
-  model_ = std::move(model);
-  watch_.watch(model_.get(), [this] { changed(); });
   changed();
 }
 
@@ -109,28 +89,6 @@ void WCartesianChart::setBackground(const WBrush& background) {
   changed();
 }
 
-void WCartesianChart::setPlotAreaPadding(int padding, WFlags<Side> sides) {
-  const Side order[] = {Side::Top, Side::Bottom, Side::Left, Side::Right};
-  for (int i = 0; i < 4; ++i)
-    if (sides.test(order[i])) padding_[i] = padding;
-  changed();
-}
-
-int WCartesianChart::plotAreaPadding(Side side) const {
-  switch (side) {
-    case Side::Top:
-      return padding_[0];
-    case Side::Bottom:
-      return padding_[1];
-    case Side::Left:
-      return padding_[2];
-    case Side::Right:
-      return padding_[3];
-    default:
-      return 0;
-  }
-}
-
 nlohmann::json WCartesianChart::labels() const {
   nlohmann::json labels = nlohmann::json::array();
   const int rows = model_ ? model_->rowCount() : 0;
@@ -161,7 +119,7 @@ nlohmann::json WCartesianChart::dataset(const WDataSeries& series, std::size_t i
     else
       data.push_back({{"x", xValue(r)}, {"y", std::move(y)}});
   }
-  const std::string palette = kPalette[index % std::size(kPalette)];
+  const std::string palette = paletteColor(index);
   const std::string line = series.pen() ? series.pen()->color().cssText() : palette;
   const std::string fill = series.brush() ? series.brush()->color().cssText() : palette;
   const SeriesType kind = series.type();
@@ -222,8 +180,7 @@ nlohmann::json WCartesianChart::chartConfiguration() const {
        {{"animation", false},
         {"responsive", true},
         {"maintainAspectRatio", false},
-        {"layout",
-         {{"padding", {{"top", padding_[0]}, {"bottom", padding_[1]}, {"left", padding_[2]}, {"right", padding_[3]}}}}},
+        {"layout", {{"padding", paddingOptions()}}},
         {"plugins", std::move(plugins)},
         {"scales", std::move(scales)}}},
       {"webui", {{"dates", dates ? nlohmann::json(dates) : nlohmann::json(nullptr)}, {"formats", std::move(formats)}}},
@@ -236,13 +193,6 @@ std::string WCartesianChart::extraStyle() const {
   if (background_.style() == BrushStyle::Solid && !background_.color().isDefault())
     style += "background-color:" + background_.color().cssText() + ";";
   return style;
-}
-
-void WCartesianChart::render(std::string& out) const {
-  openTag(out, "div");
-  out += "<canvas data-chart=\"";
-  appendEscaped(out, chartConfiguration().dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
-  out += "\"></canvas></div>";
 }
 
 }  // namespace webui::Chart

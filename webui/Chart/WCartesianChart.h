@@ -6,9 +6,7 @@
 // (static/webui-chart.js); any change of the model redraws it with the next reply.
 
 #include "../WBrush.h"
-#include "../WFlags.h"
-#include "../WWidget.h"
-#include "../web/ModelWatch.h"
+#include "WAbstractChart.h"
 #include "WAxis.h"
 #include "WDataSeries.h"
 
@@ -21,15 +19,13 @@ namespace webui::Chart {
 
 enum class ChartType { Category, Scatter };
 
-class WCartesianChart : public WWidget {
+class WCartesianChart : public WAbstractChart {
  public:
   explicit WCartesianChart(ChartType type = ChartType::Category);
   ~WCartesianChart() override;
 
   void setType(ChartType type);
   ChartType type() const { return type_; }
-  void setModel(std::shared_ptr<WAbstractItemModel> model);
-  const std::shared_ptr<WAbstractItemModel>& model() const { return model_; }
   // The model column of the X values (category labels or scatter X); -1: the row numbers.
   void setXSeriesColumn(int modelColumn);
   int XSeriesColumn() const { return xColumn_; }
@@ -52,33 +48,25 @@ class WCartesianChart : public WWidget {
   const std::string& title() const { return title_; }
   void setBackground(const WBrush& background);
   const WBrush& background() const { return background_; }
-  void setPlotAreaPadding(int padding, WFlags<Side> sides = Side::Top | Side::Bottom | Side::Left | Side::Right);
-  int plotAreaPadding(Side side) const;
 
-  // The Chart.js configuration drawn from the model as it is now.
-  nlohmann::json chartConfiguration() const;
-  void render(std::string& out) const override;
+  nlohmann::json chartConfiguration() const override;
 
  protected:
   std::string extraStyle() const override;
 
  private:
-  void changed() { repaint(); }
   nlohmann::json labels() const;
   nlohmann::json dataset(const WDataSeries& series, std::size_t index) const;
   nlohmann::json xValue(int row) const;
   nlohmann::json axisOptions(Axis axis) const;
 
   ChartType type_;
-  std::shared_ptr<WAbstractItemModel> model_;
-  ModelWatch watch_;
   int xColumn_ = -1;
   std::vector<std::unique_ptr<WDataSeries>> series_;
   WAxis axes_[3];
   bool legend_ = false;
   std::string title_;
   WBrush background_;
-  int padding_[4] = {0, 0, 0, 0};  // top, bottom, left, right
 };
 
 }  // namespace webui::Chart

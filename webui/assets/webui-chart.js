@@ -1,7 +1,9 @@
 // Charts: draws each <canvas data-chart> with Chart.js from the configuration the
 // server wrote (static/chart.umd.js), and frees the Chart of a canvas that left the
 // page. Functions Chart.js wants (label formats, dates) are made here from the
-// configuration's "webui" part; nothing from the server is evaluated.
+// configuration's "webui" part; nothing from the server is evaluated. A pie's labels
+// (label text and/or percentage, inside the slices or outside with a leader line) are
+// drawn here too; the texts drawn are kept on the chart as `webuiLabels`.
 (function () {
   'use strict';
 
@@ -26,9 +28,99 @@
     return withTime ? text.substring(0, 10) + ' ' + text.substring(11, 16) : text.substring(0, 10);
   }
 
+  function percentText(value, total) {
+    return total > 0 ? Number((100 * value / total).toPrecision(3)) + '%' : '';
+  }
+
+  function sliceLabel(options, label, value, total) {
+    const parts = [];
+    if (options.text && label) parts.push(label);
+    if (options.percentage) parts.push(percentText(value, total));
+    return parts.join(': ');
+  }
+
+  // One label per slice with a value, at the middle of its arc: inside at two thirds of the
+  // radius, or outside beyond the rim with a short line to it.
+  function pieLabelsPlugin(options) {
+    return {
+      id: 'webuiPieLabels',
+      afterDatasetsDraw(chart) {
+        const context = chart.ctx;
+        const values = chart.data.datasets.length ? chart.data.datasets[0].data : [];
+        const total = values.reduce((sum, value) => sum + (Number(value) || 0), 0);
+        const drawn = [];
+        context.save();
+        context.font = '12px sans-serif';
+        context.fillStyle = '#333';
+        context.strokeStyle = '#999';
+        chart.getDatasetMeta(0).data.forEach((arc, index) => {
+          if (!(Number(values[index]) > 0)) return;
+          const text = sliceLabel(options, chart.data.labels[index], Number(values[index]), total);
+          const angle = (arc.startAngle + arc.endAngle) / 2;
+          const cos = Math.cos(angle);
+          const sin = Math.sin(angle);
+          if (options.position === 'outside') {
+            const rim = arc.outerRadius;
+            context.beginPath();
+            context.moveTo(arc.x + cos * rim, arc.y + sin * rim);
+            context.lineTo(arc.x + cos * (rim + 10), arc.y + sin * (rim + 10));
+            context.stroke();
+            context.textAlign = cos >= 0 ? 'left' : 'right';
+            context.textBaseline = 'middle';
+            context.fillText(text, arc.x + cos * (rim + 14), arc.y + sin * (rim + 14));
+          } else {
+            context.textAlign = 'center';
+            context.textBaseline = 'middle';
+            context.fillText(text, arc.x + cos * arc.outerRadius * 0.66, arc.y + sin * arc.outerRadius * 0.66);
+          }
+          drawn.push(text);
+        });
+        context.restore();
+        chart.webuiLabels = drawn;
+      },
+    };
+  }
+
+  // Room around the pie for labels outside: a line's height above and below, the widest
+  // label's width at the sides.
+  function outsidePadding(config, options) {
+    const values = config.data.datasets.length ? config.data.datasets[0].data : [];
+    const total = values.reduce((sum, value) => sum + (Number(value) || 0), 0);
+    const context = document.createElement('canvas').getContext('2d');
+    context.font = '12px sans-serif';
+    let widest = 0;
+    config.data.labels.forEach((label, index) => {
+      const text = sliceLabel(options, label, Number(values[index]) || 0, total);
+      widest = Math.max(widest, context.measureText(text).width);
+    });
+    const padding = config.options.layout.padding;
+    padding.top += 30;
+    padding.bottom += 30;
+    padding.left += widest + 18;
+    padding.right += widest + 18;
+  }
+
+  function preparePie(config, extra) {
+    if (extra.pieLabels) config.plugins = [pieLabelsPlugin(extra.pieLabels)];
+    if (extra.pieLabels && extra.pieLabels.position === 'outside') outsidePadding(config, extra.pieLabels);
+    const tips = extra.tooltips || [];
+    config.options.plugins.tooltip = {
+      callbacks: {
+        label: (item) => {
+          const values = item.dataset.data;
+          const total = values.reduce((sum, value) => sum + (Number(value) || 0), 0);
+          return `${item.label}: ${percentText(item.raw, total)}`;
+        },
+        afterLabel: (item) => tips[item.dataIndex] || '',
+      },
+    };
+    return config;
+  }
+
   function prepare(config) {
     const extra = config.webui || {};
     delete config.webui;
+    if (config.type === 'pie') return preparePie(config, extra);
     const scales = config.options.scales;
     for (const [id, format] of Object.entries(extra.formats || {})) {
       const format_ = formatter(format);

@@ -1,6 +1,7 @@
 #include "AppTestBatch.h"
 
 #include <webui/Chart/WCartesianChart.h>
+#include <webui/Chart/WPieChart.h>
 #include <webui/ItemValue.h>
 #include <webui/WApplication.h>
 #include <webui/WCanvasPaintDevice.h>
@@ -262,6 +263,37 @@ TEST(WCartesianChartTest, ModelChangesRedrawTheChartWithTheNextReply) {
   std::string batch = app.outbox().after(app.outbox().lastSequence() - 1);
   EXPECT_NE(batch.find("[42.0,2.5,null]"), std::string::npos);
   EXPECT_EQ(batch.find("data-chart", batch.find("data-chart") + 1), std::string::npos);  // drawn once
+}
+
+TEST(WPieChartTest, SlicesTakeTheirLabelsValuesBrushesAndToolTipsFromTheModel) {
+  auto model = chartModel();
+  model->item(1, 1)->setToolTip("second");
+  Chart::WPieChart pie;
+  pie.setModel(model);
+  pie.setLabelsColumn(0);
+  pie.setDataColumn(2);  // an empty cell counts as 0
+  pie.setBrush(1, WBrush(WColor(0, 255, 0)));
+  pie.setDisplayLabels(Chart::LabelOption::Outside | Chart::LabelOption::TextLabel |
+                       Chart::LabelOption::TextPercentage);
+  json config = pie.chartConfiguration();
+  EXPECT_EQ(config["type"], "pie");
+  EXPECT_EQ(config["data"]["labels"], json::array({"2026-01-01", "2026-01-02"}));
+  const json& set = config["data"]["datasets"][0];
+  EXPECT_EQ(set["data"], json::array({0, 7.0}));
+  EXPECT_EQ(set["backgroundColor"][0], "#4e79a7");  // the palette's first colour
+  EXPECT_EQ(set["backgroundColor"][1], WColor(0, 255, 0).cssText());
+  EXPECT_EQ(config["webui"]["pieLabels"], json::parse(R"({"position":"outside","text":true,"percentage":true})"));
+  pie.setDataColumn(1);
+  config = pie.chartConfiguration();
+  EXPECT_EQ(config["webui"]["tooltips"], json::array({"", "second"}));
+
+  // Without labels, and without a data column: no label drawing, no slices.
+  pie.setDisplayLabels(Chart::LabelOption::Inside);
+  EXPECT_TRUE(pie.chartConfiguration()["webui"]["pieLabels"].is_null());
+  pie.setDataColumn(7);
+  config = pie.chartConfiguration();
+  EXPECT_TRUE(config["data"]["datasets"].empty());
+  EXPECT_TRUE(config["data"]["labels"].empty());
 }
 
 // A drop target that records what reached it.

@@ -2,6 +2,7 @@
 #include "TestNamed.h"
 
 #include <webui/Chart/WCartesianChart.h>
+#include <webui/Chart/WPieChart.h>
 #include <webui/ItemValue.h>
 #include <webui/WContainerWidget.h>
 #include <webui/WImage.h>
@@ -208,6 +209,16 @@ void PaintTestApp::buildCharts() {
   dated->setPlotAreaPadding(80, Side::Top | Side::Bottom | Side::Left);
   dated->setPlotAreaPadding(220, Side::Right);
   dated->addSeries(std::make_unique<Chart::WDataSeries>(1, Chart::SeriesType::Line, Chart::Axis::Y1));
+
+  auto* pie = named(root()->addNew<Chart::WPieChart>(), "chart-pie");
+  pie->resize(500, 300);
+  pie->setModel(model);
+  pie->setLabelsColumn(0);
+  pie->setDataColumn(1);
+  pie->setBrush(1, WBrush(WColor(0, 255, 0)));
+  pie->setDisplayLabels(Chart::LabelOption::Outside | Chart::LabelOption::TextLabel |
+                        Chart::LabelOption::TextPercentage);
+  model->item(0, 1)->setToolTip("the first");
 }
 
 void PaintTestApp::buildThumbs() {

@@ -32,6 +32,14 @@ struct OcrSettings {
   int active_cores = 0;  // pages read at once by a processing server; 0: every online core
 };
 
+// The input server's mail import: a CA file trusted beside the system's roots for IMAP
+// servers, and the program that turns a message's page into a PDF (empty: the project's
+// "varn_html2pdf" beside the program).
+struct MailImportSettings {
+  std::string ca_file;
+  std::string html_converter;
+};
+
 struct StationFolders {
   std::string data;
   std::string jobs;
@@ -69,6 +77,7 @@ class StationConfig {
   StationFolders folders;
   MailServerSettings mail;
   OcrSettings ocr;
+  MailImportSettings mail_import;
   // The outside document transfer server has no counterpart here.
   bool dts_enabled() const { return false; }
 };

@@ -23,6 +23,7 @@ long long MailChecks::Due(const std::string& key, int interval, std::chrono::sys
 
 void MailChecks::CheckJob(BatchServerContext& context, PassClient& pass, const std::string& job_id,
                           const std::string& job_name) {
+  if (recovered_.insert(job_id).second) MailImport(context, pass, job_id, job_name).RecoverInterruptedImports();
   std::vector<std::string> names;
   if (!qmk_imap_cfg::get_cfgs(pass.client(), names)) return;
   for (const std::string& name : names) {

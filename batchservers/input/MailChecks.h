@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <map>
+#include <set>
 #include <string>
 
 struct BatchServerContext;
@@ -22,4 +23,5 @@ class MailChecks {
 
  private:
   std::map<std::string, std::chrono::system_clock::time_point> started_;
+  std::set<std::string> recovered_;  // jobs whose interrupted mail batches were closed
 };

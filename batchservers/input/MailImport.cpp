@@ -15,6 +15,7 @@
 #include <core/batch/varn_fs.h>
 #include <core/batch/varn_item.h>
 #include <core/db/qmk_db.h>
+#include <core/db/qmk_recordset.h>
 #include <core/files/FileMoves.h>
 #include <core/files/SafeFolderName.h>
 #include <core/job/C_Varnex_Job.h>
@@ -229,8 +230,9 @@ void MailImport::ImportMessage(IIMAP4& imap, uint32_t uid, int n, int count) {
   }
   Message message;
   message.uid = uid;
+  // Read without marking it: a message is marked only once the save holding it is done, so a
+  // server killed meanwhile finds it unseen again.
   message.mail = imap.RetrieveSingleMessage(uid, 0);
-  if (message.mail) imap.SetFlagsForMessage(uid, 0, IIMAP4::kFlagSeen, IIMAP4::kFlagSet);
   if (!message.mail || imap.GetIsError()) {
     Log("\t" + ImapErrorText(imap) + "\r\n", kMethod, __LINE__);
     return;
@@ -496,7 +498,7 @@ void MailImport::Dispose(IIMAP4& imap, uint32_t uid) {
     imap.DeleteMessages(uid, uid, 0);
     return;
   }
-  if (!cfg_->mark_as_read) imap.SetFlagsForMessage(uid, 0, IIMAP4::kFlagSeen, IIMAP4::kFlagClear);
+  if (cfg_->mark_as_read) imap.SetFlagsForMessage(uid, 0, IIMAP4::kFlagSeen, IIMAP4::kFlagSet);
   if (!cfg_->move_to_folder.empty() && !imap.MoveMessages(cfg_->move_to_folder, uid, uid, 0))
     Log("Error moving message to " + cfg_->move_to_folder, kMethod, __LINE__);
 }
@@ -550,11 +552,32 @@ bool MailImport::CreateIMAPBatch(const Message& message) {
   return true;
 }
 
+void MailImport::RecoverInterruptedImports() {
+  qmk_recordset rs(pass_.client());
+  rs.add_param_id("job", job_id_);
+  rs.add_param("status", "increation");
+  if (!rs.do_select("SELECT batch_name FROM qmv_batches_status WHERE id_job = :job AND status = :status")) return;
+  std::vector<std::string> names;
+  for (; !rs.is_eof(); rs.move_next()) names.push_back(rs.get_val_string("batch_name"));
+  rs.close();
+  for (const std::string& name : names) {
+    auto batch = std::make_unique<C_Varnex_Batch>(pass_.client(), 0, nullptr);
+    if (!batch->Load(job_folder_, name, 0, 0, "") || batch->GetOrigin() != kOriginMail) continue;
+    job_ = std::make_unique<C_Varnex_Job>(pass_.client(), 0);
+    if (!job_->Load(job_folder_, "", 0, 0)) return;
+    Log("\tClosing the interrupted mail import of batch " + name, kMethod, __LINE__);
+    batch_ = std::move(batch);
+    run_timer_.StartTimer();
+    CloseBatch(false);
+  }
+  job_.reset();
+}
+
 void MailImport::CloseBatch(bool during_loop) {
   if (!batch_) return;
   C_Varnex_Batch& batch = *batch_;
   std::string owner = qmv_user::kSystemUserId;
-  if (cfg_->sender_is_owner) {
+  if (cfg_ && cfg_->sender_is_owner) {
     qmv_user user(pass_.client());
     if (user.load_user("", "", last_sender_)) owner = user.id();
   }

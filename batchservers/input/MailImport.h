@@ -32,6 +32,9 @@ class MailImport {
   ~MailImport();
 
   void ExecuteImapConfiguration(const std::string& cfg_name);
+  // At the server's start: closes "created" the mail batches of the job that a killed run
+  // left filling; the messages they hold were recorded by their saves.
+  void RecoverInterruptedImports();
 
   // The address of a From text: between its last "<" and its final character, else the whole.
   static std::string SenderAddress(const std::string& from);

@@ -112,8 +112,12 @@ std::string MailImport::SenderAddress(const std::string& from) {
 }
 
 std::string MailImport::ImapErrorText(const IIMAP4& imap) {
+  return ImapErrorText(imap.GetErrCode(), imap.GetErrDesc(), imap.GetServerResponse());
+}
+
+std::string MailImport::ImapErrorText(int code, const std::string& description, const std::string& response) {
   std::string text;
-  switch (imap.GetErrCode()) {
+  switch (code) {
     case 3:
       text = "No machine under this name";
       break;
@@ -134,10 +138,10 @@ std::string MailImport::ImapErrorText(const IIMAP4& imap) {
       text = "The server returned negative reply";
       break;
     default:
-      text = imap.GetErrDesc();
+      text = description;
   }
-  text += ", Error #" + std::to_string(imap.GetErrCode());
-  if (!imap.GetServerResponse().empty()) text += "\r\nServer responded: " + imap.GetServerResponse();
+  text += ", Error #" + std::to_string(code);
+  if (!response.empty()) text += "\r\nServer responded: " + response;
   return text;
 }
 

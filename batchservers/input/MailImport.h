@@ -40,6 +40,7 @@ class MailImport {
   static std::string SenderAddress(const std::string& from);
   // The error text of the log lines, from the connection's code, description and last answer.
   static std::string ImapErrorText(const IIMAP4& imap);
+  static std::string ImapErrorText(int code, const std::string& description, const std::string& response);
   // The archive file name of a message: the local time "%Y-%m-%d_%H-%M-%S_", the message id
   // with everything but letters, digits, ".", "-", "_" and "@" as "_", and ".msg".
   static std::string ArchiveFileName(std::time_t when, const std::string& message_id);

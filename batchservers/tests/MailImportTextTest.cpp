@@ -1,5 +1,6 @@
 // The texts the mail import derives from a message and a connection: the sender address, the
 // error text of its log lines, and the archive name that keeps a message inside its folder.
+#include "input/MailChecks.h"
 #include "input/MailImport.h"
 
 #include <gtest/gtest.h>
@@ -40,8 +41,9 @@ TEST(MailImportTextTest, ErrorTextsByCodeWithTheServersAnswer) {
       {5, "x", "", "Timeout occurred, Error #5"},
       {6, "x", "", "Connection aborted by the server, Error #6"},
       {8, "x", "", "Unknown connection error, Error #8"},
-      {311, "x", "NO Mailbox doesn't exist: X", "The server returned negative reply, Error #311\r\nServer responded: NO "
-                                                "Mailbox doesn't exist: X"},
+      {311, "x", "NO Mailbox doesn't exist: X",
+       "The server returned negative reply, Error #311\r\nServer responded: NO "
+       "Mailbox doesn't exist: X"},
       {312, "x", "NO [AUTHENTICATIONFAILED] Authentication failed.",
        "The server returned negative reply, Error #312\r\nServer responded: NO [AUTHENTICATIONFAILED] Authentication "
        "failed."},
@@ -77,6 +79,30 @@ TEST(MailImportTextTest, ArchiveNamesKeepOnlySafeCharactersOfTheMessageId) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.id);
     EXPECT_EQ(MailImport::ArchiveFileName(time, c.id), c.name);
+  }
+}
+
+TEST(MailChecksTest, AConfigurationIsDueWhenItsIntervalHasRunOutFromStartToStart) {
+  MailChecks checks;
+  const auto start = std::chrono::system_clock::time_point(std::chrono::seconds(1'800'000'000));
+  auto at = [&](int seconds) { return start + std::chrono::seconds(seconds); };
+  struct Case {
+    const char* key;
+    int interval, at, left;
+  };
+  const Case cases[] = {
+      {"JOB1Facturas", 600, 0, 0},      // first seen: due
+      {"JOB1Facturas", 600, 100, 500},  // skipped, 500 seconds left
+      {"JOB2Facturas", 600, 100, 0},    // another job's entry of the same configuration
+      {"JOB1Facturas", 600, 599, 1},
+      {"JOB1Facturas", 600, 600, 0},  // due again, 600 seconds after its previous start
+      {"JOB1Facturas", 600, 700, 500},
+      {"JOB1Rapido", 0, 700, 0},  // interval 0: due on every pass
+      {"JOB1Rapido", 0, 700, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.key) + " at " + std::to_string(c.at));
+    EXPECT_EQ(checks.Due(c.key, c.interval, at(c.at)), c.left);
   }
 }
 

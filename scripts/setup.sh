@@ -30,6 +30,8 @@ DEB_PACKAGES=(
   libxlsxwriter-dev python3-xlwt
   # servers the tests start
   dovecot-imapd python3-aiosmtpd vsftpd
+  # the mail page converter (the project's wrapper in programs/ runs it)
+  wkhtmltopdf
   # browser tests
   chromium
 )

@@ -49,9 +49,9 @@ bool InputServerPass::WalkJobs(PassClient& pass) {
     } else {
       WriteServerLog(context_, "\tImport INACTIVE", "DoTheJob", __LINE__);
     }
-    // The mail-import configurations come with the mail import; until then there are none.
     WriteServerLog(context_, LogFormat("Checking web IMAP import: <<%s>> (%s)", name.c_str(), id.c_str()), "DoTheJob",
                    __LINE__);
+    mail_checks_.CheckJob(context_, pass, id, name);
   }
   recovered_ = true;
   return true;

@@ -5,6 +5,7 @@
 
 #include "../BatchServerPass.h"
 #include "InputFileWatch.h"
+#include "MailChecks.h"
 
 struct BatchServerContext;
 class PassClient;
@@ -21,5 +22,6 @@ class InputServerPass : public BatchServerPass {
 
   BatchServerContext& context_;
   InputFileWatch watch_;
+  MailChecks mail_checks_;
   bool recovered_ = false;
 };

@@ -115,6 +115,15 @@ int qmk_batch::set_batch_owner(varn_client& client, const std::string& user_id, 
   });
 }
 
+int qmk_batch::set_imap_owner(varn_client& client, const std::string& batch_id, const std::string& owner) {
+  return CoreGuard("qmk_batch::set_imap_owner", [&] {
+    qmk_recordset rs(client);
+    rs.add_param("owner", owner);
+    rs.add_param_id("id", batch_id);
+    return rs.execute_or_throw("UPDATE qmv_batches_status SET imap_owner = :owner WHERE id_batch = :id") > 0 ? 1 : 0;
+  });
+}
+
 int qmk_batch::get_status(varn_client& client, const std::string& batch_id, std::string& status, void*) {
   status.clear();
   return CoreGuard("qmk_batch::get_status", [&] {

@@ -20,6 +20,9 @@ class qmk_batch {
   // The batch's owner (id_owner): the user whose hot folder or upload it came from. Nonzero
   // when the batch has a row.
   static int set_batch_owner(varn_client& client, const std::string& user_id, const std::string& batch_id);
+  // The owner a mail import gives the batch (imap_owner): a user's id, or in the demo mode a
+  // sender's address. Nonzero when the batch has a row.
+  static int set_imap_owner(varn_client& client, const std::string& batch_id, const std::string& owner);
   // Nonzero when the batch has a row; its status in `status`.
   static int get_status(varn_client& client, const std::string& batch_id, std::string& status, void* unused = nullptr);
   static int update_status_values(varn_client& client, const std::string& job_id, const std::string& batch_id,

@@ -274,6 +274,8 @@ std::optional<StationConfig> StationConfig::LoadFile(const std::string& path, st
     config.mail = ReadMail(station);
     config.ocr = ReadOcr(station);
     config.globals = ReadGlobals(station);
+    config.mail_import.ca_file = Text(station.child("mail_import"), "ca_file");
+    config.mail_import.html_converter = Text(station.child("mail_import"), "html_converter");
     pugi::xml_node server = station.child("server");
     config.server_id = Text(server, "id");
     config.reverseproxy_root = Text(server, "reverseproxy_root");
@@ -368,6 +370,8 @@ std::string StationConfig::Value(const std::string& key) const {
       {"station_admin_smtp_ReplyTo", [](const StationConfig& c) { return c.mail.reply_to; }},
       {"station_admin_smtp_Def_Subject", [](const StationConfig& c) { return c.mail.default_subject; }},
       {"station_admin_mail", [](const StationConfig& c) { return c.mail.admin_address; }},
+      {"station_imap_ca_file", [](const StationConfig& c) { return c.mail_import.ca_file; }},
+      {"station_html_converter", [](const StationConfig& c) { return c.mail_import.html_converter; }},
       {"qmv_serverid", [](const StationConfig& c) { return c.server_id; }},
       {"qmv_reverseproxy_root", [](const StationConfig& c) { return c.reverseproxy_root; }},
       {"qmv_provider",

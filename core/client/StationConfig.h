@@ -34,6 +34,14 @@ struct OcrSettings {
   int active_cores = 0;  // pages read at once by a processing server; 0: every online core
 };
 
+// The input server's mail import: a CA file trusted beside the system's roots for IMAP
+// servers, and the program that turns a message's page into a PDF (empty: the project's
+// "varn_html2pdf" beside the program).
+struct MailImportSettings {
+  std::string ca_file;
+  std::string html_converter;
+};
+
 struct StationFolders {
   std::string data;
   std::string jobs;
@@ -82,6 +90,7 @@ class StationConfig {
   OcrSettings ocr;
   // The system-wide global parameters ("<globals><param name=… value=…/></globals>"), in file order.
   std::vector<std::pair<std::string, std::string>> globals;
+  MailImportSettings mail_import;
   // The outside document transfer server has no counterpart here.
   bool dts_enabled() const { return false; }
 };

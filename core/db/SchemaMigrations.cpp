@@ -318,6 +318,28 @@ SchemaMigration TypeCheckOutHolder() {
           }};
 }
 
+// Mail import: the IMAP configurations by their unique name (the password sealed with the
+// installation's key, in its own column), the job's mail rules, unique per job and sender
+// expression, and the messages each configuration has imported, so that none is imported twice.
+SchemaMigration MailImport() {
+  return {14,
+          "mail import: IMAP configurations, mail rules and imported messages",
+          {
+              "CREATE TABLE qmv_imap_cfgs (name TEXT PRIMARY KEY, job_guid TEXT NOT NULL, server TEXT, "
+              "port INTEGER, cfguser TEXT, password_sealed TEXT, folder TEXT, use_ssl INTEGER, use_starttls INTEGER, "
+              "ssl_protocol INTEGER, autoset_port_ssl INTEGER, check_interval INTEGER, max_messages INTEGER, "
+              "batch_basename TEXT, active INTEGER, delete_after_import INTEGER, mark_as_read INTEGER, "
+              "move_to_folder TEXT, error_to_sender INTEGER, body_as_page INTEGER, attachments_as_one_doc INTEGER, "
+              "sender_is_owner INTEGER)",
+              "CREATE TABLE qmv_mail_rules (job_id TEXT NOT NULL, senderregexp TEXT NOT NULL, "
+              "att_importonlyregexp TEXT, att_ignorefilesregexp TEXT, att_splitdocifmeets TEXT, "
+              "att_joindocifmeets TEXT, UNIQUE (job_id, senderregexp))",
+              "CREATE TABLE qmv_imap_imported (cfg_name TEXT NOT NULL, folder TEXT NOT NULL, "
+              "uidvalidity BIGINT NOT NULL, uid BIGINT NOT NULL, id_batch TEXT, imported {TIMESTAMP}, "
+              "PRIMARY KEY (cfg_name, folder, uidvalidity, uid))",
+          }};
+}
+
 }  // namespace
 
 const std::vector<SchemaMigration>& SchemaMigrations() {
@@ -325,6 +347,7 @@ const std::vector<SchemaMigration>& SchemaMigrations() {
       BaseSchema(),        JobBatchModel(),      CheckOutOwners(),
       ClaimOwners(),       SpreadsheetMapping(), SystemAccountAndEntities(),
       DataTemplates(),     JobBatchCounters(),   EventTrack(),
-      BatchCountersById(), ActivityWithObjects(), LabelPatterns(), TypeCheckOutHolder()};
+      BatchCountersById(), ActivityWithObjects(), LabelPatterns(), TypeCheckOutHolder(),
+      MailImport()};
   return migrations;
 }

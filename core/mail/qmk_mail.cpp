@@ -3,61 +3,9 @@
 #include "client/varn_client.h"
 #include "log/CNFLogAv.h"
 
-#include <vmime/platforms/posix/posixHandler.hpp>
-#include <vmime/vmime.hpp>
-
-#include <chrono>
-#include <fstream>
-#include <mutex>
-#include <sstream>
+#include "VmimeSupport.h"
 
 namespace {
-
-// A server that stops answering ends the call after this long instead of holding the session.
-constexpr std::chrono::seconds kServerTimeout{30};
-const char* const kCaBundle = "/etc/ssl/certs/ca-certificates.crt";
-
-class MailTimeout : public vmime::net::timeoutHandler {
- public:
-  bool isTimeOut() override { return std::chrono::steady_clock::now() - start_ > kServerTimeout; }
-  void resetTimeOut() override { start_ = std::chrono::steady_clock::now(); }
-  bool handleTimeOut() override { return false; }  // give up
-
- private:
-  std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
-};
-
-class MailTimeoutFactory : public vmime::net::timeoutHandlerFactory {
- public:
-  vmime::shared_ptr<vmime::net::timeoutHandler> create() override { return vmime::make_shared<MailTimeout>(); }
-};
-
-void InitVmime() {
-  static std::once_flag once;
-  std::call_once(once, [] { vmime::platform::setHandler<vmime::platforms::posix::posixHandler>(); });
-}
-
-// The system's trusted roots, read once: the bundle holds many PEM certificates.
-const std::vector<vmime::shared_ptr<vmime::security::cert::X509Certificate>>& RootCertificates() {
-  static const auto roots = [] {
-    std::vector<vmime::shared_ptr<vmime::security::cert::X509Certificate>> certificates;
-    std::ifstream in(kCaBundle);
-    std::stringstream text;
-    text << in.rdbuf();
-    const std::string bundle = text.str(), end = "-----END CERTIFICATE-----";
-    for (size_t start = bundle.find("-----BEGIN CERTIFICATE-----"); start != std::string::npos;
-         start = bundle.find("-----BEGIN CERTIFICATE-----", start + 1)) {
-      size_t stop = bundle.find(end, start);
-      if (stop == std::string::npos) break;
-      std::string pem = bundle.substr(start, stop + end.size() - start);
-      if (auto certificate = vmime::security::cert::X509Certificate::import(
-              reinterpret_cast<const vmime::byte_t*>(pem.data()), pem.size()))
-        certificates.push_back(certificate);
-    }
-    return certificates;
-  }();
-  return roots;
-}
 
 // An address goes into a header as it is: no blanks or control characters, one "@".
 bool PlainAddress(const std::string& address) {
@@ -105,11 +53,9 @@ vmime::shared_ptr<vmime::net::transport> OpenTransport(const MailServerSettings&
     transport->setProperty("auth.password", mail.password);
   }
   if (mail.security != SmtpSecurity::None) {
-    auto verifier = vmime::make_shared<vmime::security::cert::defaultCertificateVerifier>();
-    verifier->setX509RootCAs(RootCertificates());
-    transport->setCertificateVerifier(verifier);
+    transport->setCertificateVerifier(MailCertificateVerifier(""));
   }
-  transport->setTimeoutHandlerFactory(vmime::make_shared<MailTimeoutFactory>());
+  transport->setTimeoutHandlerFactory(MailTimeouts());
   return transport;
 }
 

@@ -1,0 +1,135 @@
+#include "qmv_mail_rules.h"
+
+#include "client/varn_client.h"
+#include "db/qmk_recordset.h"
+#include "log/CoreLog.h"
+#include "users/UserAccounts.h"
+#include "users/qmv_user.h"
+
+#include <common/RegExpMatch.h>
+
+#include <opencv2/imgcodecs.hpp>
+
+#include <charconv>
+#include <cstdio>
+#include <filesystem>
+#include <stdexcept>
+
+namespace {
+
+constexpr const char* kRuleColumns[] = {"att_importonlyregexp", "att_ignorefilesregexp", "att_splitdocifmeets",
+                                        "att_joindocifmeets"};
+
+void MergeRow(const MailRuleMap& row, bool global, MailRuleMap& rules) {
+  for (const char* column : kRuleColumns) {
+    const std::string& value = row.at(column);
+    if (global) {
+      auto found = rules.find(column);
+      if (found == rules.end() || found->second.empty()) rules[column] = value;
+    } else if (!value.empty()) {
+      rules[column] = value;
+    }
+  }
+}
+
+// The rows read one by one, so that a failure keeps those read before it.
+void ReadRules(varn_client& client, const std::string& job_id, std::vector<qmv_mail_rule>& rules) {
+  qmk_recordset rs(client);
+  rs.add_param_id("job_id", job_id);
+  if (!rs.do_select("SELECT senderregexp, att_importonlyregexp, att_ignorefilesregexp, att_splitdocifmeets, "
+                    "att_joindocifmeets FROM qmv_mail_rules WHERE job_id = :job_id"))
+    throw std::runtime_error(rs.last_error());
+  for (; !rs.is_eof(); rs.move_next())
+    rules.push_back({rs.get_val_string("senderregexp"), rs.get_val_string("att_importonlyregexp"),
+                     rs.get_val_string("att_ignorefilesregexp"), rs.get_val_string("att_splitdocifmeets"),
+                     rs.get_val_string("att_joindocifmeets")});
+}
+
+}  // namespace
+
+int list_qmv_mail_rules(varn_client& client, const std::string& job_id, std::vector<qmv_mail_rule>& rules) {
+  rules.clear();
+  return CoreGuard("list_qmv_mail_rules", [&] {
+    ReadRules(client, job_id, rules);
+    return 1;
+  });
+}
+
+int insert_qmv_mail_rule(varn_client& client, const std::string& job_id, const qmv_mail_rule& rule) {
+  return CoreGuard("insert_qmv_mail_rule", [&] {
+    qmk_recordset rs(client);
+    auto optional = [&rs](const char* name, const std::string& value) {
+      if (value.empty())
+        rs.add_param_null(name);
+      else
+        rs.add_param(name, value);
+    };
+    rs.add_param_id("job_id", job_id);
+    rs.add_param("senderregexp", rule.senderregexp);
+    optional("att_importonlyregexp", rule.att_importonlyregexp);
+    optional("att_ignorefilesregexp", rule.att_ignorefilesregexp);
+    optional("att_splitdocifmeets", rule.att_splitdocifmeets);
+    optional("att_joindocifmeets", rule.att_joindocifmeets);
+    return rs.execute_or_throw(
+               "INSERT INTO qmv_mail_rules (job_id, senderregexp, att_importonlyregexp, att_ignorefilesregexp, "
+               "att_splitdocifmeets, att_joindocifmeets) VALUES (:job_id, :senderregexp, :att_importonlyregexp, "
+               ":att_ignorefilesregexp, :att_splitdocifmeets, :att_joindocifmeets)") == 1
+               ? 1
+               : 0;
+  });
+}
+
+bool get_qmv_mail_rules(varn_client& client, const std::string& job_id, const std::string& sender, MailRuleMap& rules) {
+  std::vector<qmv_mail_rule> rows;
+  std::string reason;
+  int listed = CoreGuard("get_qmv_mail_rules", reason, [&] {
+    ReadRules(client, job_id, rows);
+    return 1;
+  });
+  if (!listed)
+    std::printf("\n***************\n\t\t\tlog_user_activity %s\n\t\t\tSource : %s\n\t\t\tDescription : %s \n",
+                "get_qmv_mail_rules", "qmv_mail_rules", reason.c_str());
+  bool applied = false;
+  for (const qmv_mail_rule& row : rows) {
+    const bool global = row.senderregexp == "*";
+    if (!global && !RegExpMatch(row.senderregexp, sender)) continue;
+    applied = true;
+    if (!global)
+      qmv_user::log_user_activity(client, UserAccounts::kSystemAccountId, "IMAP: Sender has custom rules" + sender,
+                                  "Matching regexp: " + row.senderregexp, 6, job_id, "job", 0);
+    MergeRow({{"att_importonlyregexp", row.att_importonlyregexp},
+              {"att_ignorefilesregexp", row.att_ignorefilesregexp},
+              {"att_splitdocifmeets", row.att_splitdocifmeets},
+              {"att_joindocifmeets", row.att_joindocifmeets}},
+             global, rules);
+  }
+  return applied;
+}
+
+bool TestImageCondition(const std::string& condition, const std::string& image_path) {
+  static const char* const kMeasures[] = {"%img.height%", "%img.width%", "%img.size%"};
+  for (const char* measure : kMeasures) {
+    const std::string prefix = measure;
+    if (condition.compare(0, prefix.size(), prefix) != 0 || condition.size() < prefix.size() + 2) continue;
+    const char op = condition[prefix.size()];
+    if (op != '<' && op != '>') return false;
+    long long limit = 0;
+    const char* first = condition.data() + prefix.size() + 1;
+    const char* last = condition.data() + condition.size();
+    auto [end, error] = std::from_chars(first, last, limit);
+    if (error != std::errc() || end != last) return false;
+    long long value = 0;
+    if (prefix == "%img.size%") {
+      std::error_code size_error;
+      auto size = std::filesystem::file_size(image_path, size_error);
+      if (size_error) return false;
+      value = static_cast<long long>(size);
+    } else {
+      cv::Mat image = cv::imread(image_path, cv::IMREAD_UNCHANGED);
+      if (image.empty()) return false;
+      value = prefix == "%img.height%" ? image.rows : image.cols;
+    }
+    return op == '<' ? value < limit : value > limit;
+  }
+  return false;
+}

@@ -1,0 +1,356 @@
+// The input server's mail import against the Dovecot of the test run: each test puts its
+// messages into a mailbox user of its own by IMAP APPEND, starts the server on its station
+// and reads back the batches, their documents, the activities, the archive and what was left
+// on the server.
+
+#include "BatchServerStation.h"
+
+#include <core/batch/varn_fs.h>
+#include <core/db/qmk_db.h>
+#include <core/mail/qmk_imap_cfg.h>
+#include <core/mail/qmv_mail_rules.h>
+#include <core/users/CoreSeal.h>
+#include <tests/support/TestMailbox.h>
+#include <tests/support/TestPdfs.h>
+
+#include <set>
+
+namespace {
+
+namespace tm = test_mailbox;
+
+class MailImportServerTest : public BatchServerStationTest {
+ protected:
+  void SetUp() override {
+    BatchServerStationTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    root_ = folder_.Path() + "/input_root";
+    std::filesystem::create_directories(root_);
+    ASSERT_TRUE(qmk_db(*client_).qmv_sys_set_param("qmv_input_root", root_));
+    std::ofstream(folder_.Path() + "/varn_station.xml")
+        << "<?xml version=\"1.0\"?>\n<station><database engine=\"sqlite\" path=\"varn.db\"/><mail_import ca_file=\""
+        << tm::CaFile() << "\"/></station>\n";
+    pdf_ = folder_.Path() + "/page.pdf";
+    ASSERT_TRUE(WriteTestPdf(pdf_, 1, true));
+  }
+
+  // The test's own mailbox user: the SQLite and the PostgreSQL runs of a test use different ones.
+  std::string User(int n) {
+    char name[16];
+    std::snprintf(name, sizeof name, "mbox%02d", GetParam() == DbEngine::SQLite ? 10 + n : 25 + n);
+    tm::Clear(name);
+    tm::Clear(name, "Archive");
+    return name;
+  }
+
+  // A configuration of the job reading the user's INBOX on every pass.
+  qmk_imap_cfg Config(const std::string& user) {
+    qmk_imap_cfg cfg(*client_);
+    cfg.job_guid = JobId(kJob);
+    cfg.server = "127.0.0.1";
+    cfg.port = tm::Port();
+    cfg.cfguser = user;
+    cfg.password = tm::kPassword;
+    cfg.check_interval = 0;
+    cfg.body_as_page = 0;
+    cfg.sender_is_owner = 0;
+    cfg.batch_basename = "Mail_" + user + "_%job_batch_counter%";
+    return cfg;
+  }
+  // Stored under the test's key, which the station's server shares.
+  void Store(qmk_imap_cfg& cfg, const std::string& name) {
+    ASSERT_TRUE(cfg.toXml(name));
+    std::filesystem::copy_file(CoreSeal::KeyFilePath(client_->station_config().folders.data),
+                               CoreSeal::KeyFilePath(folder_.Path()),
+                               std::filesystem::copy_options::overwrite_existing);
+  }
+
+  tm::Attachment Pdf(const std::string& name) { return {name, ReadWholeFile(pdf_)}; }
+
+  struct BatchView {
+    std::string status;
+    int origin = 0;
+    std::vector<std::vector<std::string>> documents;  // the pages' image files, per document
+    std::vector<std::string> sources;                 // each document's source file
+    std::vector<std::map<std::string, std::string>> fields;
+  };
+  // The created batches whose names start with the prefix.
+  std::map<std::string, BatchView> Created(const std::string& prefix) {
+    std::map<std::string, BatchView> views;
+    qmk_recordset rs(*client_);
+    EXPECT_TRUE(rs.do_select("SELECT batch_name, status FROM qmv_batches_status"));
+    std::vector<std::pair<std::string, std::string>> rows;
+    for (; !rs.is_eof(); rs.move_next())
+      if (rs.get_val_string("batch_name").rfind(prefix, 0) == 0)
+        rows.push_back({rs.get_val_string("batch_name"), rs.get_val_string("status")});
+    rs.close();
+    for (const auto& [name, status] : rows) {
+      if (status != "created") continue;
+      C_Varnex_Batch batch(*client_, 0, nullptr);
+      if (!batch.Load(kJob, name, 1, 0, "")) continue;
+      BatchView& view = views[name];
+      view.status = status;
+      view.origin = batch.GetOrigin();
+      for (int d = 0; d < batch.GetFS().get_item_count(); ++d) {
+        varn_item* document = batch.GetFS().get_item(d);
+        std::vector<std::string> pages;
+        for (int p = 0; p < document->get_item_count(); ++p) pages.push_back(document->get_item(p)->get_ImageFile());
+        view.documents.push_back(pages);
+        view.sources.push_back(std::filesystem::path(document->get_FieldValue("SrcFile")).filename().string());
+        view.fields.push_back(document->fields);
+      }
+    }
+    return views;
+  }
+  // Runs the server until it has made `passes` passes after its first.
+  std::string RunPasses(int passes = 1) {
+    auto server = Start(VARN_INPUT_SERVER);
+    EXPECT_TRUE(WaitForPasses(*server, passes + 1)) << server->Output();
+    const std::string out = server->Output();
+    server.reset();
+    return out;
+  }
+  int Activity(const std::string& activity) {
+    return Count("SELECT COUNT(*) AS n FROM qmv_user_activity WHERE activity = :p0", {activity});
+  }
+  std::vector<std::filesystem::path> ArchivedMessages() {
+    std::vector<std::filesystem::path> files;
+    const std::filesystem::path folder = std::filesystem::path(root_) / "Imported" / "email";
+    if (!std::filesystem::exists(folder)) return files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root_))
+      if (entry.is_regular_file() && entry.path().extension() == ".msg") files.push_back(entry.path());
+    return files;
+  }
+
+  std::string root_;
+  std::string pdf_;
+};
+
+TEST_P(MailImportServerTest, AttachmentsBecomeDocumentsByTheOneDocumentOption) {
+  for (int one_document : {1, 0}) {
+    SCOPED_TRACE(one_document);
+    const std::string user = User(one_document);
+    qmk_imap_cfg cfg = Config(user);
+    cfg.attachments_as_one_doc = one_document;
+    Store(cfg, "Facturas " + user);
+    tm::Mail mail;
+    mail.attachments = {Pdf("a.pdf"), Pdf("b.pdf"), Pdf("c.pdf")};
+    tm::Append(user, {tm::Build(mail)});
+    const std::string out = RunPasses();
+    auto batches = Created("Mail_" + user);
+    ASSERT_EQ(batches.size(), 1u) << out;
+    const BatchView& view = batches.begin()->second;
+    EXPECT_EQ(view.origin, 2005);
+    ASSERT_EQ(view.documents.size(), one_document ? 1u : 3u) << out;
+    for (const auto& fields : view.fields) {
+      EXPECT_EQ(fields.at("imap_FromAddr"), "Ana Remitente <ana@example.org>");
+      EXPECT_EQ(fields.at("imap_FromMail"), "ana@example.org");
+      EXPECT_EQ(fields.at("imap_Subject"), "Facturas");
+      EXPECT_EQ(fields.at("imap_ToAddr"), "Entrada <entrada@example.org>");
+      // The batch file keeps line ends as XML reads them.
+      EXPECT_EQ(fields.at("imap_BodyText"), "Buenos dias\nadjunto las facturas");
+    }
+    EXPECT_NE(out.find("********** Checking IMAP configuration: Facturas " + user), std::string::npos) << out;
+    EXPECT_NE(out.find("\t1 unseen messages"), std::string::npos);
+    EXPECT_NE(out.find("\tMessage [1/1] From: ana@example.org - Facturas\r\n"), std::string::npos) << out;
+    EXPECT_EQ(out.find(tm::kPassword), std::string::npos);
+    EXPECT_EQ(tm::Count(user).all, 0u);  // deleted after the import
+  }
+  EXPECT_EQ(Activity("IMAP: Attachment processed:ana@example.org"), 6);
+  EXPECT_EQ(Activity("BatchImport"), 4);
+  EXPECT_EQ(ArchivedMessages().size(), 2u);
+}
+
+TEST_P(MailImportServerTest, TwoMessagesPerBatchMakeThreeBatchesOfFive) {
+  const std::string user = User(2);
+  qmk_imap_cfg cfg = Config(user);
+  cfg.max_messages = 2;
+  Store(cfg, "Lotes " + user);
+  std::vector<std::string> raws;
+  for (int i = 1; i <= 5; ++i) {
+    tm::Mail mail;
+    mail.subject = "Factura " + std::to_string(i);
+    mail.attachments = {Pdf("f" + std::to_string(i) + ".pdf")};
+    raws.push_back(tm::Build(mail));
+  }
+  tm::Append(user, raws);
+  const std::string out = RunPasses();
+  auto batches = Created("Mail_" + user);
+  ASSERT_EQ(batches.size(), 3u) << out;
+  std::multiset<size_t> sizes;
+  for (const auto& [name, view] : batches) sizes.insert(view.documents.size());
+  EXPECT_EQ(sizes, (std::multiset<size_t>{1, 2, 2}));
+}
+
+TEST_P(MailImportServerTest, AWordAttachmentIsRefusedAndASenderWithoutBracketsIsTakenWhole) {
+  const std::string user = User(3);
+  qmk_imap_cfg cfg = Config(user);
+  Store(cfg, "Word " + user);
+  tm::Mail mail;
+  mail.from = "luis@example.org";
+  mail.attachments = {
+      Pdf("factura.pdf"),
+      {"carta.docx", "PK word", "application/vnd.openxmlformats-officedocument.wordprocessingml.document"}};
+  tm::Append(user, {tm::Build(mail)});
+  const std::string out = RunPasses();
+  EXPECT_NE(out.find("\tInvalid extension \"docx\" for attachment \"carta.docx\""), std::string::npos) << out;
+  EXPECT_NE(out.find("\tMessage [1/1] From: luis@example.org - Facturas"), std::string::npos) << out;
+  EXPECT_EQ(Activity("IMAP: Error adding attachment:"), 1);
+  auto batches = Created("Mail_" + user);
+  ASSERT_EQ(batches.size(), 1u);
+  EXPECT_EQ(batches.begin()->second.documents.size(), 1u);
+}
+
+TEST_P(MailImportServerTest, DeleteMoveAndKeepUnseenLeaveTheServerSoAndNothingIsImportedTwice) {
+  struct Case {
+    const char* label;
+    int delete_after, mark_read;
+    const char* move;
+    size_t inbox, unseen, archive;
+  };
+  const std::vector<Case> cases = {
+      {"delete", 1, 1, "", 0, 0, 0},
+      {"move", 0, 1, "Archive", 0, 0, 1},
+      {"keep unseen", 0, 0, "", 1, 1, 0},
+  };
+  int n = 4;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    const std::string user = User(n++);
+    qmk_imap_cfg cfg = Config(user);
+    cfg.delete_after_import = c.delete_after;
+    cfg.mark_as_read = c.mark_read;
+    cfg.move_to_folder = c.move;
+    Store(cfg, std::string("Disp ") + user);
+    tm::Mail mail;
+    mail.attachments = {Pdf("x.pdf")};
+    tm::Append(user, {tm::Build(mail)});
+  }
+  const std::string out = RunPasses(2);  // a second check finds the kept message imported
+  n = 4;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    char name[16];
+    std::snprintf(name, sizeof name, "mbox%02d", (GetParam() == DbEngine::SQLite ? 10 : 25) + n++);
+    EXPECT_EQ(tm::Count(name).all, c.inbox);
+    EXPECT_EQ(tm::Count(name).unseen, c.unseen);
+    EXPECT_EQ(tm::Count(name, "Archive").all, c.archive);
+    EXPECT_EQ(Created(std::string("Mail_") + name).size(), 1u) << out;
+  }
+  EXPECT_NE(out.find("\tMessage [1/1] already imported"), std::string::npos) << out;
+}
+
+TEST_P(MailImportServerTest, AWrongPasswordAndAnUnknownFolderAreLoggedWithTheServersAnswer) {
+  const std::string user = User(7);
+  qmk_imap_cfg wrong = Config(user);
+  wrong.password = "not-the-password";
+  Store(wrong, "Clave " + user);
+  qmk_imap_cfg folder = Config(user);
+  folder.folder = "NoSuchFolder";
+  Store(folder, "Carpeta " + user);
+  const std::string out = RunPasses();
+  EXPECT_NE(out.find("\tError connecting to server - Error:The server returned negative reply, Error #312\r\nServer "
+                     "responded: "),
+            std::string::npos)
+      << out;
+  EXPECT_NE(out.find("\tError opening the mailbox: NoSuchFolder - Error:The server returned negative reply, Error "
+                     "#311\r\nServer responded: "),
+            std::string::npos)
+      << out;
+  EXPECT_EQ(out.find("not-the-password"), std::string::npos);
+}
+
+TEST_P(MailImportServerTest, AMessageIdCannotPlaceTheArchiveOutsideItsFolder) {
+  const std::string user = User(8);
+  qmk_imap_cfg cfg = Config(user);
+  Store(cfg, "Archivo " + user);
+  tm::Mail mail;
+  mail.message_id = "<../../../escape/x@example.org>";
+  mail.attachments = {Pdf("x.pdf")};
+  tm::Append(user, {tm::Build(mail)});
+  RunPasses();
+  std::vector<std::filesystem::path> files = ArchivedMessages();
+  ASSERT_EQ(files.size(), 1u);
+  const std::string expected_folder =
+      root_ + "/Imported/email/" + std::string(kJob) + "@" + JobId(kJob) + "/Archivo " + user;
+  EXPECT_EQ(files[0].parent_path().parent_path().string(), expected_folder);
+  EXPECT_NE(files[0].filename().string().find("_.._.._.._escape_x@example.org.msg"), std::string::npos) << files[0];
+}
+
+TEST_P(MailImportServerTest, TheMailPageOfAPlainAndOfAnHtmlBody) {
+  const std::string user = User(9);
+  qmk_imap_cfg cfg = Config(user);
+  cfg.body_as_page = 1;
+  Store(cfg, "Pagina " + user);
+  tm::Mail plain;
+  tm::Mail html;
+  html.html = "<html><head></head><body><p>Pedido <b>urgente</b></p><img src=\"http://192.0.2.1/x.png\"></body></html>";
+  tm::Mail html_without_body;
+  html_without_body.html = "<html><p>Sin cuerpo</p></html>";
+  tm::Append(user, {tm::Build(plain), tm::Build(html), tm::Build(html_without_body)});
+  const std::string out = RunPasses();
+  auto batches = Created("Mail_" + user);
+  ASSERT_EQ(batches.size(), 1u) << out;
+  const BatchView& view = batches.begin()->second;
+  ASSERT_EQ(view.documents.size(), 3u) << out;
+  for (const auto& pages : view.documents) EXPECT_EQ(pages.size(), 1u);
+}
+
+TEST_P(MailImportServerTest, ImageConditionsAndTheSplitAndJoinRules) {
+  const std::string user = User(10);
+  qmk_imap_cfg cfg = Config(user);
+  cfg.attachments_as_one_doc = 1;
+  Store(cfg, "Reglas " + user);
+  ASSERT_TRUE(insert_qmv_mail_rule(*client_, JobId(kJob), {"*", "", "%img.size%<5000", "^nuevo", ""}));
+  cv::Mat small(30, 40, CV_8UC3, cv::Scalar(255, 255, 255));
+  std::vector<unsigned char> small_png, large_png;
+  cv::imencode(".png", small, small_png);
+  cv::Mat noise(400, 300, CV_8UC3);
+  cv::randu(noise, 0, 255);
+  cv::imencode(".png", noise, large_png);
+  tm::Mail mail;
+  mail.attachments = {Pdf("uno.pdf"),
+                      Pdf("dos.pdf"),
+                      Pdf("nuevo.pdf"),
+                      {"firma.png", std::string(small_png.begin(), small_png.end()), "image/png"},
+                      {"scan.png", std::string(large_png.begin(), large_png.end()), "image/png"}};
+  tm::Append(user, {tm::Build(mail)});
+  const std::string out = RunPasses();
+  auto batches = Created("Mail_" + user);
+  ASSERT_EQ(batches.size(), 1u) << out;
+  const BatchView& view = batches.begin()->second;
+  // uno + dos joined; nuevo splits and takes scan; firma is under 5000 bytes and ignored.
+  ASSERT_EQ(view.documents.size(), 2u) << out;
+  EXPECT_EQ(view.documents[0].size(), 2u);
+  EXPECT_EQ(view.documents[1].size(), 2u);
+  EXPECT_EQ(Activity("IMAP: Attachment ignored:ana@example.org"), 2);  // job and batch
+}
+
+TEST_P(MailImportServerTest, AServerKilledInTheMiddleOfAMessageImportsItOnceAfterItsRestart) {
+  const std::string user = User(11);
+  qmk_imap_cfg cfg = Config(user);
+  cfg.delete_after_import = 0;
+  cfg.mark_as_read = 0;  // the message stays unseen: only the record keeps it from a second import
+  cfg.attachments_as_one_doc = 0;
+  Store(cfg, "Corte " + user);
+  std::vector<std::string> raws;
+  for (int i = 1; i <= 2; ++i) {
+    tm::Mail mail;
+    mail.subject = "M" + std::to_string(i);
+    mail.attachments = {Pdf("a" + std::to_string(i) + ".pdf"), Pdf("b" + std::to_string(i) + ".pdf")};
+    raws.push_back(tm::Build(mail));
+  }
+  tm::Append(user, raws);
+  extra_env_ = {"VARN_INPUT_KILL_AT=mail:3"};  // the first page of the second message
+  auto killed = Start(VARN_INPUT_SERVER);
+  EXPECT_EQ(killed->Wait(std::chrono::seconds(120)), 128) << killed->Output();
+  extra_env_ = {};
+  const std::string out = RunPasses(2);
+  std::multiset<std::string> sources;
+  for (const auto& [name, view] : Created("Mail_" + user)) sources.insert(view.sources.begin(), view.sources.end());
+  EXPECT_EQ(sources, (std::multiset<std::string>{"a1.pdf", "b1.pdf", "a2.pdf", "b2.pdf"})) << killed->Output() << out;
+}
+
+}  // namespace
+
+CORE_INSTANTIATE_ENGINES(MailImportServerTest);

@@ -71,19 +71,23 @@ export function cell(page, name, first, column) {
     .locator(`[data-c="${column}"]`);
 }
 
-// Scrolls a table view to its end and gives its last drawn row.
+// Scrolls a table view to its end and gives its last drawn row. Each scroll to the end may
+// draw a further window of rows: it scrolls again until the last row drawn stays the same.
 export async function lastRow(page, name) {
   const view = widget(page, name);
-  await view.evaluate((element) => { element.scrollTop = element.scrollHeight; element.dispatchEvent(new Event('scroll')); });
-  await page.waitForTimeout(50);
-  const count = await view.evaluate((element) => {
+  const scrollToEnd = () => view.evaluate((element) => {
+    element.scrollTop = element.scrollHeight;
+    element.dispatchEvent(new Event('scroll'));
     const rows = element.querySelectorAll('.webui-tv-rows [data-r]');
     return rows.length ? Number(rows[rows.length - 1].dataset.r) : -1;
   });
-  await page.waitForFunction(([id, before]) => {
-    const rows = document.querySelector(`[data-name="${id}"]`).querySelectorAll('.webui-tv-rows [data-r]');
-    return rows.length && Number(rows[rows.length - 1].dataset.r) >= before;
-  }, [name, count]);
+  let last = await scrollToEnd();
+  for (let i = 0; i < 50; ++i) {
+    await page.waitForTimeout(200);
+    const now = await scrollToEnd();
+    if (now === last && now >= 0) break;
+    last = now;
+  }
   const rows = await tableRows(page, name);
   return rows[rows.length - 1];
 }

@@ -344,10 +344,10 @@ SchemaMigration MailImport() {
 
 const std::vector<SchemaMigration>& SchemaMigrations() {
   static const std::vector<SchemaMigration> migrations = {
-      BaseSchema(),        JobBatchModel(),      CheckOutOwners(),
-      ClaimOwners(),       SpreadsheetMapping(), SystemAccountAndEntities(),
-      DataTemplates(),     JobBatchCounters(),   EventTrack(),
-      BatchCountersById(), ActivityWithObjects(), LabelPatterns(), TypeCheckOutHolder(),
-      MailImport()};
+      BaseSchema(),         JobBatchModel(),       CheckOutOwners(),
+      ClaimOwners(),        SpreadsheetMapping(),  SystemAccountAndEntities(),
+      DataTemplates(),      JobBatchCounters(),    EventTrack(),
+      BatchCountersById(),  ActivityWithObjects(), LabelPatterns(),
+      TypeCheckOutHolder(), MailImport()};
   return migrations;
 }

@@ -116,7 +116,7 @@ class qmk_app : public webui::WApplication, public varn_client, public qmk_page_
   // The document type whose documents alone the workspace shows when it opens (a
   // "doctype_review" link, a pending note of a document type); the dashboard empties it.
   std::string doctype_review;
-  std::string confined_path;    // the one path an action-link session may open
+  std::string confined_path;  // the one path an action-link session may open
   // Batch creation context, set by the dashboard: the job ("name@id") and the name typed for
   // the new batch ("" when the job does not let users name batches).
   std::string batch_job_text;

@@ -266,14 +266,19 @@ bool WTableView::isCurrent(const ItemMouseEvent& event) const {
          event.column < columnCount();
 }
 
-void WTableView::onCellClicked(const ItemMouseEvent& event, bool doubleClick) {
+void WTableView::onCellClicked(const ItemMouseEvent& clicked, bool doubleClick) {
+  // A row is as wide as the view, its columns may not be: a click on the row beside its cells
+  // is a click on the row (its first column) that edits nothing.
+  const bool beside = clicked.column < 0 && clicked.row >= 0;
+  ItemMouseEvent event = clicked;
+  if (beside) event.column = 0;
   if (!isCurrent(event)) return;
   WModelIndex index = model_->index(event.row, event.column);
   if (editor_ && editIndex_ == index) return;  // a click inside the open editor is the editor's own
   if (editor_) closeEditor(true);
   const bool editable = index.flags().test(ItemFlag::Editable);
   if (doubleClick) {
-    if (editable && editTriggers_.test(EditTrigger::DoubleClicked)) edit(index);
+    if (editable && !beside && editTriggers_.test(EditTrigger::DoubleClicked)) edit(index);
     doubleClicked_.emit(index, event.mouse);
     return;
   }
@@ -282,7 +287,7 @@ void WTableView::onCellClicked(const ItemMouseEvent& event, bool doubleClick) {
   if (event.checkBox) itemDelegate(index)->toggleCheck(model_.get(), index);
   selectByClick(event.row, event.mouse);
   clicked_.emit(index, event.mouse);
-  if (!editable || editor_ || generation != generation_) return;  // the click's slots may have moved the rows
+  if (!editable || beside || editor_ || generation != generation_) return;  // the slots may have moved the rows
   if (editTriggers_.test(EditTrigger::SingleClicked) ||
       (editTriggers_.test(EditTrigger::SelectedClicked) && wasSelected))
     edit(index);

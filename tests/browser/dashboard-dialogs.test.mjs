@@ -5,6 +5,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
+import { shownPage } from './verify-workspace-helpers.mjs';
 import { assertScreen, saveScreenshot, widget as named } from './helpers.mjs';
 import { ADMIN_PASSWORD, makeDataFolder, query, useProgram } from './qmv-helpers.mjs';
 import { PASSWORD, chooseOption, dashboardData, openDashboard, titles } from './dashboard-helpers.mjs';
@@ -145,6 +146,15 @@ test('the preview shows the batch\'s documents beside the canvas and changes not
     await gridRow(page, '0002').waitFor();
     assert.deepEqual(await named(page, 'batchpreview_grid').locator('[data-r] [data-c="1"]').allTextContents(),
       ['0001', '0002']);
+    // A click on a document (also beside its cells) shows its first page on the canvas.
+    await gridRow(page, '0002').click();
+    const second = await shownPage(page, '.modal');
+    assert.ok(second.guid && second.src, JSON.stringify(second));
+    await gridRow(page, '0001').click();
+    await page.waitForFunction((before) =>
+      document.querySelector('.modal [data-name="qmk_imagew_canvas"]')?.getAttribute('data-page') !== before, second.guid);
+    const first = await shownPage(page, '.modal');
+    assert.notEqual(first.guid, second.guid);
     await saveScreenshot(page, 'dashboard-preview');
     const grid = await named(page, 'batchpreview_grid').boundingBox();
     const canvas = await page.locator('.modal [data-name="qmk_imagew_canvas"]').boundingBox();

@@ -118,6 +118,21 @@ TEST_F(WTableViewTest, ClicksSelectRowsByMode) {
   }
 }
 
+// A click on a row beside its cells (no column) selects the row and reports its first
+// column, and opens no editor there.
+TEST_F(WTableViewTest, AClickBesideTheCellsSelectsTheRow) {
+  model_->item(2, 0)->setEditable(true);
+  view_->setSelectionMode(SelectionMode::Single);
+  view_->setEditTriggers(EditTrigger::SingleClicked);
+  std::vector<int> columns;
+  view_->clicked().connect([&](const WModelIndex& index, const WMouseEvent&) { columns.push_back(index.column()); });
+  send(rows().cellClicked(), {{"_row", "2"}, {"_lg", std::to_string(generationDrawn())}});
+  ASSERT_EQ(view_->selectedIndexes().size(), 1u);
+  EXPECT_EQ(view_->selectedIndexes().front().row(), 2);
+  EXPECT_EQ(columns, std::vector<int>{0});
+  EXPECT_FALSE(view_->isEditing());
+}
+
 TEST_F(WTableViewTest, ClicksDrawnBeforeRowsMovedAreDropped) {
   int clicks = 0;
   view_->clicked().connect([&](const WModelIndex&, const WMouseEvent&) { ++clicks; });

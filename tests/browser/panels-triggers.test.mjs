@@ -192,7 +192,8 @@ test('a new type forced by the trigger: registered and given to the document onl
   await widget(session.page, 'anchor_create').click();
   let text = await stored(dialog);
   assert.match(text, /^created TOTAL_2 /);
-  assert.match(text, /types:.*;Factura A TOTAL_2;/);
+  // The job's types in the order of their ids, which are new each run: anywhere in the list.
+  assert.match(text, /types:(?:[^;]*;)*Factura A TOTAL_2;/);
   assert.match(text, /doc:Factura A\|3$/);
   assert.match(text, /TOTAL_2\|0\|2\|createfieldposlink\|1\|false\|TOTAL\|false;/);
 

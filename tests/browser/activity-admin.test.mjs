@@ -321,10 +321,13 @@ async function chooseMenu(page, button, value) {
 }
 
 async function statsRows(page) {
-  const rows = named(page, 'stats_table').locator('[data-r]');
-  const result = [];
-  for (const row of await rows.all()) result.push((await row.locator('[data-c]').allTextContents()).map((t) => t.trim()));
-  return result;
+  return named(page, 'stats_table').locator('[data-r]').evaluateAll((rows) =>
+    rows.map((row) => [...row.querySelectorAll('[data-c]')].map((cell) => cell.textContent.trim())));
+}
+
+// Waits until the statistics table shows `count` rows (a new run's table replaces the last).
+function rowsShown(page, count) {
+  return page.waitForFunction((n) => document.querySelectorAll('[data-name="stats_table"] [data-r]').length === n, count);
 }
 
 test('usage statistics count a week across two months whole, midnight on the next day, the last month whole', async () => {
@@ -349,6 +352,7 @@ test('usage statistics count a week across two months whole, midnight on the nex
   assert.equal((await entry(3).locator('.webui-check').textContent()).trim(), '');
   await named(page, 'stats_generate').click();
   await named(page, 'stats_chart').waitFor();
+  await rowsShown(page, 1);
   const headers = (await named(page, 'stats_table').locator('.webui-tv-hcell').allTextContents()).map((t) => t.trim());
   assert.deepEqual(headers, ['', 'Other/job', 'Probe/batch']);
   assert.deepEqual(await statsRows(page), [['lun mar 30 2026', '1', '3']], 'one row, the whole week');
@@ -361,7 +365,7 @@ test('usage statistics count a week across two months whole, midnight on the nex
 
   await chooseMenu(page, 'stats_scale', 3);
   await named(page, 'stats_refresh').click();
-  await named(page, 'stats_table').locator('[data-r="2"]').waitFor();
+  await rowsShown(page, 4);
   assert.deepEqual(await statsRows(page), [
     ['lun mar 30 2026', '0', '1'],
     ['mié abr 1 2026', '1', '0'],
@@ -372,7 +376,7 @@ test('usage statistics count a week across two months whole, midnight on the nex
   await chooseEvents(page, ['Late/user']);
   await chooseMenu(page, 'stats_period', 5);
   await named(page, 'stats_generate').click();
-  await named(page, 'stats_table').locator('[data-r="1"]').waitFor();
+  await rowsShown(page, 2);
   const rows = await statsRows(page);
   assert.equal(rows.length, 2, JSON.stringify(rows));
   assert.deepEqual(rows.map((r) => r[1]), ['1', '1'], 'the first day and the last evening; not this month');

@@ -103,6 +103,7 @@ test('a batch whose documents are all indexed by a user is one green slice; Ente
   assert.deepEqual(pie.drawn, ['[2]user_indexed: 100%']);
   assert.equal(pie.colours[0], 'rgb(0,255,0)');
   await named(page, 'batchstats_operations').click();
+  await named(page, 'batchstats_table').locator('tr', { hasText: /^\s*Totales\s/ }).last().waitFor();
   // No operations: only the header and the three totals, all zero.
   const rows = await tableRows(page);
   assert.deepEqual(rows.slice(1).map((row) => row.cells), [

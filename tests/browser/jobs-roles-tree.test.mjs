@@ -95,10 +95,15 @@ test('the six roles in order with their states, each open with its users by name
 
 test('three users dragged onto "Editores de plantillas" reach it one by one, the last row of the table first', async () => {
   const { page, close } = await open();
+  // Each click waits for the server's answer: a selection is drawn before the next click.
+  const active = widget(page, 'users').locator('.table-active');
   await tableRow(page, 'users', 'bruno').click();
+  await active.nth(0).waitFor();
   await tableRow(page, 'users', 'dario').click({ modifiers: ['Control'] });
+  await active.nth(1).waitFor();
   await tableRow(page, 'users', 'fabio').click({ modifiers: ['Control'] });
-  assert.equal(await widget(page, 'users').locator('.table-active').count(), 3);
+  await active.nth(2).waitFor();
+  assert.equal(await active.count(), 3);
   await drag(page, tableRow(page, 'users', 'dario'), node(page, ROLES[3]).locator('[data-c="0"]'));
   await lineIs(page, 'dropped', 'template_cfg fabio, template_cfg dario, template_cfg bruno');
   // The users page adds each one under the role once it has stored it.

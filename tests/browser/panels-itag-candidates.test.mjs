@@ -84,6 +84,7 @@ test('switching a tag off asks first outside the key field; reading off for the 
   assert.deepEqual(query(`SELECT value FROM varnsys_masterkey_params WHERE mkey = 'P1' AND name = ` +
     `'${jobId}_Referencia_itag_read_disabled'`), [['1']]);
   await widget(page, 'itagcand_close').click();
+  await widget(page, 'itag_result').filter({ hasText: 'changed' }).waitFor();
   assert.equal(await widget(page, 'itag_result').textContent(), 'changed');
   await close();
 });

@@ -97,8 +97,9 @@ test('an expression kind keeps its expression; the type scope names the type', a
   const { page, close } = await openDialog('ana', 'Referencia', 'Pedido número');
   await widget(page, 'qmk_itag_dialog').locator('.modal-dialog').waitFor();
   await widget(page, 'itag_scope_type').click();
-  assert.equal(await widget(page, 'itag_scope_text').textContent(),
-    'Zaredor-Udu para este tipo de documento (Factura)');
+  const typeScope = 'Zaredor-Udu para este tipo de documento (Factura)';
+  await widget(page, 'itag_scope_text').filter({ hasText: typeScope }).waitFor();
+  assert.equal(await widget(page, 'itag_scope_text').textContent(), typeScope);
   await widget(page, 'itag_kind').selectOption({ label: 'Expresión regular más cercana' });
   await widget(page, 'itag_regexp').waitFor();
   await widget(page, 'itag_regexp').fill('PED-\\d+');

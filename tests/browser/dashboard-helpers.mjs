@@ -29,6 +29,11 @@ export function titles(page) {
   return named(page, 'dashboard_content').locator('[data-name="dashboard_batch_title"]');
 }
 
+// The title of one batch of the list shown.
+export function titleOf(page, batch) {
+  return titles(page).filter({ hasText: new RegExp(`^\\s*${batch}\\s*$`) });
+}
+
 // The row marked and its list drawn come in one answer, so the marked row tells the list is
 // the new one. A list already open (the remembered option) is not asked for again, as a
 // second drawing would replace the search box under the test's keys.

@@ -4,6 +4,7 @@
 
 #include <webserver/session/qmk_app.h>
 #include <webserver/session/qmk_helpers.h>
+#include <webserver/session/qmk_host_services.h>
 #include <webserver/session/qmk_loc.h>
 
 #include <core/batch/qmk_batch.h>
@@ -24,6 +25,7 @@
 #include <webui/WTimer.h>
 #include <webui/WVBoxLayout.h>
 
+#include <chrono>
 #include <map>
 
 namespace {
@@ -33,9 +35,9 @@ constexpr const char* kTraceModule = "varn_qmv.exe";
 std::string ImageMarkup(const std::string& icon) { return "<h2><img src='" + icon + "'/></h2>"; }
 std::string CounterMarkup(size_t count) { return "<h2>" + std::to_string(count) + "</h2>"; }
 
-std::unique_ptr<webui::WTimer> NewTimer(int milliseconds) {
+std::unique_ptr<webui::WTimer> NewTimer(std::chrono::milliseconds interval) {
   auto timer = std::make_unique<webui::WTimer>();
-  timer->setInterval(std::chrono::milliseconds(milliseconds));
+  timer->setInterval(interval);
   return timer;
 }
 
@@ -72,10 +74,11 @@ struct qmk_dashboard_app::Counter {
 };
 
 qmk_dashboard_app::qmk_dashboard_app()
-    : timer_init(NewTimer(500)),
-      timer_refresh(NewTimer(15000)),
-      timer_progress(NewTimer(1000)),
-      timer_search(NewTimer(250)) {
+    : timer_init(NewTimer(std::chrono::milliseconds(500))),
+      // 15 s unless the server's settings say otherwise.
+      timer_refresh(NewTimer(qmk_host().settings.dashboard_refresh)),
+      timer_progress(NewTimer(std::chrono::milliseconds(1000))),
+      timer_search(NewTimer(std::chrono::milliseconds(250))) {
   timer_init->timeout().connect(bindSafe([this] { handle_timerInit(); }));
   timer_search->timeout().connect(bindSafe([this] { handle_search_timer(); }));
   timer_refresh->timeout().connect(bindSafe([this] { handle_refresh_timer(); }));

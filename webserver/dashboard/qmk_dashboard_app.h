@@ -44,7 +44,8 @@ class qmk_dashboard_app : public webui::WObject, public qmk_screen {
   // Appends one option row whose counter is the number of `items`; empties `items`.
   int AddRow(std::vector<qmk_batch_entry>& items, webui::WTable* table, const std::string& icon,
              const std::string& label, const std::string& role, const std::string& key);
-  // Recounts every counter shown, then runs again 15 s later.
+  // Recounts every counter shown, then runs again 15 s later (the server's setting
+  // VARN_DASHBOARD_REFRESH_MS).
   void handle_refresh_timer();
   // After another session handed this one a batch: Refresh builds a new screen.
   void RefreshBatchLists() override;

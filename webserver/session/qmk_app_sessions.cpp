@@ -24,6 +24,11 @@ namespace {
 
 constexpr const char* kTraceSource = "qmk_main";
 
+// This session's answer to a batch request, left in its own row for the asking session's
+// waiting dialog to read: clearing it at the next row update could take it away unread. The
+// next request replaces it.
+bool IsOwnAnswer(const std::string& message) { return message.rfind("qresponse|", 0) == 0; }
+
 }  // namespace
 
 void qmk_app::OnSessionTimer() {
@@ -60,7 +65,7 @@ void qmk_app::update_session_app_timer() {
     OpenCurrentApp("", "");
     return;
   }
-  if (message.empty()) return;
+  if (message.empty() || IsOwnAnswer(message)) return;
   sessman().send_stat_to_session(sid, "", "", "");
   HandleSessionMessage(sid, message);
 }
@@ -169,8 +174,9 @@ int qmk_app::RequestBatch(const std::string& session_id, const std::string& user
   return 0;
 }
 
-// The batch asked for may be free now: the dashboard reloads its lists.
+// The batch asked for may be free now: the dashboard reloads its lists. The path shown, as
+// "/" opens the dashboard too.
 void qmk_app::RefreshAfterBatchRequest() {
-  if (internalPath() != "/Dashboard") return;
+  if (shown_path != "/Dashboard") return;
   if (auto& dashboard = screens[static_cast<size_t>(qmk_screen_slot::dashboard)]) dashboard->RefreshBatchLists();
 }

@@ -16,6 +16,9 @@ struct qmk_server_settings {
   std::chrono::milliseconds workspace_heartbeat{5000};
   // VARN_WORKSPACE_WATCHDOG_STEP_MS: the sleep step of the workspace's idle watchdog.
   std::chrono::milliseconds workspace_watchdog_step{100};
+  // VARN_DASHBOARD_REFRESH_MS: how long the dashboard waits after a recount of its counters
+  // before the next one.
+  std::chrono::milliseconds dashboard_refresh{15000};
   // VARN_QMV_DOC_SERVER: the documentation server behind the workspace's help button.
   std::string doc_server = "https://docs.varnex.example";
 

@@ -25,6 +25,7 @@ TEST(ServerSettings, UnsetVariablesKeepTheDefaults) {
   EXPECT_EQ(settings.session.request_wait_ticks, 150);
   EXPECT_EQ(settings.workspace_heartbeat, milliseconds(5000));
   EXPECT_EQ(settings.workspace_watchdog_step, milliseconds(100));
+  EXPECT_EQ(settings.dashboard_refresh, milliseconds(15000));
   EXPECT_EQ(settings.doc_server, "https://docs.varnex.example");
 }
 
@@ -36,27 +37,30 @@ TEST(ServerSettings, PeriodsTakeOnlyPositiveWholeNumbers) {
     long long request_tick;
     long long heartbeat;
     long long watchdog_step;
+    long long dashboard_refresh;
   } cases[] = {
-      {"300", 300, 300, 300, 300},
-      {"1", 1, 1, 1, 1},
-      {"", 10000, 250, 5000, 100},
-      {"0", 10000, 250, 5000, 100},
-      {"-40", 10000, 250, 5000, 100},
-      {"40ms", 10000, 250, 5000, 100},
-      {" 40", 10000, 250, 5000, 100},
-      {"4.5", 10000, 250, 5000, 100},
-      {"99999999999999999999", 10000, 250, 5000, 100},
+      {"300", 300, 300, 300, 300, 300},
+      {"1", 1, 1, 1, 1, 1},
+      {"", 10000, 250, 5000, 100, 15000},
+      {"0", 10000, 250, 5000, 100, 15000},
+      {"-40", 10000, 250, 5000, 100, 15000},
+      {"40ms", 10000, 250, 5000, 100, 15000},
+      {" 40", 10000, 250, 5000, 100, 15000},
+      {"4.5", 10000, 250, 5000, 100, 15000},
+      {"99999999999999999999", 10000, 250, 5000, 100, 15000},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string("\"") + c.text + "\"");
     const qmk_server_settings settings = ReadFrom({{"VARN_SESSION_TIMER_MS", c.text},
                                                    {"VARN_BATCH_REQUEST_TICK_MS", c.text},
                                                    {"VARN_WORKSPACE_HEARTBEAT_MS", c.text},
-                                                   {"VARN_WORKSPACE_WATCHDOG_STEP_MS", c.text}});
+                                                   {"VARN_WORKSPACE_WATCHDOG_STEP_MS", c.text},
+                                                   {"VARN_DASHBOARD_REFRESH_MS", c.text}});
     EXPECT_EQ(settings.session.session_tick, milliseconds(c.session_tick));
     EXPECT_EQ(settings.session.request_tick, milliseconds(c.request_tick));
     EXPECT_EQ(settings.workspace_heartbeat, milliseconds(c.heartbeat));
     EXPECT_EQ(settings.workspace_watchdog_step, milliseconds(c.watchdog_step));
+    EXPECT_EQ(settings.dashboard_refresh, milliseconds(c.dashboard_refresh));
   }
 }
 
@@ -69,6 +73,7 @@ TEST(ServerSettings, EachVariableSetsItsOwnSetting) {
   EXPECT_EQ(settings.session.request_tick, milliseconds(40));
   EXPECT_EQ(settings.workspace_heartbeat, milliseconds(5000));
   EXPECT_EQ(settings.workspace_watchdog_step, milliseconds(2));
+  EXPECT_EQ(settings.dashboard_refresh, milliseconds(15000));
   EXPECT_EQ(settings.doc_server, "http://127.0.0.1:9");
 }
 

@@ -40,6 +40,7 @@ test('pre- and post-classification batches open in their screens, and the last o
     await titleOf(page, c.batch).click();
     await named(page, 'qmk_screen_title').filter({ hasText: c.title }).waitFor();
     assert.equal(new URL(page.url()).pathname, c.path);
+    await saveScreenshot(page, `dashboard-open-${c.option}`);
     await page.context().close();
 
     // The next sign-in opens the same list, the batch opened last in "info".

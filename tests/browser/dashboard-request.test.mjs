@@ -84,6 +84,7 @@ test('a batch held by a live session is asked for; refused, then accepted, it op
   await named(holder, 'qmk_dashboard_refresh').waitFor({ timeout: 30000 });
   assert.equal(await named(holder, 'qmk_indexview_title').count(), 0);
   await answer.getByText('Solicitud aceptada').waitFor();
+  await saveScreenshot(requester, 'dashboard-request-accepted');
   assert.equal(await answer.isEnabled(), true);
   assert.equal(await waiting.locator('[data-name="countdown_second"]').isHidden(), true);
   const oldSearch = await named(requester, 'dashboard_search').elementHandle();

@@ -76,6 +76,10 @@ test('the batches waiting for processing are listed; the option is remembered as
   const description = titleOf(page, 'PROC001').locator('xpath=ancestor::td[1]');
   assert.match(await description.textContent(), /2 documento\(s\) necesitan procesado/);
   assert.equal(await named(page, 'dashboard_batch_preview').count(), 0);
+  // Such a batch has no screen to open: its title leads to the start page, which opens the
+  // remembered option.
+  await titleOf(page, 'PROC001').click();
+  await named(page, 'dashboard_panel_not_available').waitFor();
   await page.context().close();
 
   const again = await openDashboard('operador');

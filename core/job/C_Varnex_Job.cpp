@@ -55,6 +55,23 @@ std::vector<C_Varnex_Job::Module> ReadModules(const pugi::xml_node& parent, cons
   return modules;
 }
 
+// The override set as <overrides><p n="name">value</p>…</overrides>, in its order.
+void WriteOverrides(pugi::xml_node parent, const varn_gparams& overrides) {
+  pugi::xml_node node = parent.append_child("overrides");
+  for (const auto& [name, value] : overrides.entries()) {
+    pugi::xml_node p = node.append_child("p");
+    p.append_attribute("n") = name.c_str();
+    p.text() = value.c_str();
+  }
+}
+
+varn_gparams ReadOverrides(const pugi::xml_node& parent) {
+  std::vector<varn_gparams::Entry> entries;
+  for (pugi::xml_node p : parent.child("overrides").children("p"))
+    entries.emplace_back(p.attribute("n").value(), p.text().get());
+  return varn_gparams(std::move(entries));
+}
+
 bool Contains(const std::vector<std::string>& list, const std::string& value) {
   return std::find(list.begin(), list.end(), value) != list.end();
 }
@@ -360,6 +377,7 @@ void C_Varnex_Job::WriteConfig() const {
   WriteActionsAndLinks(root);
   WriteTriggerList(root.append_child("triggers"), triggers);
   WriteXmlFields(root.append_child("settings"), "p", settings);
+  WriteOverrides(root, overrides);
   SaveXmlAtomically(doc, GetJobConfigDir() + "/" + kConfigFile);
 }
 
@@ -432,6 +450,7 @@ void C_Varnex_Job::ReadConfig() {
     if (trigger->trigger_id.empty()) trigger->trigger_id = NewGuidString();
   settings.clear();
   ReadXmlFields(root.child("settings"), "p", settings);
+  overrides = ReadOverrides(root);
   separation = JobSeparation::FromSettings(settings);
 }
 

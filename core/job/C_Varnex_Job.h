@@ -3,6 +3,7 @@
 // keys, side panels and output chain. Stored as "job_config.xml" in the job folder
 // <jobs root>/<job folder>/ plus its row in qmv_jobs.
 
+#include "../client/varn_gparams.h"
 #include "C_Varnex_Shared_OCR_Trigger.h"
 #include "JobSeparation.h"
 #include "varn_user_field_info.h"
@@ -198,6 +199,9 @@ class C_Varnex_Job {
   // Record recognition and Zaredor-Udu events.
   int job_event_trace_active = 0;
   std::map<std::string, std::string> settings;  // further named settings of the job
+  // The job's own values of global parameters ("job_admin_email", …), over the station's set
+  // that the client holds; kept with the job (job_config.xml "overrides").
+  varn_gparams overrides;
   // The separation of an intake's pages into documents, read from the settings at load.
   JobSeparation separation;
 

@@ -137,6 +137,28 @@ TEST_P(JobModelTest, TypeDetectionAndProcessingOptionsAreKeptWithTheJob) {
   }
 }
 
+TEST_P(JobModelTest, OverridesOfGlobalParametersAreKeptWithTheJobInTheirOrder) {
+  auto job = LoadedJob();
+  int flag = 0;
+  std::string value = "before";
+  EXPECT_EQ(job->overrides.get_param("job_admin_email", value, flag, ""), 0);
+  EXPECT_EQ(value, "");
+  job->overrides.set_param("job_admin_email", "jefe@example.org");
+  job->overrides.set_param("OnBatchCreated_Recipients", "a@example.org; <b & c>");
+  job->overrides.set_param("OnBatchCreated_RecipientsActive", "1");
+  job->overrides.set_param("job_admin_email", "");  // an empty value is kept, not removed
+  ASSERT_TRUE(job->Save(0));
+  auto loaded = LoadedJob();
+  EXPECT_EQ(loaded->overrides.entries(),
+            (std::vector<varn_gparams::Entry>{{"job_admin_email", ""},
+                                              {"OnBatchCreated_Recipients", "a@example.org; <b & c>"},
+                                              {"OnBatchCreated_RecipientsActive", "1"}}));
+  EXPECT_EQ(loaded->overrides.get_param("job_admin_email", value, flag, "x"), 1);
+  EXPECT_EQ(value, "");
+  // The station's own set is not touched.
+  EXPECT_EQ(client_->gparams().get_param("OnBatchCreated_Recipients", value), 0);
+}
+
 TEST_P(JobModelTest, AFileWithoutTheTypeDetectionFlagTakesItFromTheSteps) {
   const std::string file = LoadedJob()->GetJobConfigDir() + "/" + C_Varnex_Job::kConfigFileName;
   for (const auto& [steps, flag] :

@@ -7,7 +7,7 @@ import { readFileSync } from 'node:fs';
 import path from 'node:path';
 import { widget as named } from './helpers.mjs';
 import { ADMIN_PASSWORD, makeDataFolder, query, testData, useProgram } from './qmv-helpers.mjs';
-import { checkSizes, choose, expand, openJobs, tree, until } from './jobs-helpers.mjs';
+import { checkSizes, choose, dialogWithTitle, expand, openJobs, tree, until } from './jobs-helpers.mjs';
 
 const data = makeDataFolder();
 const ids = {};
@@ -124,4 +124,27 @@ test('only a stored 1 ticks a box; a click stores 1 or 0 with its entry and leav
   assert.deepEqual(await ticks(page), [false, true, false, false, true, false, false, false, true, false, true, true,
     true, false]);
   await page.context().close();
+});
+
+test('a store the database refuses is told and writes no entry', async () => {
+  query(data, "CREATE TRIGGER refuse_simple_view BEFORE INSERT ON qmv_job_params " +
+    "WHEN NEW.property = 'input_view_operator_simple_view' BEGIN SELECT RAISE(ABORT, 'refused'); END");
+  try {
+    const page = await openEntry('Entrada');
+    const before = entries('Entrada');
+    await box(page, 'input_view_operator_simple_view').click();
+    const notice = dialogWithTitle(page, 'Atención');
+    await notice.getByText('No se ha podido guardar el cambio.').waitFor();
+    await notice.locator('button').click();
+    await notice.waitFor({ state: 'detached' });
+    assert.equal(params('Entrada').input_view_operator_simple_view, undefined);
+    assert.deepEqual(entries('Entrada'), before);
+    // Another box still stores.
+    await box(page, 'input_view_gridonopen').click();
+    assert.equal(await until(() => params('Entrada').input_view_gridonopen, '1'), '1');
+    assert.deepEqual(entries('Entrada'), [...before, 'input_view_gridonopen set to 1']);
+    await page.context().close();
+  } finally {
+    query(data, 'DROP TRIGGER refuse_simple_view');
+  }
 });

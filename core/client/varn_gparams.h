@@ -18,6 +18,11 @@ class varn_gparams {
   const std::vector<Entry>& entries() const { return entries_; }
   // Nonzero when the parameter is there; `value` is its value, else `fallback`.
   int get_param(const std::string& name, std::string& value, const std::string& fallback = std::string()) const;
+  // The same with a flag that callers pass (set to 0); the flag is left alone.
+  int get_param(const std::string& name, std::string& value, int& flag, const std::string& fallback) const {
+    (void)flag;
+    return get_param(name, value, fallback);
+  }
   // Sets the value (a new name goes last) and remembers the change; nonzero.
   int set_param(const std::string& name, const std::string& value);
   // Puts back the value a parameter had before a change that could not be saved, and

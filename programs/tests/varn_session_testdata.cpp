@@ -5,7 +5,13 @@
 //   varn_session_testdata job NAME DESCRIPTION MODE   makes the job folder NAME, linked,
 //     "unlinked" (no qmv_jobs row) or "broken" (linked, its job_config.xml unreadable), or
 //     "fields" (linked, with index fields of the data template and plain ones, and capture
-//     table 2 on); prints the job key "NAME@id"
+//     table 2 on), or "masterkey" (linked, an active master key "Clave proveedor", the OCR and
+//     type-detection steps, precision 2, confidence 1001), or "odd" (linked, with stored values
+//     the pages must show as they are: steps "XGRIDREAD;CROP;FOO", precision 7, confidence 5,
+//     post-processing off with both its exclusions on, the administrator's mail overridden, and
+//     the job parameters input_allows_deleteonindexview "2", input_view_gridonopen "yes",
+//     input_view_gobackonlinks "1" and OnBatchProcessed_RecipientsActive "1"); prints the job
+//     key "NAME@id"
 
 #include <core/client/_varn_core_init.h>
 #include <core/client/varn_client.h>
@@ -55,13 +61,46 @@ void AddFieldsAndTables(C_Varnex_Job& job) {
   job.AddXPanel("varn_xaccgridPanel.2");
 }
 
+void AddMasterKey(C_Varnex_Job& job) {
+  job.AddUserField("Proveedor", varn_user_field_info::type_text);
+  job.masterkey_fields = {"Proveedor"};
+  job.masterkeys_title = "Clave proveedor";
+  job.processing_steps = "OCR;TYPEDETECT";
+  job.type_detection_active = 1;
+  job.job_types_analysis = 2;
+  job.job_types_confidence = 1001;
+}
+
+void AddOddValues(C_Varnex_Job& job) {
+  job.processing_steps = "XGRIDREAD;CROP;FOO";
+  job.job_types_analysis = 7;
+  job.job_types_confidence = 5;
+  job.POSTPROC_SETASINDEX = 0;
+  job.POSTPROC_SETASINDEX_OMIT_USER_BATCHES = 1;
+  job.POSTPROC_SETASINDEX_OMIT_NOT_CONFIGURED = 1;
+  job.overrides.set_param("job_admin_email", "jefe@example.org");
+}
+
+bool StoreOddParams(varn_client& client, const std::string& job_id) {
+  const std::pair<const char*, const char*> params[] = {{"input_allows_deleteonindexview", "2"},
+                                                        {"input_view_gridonopen", "yes"},
+                                                        {"input_view_gobackonlinks", "1"},
+                                                        {"OnBatchProcessed_RecipientsActive", "1"}};
+  for (const auto& [key, value] : params)
+    if (!qmk_job::set_param(client, job_id, key, value)) return false;
+  return true;
+}
+
 int CreateJob(varn_client& client, const std::vector<std::string>& args) {
   C_Varnex_Job job(client, 0);
   job.basedir = args[0];
   job.Name = args[0];
   job.Description = args[1];
   if (args[2] == "fields") AddFieldsAndTables(job);
+  if (args[2] == "masterkey") AddMasterKey(job);
+  if (args[2] == "odd") AddOddValues(job);
   if (!job.Save(0)) return 1;
+  if (args[2] == "odd" && !StoreOddParams(client, job.GetGuid())) return 1;
   if (args[2] == "unlinked" && !qmk_job::unlink_job_to_varnex(client, job.GetGuid())) return 1;
   if (args[2] == "broken") std::ofstream(job.GetJobConfigDir() + "/" + C_Varnex_Job::kConfigFileName) << "<varn_job";
   std::cout << job.Name << "@" << job.GetGuid() << std::endl;
@@ -74,7 +113,7 @@ int main(int argc, char* argv[]) {
   const std::vector<std::string> args(argv + 1, argv + argc);
   if (args.size() != 4 || (args[0] != "user" && args[0] != "acc" && args[0] != "job")) {
     std::cerr << "usage: varn_session_testdata user NAME PASSWORD TYPE | acc ACTION USER OBJECT_KEY"
-                 " | job NAME DESCRIPTION linked|unlinked|broken|fields"
+                 " | job NAME DESCRIPTION linked|unlinked|broken|fields|masterkey|odd"
               << std::endl;
     return 2;
   }

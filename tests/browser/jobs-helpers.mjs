@@ -1,6 +1,6 @@
 // Shared by the job list's browser tests: signing in at "/Jobs", the tree of linked jobs
 // with their page items, and choosing a job's page.
-import { widget as named } from './helpers.mjs';
+import { WINDOW_SIZES, assertScreen, saveScreenshot, widget as named } from './helpers.mjs';
 import { ADMIN_PASSWORD, signIn } from './qmv-helpers.mjs';
 
 export const PAGE_ITEMS = ['Configuración', 'Flujo trabajo', 'Usuarios', 'Campos', 'Claves maestras',
@@ -8,7 +8,13 @@ export const PAGE_ITEMS = ['Configuración', 'Flujo trabajo', 'Usuarios', 'Campo
   'Entrada de datos y corrección', 'Opciones de salida', 'Estadísticas'];
 
 // What shows once a page item's page is there: the built pages by name, the others' title.
-const BUILT_PAGES = { 'Flujo trabajo': 'jobcfg_flow', Campos: 'jobcfg_fields' };
+const BUILT_PAGES = {
+  Configuración: 'jobcfg_settings',
+  'Flujo trabajo': 'jobcfg_flow',
+  Campos: 'jobcfg_fields',
+  'Opciones de proceso': 'jobcfg_proc',
+  'Entrada de datos y corrección': 'jobcfg_manindex',
+};
 
 export async function openJobs(run, user = 'admin', password = ADMIN_PASSWORD,
   viewport = { width: 1280, height: 720 }) {
@@ -45,6 +51,23 @@ export async function choose(page, job, item) {
   await tree(page).locator('.webui-tree-node').nth(at).locator('[data-c="0"]').click();
   if (BUILT_PAGES[item]) await named(page, BUILT_PAGES[item]).waitFor();
   else await named(page, 'qmk_screen_title').filter({ hasText: item }).waitFor();
+}
+
+// At each window size of the job list (1280×720, 1920×1080): a screenshot `name`, and the
+// regions (name → locator) visible, sized and apart.
+export async function checkSizes(page, name, regions) {
+  for (const size of WINDOW_SIZES.filter((s) => s.width !== 1400)) {
+    await page.setViewportSize(size);
+    await saveScreenshot(page, name);
+    await assertScreen(page, regions, { fill: false });
+  }
+}
+
+// Waits until `read()` gives `value` (the server stores a change in the request of the change);
+// returns what it gives last.
+export async function until(read, value) {
+  for (let i = 0; i < 100 && read() !== value; i += 1) await new Promise((r) => setTimeout(r, 50));
+  return read();
 }
 
 export function dialogWithTitle(page, title) {

@@ -68,7 +68,7 @@ test('the tree lists the linked jobs with their thirteen pages; regions at each 
   assert.equal(await named(page, 'link_job_button').getAttribute('title'), 'Vincular un trabajo local a este servidor');
   assert.equal(await named(page, 'unlink_job_button').getAttribute('title'), 'Eliminar trabajo de Varnex Web');
   // At first the general settings page, without a job.
-  assert.equal(await named(page, 'qmk_screen_title').textContent(), 'Configuración');
+  await named(page, 'jobcfg_settings').waitFor();
   await expand(page, 'Albaranes');
   assert.deepEqual(await nodeTexts(tree(page)), ['Albaranes', ...PAGE_ITEMS, 'Facturas', 'Roto']);
   assert.equal(Math.round((await tree(page).boundingBox()).width), 240);
@@ -114,7 +114,7 @@ test('items of one job load it once; another job saves it first; an unreadable j
   await choose(page, 'Albaranes', 'Campos');
   await node(tree(page), 'Albaranes').locator('.webui-tree-toggle').click();
   await node(tree(page), 'Facturas').locator('[data-c="0"]').click();
-  await named(page, 'qmk_screen_title').filter({ hasText: 'Configuración' }).waitFor();
+  await named(page, 'jobcfg_settings').waitFor();
   assert.equal(await waitForLoads(keys.facturas, earlier.facturas + 1), earlier.facturas + 1);
   assert.equal(loadsOf(keys.albaranes), earlier.albaranes + 1);
   assert.ok(configTime('Albaranes') > saved, 'the first job is saved before the second loads');

@@ -186,7 +186,7 @@ test('the fields page stores the template by its own row, lists the fields and s
   }
   // Choosing another job saves this one.
   await node(tree(page), 'Otro').locator('[data-c="0"]').click();
-  await named(page, 'qmk_screen_title').filter({ hasText: 'Configuración' }).waitFor();
+  await named(page, 'jobcfg_settings').waitFor();
   for (let i = 0; i < 100 && /varn_xaccgridPanel\.2/.test(readFileSync(config, 'utf8')); i += 1)
     await new Promise((r) => setTimeout(r, 50));
   assert.doesNotMatch(readFileSync(config, 'utf8'), /varn_xaccgridPanel\.2/);

@@ -1,15 +1,18 @@
 #include "qmk_jobcfg_frame.h"
 
 #include <webserver/session/qmk_app.h>
+#include <webserver/session/qmk_loc.h>
 
 #include <core/job/C_Varnex_Job.h>
 #include <core/job/qmk_job.h>
+#include <core/log/CNFLogAv.h>
 #include <core/users/qmv_user.h>
 
 #include <webui/WCheckBox.h>
 #include <webui/WComboBox.h>
 #include <webui/WContainerWidget.h>
 #include <webui/WLineEdit.h>
+#include <webui/WMessageBox.h>
 #include <webui/WPanel.h>
 #include <webui/WScrollArea.h>
 #include <webui/WText.h>
@@ -23,6 +26,7 @@
 namespace {
 
 constexpr int kOptionGroupSlideMs = 100;
+constexpr const char* kTraceModule = "varn_qmv.exe";
 
 }  // namespace
 
@@ -60,7 +64,7 @@ std::unique_ptr<webui::WVBoxLayout> qmk_jobcfg_page_layout(std::unique_ptr<webui
   auto scroll = std::make_unique<webui::WScrollArea>();
   scroll->setScrollBarPolicy(webui::ScrollBarPolicy::AlwaysOn);
   scroll->setWidget(std::move(page));
-  scroll->setWidth(webui::WLength(width));
+  if (width > 0) scroll->setWidth(webui::WLength(width));
   // The only item takes the page area, as a Wt layout gives its one item, and scrolls.
   layout->addWidget(std::move(scroll), 1);
   return layout;
@@ -81,22 +85,70 @@ webui::WContainerWidget* qmk_jobcfg_option_group_body(webui::WPanel* group) {
   return static_cast<webui::WContainerWidget*>(group->centralWidget());
 }
 
-void qmk_jobcfg_store_param(varn_client& client, const std::string& user_id, const std::string& job_id,
-                            const std::string& key, const std::string& value) {
-  qmk_job::set_param(client, job_id, key, value);
-  qmv_user::log_user_activity(client, user_id, "JobSettingsChanged", key + " set to " + value, 1, job_id, "job", 0);
+std::string qmk_jobcfg_setting_text(const std::string& key, const std::string& value) {
+  return key + " set to " + value;
 }
 
-void qmk_jobcfg_store_for_session(const C_Varnex_Job* job, const std::string& key, const std::string& value) {
+std::string qmk_jobcfg_override_text(const std::string& key, const std::string& value, const std::string& previous) {
+  return "item " + key + " set to (" + value + "), previous value (" + previous + ")";
+}
+
+void qmk_jobcfg_report_not_stored(const std::string& what) {
+  CNFLogAv log(kTraceModule, "qmk_jobcfg_report_not_stored");
+  log.syslog(__FILE__, __LINE__, CNFLogAv::kError, "The change of '" + what + "' was not stored");
   qmk_app* app = qmk_app::instance();
-  if (!app || !job || !app->has_user()) return;
-  qmk_jobcfg_store_param(app->client(), app->user().id(), job->Id, key, value);
+  if (!app) return;
+  webui::WMessageBox::show(qmk_loc(*app, "Atención"), qmk_loc(*app, "No se ha podido guardar el cambio."),
+                           webui::StandardButton::Ok);
+}
+
+bool qmk_jobcfg_store_param(varn_client& client, const std::string& user_id, const std::string& job_id,
+                            const std::string& key, const std::string& value) {
+  if (!qmk_job::set_param(client, job_id, key, value)) {
+    qmk_jobcfg_report_not_stored(key);
+    return false;
+  }
+  qmv_user::log_user_activity(client, user_id, "JobSettingsChanged", qmk_jobcfg_setting_text(key, value), 1, job_id,
+                              "job", 0);
+  return true;
+}
+
+bool qmk_jobcfg_store_for_session(const C_Varnex_Job* job, const std::string& key, const std::string& value) {
+  qmk_app* app = qmk_app::instance();
+  if (!app || !job || !app->has_user()) return false;
+  return qmk_jobcfg_store_param(app->client(), app->user().id(), job->Id, key, value);
 }
 
 void qmk_jobcfg_log_change(const C_Varnex_Job* job, const std::string& text) {
   qmk_app* app = qmk_app::instance();
   if (!app || !job || !app->has_user()) return;
   qmv_user::log_user_activity(app->client(), app->user().id(), "JobSettingsChanged", text, 1, job->Id, "job", 0);
+}
+
+bool qmk_jobcfg_save_job(C_Varnex_Job* job) {
+  if (!job) return false;
+  job->SetEdited(1);
+  if (job->Save(0)) return true;
+  qmk_jobcfg_report_not_stored(job->Name);
+  return false;
+}
+
+bool qmk_jobcfg_store_member(C_Varnex_Job* job, const std::string& key, const std::string& value) {
+  if (!qmk_jobcfg_save_job(job)) return false;
+  qmk_jobcfg_log_change(job, qmk_jobcfg_setting_text(key, value));
+  return true;
+}
+
+bool qmk_jobcfg_store_override(C_Varnex_Job* job, const std::string& key, const std::string& value,
+                               const std::string& previous) {
+  if (!job) return false;
+  job->overrides.set_param(key, value);
+  if (!qmk_jobcfg_save_job(job)) return false;
+  qmk_app* app = qmk_app::instance();
+  if (app && app->has_user())
+    qmv_user::log_user_activity(app->client(), app->user().id(), "SystemVariableOverrided",
+                                qmk_jobcfg_override_text(key, value, previous), 1, job->GetGuid(), "job", 0);
+  return true;
 }
 
 void qmk_jobcfg_save_switch(webui::WCheckBox* box, C_Varnex_Job* job, const std::string& key) {

@@ -32,8 +32,8 @@ bool qmk_jobcfg_is_on(const std::string& stored);
 // The job parameter's stored text, or `default_value` when it has none.
 std::string qmk_jobcfg_param(const C_Varnex_Job* job, const std::string& key, const std::string& default_value);
 
-// A page's layout: the page in a scroll area of the width (pixels) with both scroll bars shown,
-// the layout's one item, which takes the page area.
+// A page's layout: the page in a scroll area of the width (pixels; 0: the page area's) with
+// both scroll bars shown, the layout's one item, which takes the page area.
 std::unique_ptr<webui::WVBoxLayout> qmk_jobcfg_page_layout(std::unique_ptr<webui::WContainerWidget> page, int width);
 
 // A collapsible panel with the title, collapsed, that slides open from the top (100 ms,
@@ -41,14 +41,37 @@ std::unique_ptr<webui::WVBoxLayout> qmk_jobcfg_page_layout(std::unique_ptr<webui
 std::unique_ptr<webui::WPanel> qmk_jobcfg_option_group(const std::string& title);
 webui::WContainerWidget* qmk_jobcfg_option_group_body(webui::WPanel* group);
 
+// The descriptions of the activity entries: "JobSettingsChanged" ("<key> set to <value>") and
+// "SystemVariableOverrided" ("item <key> set to (<value>), previous value (<previous>)").
+std::string qmk_jobcfg_setting_text(const std::string& key, const std::string& value);
+std::string qmk_jobcfg_override_text(const std::string& key, const std::string& value, const std::string& previous);
+
+// Tells that a change of `what` was not stored: a trace line at level 3 and the notice
+// "Atención" (when a session runs).
+void qmk_jobcfg_report_not_stored(const std::string& what);
+
 // Stores the job parameter and writes "JobSettingsChanged" ("<key> set to <value>", code 1,
-// the job as object, type "job", 0 seconds) for the user.
-void qmk_jobcfg_store_param(varn_client& client, const std::string& user_id, const std::string& job_id,
+// the job as object, type "job", 0 seconds) for the user. A store that fails is reported and
+// writes no entry; false then.
+bool qmk_jobcfg_store_param(varn_client& client, const std::string& user_id, const std::string& job_id,
                             const std::string& key, const std::string& value);
 
 // Stores the parameter for the signed-in user of the running session (nothing without a job
 // or a user).
-void qmk_jobcfg_store_for_session(const C_Varnex_Job* job, const std::string& key, const std::string& value);
+bool qmk_jobcfg_store_for_session(const C_Varnex_Job* job, const std::string& key, const std::string& value);
+
+// Marks the job edited and saves it; a save that fails is reported (false then).
+bool qmk_jobcfg_save_job(C_Varnex_Job* job);
+
+// After a member of the job was set: saves the job and, once saved, writes "JobSettingsChanged"
+// ("<key> set to <value>") for the signed-in user (nothing without a job).
+bool qmk_jobcfg_store_member(C_Varnex_Job* job, const std::string& key, const std::string& value);
+
+// Sets the job's override of the global parameter, saves the job and, once saved, writes
+// "SystemVariableOverrided" naming `previous` for the signed-in user, the job's GetGuid as
+// object (nothing without a job).
+bool qmk_jobcfg_store_override(C_Varnex_Job* job, const std::string& key, const std::string& value,
+                               const std::string& previous);
 
 // Writes "JobSettingsChanged" with the text for the job, for the signed-in user of the running
 // session (nothing without a job or a user).

@@ -46,7 +46,7 @@ int RenderPages(C_Varnex_Batch& batch, const std::string& path, const PdfIntakeO
   auto document = OpenPdfDocument(path);
   if (!document) return 0;
   const int dpi = options.resolution < 10 || options.resolution > 1200 ? 300 : options.resolution;
-  PdfIntakeRun run{batch, path, options, {}};
+  PdfIntakeRun run(batch, path, options);
   const int count = document->pages();
   for (int index = 0; index < count; ++index) {
     if (!PageChoiceHolds(options.pages, index + 1, count)) continue;

@@ -129,7 +129,7 @@ int ExtractImages(C_Varnex_Batch& batch, const std::string& path, const PdfIntak
   QPDF pdf;
   pdf.processFile(path.c_str());
   std::vector<QPDFPageObjectHelper> pages = QPDFPageDocumentHelper(pdf).getAllPages();
-  PdfIntakeRun run{batch, path, options, {}};
+  PdfIntakeRun run(batch, path, options);
   const int count = static_cast<int>(pages.size());
   for (int index = 0; index < count; ++index) {
     if (!PageChoiceHolds(options.pages, index + 1, count)) continue;

@@ -32,7 +32,7 @@ poppler::image::format_enum FormatOf(const std::string& color) {
 int RenderPages(C_Varnex_Batch& batch, const std::string& path, const PdfIntakeOptions& options) {
   auto document = OpenPdf(path);
   if (!document) return 0;
-  PdfIntakeRun run{batch, path, options, {}};
+  PdfIntakeRun run(batch, path, options);
   const int count = document->pages();
   for (int index = 0; index < count; ++index) {
     if (!PageChoiceHolds(options.pages, index + 1, count)) continue;
@@ -42,11 +42,6 @@ int RenderPages(C_Varnex_Batch& batch, const std::string& path, const PdfIntakeO
 }
 
 }  // namespace
-
-int PdfIntakeRun::Finish(int result) {
-  KeepPdfDocument(path, options, documents);
-  return result;
-}
 
 int AddRenderedPdfPage(PdfIntakeRun& run, poppler::document& document, int index, int resolution) {
   const int dpi = resolution < 10 || resolution > 1200 ? 300 : resolution;
@@ -74,7 +69,7 @@ int AddPdfPageFile(PdfIntakeRun& run, const std::string& file, int index, bool i
   const std::string spec =
       ImportSpec::Item("SrcDoc", run.options.source_name.empty() ? run.path : run.options.source_name);
   if (run.batch.AddElementToJob(0, file, spec) < 1) return 0;
-  FinishPdfPage(run.batch, run.path, index, run.options, image_page, run.documents);
+  FinishPdfPage(run, index, image_page);
   return 1;
 }
 

@@ -86,10 +86,10 @@ std::string PageHocr(poppler::page& page, int page_number, int width, int height
          "\">\n" + body + "</span>\n</div>\n</body>\n</html>\n";
 }
 
-void WriteTextLayer(varn_item& page, const std::string& path, int index) {
-  auto document = OpenPdfDocument(path);
-  if (!document) return;
-  std::unique_ptr<poppler::page> pdf_page(document->create_page(index));
+void WriteTextLayer(PdfIntakeRun& run, varn_item& page, int index) {
+  if (!run.text_source) run.text_source = OpenPdfDocument(run.path);
+  if (!run.text_source) return;
+  std::unique_ptr<poppler::page> pdf_page(run.text_source->create_page(index));
   const int width = std::atoi(page.get_FieldValue("ImageWidth").c_str());
   const int height = std::atoi(page.get_FieldValue("ImageHeight").c_str());
   if (!pdf_page || width < 1 || height < 1) return;
@@ -99,11 +99,13 @@ void WriteTextLayer(varn_item& page, const std::string& path, int index) {
   page.set_FieldValue("OCR", "varn_ascii2hocr", 0);
 }
 
-// Page `index` of the PDF alone as a PDF at `target` (qpdf; the page keeps its resources).
-void WritePdfPage(const std::string& path, int index, const std::string& target) {
-  QPDF source;
-  source.processFile(path.c_str());
-  std::vector<QPDFPageObjectHelper> pages = QPDFPageDocumentHelper(source).getAllPages();
+// Page `index` of the run's PDF alone as a PDF at `target` (qpdf; the page keeps its resources).
+void WritePdfPage(PdfIntakeRun& run, int index, const std::string& target) {
+  if (!run.page_source) {
+    run.page_source = std::make_unique<QPDF>();
+    run.page_source->processFile(run.path.c_str());
+  }
+  std::vector<QPDFPageObjectHelper> pages = QPDFPageDocumentHelper(*run.page_source).getAllPages();
   if (index < 0 || index >= static_cast<int>(pages.size()))
     throw std::runtime_error("no page " + std::to_string(index + 1));
   QPDF single;
@@ -115,37 +117,47 @@ void WritePdfPage(const std::string& path, int index, const std::string& target)
   std::filesystem::rename(temporary, target);
 }
 
+void KeepPdfDocument(const PdfIntakeRun& run) {
+  if (!run.options.keep_document) return;
+  for (varn_item* document : run.documents) {
+    CoreGuard("PDF original document", [&] {
+      const std::string kept = document->get_Directory() + "/" + NewGuidString() + ".pdf";
+      CopyFileAtomically(run.path, kept);
+      document->set_FieldValue("pdf_source_document", kept, 0);
+      return 1;
+    });
+  }
+}
+
 }  // namespace
 
-void FinishPdfPage(C_Varnex_Batch& batch, const std::string& path, int index, const PdfIntakeOptions& options,
-                   bool image_page, std::vector<varn_item*>& documents) {
-  varn_item* page = batch.LastAddedPage();
+PdfIntakeRun::PdfIntakeRun(C_Varnex_Batch& batch_in, std::string path_in, const PdfIntakeOptions& options_in)
+    : batch(batch_in), path(std::move(path_in)), options(options_in) {}
+
+PdfIntakeRun::~PdfIntakeRun() = default;
+
+int PdfIntakeRun::Finish(int result) {
+  KeepPdfDocument(*this);
+  return result;
+}
+
+void FinishPdfPage(PdfIntakeRun& run, int index, bool image_page) {
+  varn_item* page = run.batch.LastAddedPage();
   if (!page) return;
-  if (varn_item* document = batch.GetFS().find_item_parent(page, 0))
-    if (std::find(documents.begin(), documents.end(), document) == documents.end()) documents.push_back(document);
+  if (varn_item* document = run.batch.GetFS().find_item_parent(page, 0))
+    if (std::find(run.documents.begin(), run.documents.end(), document) == run.documents.end())
+      run.documents.push_back(document);
+  const PdfIntakeOptions& options = run.options;
   CoreGuard("PDF text layer", [&] {
-    if (options.extract_text && !(image_page && options.omit_text_in_images)) WriteTextLayer(*page, path, index);
+    if (options.extract_text && !(image_page && options.omit_text_in_images)) WriteTextLayer(run, *page, index);
     return 1;
   });
   if (!options.keep_page) return;
   CoreGuard("PDF original page", [&] {
     const std::string kept = page->get_ImageFile() + ".pdf";
-    WritePdfPage(path, index, kept);
+    WritePdfPage(run, index, kept);
     page->set_FieldValue("pdf_source_file", kept, 0);
     page->set_FieldValue("pdf_source_page", "1", 0);
     return 1;
   });
-}
-
-void KeepPdfDocument(const std::string& path, const PdfIntakeOptions& options,
-                     const std::vector<varn_item*>& documents) {
-  if (!options.keep_document) return;
-  for (varn_item* document : documents) {
-    CoreGuard("PDF original document", [&] {
-      const std::string kept = document->get_Directory() + "/" + NewGuidString() + ".pdf";
-      CopyFileAtomically(path, kept);
-      document->set_FieldValue("pdf_source_document", kept, 0);
-      return 1;
-    });
-  }
 }

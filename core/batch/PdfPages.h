@@ -12,17 +12,24 @@
 #include <string>
 #include <vector>
 
+class QPDF;
 class varn_item;
 
-// One PDF being added to a batch: what it is added with, and the documents its pages filled.
+// One PDF being added to a batch: what it is added with, the documents its pages filled, and
+// the file opened once for the pages' text layer and kept pages.
 struct PdfIntakeRun {
+  PdfIntakeRun(C_Varnex_Batch& batch, std::string path, const PdfIntakeOptions& options);
+  ~PdfIntakeRun();
+
+  // Ends the intake: the whole PDF kept in each document when asked. Returns `result`.
+  int Finish(int result);
+
   C_Varnex_Batch& batch;
   std::string path;
   const PdfIntakeOptions& options;
   std::vector<varn_item*> documents;
-
-  // Ends the intake: the whole PDF kept in each document when asked. Returns `result`.
-  int Finish(int result);
+  std::unique_ptr<poppler::document> text_source;  // opened at the first text layer
+  std::unique_ptr<QPDF> page_source;               // opened at the first kept page
 };
 
 // Null for a file that is no readable PDF (or one locked with a password).
@@ -35,10 +42,9 @@ int AddPdfPageImage(PdfIntakeRun& run, const poppler::image& image, int dpi, int
 // completed (FinishPdfPage); `image_page` when it is the page's own stored image. 1 when added.
 int AddPdfPageFile(PdfIntakeRun& run, const std::string& file, int index, bool image_page);
 
-// The page just added: its words from the text layer, its original page kept, as the options
-// ask; its document noted in `documents`.
-void FinishPdfPage(C_Varnex_Batch& batch, const std::string& path, int index, const PdfIntakeOptions& options,
-                   bool image_page, std::vector<varn_item*>& documents);
+// The page just added as page `index`: its words from the text layer, its original page
+// kept, as the run's options ask; its document noted in the run's documents.
+void FinishPdfPage(PdfIntakeRun& run, int index, bool image_page);
 // The whole PDF kept once in each of the documents, when the options ask for it.
 void KeepPdfDocument(const std::string& path, const PdfIntakeOptions& options,
                      const std::vector<varn_item*>& documents);

@@ -20,6 +20,8 @@ DEB_PACKAGES=(
   libopencv-core-dev libopencv-imgproc-dev libopencv-imgcodecs-dev libtiff-dev libpng-dev libjpeg-dev
   libtesseract-dev tesseract-ocr tesseract-ocr-eng tesseract-ocr-spa libpoppler-cpp-dev librsvg2-bin
   libqpdf-dev tesseract-ocr-osd
+  # PDF rendering through Ghostscript when the station asks for it
+  ghostscript
   # PDF files the tests draw
   libcairo2-dev
   # core services

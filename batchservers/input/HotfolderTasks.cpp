@@ -4,6 +4,7 @@
 #include "../PassClient.h"
 #include "HotfolderLock.h"
 #include "InputServerLog.h"
+#include "IntakeStep.h"
 #include "TimeFrameList.h"
 
 #include <common/DateUtils.h>
@@ -11,8 +12,10 @@
 #include <common/FileUtils.h>
 #include <common/PathUtils.h>
 #include <core/batch/C_Varnex_Batch.h>
+#include <core/batch/IntakeRecord.h>
 #include <core/batch/qmk_batch.h>
 #include <core/batch/varn_item.h>
+#include <core/db/qmk_recordset.h>
 #include <core/job/C_Varnex_Job.h>
 #include <core/job/Chotfolder_task.h>
 #include <core/job/qmk_job.h>
@@ -56,15 +59,17 @@ HotfolderTasks::~HotfolderTasks() = default;
 
 void HotfolderTasks::Log(const std::string& text, int line) { WriteServerLog(context_, text, "CheckHotfolders", line); }
 
-void HotfolderTasks::CheckHotfolders() {
+bool HotfolderTasks::CheckHotfolders(bool recover) {
   folder_ = Chotfolder_task::TaskFolder(pass_.client());
   CreateFolderTree(folder_);
   AddPathSeparator(folder_);
   std::optional<HotfolderLock> lock = HotfolderLock::Take(folder_ + "hotfolder.lock");
   if (!lock) {
     Log("Varnex Service already running on other process", __LINE__);
-    return;
+    return false;
   }
+  // Under the lock: a batch filling now belongs to no other server's task.
+  if (recover) RecoverInterruptedImports();
   Log("Checking hotfolders: " + Now("%Y-%m-%d-%H:%M:%S"), __LINE__);
   std::vector<std::string> files;
   ListFiles(folder_ + "*.hotfolder.xml", files, false, 0, "", "");
@@ -80,7 +85,7 @@ void HotfolderTasks::CheckHotfolders() {
     }
   }
   for (const Chotfolder_task& task : tasks) {
-    if (context_.stop_event.IsSet()) return;
+    if (context_.stop_event.IsSet()) return true;
     if (!task.enabled || task.paused) continue;
     TimeFrameList frames;
     const std::time_t now = std::time(nullptr);
@@ -93,6 +98,7 @@ void HotfolderTasks::CheckHotfolders() {
     Log("Running hotfolder: <<" + task.name + ">>  job: <<" + task.JobName() + ">>", __LINE__);
     RunHotfolderTask(task);
   }
+  return true;
 }
 
 int HotfolderTasks::RunHotfolderTask(const Chotfolder_task& task) {
@@ -280,6 +286,7 @@ void HotfolderTasks::Import(Run& run) {
   const std::string log_path = log_folder + "/" + Now("%Y-%m-%d.txt");
   batch.SetTaskLog(log_path, &WriteTaskLogLine);
   batch.SetInputCancel([this] { return context_.stop_event.IsSet(); });
+  batch.SetInputStep(&IntakeStep);
   std::string parameters = task.module_configuration;
   int files = int(run.count);
   if (task.mode == kDirectoryMode) {
@@ -342,20 +349,64 @@ void HotfolderTasks::CloseBatch(Run& run) {
     qmk_batch::remove_batch(pass_.client(), id, qmv_user::kSystemUserId);
     return;
   }
+  FinishBatch(batch, run.job->GetGuid(), run.timer);
+  Log(LogFormat("############################# End of task '%s'", run.task.name.c_str()), __LINE__);
+  Log("...", __LINE__);
+}
+
+// The batch ends "created" with its documents where the job's flow wants them.
+void HotfolderTasks::FinishBatch(C_Varnex_Batch& batch, const std::string& job_id, C_PreciseTimer& timer) {
   std::string pre_class;
-  qmk_job::get_param(pass_.client(), run.job->GetGuid(), "job_flow_pre_class_stage", pre_class, "0");
+  qmk_job::get_param(pass_.client(), job_id, "job_flow_pre_class_stage", pre_class, "0");
   const std::string doc_status = pre_class == "1" ? "topreclass" : "toprocess";
   for (int i = 0; i < batch.GetFS().get_item_count(); ++i)
     batch.GetFS().get_item(i)->set_FieldValue("doc_status", doc_status, 0);
-  qmk_batch::set_status(pass_.client(), run.job->GetGuid(), batch.GetGuid(), batch.GetBatchName(), "created",
+  qmk_batch::set_status(pass_.client(), job_id, batch.GetGuid(), batch.GetBatchName(), "created",
                         qmv_user::kSystemUserId, batch.GetBatchEntityID());
   batch.SetStatus("created");
+  ClearIntakeRecord(batch);
   qmk_batch::check_batch_stage(pass_.client(), batch, qmv_user::kSystemUserId, 0);
   batch.Save("");
   batch.db_sync_batch();
-  run.timer.StopTimer();
-  pass_.Log("BatchImport", batch.GetBatchName(), 5, batch.GetGuid(), "batch", run.timer.GetTimeInSeconds());
-  pass_.Log("BatchImport", batch.GetBatchName(), 5, run.job->GetGuid(), "job", run.timer.GetTimeInSeconds());
-  Log(LogFormat("############################# End of task '%s'", run.task.name.c_str()), __LINE__);
-  Log("...", __LINE__);
+  timer.StopTimer();
+  pass_.Log("BatchImport", batch.GetBatchName(), 5, batch.GetGuid(), "batch", timer.GetTimeInSeconds());
+  pass_.Log("BatchImport", batch.GetBatchName(), 5, job_id, "job", timer.GetTimeInSeconds());
+}
+
+void HotfolderTasks::RecoverInterruptedImports() {
+  qmk_recordset rs(pass_.client());
+  rs.add_param("status", "increation");
+  if (!rs.do_select("SELECT id_job, batch_name FROM qmv_batches_status WHERE status = :status")) return;
+  std::vector<std::pair<std::string, std::string>> batches;
+  for (; !rs.is_eof(); rs.move_next())
+    batches.emplace_back(rs.get_val_string("id_job"), rs.get_val_string("batch_name"));
+  rs.close();
+  for (const auto& [job_id, name] : batches) {
+    std::string job_name;
+    if (qmk_job::load(pass_.client(), job_id, job_name)) RecoverBatch(job_name + "@" + job_id, name);
+  }
+}
+
+// A batch that a killed task left filling: the files it recorded and holds, still in the
+// watched folder, are archived by the task's module, and the batch is closed.
+void HotfolderTasks::RecoverBatch(const std::string& job_folder, const std::string& name) {
+  C_PreciseTimer timer(false);
+  timer.StartTimer();
+  C_Varnex_Job job(pass_.client(), 0);
+  if (!job.Load(job_folder, "", 0, 0)) return;
+  C_Varnex_Batch batch(pass_.client(), 0, nullptr);
+  if (!batch.Load(job_folder, name, 0, 0, "") || !IsInputModuleIntake(batch)) return;
+  Log("Closing the interrupted hot-folder import of batch " + name, __LINE__);
+  if (batch.InputFinishInterrupted() < 0) {
+    Log("Error closing the interrupted import of batch " + name + ": " + batch.GetImportErrorText(), __LINE__);
+    return;
+  }
+  if (batch.GetFS().get_item_count() == 0) {
+    Log(LogFormat("Deleting batch '%s'", name.c_str()), __LINE__);
+    const std::string id = batch.GetGuid();
+    batch.Delete();
+    qmk_batch::remove_batch(pass_.client(), id, qmv_user::kSystemUserId);
+    return;
+  }
+  FinishBatch(batch, job.GetGuid(), timer);
 }

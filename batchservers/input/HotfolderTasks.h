@@ -23,7 +23,9 @@ class HotfolderTasks {
   HotfolderTasks(BatchServerContext& context, PassClient& pass);
   ~HotfolderTasks();
 
-  void CheckHotfolders();
+  // `recover`: first close the batches that a killed run's tasks left filling. False when
+  // another server holds the task folder's lock (nothing was run or recovered).
+  bool CheckHotfolders(bool recover);
   int RunHotfolderTask(const Chotfolder_task& task);
 
  private:
@@ -40,6 +42,9 @@ class HotfolderTasks {
   void Import(Run& run);
   void ImportFailed(Run& run);
   void CloseBatch(Run& run);
+  void FinishBatch(C_Varnex_Batch& batch, const std::string& job_id, C_PreciseTimer& timer);
+  void RecoverInterruptedImports();
+  void RecoverBatch(const std::string& job_folder, const std::string& name);
   void UpdateTask(const std::string& name, const std::string& message, bool pause);
   void Log(const std::string& text, int line);
 

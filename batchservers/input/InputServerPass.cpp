@@ -25,7 +25,7 @@ void InputServerPass::DoTheJob() {
   }
   WriteServerLog(context_, "Connected to qmv database\r", "DoTheJob", __LINE__);
   if (!WalkJobs(pass) || context_.stop_event.IsSet()) return;
-  HotfolderTasks(context_, pass).CheckHotfolders();
+  if (HotfolderTasks(context_, pass).CheckHotfolders(!tasks_recovered_)) tasks_recovered_ = true;
 }
 
 bool InputServerPass::WalkJobs(PassClient& pass) {

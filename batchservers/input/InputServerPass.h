@@ -24,4 +24,5 @@ class InputServerPass : public BatchServerPass {
   InputFileWatch watch_;
   MailChecks mail_checks_;
   bool recovered_ = false;
+  bool tasks_recovered_ = false;
 };

@@ -4,7 +4,7 @@
 #include "../PassClient.h"
 #include "InputFileWatch.h"
 #include "InputServerLog.h"
-#include "IntakeRecord.h"
+#include "IntakeStep.h"
 
 #include <common/DateUtils.h>
 #include <common/FileListing.h>
@@ -13,6 +13,7 @@
 #include <common/RegExpMatch.h>
 #include <core/batch/C_Varnex_Batch.h>
 #include <core/batch/ImportSpec.h>
+#include <core/batch/IntakeRecord.h>
 #include <core/batch/PdfIntake.h>
 #include <core/batch/qmk_batch.h>
 #include <core/batch/varn_item.h>
@@ -53,18 +54,6 @@ std::string ReplaceAll(std::string text, const std::string& from, const std::str
   for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
     text.replace(at, from.size(), to);
   return text;
-}
-
-// Tests stop the server at a step of an import: VARN_INPUT_KILL_AT="<step>:<n>" kills the
-// process with SIGKILL the n-th time it reaches the step ("added", "saved", "moved").
-void IntakeStep(const char* step) {
-  static const char* wanted = std::getenv("VARN_INPUT_KILL_AT");
-  static int reached = 0;
-  if (!wanted) return;
-  const std::string text = wanted;
-  const size_t colon = text.find(':');
-  if (colon == std::string::npos || text.compare(0, colon, step) != 0) return;
-  if (++reached == std::atoi(text.c_str() + colon + 1)) std::raise(SIGKILL);
 }
 
 }  // namespace
@@ -146,6 +135,7 @@ void JobFolderImport::RecoverBatch(const std::string& name) {
   if (!import.job->Load(job_folder_, "", 0, 0)) return;
   import.batch = std::make_unique<C_Varnex_Batch>(pass_.client(), 0, nullptr);
   if (!import.batch->Load(job_folder_, name, 0, 0, "")) return;  // a screen's batch, held by its session
+  if (IsInputModuleIntake(*import.batch)) return;                // a hot-folder task's: the tasks close it
   const std::vector<IntakeSource> sources = ReadIntakeRecord(*import.batch);
   if (sources.empty()) return;
   Log("	Closing the interrupted import of batch " + name, "ImportDirectory", __LINE__);
@@ -379,25 +369,12 @@ bool JobFolderImport::AddFile(OpenImport& import, const std::string& file) {
   return result >= 0 || result == C_Varnex_Batch::kSeparatorPage;
 }
 
-// A PDF by "hotfolder_opt_imageextraction": its embedded page images ("extract"), its pages
-// rendered at the job's colour and resolution ("convert"), or, under "auto", extracted when
-// the core finds it made of page images.
+// A PDF by the job's "hotfolder_*" PDF settings (varn_ImportPdf): a straightened copy is
+// imported in place of the file, which is what the archive keeps.
 bool JobFolderImport::AddPdf(OpenImport& import, const std::string& file) {
-  PdfIntakeOptions options;
-  options.source_name = file;
-  options.pages = Param("hotfolder_Pages", "1-");
-  options.color = Param("hotfolder_opt_pdf_color", "Color");
-  options.resolution = std::atoi(Param("hotfolder_opt_pdf_res", "300").c_str());
-  std::string mode = Param("hotfolder_opt_imageextraction", "auto");
-  if (mode == "auto") mode = varn_PdfCheckType(pass_.client(), file) == 1 ? "extract" : "convert";
-  // A straightened copy is imported in place of the file, which is what the archive keeps.
-  const std::string straightened =
-      Param("hotfolder_OrientateAuto", "0") == "1" ? varn_CheckPDFOrientation(pass_.client(), file) : "";
-  const std::string& source = straightened.empty() ? file : straightened;
-  const bool added = mode == "extract" ? varn_AddPdfExtractImagesDrop(*import.batch, source, options) != 0
-                                       : varn_AddPdfConvertToImageO2Sol(*import.batch, source, options) == 1;
-  if (!straightened.empty()) RemoveFile(straightened);
-  return added;
+  PdfImportSettings settings = varn_PdfImportSettingsOfJob(pass_.client(), job_id_, "300");
+  settings.intake.source_name = file;
+  return varn_ImportPdf(pass_.client(), *import.batch, file, settings);
 }
 
 void JobFolderImport::ImportFile(OpenImport& import, const std::string& file, int n, int count, bool remove_empty) {

@@ -67,8 +67,7 @@ void MailStep() {
 }  // namespace
 
 struct MailImport::PdfOptions {
-  PdfIntakeOptions intake;
-  bool orientate = false;
+  PdfImportSettings settings;
 };
 
 // What one message brings along while it is handled.
@@ -178,10 +177,7 @@ void MailImport::ExecuteImapConfiguration(const std::string& cfg_name) {
         job_.reset();
       } else {
         qmk_db(pass_.client()).qmv_sys_get_param("qmv_input_root", input_root_, "");
-        pdf_->intake.pages = Param("hotfolder_Pages", "1-");
-        pdf_->intake.color = Param("hotfolder_opt_pdf_color", "Color");
-        pdf_->intake.resolution = std::atoi(Param("hotfolder_opt_pdf_res", "200").c_str());
-        pdf_->orientate = Param("hotfolder_OrientateAuto", "0") == "1";
+        pdf_->settings = varn_PdfImportSettingsOfJob(pass_.client(), job_id_, "200");
         for (size_t i = 0; i < uids.size() && !context_.stop_event.IsSet() && !batch_failed_; ++i)
           ImportMessage(imap, uids[i], int(i) + 1, int(uids.size()));
       }
@@ -434,10 +430,11 @@ bool MailImport::AddFileToBatch(const std::string& path, const std::string& name
   return result >= 0 || result == -10;
 }
 
+// An attached PDF by the job's PDF settings, as the job folders take one.
 bool MailImport::AddPdf(const std::string& path, const std::string& name) {
-  PdfIntakeOptions options = pdf_->intake;
-  options.source_name = name;
-  return varn_AddPdfConvertToImageO2Sol(*batch_, path, options) == 1;
+  PdfImportSettings settings = pdf_->settings;
+  settings.intake.source_name = name;
+  return varn_ImportPdf(pass_.client(), *batch_, path, settings);
 }
 
 // The message's page, made once; false when the converter made none (logged, and the
@@ -462,7 +459,7 @@ void MailImport::ImportMailBody(Message& message, int& error) {
     error = 4;
     return;
   }
-  PdfIntakeOptions options = pdf_->intake;
+  PdfIntakeOptions options = pdf_->settings.intake;
   options.source_name = "mail.pdf";
   options.pages = "1-";
   if (varn_AddPdfConvertToImageO2Sol(*batch_, message.page_pdf, options) != 1) error = 4;

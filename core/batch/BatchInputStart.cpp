@@ -2,7 +2,9 @@
 
 #include "C_Varnex_Batch.h"
 #include "ImportSpec.h"
+#include "IntakeRecord.h"
 #include "PdfIntake.h"
+#include "job/C_Varnex_Job.h"
 
 #include <common/PathUtils.h>
 #include <common/TextUtils.h>
@@ -23,6 +25,13 @@ std::string ParameterValue(const std::string& parameters, const std::string& nam
   return value;
 }
 
+constexpr const char* kModuleProperty = "intake_module";
+constexpr const char* kParametersProperty = "intake_parameters";
+
+bool HasParameter(const std::string& parameters, const std::string& name) {
+  return ("#" + parameters).find("#" + name + "=") != std::string::npos;
+}
+
 }  // namespace
 
 int C_Varnex_Batch::InputStart(int module_type, const std::string& parameters, int /*flag*/) {
@@ -38,18 +47,29 @@ int C_Varnex_Batch::InputStart(int module_type, const std::string& parameters, i
   }
   std::vector<std::string> files;
   made.object->GetImportFiles(parameters, files);
+  // The module and its parameters stay with the batch, so that a later start can archive
+  // the files a killed import had saved but not yet moved (InputFinishInterrupted).
+  header_.properties[kModuleProperty] = std::to_string(module_type);
+  header_.properties[kParametersProperty] = parameters;
   for (const std::string& file : files) {
     if (input_cancel_ && input_cancel_()) break;
+    const IntakeSource taken = IntakeSource::Of(file);
     const bool added = InputFile(file, parameters);
-    // The save that holds the file's pages comes before the file leaves its folder.
+    if (added) {
+      InputStep("added");
+      AddIntakeRecord(*this, taken);
+    }
+    // The save that holds the file's pages, and records the file, comes before it leaves its folder.
     if (!Save("increation")) {
       import_error_ = "Batch can't be saved: " + error_text_;
       InputLog("ERROR", "AddFileToBatch:" + GetBatchName(), import_error_);
       break;
     }
+    InputStep("saved");
     std::string move_error;
     if (platform::Failed(made.object->FileImported(parameters, file, added ? 1 : 0, move_error)))
       import_error_ = move_error;
+    InputStep("moved");
     if (!added) import_error_ = "File cannot be imported: " + file;
     InputLog(added ? "OK" : "ERROR", "AddFileToBatch:" + GetBatchName(), file);
   }
@@ -63,12 +83,7 @@ bool C_Varnex_Batch::InputFile(const std::string& file, const std::string& param
   if (!document) return false;
   bool added = false;
   if (ToLowerAscii(GetFileExtension(GetFileNamePart(file))) == "pdf") {
-    PdfIntakeOptions options;
-    options.source_name = file;
-    options.pages = ParameterValue(parameters, "pages", "1-");
-    options.color = ParameterValue(parameters, "pdf_color", "Color");
-    options.resolution = std::atoi(ParameterValue(parameters, "pdf_res", "300").c_str());
-    added = varn_AddPdfConvertToImageO2Sol(*this, file, options) == 1;
+    added = varn_ImportPdf(client_, *this, file, PdfSettings(file, parameters));
   } else {
     const int result = AddElementToJob(0, file, ImportSpec::Item("SrcDoc", file) + "removeReadonly=true;");
     added = result > 0 || result == kSeparatorPage;
@@ -76,6 +91,45 @@ bool C_Varnex_Batch::InputFile(const std::string& file, const std::string& param
   EndLastDocument();
   if (document->get_item_count() == 0) fs_.remove_item(document);
   return added;
+}
+
+// The job's PDF settings, each replaced by the module's own item when its configuration has
+// one: "pdf_mode" ("auto", "extract", "convert"), "pdf_res", "pdf_color", "pages".
+PdfImportSettings C_Varnex_Batch::PdfSettings(const std::string& file, const std::string& parameters) {
+  PdfImportSettings settings;
+  if (job_) settings = varn_PdfImportSettingsOfJob(client_, job_->GetGuid(), "300");
+  settings.intake.source_name = file;
+  settings.mode = ParameterValue(parameters, "pdf_mode", settings.mode);
+  settings.intake.pages = ParameterValue(parameters, "pages", settings.intake.pages);
+  settings.intake.color = ParameterValue(parameters, "pdf_color", settings.intake.color);
+  if (HasParameter(parameters, "pdf_res"))
+    settings.intake.resolution = std::atoi(ParameterValue(parameters, "pdf_res", "300").c_str());
+  return settings;
+}
+
+int C_Varnex_Batch::InputFinishInterrupted() {
+  const auto module = header_.properties.find(kModuleProperty);
+  const auto parameters = header_.properties.find(kParametersProperty);
+  const std::vector<IntakeSource> sources = ReadIntakeRecord(*this);
+  if (module == header_.properties.end() || parameters == header_.properties.end() || sources.empty()) return 0;
+  const InputModuleType type = InputModuleOfType(std::atoi(module->second.c_str()));
+  auto made = platform::CPluginLoader().CreateByProgId<IVarnInputModule>(type.progid, IID_IVarnInputModule,
+                                                                         type.known_clsid, kVarnStdInputLibrary);
+  if (!made) {
+    import_error_ = "The input module " + module->second + " cannot be created: " + made.error;
+    return -1;
+  }
+  int moved = 0;
+  for (const IntakeSource& source : sources) {
+    if (!source.StillInPlace()) continue;
+    std::string error;
+    if (platform::Failed(made.object->FileImported(parameters->second, source.path, 1, error))) {
+      import_error_ = error;
+      continue;
+    }
+    ++moved;
+  }
+  return moved;
 }
 
 void C_Varnex_Batch::InputLog(const std::string& result, const std::string& action, const std::string& message) {

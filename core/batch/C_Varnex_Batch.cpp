@@ -89,6 +89,7 @@ int C_Varnex_Batch::GuardedLoad(Steps&& steps) {
   if (!ok) {
     CheckIn();
     fs_.clear();
+    last_added_page_ = nullptr;
   }
   loaded_ = ok;
   return ok;
@@ -177,6 +178,7 @@ void C_Varnex_Batch::CreateFolder(const std::string& batch_key, const std::strin
   header_.status = status;
   header_.created = FormatDbTime(NowLocalTm());
   fs_.clear();
+  last_added_page_ = nullptr;
   fs_.set_folder(folder_.path().string());
   folder_.Write(header_, fs_);
 }
@@ -406,6 +408,7 @@ varn_item* C_Varnex_Batch::StartNewDoc() {
 
 int C_Varnex_Batch::AddElementToJob(int /*flag*/, const std::string& path, const std::string& spec) {
   if (!loaded_ || read_only_) return -1;
+  last_added_page_ = nullptr;
   try {
     const ImportSpec options(spec);
     int frames = PageImageFrameCount(path);
@@ -458,6 +461,7 @@ void C_Varnex_Batch::AddFramePage(const std::string& path, int frame, bool split
   varn_item* page = fs_.add_page(document, name);
   page->set_FieldValue("ImageWidth", std::to_string(image.cols), 0);
   page->set_FieldValue("ImageHeight", std::to_string(image.rows), 0);
+  last_added_page_ = page;
 }
 
 void C_Varnex_Batch::RemovePendingFiles() {
@@ -468,8 +472,11 @@ void C_Varnex_Batch::RemovePendingFiles() {
 
 int C_Varnex_Batch::DeletePage(varn_item* page, int /*flag*/) {
   if (!IsOwnPage(page)) return 0;
-  for (const auto& file : {page->get_ImageFile(), page->get_WordsFile(), page->get_ThumbnailSmallFile()})
+  // The page's image, words, thumbnail and kept PDF page.
+  for (const auto& file :
+       {page->get_ImageFile(), page->get_WordsFile(), page->get_ThumbnailSmallFile(), page->get_ImageFile() + ".pdf"})
     pending_removals_.push_back(file);
+  if (page == last_added_page_) last_added_page_ = nullptr;
   fs_.remove_item(page);
   edited_ = 1;
   return 1;
@@ -688,6 +695,7 @@ int C_Varnex_Batch::Delete() {
     }
     std::filesystem::remove_all(folder_.path());
     fs_.clear();
+    last_added_page_ = nullptr;
     loaded_ = 0;
     CheckIn();
     return 1;

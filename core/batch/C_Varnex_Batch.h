@@ -20,6 +20,7 @@ class C_Varnex_Job;
 class C_Varnex_Shared_Type;
 class varn_user_field_info;
 class varn_client;
+struct PdfImportSettings;
 
 class C_Varnex_Batch {
  public:
@@ -176,14 +177,23 @@ class C_Varnex_Batch {
   varn_item* StartNewDoc();
   int AddElementToJob(int flag, const std::string& path, const std::string& spec);
   void EndLastDocument() { current_document_ = nullptr; }
+  // The page AddElementToJob added last (null before the first), for callers that complete it.
+  varn_item* LastAddedPage() const { return last_added_page_; }
 
   // Hot-folder import: the input module of `module_type` (created by its programmatic
-  // identifier) lists the files of the parameter text; each file becomes a document (a PDF
-  // rendered at "pdf_res" dpi and "pdf_color" for the pages of "pages"), the batch is saved
-  // with "increation", and then the module archives the file. A file that cannot be added, a
+  // identifier) lists the files of the parameter text; each file becomes a document (a PDF by
+  // the job's PDF settings, varn_ImportPdf, which the module's "pdf_mode", "pdf_res",
+  // "pdf_color" and "pages" items replace), the batch is saved with "increation" recording the
+  // file (IntakeRecord), and then the module archives the file. A file that cannot be added, a
   // failed save or archive move sets the import error. A batch left without documents is
   // marked for deletion. 1 when the module could be made, else 0 (with the import error).
   int InputStart(int module_type, const std::string& parameters, int flag);
+  // For a batch that a killed InputStart left: the module archives (as imported) every
+  // recorded file still in place, which the batch holds already. The number archived; -1
+  // when the module cannot be made (import error set).
+  int InputFinishInterrupted();
+  // Called with "added", "saved" and "moved" at those steps of each file of InputStart.
+  void SetInputStep(std::function<void(const char*)> step) { input_step_ = std::move(step); }
   // Where InputStart writes a record per file (WriteTaskLogLine); none when not set.
   void SetTaskLog(const std::string& path, TaskLogRoutine routine) {
     task_log_path_ = path;
@@ -226,6 +236,10 @@ class C_Varnex_Batch {
   bool IsSeparatorPage(const std::string& path, int frame);
   bool InputFile(const std::string& file, const std::string& parameters);
   void InputLog(const std::string& result, const std::string& action, const std::string& message);
+  PdfImportSettings PdfSettings(const std::string& file, const std::string& parameters);
+  void InputStep(const char* step) {
+    if (input_step_) input_step_(step);
+  }
 
   varn_client& client_;
   std::unique_ptr<C_Varnex_Job> owned_job_;
@@ -242,12 +256,14 @@ class C_Varnex_Batch {
   int load_error_ = load_ok;
   std::string error_text_;
   varn_item* current_document_ = nullptr;
+  varn_item* last_added_page_ = nullptr;
   std::vector<std::string> pending_removals_;
   std::string last_snapshot_;
   int export_result_ = 0;
   std::string task_log_path_;
   TaskLogRoutine task_log_ = nullptr;
   std::function<bool()> input_cancel_;
+  std::function<void(const char*)> input_step_;
   std::string import_error_;
   bool marked_for_deletion_ = false;
 };

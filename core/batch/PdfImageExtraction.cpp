@@ -83,7 +83,7 @@ std::optional<poppler::image> DecodedImage(QPDFObjectHandle image) {
   return out;
 }
 
-int AddJpeg(C_Varnex_Batch& batch, QPDFObjectHandle image, const PdfIntakeOptions& options, const std::string& path) {
+int AddJpeg(PdfIntakeRun& run, QPDFObjectHandle image, int index) {
   std::shared_ptr<Buffer> data = image.getRawStreamData();
   const std::string file = MakeTempFileName(std::filesystem::temp_directory_path().string(), "varn_pdf_", ".jpg");
   if (file.empty()) return 0;
@@ -91,7 +91,7 @@ int AddJpeg(C_Varnex_Batch& batch, QPDFObjectHandle image, const PdfIntakeOption
     std::ofstream out(file, std::ios::binary);
     out.write(reinterpret_cast<const char*>(data->getBuffer()), static_cast<std::streamsize>(data->getSize()));
   }
-  const int added = AddPdfPageFile(batch, file, options, path);
+  const int added = AddPdfPageFile(run, file, index, true);
   std::filesystem::remove(file);
   return added;
 }
@@ -108,19 +108,19 @@ int ImageResolution(QPDFPageObjectHelper& page, QPDFObjectHandle image, int fall
   return across > 0 && width > 0 ? static_cast<int>(width / across + 0.5) : fallback;
 }
 
-int AddPage(C_Varnex_Batch& batch, QPDFPageObjectHelper& page, poppler::document& document, int index,
-            const PdfIntakeOptions& options, const std::string& path) {
+int AddPage(PdfIntakeRun& run, QPDFPageObjectHelper& page, poppler::document& document, int index) {
+  const int resolution = run.options.resolution;
   std::map<std::string, QPDFObjectHandle> images = page.getImages();
-  if (images.size() != 1) return AddRenderedPdfPage(batch, document, index, options.resolution, options, path);
+  if (images.size() != 1) return AddRenderedPdfPage(run, document, index, resolution);
   QPDFObjectHandle image = images.begin()->second;
-  const int dpi = ImageResolution(page, image, options.resolution);
+  const int dpi = ImageResolution(page, image, resolution);
   const bool turned = page.getObjectHandle().getKey("/Rotate").isInteger() &&
                       page.getObjectHandle().getKey("/Rotate").getIntValue() % 360 != 0;
-  if (!turned && FilterOf(image.getDict()) == "/DCTDecode") return AddJpeg(batch, image, options, path);
+  if (!turned && FilterOf(image.getDict()) == "/DCTDecode") return AddJpeg(run, image, index);
   if (!turned)
     if (std::optional<poppler::image> decoded = DecodedImage(image))
-      return AddPdfPageImage(batch, *decoded, dpi, options, path);
-  return AddRenderedPdfPage(batch, document, index, dpi, options, path);
+      return AddPdfPageImage(run, *decoded, dpi, index, true);
+  return AddRenderedPdfPage(run, document, index, dpi);
 }
 
 int ExtractImages(C_Varnex_Batch& batch, const std::string& path, const PdfIntakeOptions& options) {
@@ -129,12 +129,13 @@ int ExtractImages(C_Varnex_Batch& batch, const std::string& path, const PdfIntak
   QPDF pdf;
   pdf.processFile(path.c_str());
   std::vector<QPDFPageObjectHelper> pages = QPDFPageDocumentHelper(pdf).getAllPages();
+  PdfIntakeRun run(batch, path, options);
   const int count = static_cast<int>(pages.size());
   for (int index = 0; index < count; ++index) {
     if (!PageChoiceHolds(options.pages, index + 1, count)) continue;
-    if (!AddPage(batch, pages[index], *document, index, options, path)) return 0;
+    if (!AddPage(run, pages[index], *document, index)) return run.Finish(0);
   }
-  return 1;
+  return run.Finish(1);
 }
 
 }  // namespace

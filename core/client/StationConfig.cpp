@@ -276,6 +276,7 @@ std::optional<StationConfig> StationConfig::LoadFile(const std::string& path, st
     config.globals = ReadGlobals(station);
     config.mail_import.ca_file = Text(station.child("mail_import"), "ca_file");
     config.mail_import.html_converter = Text(station.child("mail_import"), "html_converter");
+    config.pdf_render.ghostscript = Text(station.child("pdf_import"), "ghostscript");
     pugi::xml_node server = station.child("server");
     config.server_id = Text(server, "id");
     config.reverseproxy_root = Text(server, "reverseproxy_root");
@@ -372,6 +373,7 @@ std::string StationConfig::Value(const std::string& key) const {
       {"station_admin_mail", [](const StationConfig& c) { return c.mail.admin_address; }},
       {"station_imap_ca_file", [](const StationConfig& c) { return c.mail_import.ca_file; }},
       {"station_html_converter", [](const StationConfig& c) { return c.mail_import.html_converter; }},
+      {"station_pdf_ghostscript", [](const StationConfig& c) { return c.pdf_render.ghostscript; }},
       {"qmv_serverid", [](const StationConfig& c) { return c.server_id; }},
       {"qmv_reverseproxy_root", [](const StationConfig& c) { return c.reverseproxy_root; }},
       {"qmv_provider",

@@ -42,6 +42,12 @@ struct MailImportSettings {
   std::string html_converter;
 };
 
+// How PDFs are rendered into page images: "true" renders them through Ghostscript, anything
+// else through poppler.
+struct PdfRenderSettings {
+  std::string ghostscript;
+};
+
 struct StationFolders {
   std::string data;
   std::string jobs;
@@ -91,6 +97,7 @@ class StationConfig {
   // The system-wide global parameters ("<globals><param name=… value=…/></globals>"), in file order.
   std::vector<std::pair<std::string, std::string>> globals;
   MailImportSettings mail_import;
+  PdfRenderSettings pdf_render;
   // The outside document transfer server has no counterpart here.
   bool dts_enabled() const { return false; }
 };

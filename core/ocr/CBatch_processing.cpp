@@ -133,7 +133,13 @@ void CBatch_processing::DetectTypes(Run& run, const std::vector<varn_item*>& pag
   }
 }
 
-void CBatch_processing::ReadPageWords(Run& run, const std::vector<varn_item*>& pages) {
+void CBatch_processing::ReadPageWords(Run& run, const std::vector<varn_item*>& all_pages) {
+  // A page whose words came from its PDF's own text layer keeps them.
+  std::vector<varn_item*> pages;
+  std::error_code error;
+  for (varn_item* page : all_pages)
+    if (page->get_FieldValue("OCR") != "varn_ascii2hocr" || !std::filesystem::exists(page->get_WordsFile(), error))
+      pages.push_back(page);
   std::vector<PageWordsReader::Page> files;
   for (varn_item* page : pages) files.push_back({page->get_ImageFile(), page->get_WordsFile()});
   int finished = 0;

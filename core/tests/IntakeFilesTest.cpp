@@ -169,4 +169,8 @@ TEST(IntakeFiles, APdfOfPageImagesIsToldFromATextPdf) {
   EXPECT_EQ(varn_PdfCheckType(client, text), 0);
   EXPECT_EQ(varn_PdfCheckType(client, scanned), 1);
   EXPECT_EQ(varn_PdfCheckType(client, folder.Write("not.pdf", "not a pdf")), -1);
+  // An image that covers a quarter of the page is not the page's image.
+  const std::string logo = (folder / "logo.pdf").string();
+  ASSERT_TRUE(WriteSmallImagePdf(logo));
+  EXPECT_EQ(varn_PdfCheckType(client, logo), 0);
 }

@@ -8,6 +8,10 @@
 #include <core/batch/qmk_batch.h>
 #include <core/db/qmk_recordset.h>
 #include <core/files/AtomicFile.h>
+#include <core/job/qmk_job.h>
+#include <core/ocr/CBatch_processing.h>
+#include <core/ocr/PdfZoneText.h>
+#include <core/ocr/varn_HOCR.h>
 #include <core/users/qmv_user.h>
 #include <platform/CPluginLibrary.h>
 #include <tests/support/TestPatchSheets.h>
@@ -146,6 +150,115 @@ TEST_P(IntakeTest, PdfPageImagesAreTakenAtTheirOwnResolution) {
   C_Varnex_Batch batch(*client_, 0, nullptr);
   ASSERT_TRUE(batch.Load(kJob, "NotPdf", 0, 0, "increation"));
   EXPECT_EQ(varn_AddPdfExtractImagesDrop(batch, jpeg, PdfIntakeOptions{}), 0);
+}
+
+// Rendered by poppler or by Ghostscript, a text PDF's pages keep their own text as page
+// words where the page image shows it (OCR then leaves them alone), each page kept as a
+// one-page PDF and the whole PDF once in the document; without the options nothing is kept.
+TEST_P(IntakeTest, PdfPagesKeepTheirTextLayerAndTheirOriginalWhenAsked) {
+  std::filesystem::create_directories(folder_ / "input");
+  const std::string text = (folder_ / "input" / "text.pdf").string();
+  ASSERT_TRUE(WriteTestPdf(text, 2, true));
+  using Renderer = int (*)(C_Varnex_Batch&, const std::string&, const PdfIntakeOptions&);
+  struct Case {
+    const char* name;
+    Renderer render;
+    bool keep;
+  } cases[] = {{"poppler", &varn_AddPdfConvertToImageO2Sol, true},
+               {"ghostscript", &varn_AddPdfConvertToImageGhostcript, true},
+               {"nothing asked", &varn_AddPdfConvertToImageO2Sol, false}};
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    C_Varnex_Batch batch(*client_, 0, nullptr);
+    ASSERT_TRUE(batch.Load(kJob, "Texto" + std::to_string(++n), 0, 0, "increation")) << batch.GetLastErrorText();
+    PdfIntakeOptions options;
+    options.resolution = 144;
+    options.extract_text = options.keep_page = options.keep_document = c.keep;
+    ASSERT_EQ(c.render(batch, text, options), 1);
+    ASSERT_EQ(batch.GetFS().get_item_count(), 1);
+    varn_item* document = batch.GetFS().get_item(0);
+    ASSERT_EQ(document->get_item_count(), 2);
+    for (int i = 0; i < 2; ++i) {
+      SCOPED_TRACE(i);
+      varn_item* page = document->get_item(i);
+      EXPECT_EQ(page->get_FieldValue("ImageWidth"), "596");
+      EXPECT_EQ(page->get_FieldValue("ImageHeight"), "840");
+      if (!c.keep) {
+        EXPECT_FALSE(std::filesystem::exists(page->get_WordsFile()));
+        EXPECT_EQ(page->get_FieldValue("OCR"), "");
+        EXPECT_EQ(page->get_FieldValue("pdf_source_file"), "");
+        continue;
+      }
+      EXPECT_EQ(page->get_FieldValue("OCR"), "varn_ascii2hocr");
+      varn_HOCR words;
+      ASSERT_EQ(words.load(page->get_WordsFile(), 1), 1);
+      ASSERT_EQ(words.words().size(), 2u);
+      EXPECT_EQ(words.words()[0].text, "Page");
+      EXPECT_EQ(words.words()[1].text, std::to_string(i + 1));
+      // "Page" is drawn from 40 points across with its baseline 120 points down, at 2 pixels a point.
+      EXPECT_NEAR(words.words()[0].left, 80, 6);
+      EXPECT_GT(words.words()[0].top, 170);
+      EXPECT_LT(words.words()[0].bottom, 270);
+      const std::string kept = page->get_FieldValue("pdf_source_file");
+      EXPECT_EQ(kept, page->get_ImageFile() + ".pdf");
+      EXPECT_EQ(page->get_FieldValue("pdf_source_page"), "1");
+      EXPECT_EQ(PdfZoneText(kept, 1, 0, 0, 105, 148), "Page " + std::to_string(i + 1));
+      EXPECT_EQ(PdfZoneText(kept, 2, 0, 0, 105, 148), "");  // one page only
+    }
+    const std::string whole = document->get_FieldValue("pdf_source_document");
+    EXPECT_EQ(whole.empty(), !c.keep);
+    if (!c.keep) continue;
+    EXPECT_EQ(ReadWholeFile(whole), ReadWholeFile(text));
+    // The OCR step keeps words that came from the text layer.
+    CBatch_processing processing(*client_);
+    ASSERT_EQ(processing.process_batch(&batch, nullptr, 1, "OCR"), 1);
+    EXPECT_EQ(document->get_item(0)->get_FieldValue("OCR"), "varn_ascii2hocr");
+    EXPECT_NE(ReadWholeFile(document->get_item(0)->get_WordsFile()).find("varn_ascii2hocr"), std::string::npos);
+  }
+}
+
+// A job's PDF settings: "auto" takes a scanned PDF's own images (at their resolution) and
+// renders a text PDF at the job's; without a "SaveOriginalPDF_Page" value the older key decides.
+TEST_P(IntakeTest, APdfImportFollowsTheJobsPdfSettings) {
+  std::filesystem::create_directories(folder_ / "input");
+  const std::string text = (folder_ / "input" / "text.pdf").string();
+  const std::string scanned = (folder_ / "input" / "scanned.pdf").string();
+  ASSERT_TRUE(WriteTestPdf(text, 1, true));
+  ASSERT_TRUE(WriteTestPdf(scanned, 1, false));
+  C_Varnex_Job job(*client_, 0);
+  ASSERT_TRUE(job.Load(kJob, "", 0, 0));
+  const std::string job_id = job.GetGuid();
+  PdfImportSettings defaults = varn_PdfImportSettingsOfJob(*client_, job_id, "200");
+  EXPECT_EQ(defaults.mode, "auto");
+  EXPECT_EQ(defaults.intake.resolution, 200);
+  EXPECT_TRUE(defaults.intake.extract_text && defaults.intake.omit_text_in_images && defaults.intake.keep_page);
+  EXPECT_FALSE(defaults.intake.keep_document || defaults.orientate);
+  ASSERT_TRUE(qmk_job::set_param(*client_, job_id, "hotfolder_SaveOriginalPDF_Page", ""));
+  ASSERT_TRUE(qmk_job::set_param(*client_, job_id, "hotfolder_SaveOriginalPDF", "0"));
+  ASSERT_TRUE(qmk_job::set_param(*client_, job_id, "hotfolder_opt_pdf_res", "144"));
+  PdfImportSettings settings = varn_PdfImportSettingsOfJob(*client_, job_id, "300");
+  EXPECT_FALSE(settings.intake.keep_page);
+  EXPECT_EQ(settings.intake.resolution, 144);
+  struct Case {
+    std::string file;
+    std::string width;
+    bool words;
+  } cases[] = {{scanned, "298", false}, {text, "596", true}};
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    C_Varnex_Batch batch(*client_, 0, nullptr);
+    ASSERT_TRUE(batch.Load(kJob, "Ajustes" + std::to_string(++n), 0, 0, "increation"));
+    ASSERT_TRUE(varn_ImportPdf(*client_, batch, c.file, settings));
+    varn_item* page = batch.GetFS().get_item(0)->get_item(0);
+    EXPECT_EQ(page->get_FieldValue("ImageWidth"), c.width);
+    EXPECT_EQ(std::filesystem::exists(page->get_WordsFile()), c.words);
+    EXPECT_EQ(page->get_FieldValue("pdf_source_file"), "");
+  }
+  C_Varnex_Batch batch(*client_, 0, nullptr);
+  ASSERT_TRUE(batch.Load(kJob, "NoPdf", 0, 0, "increation"));
+  EXPECT_FALSE(varn_ImportPdf(*client_, batch, (folder_ / "input" / "missing.pdf").string(), settings));
 }
 
 // Under the job's patch code separation a patch code I sheet is dropped and starts a new

@@ -1,3 +1,4 @@
+#include <core/batch/PdfIntake.h>
 #include <core/client/StationConfig.h>
 #include <core/client/varn_client.h>
 #include <core/log/CNFLogAv.h>
@@ -51,7 +52,8 @@ TEST_F(StationConfigTest, FullFileIsReadAndConnects) {
     <mail host="smtp.example.org" security="starttls" user="mailer" password="M41l-S3cret"
           sender="capture@example.org" sender_name="Varnex" admin="admin@example.org"/>
     <ocr engine="tesseract" timeout_full="120" timeout_field="15" active_cores="3"/>
-    <server id="web1" reverseproxy_root="/capture"/>)");
+    <server id="web1" reverseproxy_root="/capture"/>
+    <pdf_import ghostscript="true"/>)");
   varn_client client;
   ASSERT_EQ(client.LoadConfigFile(Custom(), 0), 1) << client.config_error();
   EXPECT_EQ(client.IsQMVConnected(), 1) << client.last_error();
@@ -92,6 +94,7 @@ TEST_F(StationConfigTest, FullFileIsReadAndConnects) {
       {"qmv_serverid", "web1"},
       {"qmv_reverseproxy_root", "/capture"},
       {"qmv_provider", "sqlite"},
+      {"station_pdf_ghostscript", "true"},
       {"station_admin_smtp_Password", ""},
       {"dts_host", ""},
       {"dts_password", ""},
@@ -100,6 +103,7 @@ TEST_F(StationConfigTest, FullFileIsReadAndConnects) {
     SCOPED_TRACE(c.key);
     EXPECT_EQ(client.GetConfigValue(c.key), c.value);
   }
+  EXPECT_TRUE(varn_PdfUseGhostscript(client));
 }
 
 TEST_F(StationConfigTest, ClientsShareOneReadOfTheFileUntilItChanges) {

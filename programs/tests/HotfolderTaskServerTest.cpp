@@ -162,6 +162,92 @@ TEST_P(HotfolderTaskServerTest, AHeldLockSkipsTheTasksAndAStaleOneIsTakenOver) {
   EXPECT_TRUE(WaitFor([&] { return !std::filesystem::exists(lock); }));
 }
 
+// The PDF module takes PDFs by the job's PDF settings ("auto" here: a scanned PDF's own
+// images, a text PDF rendered at the job's resolution with its text as page words and its
+// pages kept), and the module's "pdf_mode" and "pdf_res" items replace the job's.
+TEST_P(HotfolderTaskServerTest, ThePdfModuleImportsByTheJobsPdfSettingsAndItsOwnItems) {
+  SetJobParam(kJob, "hotfolder_opt_pdf_res", "144");
+  auto pdf_task = [](const std::string& name, const std::string& items) {
+    return [=](Chotfolder_task& t) {
+      t.mode = 4;
+      t.batch_name = name;
+      t.module_type = 10005;
+      t.module_configuration += items;
+    };
+  };
+  AddTask("Job", "job", pdf_task("PdfJob", ""));
+  AddTask("Items", "items", pdf_task("PdfItems", "#pdf_mode=convert#pdf_res=72"));
+  ASSERT_TRUE(WriteTestPdf(Watched("job/texto.pdf"), 1, true));
+  ASSERT_TRUE(WriteTestPdf(Watched("job/escaneado.pdf"), 1, false));
+  ASSERT_TRUE(WriteTestPdf(Watched("items/texto.pdf"), 1, true));
+  auto server = StartInput();
+  ASSERT_TRUE(WaitFor([&] {
+    auto rows = Batches();
+    return rows["PdfJob"].status == "created" && rows["PdfItems"].status == "created";
+  })) << server->Output();
+  struct Page {
+    std::string width;
+    bool words, kept;
+    bool operator==(const Page&) const = default;
+  };
+  auto pages = [&](const std::string& batch_name) {
+    std::map<std::string, Page> found;
+    C_Varnex_Batch batch(*client_, 0, nullptr);
+    EXPECT_TRUE(batch.Load(kJob, batch_name, 1, 0, ""));
+    for (int d = 0; d < batch.GetFS().get_item_count(); ++d) {
+      varn_item* document = batch.GetFS().get_item(d);
+      varn_item* page = document->get_item(0);
+      found[std::filesystem::path(document->get_FieldValue("SrcFile")).filename()] = {
+          page->get_FieldValue("ImageWidth"), page->get_FieldValue("OCR") == "varn_ascii2hocr",
+          std::filesystem::exists(page->get_FieldValue("pdf_source_file"))};
+    }
+    return found;
+  };
+  EXPECT_EQ(pages("PdfJob"),
+            (std::map<std::string, Page>{{"escaneado.pdf", {"298", false, true}}, {"texto.pdf", {"596", true, true}}}));
+  EXPECT_EQ(pages("PdfItems"), (std::map<std::string, Page>{{"texto.pdf", {"298", true, true}}}));
+}
+
+// Killed at each step of a 20-file task import and started again: every file is in exactly
+// one batch, archived by the module once, and none is left in the watched folder.
+TEST_P(HotfolderTaskServerTest, AServerKilledAtAnyStepOfATaskImportLosesAndRepeatsNothing) {
+  const char* steps[] = {"added:10", "saved:10", "moved:10", "saved:20"};
+  std::multiset<std::string> expected;
+  for (int k = 0; k < 4; ++k) {
+    const char* step = steps[k];
+    SCOPED_TRACE(step);
+    const std::string folder = "k" + std::to_string(k);
+    std::multiset<std::string> dropped;
+    for (int i = 1; i <= 20; ++i) {
+      const std::string name = "f" + std::to_string(k) + "_" + std::to_string(i) + ".jpg";
+      DropFile(folder + "/" + name);
+      dropped.insert(name);
+    }
+    AddTask("Kill" + std::to_string(k), folder, [](Chotfolder_task& t) { t.mode = 1; });
+    extra_env_ = {std::string("VARN_INPUT_KILL_AT=") + step};
+    auto killed = StartInput();
+    EXPECT_EQ(killed->Wait(std::chrono::seconds(120)), 128) << killed->Output();
+    extra_env_.clear();
+    auto server = StartInput();
+    ASSERT_TRUE(WaitFor([&] { return Archived(folder).size() == 20u; })) << server->Output();
+    ASSERT_TRUE(WaitFor([&] {
+      for (const auto& [name, row] : Batches())
+        if (row.status != "created") return false;
+      return true;
+    })) << server->Output();
+    server.reset();
+    std::multiset<std::string> archived;
+    for (const std::string& name : Archived(folder)) archived.insert(name.substr(3));
+    EXPECT_EQ(archived, dropped);
+    EXPECT_TRUE(std::filesystem::is_empty(Watched(folder)));
+    expected.insert(dropped.begin(), dropped.end());
+    std::multiset<std::string> in_batches;
+    for (const auto& [name, row] : Batches())
+      for (const std::string& source : Sources(name)) in_batches.insert(source);
+    EXPECT_EQ(in_batches, expected);
+  }
+}
+
 }  // namespace
 
 CORE_INSTANTIATE_ENGINES(HotfolderTaskServerTest);

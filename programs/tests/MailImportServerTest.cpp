@@ -110,6 +110,13 @@ class MailImportServerTest : public BatchServerStationTest {
     server.reset();
     return out;
   }
+  // The one created batch of the user's configuration after a run that printed `out`.
+  BatchView OnlyBatch(const std::string& user, const std::string& out) {
+    auto batches = Created("Mail_" + user);
+    if (batches.size() == 1) return batches.begin()->second;
+    ADD_FAILURE() << batches.size() << " batches, not one\n" << out;
+    return {};
+  }
   int Activity(const std::string& activity) {
     return Count("SELECT COUNT(*) AS n FROM qmv_user_activity WHERE activity = :p0", {activity});
   }
@@ -316,9 +323,7 @@ TEST_P(MailImportServerTest, ImageConditionsAndTheSplitAndJoinRules) {
                       {"scan.png", std::string(large_png.begin(), large_png.end()), "image/png"}};
   tm::Append(user, {tm::Build(mail)});
   const std::string out = RunPasses();
-  auto batches = Created("Mail_" + user);
-  ASSERT_EQ(batches.size(), 1u) << out;
-  const BatchView& view = batches.begin()->second;
+  const BatchView view = OnlyBatch(user, out);
   // uno + dos joined; nuevo splits and takes scan; firma is under 5000 bytes and ignored.
   ASSERT_EQ(view.documents.size(), 2u) << out;
   EXPECT_EQ(view.documents[0].size(), 2u);
@@ -349,6 +354,104 @@ TEST_P(MailImportServerTest, AServerKilledInTheMiddleOfAMessageImportsItOnceAfte
   std::multiset<std::string> sources;
   for (const auto& [name, view] : Created("Mail_" + user)) sources.insert(view.sources.begin(), view.sources.end());
   EXPECT_EQ(sources, (std::multiset<std::string>{"a1.pdf", "b1.pdf", "a2.pdf", "b2.pdf"})) << killed->Output() << out;
+}
+
+// With the sender-owner option a new sender starts a new batch, owned by the user whose
+// address is the sender's (else the system user), who also records its import; a move to a
+// folder the server lacks is logged and leaves the message in place, imported once.
+TEST_P(MailImportServerTest, TheSenderOwnsItsBatchAndAFailedMoveIsLogged) {
+  const std::string user = User(12);
+  qmv_user ana(*client_);
+  ASSERT_TRUE(ana.create_user("ana", "ana@example.org", "Ana", "pass-word-1", "operator", 1));
+  qmk_imap_cfg cfg = Config(user);
+  cfg.sender_is_owner = 1;
+  cfg.delete_after_import = 0;
+  cfg.mark_as_read = 0;  // unseen, so that the second check finds them imported
+  cfg.move_to_folder = "NoSuchFolder";
+  Store(cfg, "Dueno " + user);
+  std::vector<std::string> raws;
+  for (const char* from : {"Ana Remitente <ana@example.org>", "Ana Remitente <ana@example.org>", "luis@example.org"}) {
+    tm::Mail mail;
+    mail.from = from;
+    mail.attachments = {Pdf("x.pdf")};
+    raws.push_back(tm::Build(mail));
+  }
+  tm::Append(user, raws);
+  const std::string out = RunPasses(2);
+  auto batches = Created("Mail_" + user);
+  ASSERT_EQ(batches.size(), 2u) << out;
+  std::map<size_t, std::string> owners;  // documents → owner
+  for (const auto& [name, view] : batches) {
+    qmk_recordset rs(*client_);
+    rs.add_param("name", name);
+    ASSERT_TRUE(rs.do_select("SELECT id_batch, imap_owner FROM qmv_batches_status WHERE batch_name = :name"));
+    const std::string id = rs.get_val_string("id_batch");
+    owners[view.documents.size()] = rs.get_val_string("imap_owner");
+    rs.close();
+    const std::string owner = view.documents.size() == 2 ? ana.id() : qmv_user::kSystemUserId;
+    EXPECT_EQ(Count("SELECT COUNT(*) AS n FROM qmv_user_activity WHERE activity = 'BatchImport' AND to_obj_id = :p0 "
+                    "AND id_usr = :p1",
+                    {id, owner}),
+              1)
+        << name;
+  }
+  EXPECT_EQ(owners[2], ana.id());
+  EXPECT_EQ(Occurrences(out, "Error moving message to NoSuchFolder"), 3) << out;
+  EXPECT_EQ(tm::Count(user).all, 3u);                         // left where they were, and not imported again
+  EXPECT_EQ(Occurrences(out, "already imported"), 6) << out;  // on each of the two later checks
+}
+
+// "imap_demo_mode" with one message a batch records the sender as the batch's mail owner.
+TEST_P(MailImportServerTest, TheDemoModeRecordsTheSenderOfEachOneMessageBatch) {
+  const std::string user = User(13);
+  SetJobParam(kJob, "imap_demo_mode", "1");
+  qmk_imap_cfg cfg = Config(user);
+  cfg.max_messages = 1;
+  Store(cfg, "Demo " + user);
+  std::vector<std::string> raws;
+  for (const char* from : {"Ana Remitente <ana@example.org>", "luis@example.org"}) {
+    tm::Mail mail;
+    mail.from = from;
+    mail.attachments = {Pdf("x.pdf")};
+    raws.push_back(tm::Build(mail));
+  }
+  tm::Append(user, raws);
+  const std::string out = RunPasses();
+  ASSERT_EQ(Created("Mail_" + user).size(), 2u) << out;
+  std::multiset<std::string> owners;
+  qmk_recordset rs(*client_);
+  ASSERT_TRUE(rs.do_select("SELECT batch_name, imap_owner FROM qmv_batches_status"));
+  for (; !rs.is_eof(); rs.move_next())
+    if (rs.get_val_string("batch_name").rfind("Mail_" + user, 0) == 0) owners.insert(rs.get_val_string("imap_owner"));
+  EXPECT_EQ(owners, (std::multiset<std::string>{"ana@example.org", "luis@example.org"}));
+}
+
+// Attached PDFs follow the job's PDF settings as the job folders do: under "extract" a
+// scanned PDF gives its own page image, and a page scanned sideways is straightened.
+TEST_P(MailImportServerTest, AttachedPdfsFollowTheJobsExtractionAndOrientationSettings) {
+  const std::string user = User(14);
+  SetJobParam(kJob, "hotfolder_opt_imageextraction", "extract");
+  SetJobParam(kJob, "hotfolder_OrientateAuto", "1");
+  const std::string scanned = folder_.Path() + "/scanned.pdf", turned = folder_.Path() + "/turned.pdf";
+  ASSERT_TRUE(WriteTestPdf(scanned, 1, false));
+  ASSERT_TRUE(WriteTurnedTextPdf(turned, 1));
+  qmk_imap_cfg cfg = Config(user);
+  cfg.attachments_as_one_doc = 0;
+  Store(cfg, "Extraer " + user);
+  tm::Mail mail;
+  mail.attachments = {{"scanned.pdf", ReadWholeFile(scanned)}, {"turned.pdf", ReadWholeFile(turned)}};
+  tm::Append(user, {tm::Build(mail)});
+  const std::string out = RunPasses();
+  const BatchView view = OnlyBatch(user, out);
+  ASSERT_EQ(view.documents.size(), 2u) << out;
+  std::map<std::string, std::pair<int, int>> sizes;
+  for (size_t d = 0; d < view.documents.size(); ++d) {
+    ASSERT_EQ(view.documents[d].size(), 1u);
+    const cv::Mat image = cv::imread(view.documents[d][0]);
+    sizes[view.sources[d]] = {image.cols, image.rows};
+  }
+  EXPECT_EQ(sizes["scanned.pdf"], std::make_pair(298, 420));  // the image as stored, not rendered at 200 dpi
+  EXPECT_GT(sizes["turned.pdf"].first, sizes["turned.pdf"].second) << "the sideways page is shown upright";
 }
 
 }  // namespace

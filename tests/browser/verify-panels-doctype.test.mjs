@@ -178,10 +178,15 @@ test('pending tasks: the types that need work and that the batch uses, cut names
     assert.equal(await background(2), 'rgb(255, 250, 205)');
     await held.click();
     const border = (locator) => locator.evaluate((element) => getComputedStyle(element).borderTopStyle);
-    assert.equal(await border(held), 'dotted');
+    // The mark follows the server's answer to the click: read it once it has come (or 10 s on).
+    const borderOnceSettled = async (locator, wanted) => {
+      for (let i = 0; i < 100 && (await border(locator)) !== wanted; ++i) await page.waitForTimeout(100);
+      return border(locator);
+    };
+    assert.equal(await borderOnceSettled(held, 'dotted'), 'dotted');
     await list.nth(0).click();
-    assert.equal(await border(list.nth(0)), 'dotted');
-    assert.equal(await border(held), 'none');
+    assert.equal(await borderOnceSettled(list.nth(0), 'dotted'), 'dotted');
+    assert.equal(await borderOnceSettled(held, 'none'), 'none');
     for (const size of WINDOW_SIZES) {
       await page.setViewportSize(size);
       await assertVisible(named(page, 'tasks_refresh'), `refresh at ${size.width}x${size.height}`);

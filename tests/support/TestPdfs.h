@@ -6,6 +6,7 @@
 #include <cairo.h>
 
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 
@@ -16,6 +17,18 @@ inline bool FinishTestPdf(cairo_surface_t* surface, cairo_t* cr) {
   const bool ok = cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS;
   cairo_surface_destroy(surface);
   return ok;
+}
+
+// An image of width × height pixels, drawn by `draw`, painted at the page's top left corner
+// one pixel a point.
+inline void PaintTestImage(cairo_t* cr, int width, int height, const std::function<void(cairo_t*)>& draw) {
+  cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
+  cairo_t* paint = cairo_create(image);
+  draw(paint);
+  cairo_destroy(paint);
+  cairo_set_source_surface(cr, image, 0, 0);
+  cairo_paint(cr);
+  cairo_surface_destroy(image);
 }
 
 // `pages` A6 pages; with `text` each carries "Page <n>" as text, else one page-sized image.
@@ -31,20 +44,29 @@ inline bool WriteTestPdf(const std::string& path, int pages, bool text) {
       cairo_move_to(cr, 40, 120);
       cairo_show_text(cr, ("Page " + std::to_string(page)).c_str());
     } else {
-      cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 298, 420);
-      cairo_t* paint = cairo_create(image);
-      cairo_set_source_rgb(paint, 1, 1, 1);
-      cairo_paint(paint);
-      cairo_set_source_rgb(paint, 0, 0, 0);
-      cairo_rectangle(paint, 40, 40 + 20 * page, 200, 30);
-      cairo_fill(paint);
-      cairo_destroy(paint);
-      cairo_set_source_surface(cr, image, 0, 0);
-      cairo_paint(cr);
-      cairo_surface_destroy(image);
+      PaintTestImage(cr, 298, 420, [page](cairo_t* paint) {
+        cairo_set_source_rgb(paint, 1, 1, 1);
+        cairo_paint(paint);
+        cairo_set_source_rgb(paint, 0, 0, 0);
+        cairo_rectangle(paint, 40, 40 + 20 * page, 200, 30);
+        cairo_fill(paint);
+      });
     }
     cairo_show_page(cr);
   }
+  return FinishTestPdf(surface, cr);
+}
+
+// One A6 page with an image over its top left quarter only (a logo, not a scanned page), and
+// no text.
+inline bool WriteSmallImagePdf(const std::string& path) {
+  cairo_surface_t* surface = cairo_pdf_surface_create(path.c_str(), 298, 420);
+  cairo_t* cr = cairo_create(surface);
+  PaintTestImage(cr, 149, 210, [](cairo_t* paint) {
+    cairo_set_source_rgb(paint, 0.2, 0.2, 0.2);
+    cairo_paint(paint);
+  });
+  cairo_show_page(cr);
   return FinishTestPdf(surface, cr);
 }
 

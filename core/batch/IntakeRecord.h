@@ -19,5 +19,8 @@ struct IntakeSource {
 };
 
 void AddIntakeRecord(C_Varnex_Batch& batch, const IntakeSource& source);
+// Drops the record, and the input module that C_Varnex_Batch::InputStart noted with it.
 void ClearIntakeRecord(C_Varnex_Batch& batch);
+// True for a record that an input module's import (a hot-folder task) left.
+bool IsInputModuleIntake(C_Varnex_Batch& batch);
 std::vector<IntakeSource> ReadIntakeRecord(C_Varnex_Batch& batch);

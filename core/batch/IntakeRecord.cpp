@@ -1,6 +1,6 @@
 #include "IntakeRecord.h"
 
-#include <core/batch/C_Varnex_Batch.h>
+#include "C_Varnex_Batch.h"
 
 #include <sys/stat.h>
 
@@ -34,7 +34,11 @@ void AddIntakeRecord(C_Varnex_Batch& batch, const IntakeSource& source) {
       std::to_string(source.size) + "\t" + std::to_string(source.mtime_ns) + "\t" + source.path + "\n";
 }
 
-void ClearIntakeRecord(C_Varnex_Batch& batch) { batch.properties().erase(kProperty); }
+void ClearIntakeRecord(C_Varnex_Batch& batch) {
+  for (const char* key : {kProperty, "intake_module", "intake_parameters"}) batch.properties().erase(key);
+}
+
+bool IsInputModuleIntake(C_Varnex_Batch& batch) { return batch.properties().count("intake_module") > 0; }
 
 std::vector<IntakeSource> ReadIntakeRecord(C_Varnex_Batch& batch) {
   std::vector<IntakeSource> sources;

@@ -177,8 +177,8 @@ int qmk_usage_stats2::CreateAppView(webui::WVBoxLayout* root) {
 
   auto report = std::make_unique<webui::WVBoxLayout>();
   report->setContentsMargins(0, 0, 0, 0);
-  report->addWidget(ReportArea(), 0);
-  report->setResizable(0, true, webui::WLength(500));
+  // The area takes the column's height; the table's lower border is the one to drag.
+  report->addWidget(ReportArea(), 1);
   report->setSpacing(4);
   body->addLayout(std::move(report), 1);
   body->setSpacing(4);

@@ -84,7 +84,7 @@ std::unique_ptr<webui::WPanel> qmk_usage_stats2::NewPanel(const char* title, con
 
 std::unique_ptr<webui::WPanel> qmk_usage_stats2::PeriodPanel() {
   auto panel = NewPanel("Periodo", "varn_Report_Periods_Collapse", "0");
-  panel->setObjectName("report_periods_panel");
+  panel->setObjectName("report_Periods_panel");
   periods_panel = panel.get();
   auto box = std::make_unique<webui::WContainerWidget>();
   period_group = std::make_unique<webui::WButtonGroup>();

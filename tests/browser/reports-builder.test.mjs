@@ -314,6 +314,20 @@ test('the chart rows: by hour for "Hoy", by week on its Monday for "Última sema
   await page.context().close();
 });
 
+test('a list that cannot be read leaves its panel with "Todos" and reports the error; the others are built', async () => {
+  query(data, 'ALTER TABLE qmv_jobs RENAME TO qmv_jobs_away');
+  try {
+    const page = await openReports('zoe');
+    assert.equal(await panel(page, 'Jobs').locator('input').count(), 1, 'only "Todos"');
+    await box(page, 'Users', 'ana').waitFor({ state: 'attached' });
+    await box(page, 'ObjTypes', 'batch').waitFor({ state: 'attached' });
+    assert.match(run.server.output(), /log_user_activity qmk_usage_stats2::CreateAppView/);
+    await page.context().close();
+  } finally {
+    query(data, 'ALTER TABLE qmv_jobs_away RENAME TO qmv_jobs');
+  }
+});
+
 test('a user who is not an administrator gets no report builder', async () => {
   const page = await openScreen(run, 'ana', 'ana-pass-1', { path: '/reports2', ready: 'qmk_header' });
   await page.waitForTimeout(500);

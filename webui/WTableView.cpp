@@ -313,10 +313,12 @@ void WTableView::selectByClick(int row, const WMouseEvent& mouse) {
 
 void WTableView::onHeaderClicked(const ItemMouseEvent& event) {
   if (!model_ || event.column < 0 || event.column >= columnCount()) return;
+  if (sortingEnabled_) {
+    const bool flip = event.column == sortColumn_ && sortOrder_ == SortOrder::Ascending;
+    sortByColumn(event.column, flip ? SortOrder::Descending : SortOrder::Ascending);
+  }
+  // After the view's own sort, so that handlers read the order the click gave.
   headerClicked_.emit(event.column, event.mouse);
-  if (!sortingEnabled_) return;
-  const bool flip = event.column == sortColumn_ && sortOrder_ == SortOrder::Ascending;
-  sortByColumn(event.column, flip ? SortOrder::Descending : SortOrder::Ascending);
 }
 
 void WTableView::setAlternatingRowColors(bool enable) {

@@ -96,7 +96,8 @@ class WTableView : public WWidget {
   Signal<WModelIndex, WMouseEvent>& clicked() { return clicked_; }
   Signal<WModelIndex, WMouseEvent>& doubleClicked() { return doubleClicked_; }
   Signal<>& selectionChanged() { return selectionChanged_; }
-  // (column, mouse) on a click on a column's header, with sorting on or off.
+  // (column, mouse) on a click on a column's header, with sorting on or off; with sorting on,
+  // after the view has sorted by the click (sortColumn() and sortOrder() tell the new order).
   Signal<int, WMouseEvent>& headerClicked() { return headerClicked_; }
   // (column, new width) after the user dragged a header edge.
   Signal<int, WLength>& columnResized() { return columnResized_; }

@@ -269,6 +269,45 @@ TEST_P(UserTest, ParametersBelongToTheirUserAndKeepTheirText) {
   EXPECT_EQ(rs.get_val_string("usr_id"), first->id());
 }
 
+TEST_P(UserTest, SeveralParametersAreStoredTogetherOrNotAtAll) {
+  auto user = Create("panels", "panels-pass");
+  ASSERT_TRUE(user->save_param("varn_Report_Jobs_Sel_All", "1"));
+  ASSERT_TRUE(user->save_params({{"varn_Report_Jobs_Sel_All", "0"},
+                                 {"varn_Report_Jobs_Sel_A1", "1"},
+                                 {"varn_Report_Jobs_Sel_o'brien", kHostile[1]}}));
+  EXPECT_EQ(user->get_param_value("varn_Report_Jobs_Sel_All", ""), "0");
+  EXPECT_EQ(user->get_param_value("varn_Report_Jobs_Sel_A1", ""), "1");
+  EXPECT_EQ(user->get_param_value("varn_Report_Jobs_Sel_o'brien", ""), kHostile[1]);
+  EXPECT_TRUE(user->save_params({}));
+
+  // A refused name stores none of the others.
+  EXPECT_FALSE(user->save_params({{"varn_Report_Jobs_Sel_A1", "0"}, {"", "1"}}));
+  EXPECT_EQ(user->get_param_value("varn_Report_Jobs_Sel_A1", ""), "1");
+  qmv_user nobody(*client_);
+  EXPECT_FALSE(nobody.save_params({{"varn_Report_Jobs_Sel_All", "1"}}));
+
+  // A write the database refuses halfway rolls back the ones before it.
+  qmk_recordset ddl(*client_);
+  std::vector<std::string> refuse;
+  if (GetParam() == DbEngine::SQLite)
+    refuse = {
+        "CREATE TRIGGER refuse_boom BEFORE INSERT ON qmv_user_params WHEN NEW.property = 'boom' "
+        "BEGIN SELECT RAISE(ABORT, 'refused'); END"};
+  else
+    refuse = {
+        "CREATE FUNCTION refuse_boom() RETURNS trigger AS $$ BEGIN IF NEW.property = 'boom' THEN "
+        "RAISE EXCEPTION 'refused'; END IF; RETURN NEW; END $$ LANGUAGE plpgsql",
+        "CREATE TRIGGER refuse_boom BEFORE INSERT ON qmv_user_params FOR EACH ROW EXECUTE FUNCTION refuse_boom()"};
+  for (const auto& statement : refuse) {
+    ddl.do_execute(statement);
+    ASSERT_EQ(ddl.last_error(), "");
+  }
+  EXPECT_FALSE(user->save_params({{"varn_Report_Jobs_Sel_A1", "0"}, {"boom", "1"}, {"varn_Report_Jobs_Sel_B2", "1"}}));
+  EXPECT_EQ(user->get_param_value("varn_Report_Jobs_Sel_A1", ""), "1");
+  EXPECT_EQ(user->get_param_value("varn_Report_Jobs_Sel_B2", "absent"), "absent");
+  EXPECT_TRUE(user->save_param("varn_Report_Jobs_Sel_A1", "0")) << "the connection is usable after the rollback";
+}
+
 TEST_P(UserTest, ActivitiesAreLoggedWithTheUserName) {
   auto user = Create("worker", "worker-pass");
   std::string object = "0a1b2c3d-0000-4000-8000-00000000abcd";

@@ -204,6 +204,21 @@ int qmv_user::save_param(const std::string& name, const std::string& value) {
   });
 }
 
+int qmv_user::save_params(const std::vector<std::pair<std::string, std::string>>& params) {
+  if (id_.empty()) return 0;
+  for (const auto& param : params)
+    if (param.first.empty()) return 0;
+  return CoreGuard("qmv_user::save_params", [&] {
+    DbLease db = client_.db();
+    DbTransaction transaction(db);
+    const std::string upsert = db.dialect().Upsert("qmv_user_params", {"usr_id", "property"}, {"value"});
+    for (const auto& [name, value] : params)
+      db.sql() << upsert, soci::use(id_, "usr_id"), soci::use(name, "property"), soci::use(value, "value");
+    transaction.Commit();
+    return 1;
+  });
+}
+
 int qmv_user::get_user_job_list(varn_client& client, const qmv_user& user, const std::string& role,
                                 std::vector<std::string>& jobs, std::vector<std::string>& descriptions) {
   jobs.clear();

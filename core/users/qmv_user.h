@@ -91,6 +91,9 @@ class qmv_user {
   int get_param(const std::string& name, std::string& value, const std::string& default_value);
   std::string get_param_value(const std::string& name, const std::string& default_value);
   int save_param(const std::string& name, const std::string& value);
+  // Several parameters of this user at once, in one transaction: all are stored or none.
+  // Refuses an empty name; nonzero when stored.
+  int save_params(const std::vector<std::pair<std::string, std::string>>& params);
   int set_param(const std::string& name, const std::string& value) { return save_param(name, value); }
 
   // Jobs the user works with, in name order: "name@id" (id without braces) and the job's

@@ -34,6 +34,16 @@ sys_days FirstOfMonth(sys_days day, int months_back) {
 
 }  // namespace
 
+std::tm qmk_stats_day_start(const std::tm& time, int days_after) { return Midnight(DayOf(time) + days(days_after)); }
+
+std::tm qmk_stats_shift_days(const std::tm& time, int days_after) {
+  std::tm shifted = qmk_stats_day_start(time, days_after);
+  shifted.tm_hour = time.tm_hour;
+  shifted.tm_min = time.tm_min;
+  shifted.tm_sec = time.tm_sec;
+  return shifted;
+}
+
 qmk_stats_bounds qmk_stats_period_bounds(qmk_stats_period period, const std::tm& now) {
   const sys_days today = DayOf(now);
   switch (period) {

@@ -25,6 +25,11 @@ struct qmk_stats_bounds {
 // 1st 00:00; "Mes anterior" the previous month's 1st to this month's 1st; "Todos" unbounded.
 qmk_stats_bounds qmk_stats_period_bounds(qmk_stats_period period, const std::tm& now);
 
+// The day of `time`, `days` later (earlier when negative), at 00:00.
+std::tm qmk_stats_day_start(const std::tm& time, int days = 0);
+// The same clock time `days` later (earlier when negative), by the calendar.
+std::tm qmk_stats_shift_days(const std::tm& time, int days);
+
 // The grouping statement of the usage statistics: one row per event kind and time slot, with
 // `activity`, `kind_type` (the object type, "" for none), `slot` (the year, the first day of
 // the month or of the week, the day as "YYYY-MM-DD…", or the hour when `hourly`), `items`

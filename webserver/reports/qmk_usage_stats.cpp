@@ -1,5 +1,7 @@
 #include "qmk_usage_stats.h"
 
+#include "qmk_stats_chart.h"
+
 #include <webserver/session/qmk_admin_check.h>
 #include <webserver/session/qmk_app.h>
 #include <webserver/session/qmk_loc.h>
@@ -262,15 +264,8 @@ void qmk_usage_stats::ReadCounts(std::map<std::string, int>& rows, const qmk_sta
     auto found = columns.find(query.get_val_string("activity") + "/" + query.get_val_string("kind_type"));
     if (found == columns.end()) continue;
     TimePoint point = PointOf(query.get_val_string("slot"), stats_scale, hourly, bounds);
-    auto [at, added] = rows.emplace(point.key, stats_model->rowCount());
-    if (added) {
-      stats_model->insertRows(stats_model->rowCount(), 1);
-      stats_model->setData(stats_model->index(at->second, 0), point.value);
-    }
-    const webui::WModelIndex cell = stats_model->index(at->second, found->second);
-    const double count = std::stod(query.get_val_string("items"));
-    const std::optional<double> before = webui::asNumber(cell.data());
-    stats_model->setData(cell, before.value_or(0) + count);
+    qmk_stats_add_total(*stats_model, rows, point.key, point.value, found->second,
+                        std::stod(query.get_val_string("items")));
   }
 }
 
@@ -278,7 +273,6 @@ void qmk_usage_stats::handle_do_report() {
   if (!qmk_require_administrator(App())) return;
   stats_model.reset();
   stats_chart = nullptr;
-  stats_series.clear();
   stats_area->clear();
   if (selected_events.empty()) return;
   const int kinds = static_cast<int>(selected_events.size());
@@ -296,31 +290,15 @@ void qmk_usage_stats::handle_do_report() {
     complete = false;
     App().ReportDbError("qmk_usage_stats::handle_do_report", "qmv_user_activity", error.what());
   }
-  if (complete)
-    for (int r = 0; r < stats_model->rowCount(); ++r)
-      for (int c = 1; c <= kinds; ++c)
-        if (!stats_model->index(r, c).data().has_value()) stats_model->setData(stats_model->index(r, c), 0);
+  if (complete) qmk_stats_fill_zeros(*stats_model);
   BuildChart(hourly);
   BuildTable();
 }
 
 void qmk_usage_stats::BuildChart(bool hourly) {
-  namespace Chart = webui::Chart;
-  stats_chart = stats_area->addNew<Chart::WCartesianChart>(Chart::ChartType::Scatter);
+  stats_chart = stats_area->addNew<webui::Chart::WCartesianChart>(webui::Chart::ChartType::Scatter);
   stats_chart->setObjectName("stats_chart");
-  stats_chart->setBackground(webui::WBrush(webui::WColor(220, 220, 220)));
-  stats_chart->setModel(stats_model);
-  stats_chart->setXSeriesColumn(0);
-  stats_chart->setLegendEnabled(true);
-  stats_chart->xAxis().setScale(hourly ? Chart::AxisScale::DateTime : Chart::AxisScale::Date);
-  stats_chart->yAxis().setLabelFormat("%.1f");
-  stats_chart->setPlotAreaPadding(80, webui::Side::Top | webui::Side::Bottom | webui::Side::Left);
-  stats_chart->setPlotAreaPadding(220, webui::Side::Right);
-  for (int c = 1; c < stats_model->columnCount(); ++c) {
-    auto series = std::make_unique<Chart::WDataSeries>(c, Chart::SeriesType::Line, Chart::Axis::Y1);
-    stats_series.push_back(series.get());
-    stats_chart->addSeries(std::move(series));
-  }
+  qmk_stats_setup_chart(*stats_chart, stats_model, hourly);
   stats_chart->resize(webui::WLength(kChartWidth), webui::WLength(kChartHeight));
   stats_chart->setMargin(webui::WLength::Auto(), webui::Side::Left | webui::Side::Right);
 }
@@ -328,20 +306,7 @@ void qmk_usage_stats::BuildChart(bool hourly) {
 void qmk_usage_stats::BuildTable() {
   auto* table = stats_area->addNew<webui::WTableView>();
   table->setObjectName("stats_table");
-  table->setModel(stats_model);
-  table->setSortingEnabled(false);
-  table->setColumnResizeEnabled(true);
-  table->setAlternatingRowColors(true);
-  table->setColumnAlignment(0, webui::AlignmentFlag::Center);
-  table->setHeaderAlignment(0, webui::AlignmentFlag::Center);
-  table->setRowHeight(kTableRowHeight);
-  table->setHeaderHeight(kTableRowHeight);
-  table->setColumnWidth(0, webui::WLength(80));
-  int width = 80;
-  for (int c = 1; c < stats_model->columnCount(); ++c) {
-    table->setColumnWidth(c, webui::WLength(170));
-    width += 170;
-  }
+  const int width = qmk_stats_setup_table(*table, stats_model);
   // The table shows its rows whole, under the chart, and scrolls with the page.
   table->resize(webui::WLength(width + 20), webui::WLength((stats_model->rowCount() + 1) * kTableRowHeight + 20));
 }

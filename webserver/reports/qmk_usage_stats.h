@@ -25,7 +25,6 @@ class WStandardItemModel;
 class WToolBar;
 namespace Chart {
 class WCartesianChart;
-class WDataSeries;
 }  // namespace Chart
 }  // namespace webui
 
@@ -54,7 +53,6 @@ class qmk_usage_stats : public qmk_screen, public webui::WObject {
   std::map<std::string, std::string> selected_events;
   int stats_scale = kStatsDay;
   int stats_period = static_cast<int>(qmk_stats_period::All);
-  std::vector<webui::Chart::WDataSeries*> stats_series;
   webui::Chart::WCartesianChart* stats_chart = nullptr;
   std::shared_ptr<webui::WStandardItemModel> stats_model;
   webui::WContainerWidget* stats_area = nullptr;

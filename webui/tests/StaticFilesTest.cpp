@@ -34,10 +34,15 @@ TEST_F(StaticFilesTest, ResolvesOnlyFilesInsideTheDocroot) {
       {"static/x/../app.css", true}, {"../secret.txt", false},   {"static/../../secret.txt", false},
       {"link.txt", false},           {"static", false},          {"", false},
       {"static\\app.css", false},    {"missing.css", false},
+      // Names are matched without regard to case when they are not found as written.
+      {"STATIC/App.CSS", true},      {"Static/Missing.css", false}, {"LINK.TXT", false},
+      {"STATIC/../../Secret.txt", false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path);
-    EXPECT_EQ(files.resolve(c.path).has_value(), c.found);
+    auto file = files.resolve(c.path);
+    EXPECT_EQ(file.has_value(), c.found);
+    if (file) EXPECT_EQ(*file, fs::canonical(base_ / "docroot" / "static" / "app.css"));
   }
 }
 

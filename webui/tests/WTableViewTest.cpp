@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace webui {
@@ -326,8 +327,11 @@ TEST_F(WTableViewTest, ColumnDelegateDrawsEditsAndClosesItsOwnEditor) {
 }
 
 TEST_F(WTableViewTest, HeaderClicksAreReportedWithAndWithoutSorting) {
-  std::vector<int> columns;
-  view_->headerClicked().connect([&](int column, const WMouseEvent&) { columns.push_back(column); });
+  // Each click with the sort the view held when the handler ran.
+  std::vector<std::tuple<int, int, SortOrder>> clicks;
+  view_->headerClicked().connect([&](int column, const WMouseEvent&) {
+    clicks.emplace_back(column, view_->sortColumn(), view_->sortOrder());
+  });
   ItemViewPart& header = static_cast<ItemViewPart&>(*view_->children()[0]);
   view_->setSortingEnabled(false);
   send(header.cellClicked(), {{"_col", "1"}});
@@ -335,8 +339,12 @@ TEST_F(WTableViewTest, HeaderClicksAreReportedWithAndWithoutSorting) {
   view_->setSortingEnabled(true);
   send(header.cellClicked(), {{"_col", "0"}});
   EXPECT_EQ(view_->sortColumn(), 0);
+  send(header.cellClicked(), {{"_col", "0"}});
   send(header.cellClicked(), {{"_col", "5"}});  // no such column
-  EXPECT_EQ(columns, (std::vector<int>{1, 0}));
+  using Click = std::tuple<int, int, SortOrder>;
+  EXPECT_EQ(clicks, (std::vector<Click>{{1, -1, SortOrder::Ascending},
+                                        {0, 0, SortOrder::Ascending},
+                                        {0, 0, SortOrder::Descending}}));
 }
 
 }  // namespace

@@ -80,6 +80,35 @@ bool hasVersionParameter(std::string_view query) {
          query.find("&ver=") != std::string_view::npos;
 }
 
+bool sameIgnoringCase(const std::string& a, const std::string& b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+         });
+}
+
+// The path below the folder whose names match the relative path's without regard to case
+// (a name that exists as written is taken as it is); nullopt when some name has no match.
+std::optional<std::filesystem::path> matchIgnoringCase(const std::filesystem::path& folder,
+                                                       const std::filesystem::path& relative) {
+  std::filesystem::path at = folder;
+  std::error_code error;
+  for (const auto& part : relative) {
+    if (std::filesystem::exists(at / part, error)) {
+      at /= part;
+      continue;
+    }
+    std::optional<std::filesystem::path> found;
+    for (std::filesystem::directory_iterator it(at, error), end; !error && it != end; it.increment(error))
+      if (sameIgnoringCase(it->path().filename().string(), part.string())) {
+        found = it->path();
+        break;
+      }
+    if (!found) return std::nullopt;
+    at = *found;
+  }
+  return at;
+}
+
 }  // namespace
 
 StaticFiles::StaticFiles(std::filesystem::path docroot) {
@@ -92,8 +121,10 @@ std::optional<std::filesystem::path> StaticFiles::resolve(std::string_view relat
   if (docroot_.empty()) return std::nullopt;
   auto normalised = normalise(relativePath);
   if (!normalised || normalised->empty()) return std::nullopt;
+  auto matched = matchIgnoringCase(docroot_, *normalised);
+  if (!matched) return std::nullopt;
   std::error_code error;
-  auto file = std::filesystem::canonical(docroot_ / *normalised, error);
+  auto file = std::filesystem::canonical(*matched, error);
   if (error || !isInside(file, docroot_)) return std::nullopt;
   if (!std::filesystem::is_regular_file(file, error)) return std::nullopt;
   return file;

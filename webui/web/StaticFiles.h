@@ -1,7 +1,8 @@
 #pragma once
 // Files of the docroot folder served at their paths: the request path is normalised and
 // must stay inside the docroot (symbolic links included); answers carry ETag,
-// Last-Modified and a cache lifetime, and conditional requests get 304.
+// Last-Modified and a cache lifetime, and conditional requests get 304. A name that is not
+// found as written is matched without regard to case ("16X16" finds the folder "16x16").
 
 #include "HttpMessage.h"
 

@@ -1,0 +1,237 @@
+#include "qmk_report_filter.h"
+
+#include "qmk_stats_period.h"
+
+#include <core/db/DbDialect.h>
+#include <core/db/qmk_recordset.h>
+
+#include <array>
+
+namespace {
+
+constexpr const char* kSource = " FROM qmv_user_activity_view2";
+
+// The conditions that pick a job's records of one object type, the job id bound once.
+struct ObjectTypeGroup {
+  const char* type;
+  const char* condition;
+};
+
+constexpr std::array<ObjectTypeGroup, 6> kTypeGroups{{
+    {"job", "(to_obj_type = 'job' AND to_obj_id = ?)"},
+    {"batch", "(to_obj_type = 'batch' AND batches_idjob = ?)"},
+    {"document", "(to_obj_type = 'document' AND doc_idjob = ?)"},
+    {"document_type", "(to_obj_type = 'document_type' AND doctypes_idjob = ?)"},
+    {"user", "(to_obj_type = 'user' AND doctypes_idjob = ?)"},
+    {"xsd_template", "(to_obj_type = 'xsd_template' AND doctypes_idjob = ?)"},
+}};
+
+// Records of any other object type, or of none, pass a jobs filter.
+constexpr const char* kOtherTypes =
+    "((to_obj_type <> 'job' AND to_obj_type <> 'batch' AND to_obj_type <> 'document' AND "
+    "to_obj_type <> 'document_type' AND to_obj_type <> 'user' AND to_obj_type <> 'xsd_template') OR "
+    "(to_obj_type IS NULL))";
+
+class Conditions {
+ public:
+  void Add(const std::string& condition) {
+    if (condition.empty()) return;
+    if (!text_.empty()) text_ += " and ";
+    text_ += condition;
+  }
+  qmk_report_statement& statement() { return statement_; }
+  void Bind(qmk_report_value value) { statement_.values.push_back(std::move(value)); }
+  qmk_report_statement Finish() {
+    if (!text_.empty()) statement_.sql = " WHERE " + text_;
+    return std::move(statement_);
+  }
+
+ private:
+  std::string text_;
+  qmk_report_statement statement_;
+};
+
+std::string PeriodCondition(const qmk_report_filter& filter, Conditions& out) {
+  auto from = [&](const std::tm& bound) {
+    out.Bind(bound);
+    return std::string("(logdate >= ?)");
+  };
+  switch (filter.period) {
+    case qmk_report_period::Today:
+      return from(qmk_stats_day_start(filter.now));
+    case qmk_report_period::Last24h:
+      return from(qmk_stats_shift_days(filter.now, -1));
+    case qmk_report_period::LastWeek:
+      return from(qmk_stats_shift_days(filter.now, -7));
+    case qmk_report_period::LastMonth:
+      return from(qmk_stats_shift_days(filter.now, -30));
+    case qmk_report_period::Range:
+      // Up to the day after the last one at 00:00, that midnight excluded.
+      out.Bind(qmk_stats_day_start(filter.date_from));
+      out.Bind(qmk_stats_day_start(filter.date_to, 1));
+      return "(logdate >= ? AND logdate < ?)";
+    case qmk_report_period::All:
+    case qmk_report_period::None:
+      break;
+  }
+  return {};
+}
+
+// "(column = ? Or column = ? …)" over the ticked keys; none without an "all" box or a tick.
+std::string AnyOf(const qmk_report_list& list, const char* column, Conditions& out) {
+  if (list.all || list.ticked.empty()) return {};
+  std::string text;
+  for (const auto& key : list.ticked) {
+    if (!text.empty()) text += " Or ";
+    text += std::string("(") + column + " = ?)";
+    out.Bind(key);
+  }
+  return "(" + text + ")";
+}
+
+void AddGroup(std::string& groups, const std::string& group) {
+  if (!groups.empty()) groups += " Or ";
+  groups += group;
+}
+
+// The groups of one job: its records of every object type, of the ticked types, or through
+// its document types only.
+void JobGroups(const std::string& job, const qmk_report_list& objtypes, std::string& groups, Conditions& out) {
+  if (objtypes.all) {
+    std::string any;
+    for (size_t i = 0; i < 4; ++i) {
+      if (!any.empty()) any += " OR ";
+      any += kTypeGroups[i].condition;
+      out.Bind(job);
+    }
+    AddGroup(groups, "(" + any + ")");
+    return;
+  }
+  if (objtypes.ticked.empty()) {
+    AddGroup(groups, "(doctypes_idjob = ?)");
+    out.Bind(job);
+    return;
+  }
+  for (const auto& type : objtypes.ticked)
+    for (const auto& known : kTypeGroups)
+      if (type == known.type) {
+        AddGroup(groups, known.condition);
+        out.Bind(job);
+      }
+}
+
+std::string JobsCondition(const qmk_report_filter& filter, Conditions& out) {
+  if (filter.jobs.all) return {};
+  std::string groups;
+  for (const auto& job : filter.jobs.ticked) JobGroups(job, filter.objtypes, groups, out);
+  if (groups.empty()) return {};
+  return "(" + groups + " OR " + kOtherTypes + ")";
+}
+
+std::string SlotOf(const DbDialect& dialect, qmk_report_granularity granularity) {
+  switch (granularity) {
+    case qmk_report_granularity::Week:
+      return dialect.WeekStart("logdate");
+    case qmk_report_granularity::Month:
+      return dialect.MonthStart("logdate");
+    case qmk_report_granularity::Hour:
+    case qmk_report_granularity::Day:
+      break;
+  }
+  return dialect.DateOf("logdate");
+}
+
+}  // namespace
+
+qmk_report_statement qmk_report_where(const qmk_report_filter& filter) {
+  Conditions conditions;
+  conditions.Add(PeriodCondition(filter, conditions));
+  conditions.Add(AnyOf(filter.users, "id_usr", conditions));
+  conditions.Add(JobsCondition(filter, conditions));
+  conditions.Add(AnyOf(filter.activities, "activity", conditions));
+  return conditions.Finish();
+}
+
+qmk_report_statement qmk_report_count(const qmk_report_filter& filter) {
+  qmk_report_statement statement = qmk_report_where(filter);
+  statement.sql = std::string("SELECT COUNT(*) AS items") + kSource + statement.sql;
+  return statement;
+}
+
+std::string qmk_report_order(int sort_column, bool descending) {
+  const std::string direction = descending ? " DESC" : " ASC";
+  if (sort_column == 0) return " ORDER BY name" + direction + ", id" + direction;
+  if (sort_column == 1) return " ORDER BY logdate" + direction + ", id" + direction;
+  return " ORDER BY id ASC";
+}
+
+qmk_report_statement qmk_report_select(const qmk_report_filter& filter, const DbDialect& dialect, int sort_column,
+                                       bool descending, int rows, long long offset) {
+  qmk_report_statement statement = qmk_report_where(filter);
+  statement.sql = std::string("SELECT *") + kSource + statement.sql + qmk_report_order(sort_column, descending);
+  if (rows > 0) {
+    statement.sql += dialect.Limit(rows) + " OFFSET ?";
+    statement.values.emplace_back(offset);
+  }
+  return statement;
+}
+
+int qmk_report_chart_scale(qmk_report_period period, int scale) {
+  switch (period) {
+    case qmk_report_period::Today:
+    case qmk_report_period::Last24h:
+      return 3;
+    case qmk_report_period::LastWeek:
+      return 2;
+    case qmk_report_period::LastMonth:
+    case qmk_report_period::Range:
+      return 1;
+    case qmk_report_period::All:
+    case qmk_report_period::None:
+      break;
+  }
+  return scale;
+}
+
+int qmk_report_chart_mode(qmk_report_period period, int mode) {
+  switch (period) {
+    case qmk_report_period::Today:
+      return 0;
+    case qmk_report_period::Last24h:
+      return 1;
+    case qmk_report_period::LastWeek:
+      return 3;
+    case qmk_report_period::LastMonth:
+      return 5;
+    case qmk_report_period::All:
+      return 6;
+    case qmk_report_period::Range:
+    case qmk_report_period::None:
+      break;
+  }
+  return mode;
+}
+
+qmk_report_granularity qmk_report_granularity_of(int scale, int mode) {
+  if (scale == 2) return qmk_report_granularity::Week;
+  if (scale == 1) return qmk_report_granularity::Month;
+  if (scale == 3 && (mode == 0 || mode == 1)) return qmk_report_granularity::Hour;
+  return qmk_report_granularity::Day;
+}
+
+qmk_report_statement qmk_report_chart(const qmk_report_filter& filter, const DbDialect& dialect,
+                                      qmk_report_granularity granularity) {
+  qmk_report_statement statement = qmk_report_where(filter);
+  const std::string slot = SlotOf(dialect, granularity);
+  const bool hourly = granularity == qmk_report_granularity::Hour;
+  const std::string hour = dialect.DatePart(DbDialect::Part::Hour, "logdate");
+  statement.sql = "SELECT activity AS Activity, to_obj_type, COUNT(*) AS items, SUM(seconds) AS sc, " + slot +
+                  " AS slot" + (hourly ? ", " + hour + " AS hour" : std::string()) + kSource + statement.sql +
+                  " GROUP BY activity, to_obj_type, " + slot + (hourly ? ", " + hour : std::string()) + " ORDER BY 5" +
+                  (hourly ? ", 6" : "") + ", 1, 2";
+  return statement;
+}
+
+void qmk_report_bind(qmk_recordset& query, const qmk_report_statement& statement) {
+  for (const auto& value : statement.values) std::visit([&](const auto& v) { query.add_param("", v); }, value);
+}

@@ -23,19 +23,6 @@ namespace {
 
 varn_item* FirstPage(varn_item* document) { return document->get_item_count() > 0 ? document->get_item(0) : nullptr; }
 
-std::string Setting(const C_Varnex_Job& job, const std::string& key, const std::string& default_value) {
-  const auto found = job.settings.find(key);
-  return found == job.settings.end() || found->second.empty() ? default_value : found->second;
-}
-
-int IntSetting(const C_Varnex_Job& job, const std::string& key, int default_value) {
-  try {
-    return std::stoi(Setting(job, key, std::to_string(default_value)));
-  } catch (const std::exception&) {
-    return default_value;
-  }
-}
-
 std::vector<varn_hocr_word> WordsOf(const std::string& path) {
   varn_HOCR words;
   words.load(path, 1);
@@ -49,17 +36,16 @@ std::string SampleWordsFile(const std::string& sample) { return sample + ".html"
 
 TypeDetectionOptions TypeDetectionOptions::Of(const C_Varnex_Job& job) {
   TypeDetectionOptions options;
-  options.learn = job.learn_new_types != 0 || IntSetting(job, "job_documentLearnTypeActive", 0) == 1;
-  options.page_level = job.page_level_type_detection != 0 || IntSetting(job, "job_documentTypePageLevel", 0) == 1;
-  options.precision = std::clamp(IntSetting(job, "job_types_analysis", kBalance), 1, 3);
-  const int confidence = IntSetting(job, "job_types_confidence", kAuto);
-  options.confidence = confidence >= kAuto && confidence <= kHigh ? confidence : kAuto;
-  options.masterkey_mode = IntSetting(job, "job_documentTypeMASTERKEYMODE", 0) == 1;
-  options.always_create_for_masterkey = IntSetting(job, "job_documentTypeAlwaysCreateTypeForMasterKey", 0) == 1;
-  options.link_to_existing = IntSetting(job, "job_documentTypeLinkToExistingOne", 0) == 1;
-  options.to_manual_index = Setting(job, "job_set_tomanualindex_after_typedetect", "0") == "1";
-  options.new_type_status = Setting(job, "job_types_onnewtype_status", "toconfigure");
-  options.masterkey_not_detected = Setting(job, "job_masterkey_onnotdetected", "manual_index");
+  options.learn = job.learn_new_types != 0;
+  options.page_level = job.page_level_type_detection != 0;
+  if (job.job_types_analysis >= kPrecise && job.job_types_analysis <= kFast) options.precision = job.job_types_analysis;
+  if (job.job_types_confidence >= kAuto && job.job_types_confidence <= kHigh) options.confidence = job.job_types_confidence;
+  options.masterkey_mode = job.job_documentTypeMASTERKEYMODE == 1;
+  options.always_create_for_masterkey = job.job_documentTypeAlwaysCreateTypeForMasterKey == 1;
+  options.link_to_existing = job.job_documentTypeLinkToExistingOne == 1;
+  options.to_manual_index = job.job_set_tomanualindex_after_typedetect == "1";
+  if (!job.job_types_onnewtype_status.empty()) options.new_type_status = job.job_types_onnewtype_status;
+  if (!job.job_masterkey_onnotdetected.empty()) options.masterkey_not_detected = job.job_masterkey_onnotdetected;
   return options;
 }
 

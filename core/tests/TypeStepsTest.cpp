@@ -205,8 +205,8 @@ TEST_P(TypeStepsTest, ConfidenceLevelsLeaveUnsureDocumentsWithoutAType) {
   const synthetic::Batch generated = generator.MakeBatch(8);
   OpenBatch("Lote confianza", generated, false);
   C_Varnex_Job& job = *batch_->GetJob();
-  job.settings["job_types_confidence"] = "1002";
-  job.settings["job_set_tomanualindex_after_typedetect"] = "1";
+  job.job_types_confidence = TypeDetectionOptions::kHigh;
+  job.job_set_tomanualindex_after_typedetect = "1";
   Process("TYPEDETECT");
   const std::vector<std::string> typed = TypesOfDocuments();
   for (size_t d = 0; d < typed.size(); ++d) {
@@ -232,7 +232,7 @@ TEST_P(TypeStepsTest, LearningMakesATypeThatTheNextDocumentMatches) {
   OpenBatch("Lote aprender", generated, false);
   C_Varnex_Job& job = *batch_->GetJob();
   job.learn_new_types = 1;
-  job.settings["job_types_onnewtype_status"] = "configured";
+  job.job_types_onnewtype_status = "configured";
   Process("TYPEDETECT");
   const std::vector<std::string> typed = TypesOfDocuments();
   ASSERT_EQ(typed.size(), 3u);
@@ -261,9 +261,9 @@ TEST_P(TypeStepsTest, MasterKeyModeChoosesAmongTheKeysTypes) {
   ASSERT_TRUE(job.type_detection_filter_add(b, "ZZ1", -1));  // the one type of ZZ1: not alike
   ASSERT_TRUE(job.type_detection_filter_add(a, "ZZ2", -1));
   ASSERT_TRUE(job.type_detection_filter_add(c, "ZZ2", -1));
-  job.settings["job_documentTypeMASTERKEYMODE"] = "1";
-  job.settings["job_documentTypeLinkToExistingOne"] = "1";
-  job.settings["job_masterkey_onnotdetected"] = "toconfigure";
+  job.job_documentTypeMASTERKEYMODE = 1;
+  job.job_documentTypeLinkToExistingOne = 1;
+  job.job_masterkey_onnotdetected = "toconfigure";
   varn_fs& fs = batch_->GetFS();
   batch_->SetUserFieldValue(fs.get_item(1), "Codigo", "ZZ1");
   batch_->SetUserFieldValue(fs.get_item(2), "Codigo", "ZZ2");

@@ -1,5 +1,7 @@
 #include "Utf16Text.h"
 
+#include <utility>
+
 namespace {
 
 constexpr char32_t kReplacement = 0xFFFD;
@@ -94,4 +96,15 @@ std::string Utf16LeBytesToUtf8(std::string_view bytes) {
     }
   }
   return out;
+}
+
+std::string UnicodeFileTextToUtf8(std::string_view bytes) {
+  if (bytes.starts_with("\xEF\xBB\xBF")) return std::string(bytes.substr(3));
+  if (bytes.starts_with("\xFF\xFE")) return Utf16LeBytesToUtf8(bytes.substr(2));
+  if (bytes.starts_with("\xFE\xFF")) {
+    std::string swapped(bytes.substr(2));
+    for (size_t i = 0; i + 1 < swapped.size(); i += 2) std::swap(swapped[i], swapped[i + 1]);
+    return Utf16LeBytesToUtf8(swapped);
+  }
+  return std::string(bytes);
 }

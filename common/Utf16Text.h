@@ -11,3 +11,6 @@ std::string Utf8ToUtf16LeBytes(std::string_view text);
 // The UTF-8 text of UTF-16 little-endian bytes; an odd trailing byte is dropped and an
 // unpaired surrogate becomes U+FFFD.
 std::string Utf16LeBytesToUtf8(std::string_view bytes);
+// The text of a file's bytes as UTF-8: a byte-order mark decides between UTF-8, UTF-16
+// little-endian and UTF-16 big-endian (the mark itself is dropped); without one, UTF-8.
+std::string UnicodeFileTextToUtf8(std::string_view bytes);

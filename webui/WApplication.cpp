@@ -150,6 +150,8 @@ void WApplication::redirect(const std::string& url) {
   addCommand({"open", url, "_self"});
 }
 
+void WApplication::openWindow(const std::string& url) { addCommand({"open", url, "_blank"}); }
+
 void WApplication::quit(const std::string& restartMessage) {
   if (quit_) return;
   quit_ = true;

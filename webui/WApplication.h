@@ -64,6 +64,8 @@ class WApplication : public WObject {
                  const std::string& path = {}, bool secure = false, bool httpOnly = false);
   void removeCookie(const std::string& name, const std::string& domain = {}, const std::string& path = {});
   void redirect(const std::string& url);
+  // Opens the address in a new browser window; this page stays as it is.
+  void openWindow(const std::string& url);
   const std::string& redirectUrl() const { return redirectUrl_; }
   void quit(const std::string& restartMessage = {});
   bool hasQuit() const { return quit_; }

@@ -19,4 +19,25 @@ TEST(Utf16TextTest, AnOddByteIsDroppedAndALoneSurrogateReplaced) {
             "A");
 }
 
+TEST(Utf16TextTest, AFilesByteOrderMarkDecidesItsEncoding) {
+  const std::string text = "Informe año\r\nlínea 2";
+  std::string big_endian = Utf8ToUtf16LeBytes(text);
+  for (size_t i = 0; i + 1 < big_endian.size(); i += 2) std::swap(big_endian[i], big_endian[i + 1]);
+  struct Case {
+    const char* name;
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {"UTF-8 with its mark", "\xEF\xBB\xBF" + text},
+      {"UTF-16 little-endian", "\xFF\xFE" + Utf8ToUtf16LeBytes(text)},
+      {"UTF-16 big-endian", "\xFE\xFF" + big_endian},
+      {"no mark: UTF-8", text},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(UnicodeFileTextToUtf8(c.bytes), text);
+  }
+  EXPECT_EQ(UnicodeFileTextToUtf8(""), "");
+}
+
 }  // namespace

@@ -21,6 +21,13 @@
 // sets the state of every document of BATCH in the database.
 //   varn_dashboard_testdata unfold BATCH
 // deletes the folder of BATCH, leaving its rows in the database.
+//   varn_dashboard_testdata rows PREFIX STATE COUNT [ENTITY]
+// makes COUNT batches PREFIX001… of the job in STATE as database rows only (no folder), last
+// edited and owned by "operador", with the entity ENTITY.
+//   varn_dashboard_testdata monitor BATCH ITEM DESCRIPTION SECONDS_AGO
+// adds a processing event of BATCH dated SECONDS_AGO seconds before now.
+//   varn_dashboard_testdata reportdir BATCH
+// prints the folder of the export reports of BATCH.
 
 #include <core/batch/BatchLock.h>
 #include <core/batch/C_Varnex_Batch.h>
@@ -35,10 +42,13 @@
 
 #include <TestClient.h>
 
+#include <common/GuidString.h>
+
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <iostream>
 #include <string>
@@ -223,6 +233,50 @@ bool Nameable(varn_client& client) {
          Fail("cannot set the job's parameter");
 }
 
+bool Rows(varn_client& client, const std::string& prefix, const std::string& state, int count,
+          const std::string& entity) {
+  C_Varnex_Job job(client, 0);
+  if (!job.Load(kJob, "", 0, 0)) return Fail("job: run 'users' first");
+  const std::string owner = OwnerId(client);
+  for (int i = 1; i <= count; ++i) {
+    char number[8];
+    std::snprintf(number, sizeof number, "%03d", i);
+    if (!qmk_batch::set_status(client, job.GetGuid(), NewGuidString(), prefix + number, state, owner, entity))
+      return Fail("batch: cannot add the row of " + prefix + number);
+  }
+  return SetOwner(client, owner);
+}
+
+bool Monitor(varn_client& client, const std::string& batch, const std::string& item, const std::string& description,
+             int seconds_ago) {
+  qmk_recordset find(client);
+  find.add_param("b", batch);
+  if (!find.do_select("SELECT id_batch, id_job FROM qmv_batches_status WHERE batch_name = :b") || find.is_eof())
+    return Fail("no batch " + batch);
+  const std::string batch_id = find.get_val_string("id_batch"), job_id = find.get_val_string("id_job");
+  find.close();
+  std::time_t when = std::time(nullptr) - seconds_ago;
+  std::tm date{};
+  localtime_r(&when, &date);
+  qmk_recordset rs(client);
+  rs.add_param("item", item);
+  rs.add_param("description", description);
+  rs.add_param("date", date);
+  rs.add_param_id("job", job_id);
+  rs.add_param_id("batch", batch_id);
+  return rs.do_execute(
+             "INSERT INTO qmv_process_monitor (item, description, operdate, server, job_id, batch_id) "
+             "VALUES (:item, :description, :date, 'testdata', :job, :batch)") == 1 ||
+         Fail("cannot add an event");
+}
+
+bool ReportDir(varn_client& client, const std::string& batch) {
+  C_Varnex_Job job(client, 0);
+  if (!job.Load(kJob, "", 0, 0)) return Fail("job: run 'users' first");
+  std::cout << client.CheckPathVars(job.GetJobConfigDir(), 0) << "/Reports/" << batch << std::endl;
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -230,7 +284,9 @@ int main(int argc, char* argv[]) {
   if (args.empty()) {
     std::cerr << "usage: varn_dashboard_testdata users PASSWORD | batches PREFIX STATE COUNT [TOCONFIG [TYPED]] | "
                  "lock BATCH | notes BATCH COUNT | typenotes COUNT | nameable | activity BATCH NAME SECONDS | state "
-                 "BATCH STATE | unfold BATCH"
+                 "BATCH STATE | unfold BATCH | rows PREFIX STATE COUNT [ENTITY] | monitor BATCH ITEM DESCRIPTION "
+                 "SECONDS_AGO | "
+                 "reportdir BATCH"
               << std::endl;
     return 2;
   }
@@ -257,6 +313,12 @@ int main(int argc, char* argv[]) {
     done = DocumentState(client, args[1], args[2]);
   else if (args[0] == "unfold" && args.size() == 2)
     done = Unfold(client, args[1]);
+  else if (args[0] == "rows" && (args.size() == 4 || args.size() == 5))
+    done = Rows(client, args[1], args[2], std::stoi(args[3]), args.size() == 5 ? args[4] : "");
+  else if (args[0] == "monitor" && args.size() == 5)
+    done = Monitor(client, args[1], args[2], args[3], std::stoi(args[4]));
+  else if (args[0] == "reportdir" && args.size() == 2)
+    done = ReportDir(client, args[1]);
   else
     return Fail("unknown command"), 2;
   return done ? 0 : 1;

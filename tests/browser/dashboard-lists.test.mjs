@@ -58,7 +58,7 @@ test('each kind of user gets the rows and counters of its work', async () => {
     // Every pending note counts, not only the ones the notes panel shows.
     if (c.user === 'editora') assert.equal(await counter(page, 'pending_notes'), '250');
     // With nothing remembered the welcome row's panel opens.
-    await named(page, 'dashboard_panel_not_available').waitFor();
+    await named(page, 'dashboard_help_greeting').waitFor();
     assert.equal((await named(page, 'dashboard_option_helpview').textContent()).trim(), 'Bienvenido a Varnex');
     assert.equal(await named(page, 'qmk_dashboard_refresh').getAttribute('title'), 'Refrescar pizarra');
     await page.context().close();

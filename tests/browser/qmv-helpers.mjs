@@ -63,14 +63,15 @@ export async function startProgram(data, { env = {}, args = [] } = {}) {
   };
 }
 
-// varn_qmv (with `env`) and a browser started before the tests of a file, `prepare` before
+// varn_qmv (with `env` and `args`) and a browser started before the tests of a file, `prepare` before
 // them and `setUp` after; after the tests both are stopped, `tearDown` runs and the data
 // folder is removed. The hooks get the context.
-export function useProgram(test, data, { env = {}, prepare = () => {}, setUp = () => {}, tearDown = () => {} } = {}) {
+export function useProgram(test, data,
+  { env = {}, args = [], prepare = () => {}, setUp = () => {}, tearDown = () => {} } = {}) {
   const context = { server: null, browser: null };
   test.before(async () => {
     await prepare(context);
-    context.server = await startProgram(data, { env });
+    context.server = await startProgram(data, { env, args });
     context.browser = await startBrowser();
     await setUp(context);
   });

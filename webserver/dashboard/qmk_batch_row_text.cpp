@@ -3,6 +3,7 @@
 #include <webserver/session/qmk_helpers.h>
 #include <webserver/session/qmk_htmldec.h>
 
+#include <core/db/qmk_db.h>
 #include <webui/HtmlEscape.h>
 
 namespace {
@@ -51,11 +52,7 @@ std::string qmk_batch_row_text::Description(const std::string& option, bool& com
     pattern = job + "</em></h5><h5>" + translate_("Propietario:") + " {6}</h5><h5><strong>{7} " +
               translate_(processing ? "documento(s) necesitan procesado" : "documento(s)") + "</strong></h5>";
   }
-  const std::string entity = entry_.entity.empty()
-                                 ? std::string()
-                                 : qmk_fill_text(", %s: <strong>%s</strong>",
-                                                 {webui::escapeHtml(translate_("Entidad")), Shown(entry_.entity)});
-  const std::string values[8] = {Shown(entry_.batch_name),         Shown(entry_.job_name),   entity,
+  const std::string values[8] = {Shown(entry_.batch_name),         Shown(entry_.job_name),   EntityText(),
                                  Person(entry_.last_editor),       webui::escapeHtml(date_), Person(entry_.owner),
                                  std::to_string(entry_.documents), std::to_string(count)};
   return Fill(pattern, values);
@@ -73,4 +70,43 @@ std::string qmk_batch_row_text::Fill(const std::string& pattern, const std::stri
     }
   }
   return out;
+}
+
+std::string qmk_batch_row_text::EntityText() const {
+  return entry_.entity.empty() ? std::string()
+                               : qmk_fill_text(", %s: <strong>%s</strong>", {Label("Entidad"), Shown(entry_.entity)});
+}
+
+std::string qmk_batch_row_text::Label(const std::string& text) const { return webui::escapeHtml(translate_(text)); }
+
+std::string qmk_batch_row_text::InProcessText() const {
+  const std::string pattern = qmk_fill_text(
+      "<h4><strong>{1}</strong></h4><h5>%s:<em>{2}, %s: {3} (<strong>{4}</strong>)</em></h5><h5>%s: "
+      "{5}</h5><h5>%s</h5>",
+      {Label("Trabajo"), Label("Último editor"), Label("Propietario"),
+       Label("{7} doc(s) de {6} doc(s) necesitan procesado")});
+  const std::string values[8] = {
+      Shown(entry_.batch_name), Shown(entry_.job_name),           Person(entry_.last_editor),  webui::escapeHtml(date_),
+      Person(entry_.owner),     std::to_string(entry_.documents), std::to_string(ToProcess()), ""};
+  return Fill(pattern, values);
+}
+
+std::string qmk_batch_row_text::ExportText() const {
+  const std::string pattern = qmk_fill_text(
+      "<h4><strong>{1}</strong></h4><h5>%s:<em><strong>{2}</strong>{3}, %s: <strong>{4}</strong> "
+      "(<strong>{5}</strong>)</em></h5><h5>%s: <strong>{6}</strong></h5><h5>{7} %s</h5>",
+      {Label("Trabajo"), Label("Último editor"), Label("Propietario"), Label("documento(s)")});
+  const std::string values[8] = {Shown(entry_.batch_name),
+                                 Shown(entry_.job_name),
+                                 EntityText(),
+                                 Person(entry_.last_editor),
+                                 webui::escapeHtml(date_),
+                                 Person(entry_.owner),
+                                 std::to_string(entry_.documents),
+                                 ""};
+  return Fill(pattern, values);
+}
+
+std::string qmk_batch_row_text::DateText(varn_client& client, const std::tm& date) {
+  return date.tm_mday == 0 ? std::string() : qmk_db::db_date_tostring(client, date);
 }

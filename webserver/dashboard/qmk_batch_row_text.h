@@ -5,8 +5,11 @@
 
 #include <core/batch/qmk_batch_entry.h>
 
+#include <ctime>
 #include <functional>
 #include <string>
+
+class varn_client;
 
 class qmk_batch_row_text {
  public:
@@ -21,10 +24,19 @@ class qmk_batch_row_text {
   std::string Description(const std::string& option, bool& complete) const;
   // The title of the row: the batch name as text in "<h4><strong>…</strong></h4>".
   std::string Title() const;
+  // The markup of a batch the servers are processing: name, job, last editor and date,
+  // owner, and the documents that still need processing out of all.
+  std::string InProcessText() const;
+  // The markup of a batch at the export stage: name, job and entity, last editor and date,
+  // owner and the number of documents.
+  std::string ExportText() const;
   // Documents waiting for processing ("toprocess" and "toreprocess") and for the user
   // ("manual_index").
   int ToProcess() const;
   int Manual() const;
+
+  // A batch's date as the database writes it; "" for a date never set.
+  static std::string DateText(varn_client& client, const std::tm& date);
 
   // The pattern with {1} … {8} replaced in one pass (a value is never read as a pattern).
   static std::string Fill(const std::string& pattern, const std::string (&values)[8]);
@@ -32,6 +44,8 @@ class qmk_batch_row_text {
  private:
   std::string Person(const std::string& name) const;
   std::string Heading(const std::string& option, int& count) const;
+  std::string EntityText() const;
+  std::string Label(const std::string& text) const;
 
   const qmk_batch_entry& entry_;
   std::string user_name_, date_;

@@ -1,5 +1,8 @@
 #include "qmk_dashboard_app.h"
 
+#include "qmk_export_panel.h"
+#include "qmk_help_panel.h"
+#include "qmk_inprocess_panel.h"
 #include "qmk_pending_notes.h"
 
 #include <webserver/session/qmk_app.h>
@@ -82,7 +85,7 @@ qmk_dashboard_app::qmk_dashboard_app()
   timer_init->timeout().connect(bindSafe([this] { handle_timerInit(); }));
   timer_search->timeout().connect(bindSafe([this] { handle_search_timer(); }));
   timer_refresh->timeout().connect(bindSafe([this] { handle_refresh_timer(); }));
-  timer_progress->timeout().connect(bindSafe([this] { timer_progress->stop(); }));
+  timer_progress->timeout().connect(bindSafe([this] { handle_progress_timer(); }));
 }
 
 qmk_dashboard_app::~qmk_dashboard_app() {
@@ -401,29 +404,24 @@ void qmk_dashboard_app::StartPanel(const std::string& option, webui::WText* mark
   UpdateRowSelColor(option);
   ShowRowMarker(marker);
   timer_progress->stop();
+  progress_items.clear();
   content_table->clear();
 }
 
-int qmk_dashboard_app::ShowPanelNotAvailable(const std::string& remembered, const std::string& option,
-                                             webui::WText* marker) {
-  qmk_app* app = App();
-  if (!remembered.empty() && app) app->user().save_param("dashboard_current_option", remembered);
-  if (!content_table) return 0;
-  std::lock_guard<qmk_checked_mutex> lock(progress_mutex);
-  StartPanel(option, marker);
-  auto* text =
-      content_table->elementAt(0, 1)->addNew<webui::WText>(Loc("Panel no disponible."), webui::TextFormat::Plain);
-  text->setObjectName("dashboard_panel_not_available");
-  return 1;
+int qmk_dashboard_app::PopulateHelp() { return qmk_help_panel(*this).Populate(); }
+int qmk_dashboard_app::VideoDialog(const std::string& file_name) { return qmk_help_panel::VideoDialog(file_name); }
+int qmk_dashboard_app::PopulateInProcess() { return qmk_inprocess_panel(*this).Populate(); }
+void qmk_dashboard_app::UpdateProgressItems() { qmk_inprocess_panel(*this).UpdateProgressItems(); }
+int qmk_dashboard_app::PopulateExportBatches() { return qmk_export_panel(*this).Populate(); }
+int qmk_dashboard_app::ViewExportReport(const std::string& batch_name, const std::string& job_key) {
+  return qmk_export_panel(*this).ViewExportReport(batch_name, job_key);
 }
 
-// The help panel remembers nothing; the in-process panel is remembered as "for_process".
-int qmk_dashboard_app::PopulateHelp() { return ShowPanelNotAvailable("", "helpview", marker_helpview); }
-int qmk_dashboard_app::PopulateInProcess() {
-  return ShowPanelNotAvailable("for_process", "in_process", marker_in_process);
-}
-int qmk_dashboard_app::PopulateExportBatches() {
-  return ShowPanelNotAvailable("for_export", "for_export", marker_for_export);
+void qmk_dashboard_app::handle_progress_timer() {
+  timer_progress->stop();
+  if (progress_items.empty()) return;
+  std::lock_guard<qmk_checked_mutex> lock(progress_mutex);
+  UpdateProgressItems();
 }
 
 int qmk_dashboard_app::CountPendingNotes() {

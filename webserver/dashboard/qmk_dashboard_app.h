@@ -7,6 +7,7 @@
 
 #include "qmk_checked_mutex.h"
 #include "qmk_pending_notes.h"
+#include "qmk_progress_item.h"
 
 #include <webserver/session/qmk_screen.h>
 
@@ -80,18 +81,30 @@ class qmk_dashboard_app : public webui::WObject, public qmk_screen {
   static void OpenNoteDocument(bool type_note, const std::string& parent_id, const std::string& batch_name,
                                const std::string& job_key);
 
-  // The panels still to come show that they are not available.
+  // The help page (qmk_help_panel): greeting, online guide and tutorial videos; not
+  // remembered.
   int PopulateHelp();
+  static int VideoDialog(const std::string& file_name);
+  // The in-process panel (qmk_inprocess_panel), remembered as "for_process"; its progress
+  // tables refresh every second while it is shown (the caller of UpdateProgressItems holds
+  // progress_mutex).
   int PopulateInProcess();
+  void UpdateProgressItems();
+  // The export panel and the export report of a batch (qmk_export_panel).
   int PopulateExportBatches();
+  int ViewExportReport(const std::string& batch_name, const std::string& job_key);
   int CountPendingNotes();
 
   // "Refresh": its click builds a new screen; null until the option list is built.
   webui::WPushButton* refresh_button = nullptr;
 
  private:
+  friend class qmk_export_panel;
+  friend class qmk_help_panel;
+  friend class qmk_inprocess_panel;
   struct Counter;
   void handle_search_timer();
+  void handle_progress_timer();
   void handle_refresh_clicked();
   void AddWelcomeRow();
   void AddCreateRow(int jobs);
@@ -104,8 +117,6 @@ class qmk_dashboard_app : public webui::WObject, public qmk_screen {
   // Every panel: its row marked, its marker shown, the table cleared with the progress rows
   // stopped (under progress_mutex, which the caller holds).
   void StartPanel(const std::string& option, webui::WText* marker);
-  // `remembered` empty: the panel is not remembered.
-  int ShowPanelNotAvailable(const std::string& remembered, const std::string& option, webui::WText* marker);
   int AddBatchRows(int first_row);
   int AddNotesHeader(int row, const std::string& icon, const std::string& title);
   int AddNoteRows(int row, const char* table, const qmk_pending_notes::Filter& filter);
@@ -127,6 +138,7 @@ class qmk_dashboard_app : public webui::WObject, public qmk_screen {
       row_pending_notes = -1;
   std::vector<webui::WText*> selection_markers;
   qmk_checked_mutex progress_mutex;
+  std::vector<qmk_progress_item> progress_items;
   webui::WText *marker_helpview = nullptr, *marker_create = nullptr, *marker_for_pre_class = nullptr,
                *marker_for_post_class = nullptr, *marker_for_config = nullptr, *marker_for_correction = nullptr,
                *marker_for_process = nullptr, *marker_in_process = nullptr, *marker_for_export = nullptr,

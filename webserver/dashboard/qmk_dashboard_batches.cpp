@@ -63,10 +63,6 @@ bool Matches(const std::string& filter, const qmk_batch_entry& entry) {
   return filter.empty() || Lower(entry.batch_name).find(filter) != std::string::npos;
 }
 
-std::string DateText(varn_client& client, const std::tm& date) {
-  return date.tm_mday == 0 ? std::string() : qmk_db::db_date_tostring(client, date);
-}
-
 }  // namespace
 
 int qmk_dashboard_app::PopulateBatches(const std::string& role, const std::string& option, const std::string& icon) {
@@ -159,7 +155,8 @@ void qmk_dashboard_app::add_to_batches_row(int row, const qmk_batch_entry& entry
                                            const std::string& icon, const std::string& last_opened,
                                            const std::string& open_path, const std::string& open_mode) {
   qmk_app& app = *App();
-  const qmk_batch_row_text texts(entry, app.user().get_username(), DateText(app.client(), entry.time_stamp),
+  const qmk_batch_row_text texts(entry, app.user().get_username(),
+                                 qmk_batch_row_text::DateText(app.client(), entry.time_stamp),
                                  [this](const std::string& text) { return Loc(text); });
   bool complete = false;
   const std::string description = texts.Description(option, complete);

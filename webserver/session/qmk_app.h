@@ -174,6 +174,10 @@ class qmk_app : public webui::WApplication, public varn_client, public qmk_page_
   // Shows a box with an Ok button over the screen without waiting for it (a handler that
   // calls this goes on); `text` is markup, so callers escape what is text.
   void ShowNotice(const std::string& caption, const std::string& text, webui::Icon icon, const std::string& name);
+  // Keeps a non-modal dialog for the session until DropDialog (which may come from one of its
+  // own slots: it is destroyed at the end of that event).
+  void KeepDialog(std::unique_ptr<webui::WDialog> dialog);
+  void DropDialog(webui::WDialog* dialog);
 
  private:
   void AddHeaderEntries(webui::WMenu& menu, std::span<const HeaderEntry> entries);

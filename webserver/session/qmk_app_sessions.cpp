@@ -100,6 +100,10 @@ void qmk_app::ShowNotice(const std::string& caption, const std::string& text, we
   session_dialogs_.Keep(std::move(box));
 }
 
+void qmk_app::KeepDialog(std::unique_ptr<webui::WDialog> dialog) { session_dialogs_.Keep(std::move(dialog)); }
+
+void qmk_app::DropDialog(webui::WDialog* dialog) { session_dialogs_.Drop(dialog); }
+
 void qmk_app::AskForBatch(const std::string& own_id, const std::string& requester) {
   qmk_countdown_dialog::Texts texts;
   texts.caption = qmk_fill_text(qmk_loc(*this, "Petición de %s"), {requester});

@@ -401,6 +401,20 @@
     receive(text) { receive(text); },
   };
 
+  // The media player's commands: the player's first audio or video element.
+  function mediaOf(id) {
+    const element = document.getElementById(id);
+    return element && element.querySelector('video, audio');
+  }
+  window.webui.define('media.play', (id) => { const media = mediaOf(id); if (media) media.play().catch(() => {}); });
+  window.webui.define('media.pause', (id) => { const media = mediaOf(id); if (media) media.pause(); });
+  window.webui.define('media.stop', (id) => {
+    const media = mediaOf(id);
+    if (!media) return;
+    media.pause();
+    media.currentTime = 0;
+  });
+
   document.addEventListener('DOMContentLoaded', () => {
     const init = document.getElementById('webui-init');
     if (!init) return;

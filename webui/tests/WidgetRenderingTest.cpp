@@ -10,6 +10,7 @@
 #include <webui/WImage.h>
 #include <webui/WLabel.h>
 #include <webui/WLineEdit.h>
+#include <webui/WMediaPlayer.h>
 #include <webui/WPanel.h>
 #include <webui/WPushButton.h>
 #include <webui/WText.h>
@@ -131,6 +132,25 @@ TEST_F(WidgetRenderingTest, WidgetsRenderEscapedElements) {
        },
        "<img id=\"ID\" style=\"display:none;\" title=\"tip\" data-x=\"1\" src=\"icons/&quot;x&quot;.png\" "
        "alt=\"alt\">"},
+      {"video player with its source, poster and title",
+       [] {
+         auto player = std::make_unique<WMediaPlayer>(MediaType::Video);
+         player->addSource(MediaEncoding::M4V, WLink("./qmv/videos/a \"b\".mp4"));
+         player->setPoster(WLink("./qmv/videos/a.jpg"));
+         player->setTitle("<Alta>");
+         return player;
+       },
+       "<div id=\"ID\"><video class=\"webui-media\" controls preload=\"metadata\" poster=\"./qmv/videos/a.jpg\" "
+       "title=\"&lt;Alta&gt;\"><source src=\"./qmv/videos/a &quot;b&quot;.mp4\" type=\"video/mp4\"></video>"
+       "<div class=\"webui-media-title\">&lt;Alta&gt;</div></div>"},
+      {"video player without poster or title",
+       [] {
+         auto player = std::make_unique<WMediaPlayer>();
+         player->addSource(MediaEncoding::WEBMV, WLink("v.webm"));
+         return player;
+       },
+       "<div id=\"ID\"><video class=\"webui-media\" controls preload=\"metadata\"><source src=\"v.webm\" "
+       "type=\"video/webm\"></video></div>"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -181,6 +201,22 @@ TEST_F(WidgetRenderingTest, BatchesCarryChangedWidgetsOnce) {
   auto detached = std::make_unique<WText>("away");
   detached->setText("still away");
   EXPECT_EQ(batch().find("away"), std::string::npos);
+}
+
+// The glue's commands travel escaped inside the batch's template.
+TEST_F(WidgetRenderingTest, ANewWindowAndTheMediaPlayersStopAreCommandsOfTheBatch) {
+  auto* player = app_.root()->addNew<WMediaPlayer>();
+  batch();
+  app_.openWindow("https://docs.example/a b?x=1&y=2");
+  std::string opened = batch();
+  EXPECT_NE(opened.find("[&quot;open&quot;,&quot;https://docs.example/a b?x=1&amp;y=2&quot;,&quot;_blank&quot;]"),
+            std::string::npos)
+      << opened;
+  player->stop();
+  std::string stopped = batch();
+  EXPECT_NE(stopped.find("[&quot;call&quot;,&quot;media.stop&quot;,[&quot;" + player->id() + "&quot;]]"),
+            std::string::npos)
+      << stopped;
 }
 
 TEST_F(WidgetRenderingTest, TextThatIsNotUtf8StillMakesABatch) {

@@ -20,7 +20,7 @@ struct MimeType {
   std::string_view type;
 };
 
-constexpr std::array<MimeType, 17> kMimeTypes{{
+constexpr std::array<MimeType, 18> kMimeTypes{{
     {".html", "text/html; charset=utf-8"},
     {".htm", "text/html; charset=utf-8"},
     {".css", "text/css; charset=utf-8"},
@@ -38,6 +38,7 @@ constexpr std::array<MimeType, 17> kMimeTypes{{
     {".txt", "text/plain; charset=utf-8"},
     {".map", "application/json"},
     {".pdf", "application/pdf"},
+    {".mp4", "video/mp4"},
 }};
 
 std::string mimeTypeOf(const std::filesystem::path& file) {

@@ -77,6 +77,33 @@ TEST(BatchRowText, StoredTextsAreDecodedThenEscaped) {
   EXPECT_EQ(text.Manual(), 3);
 }
 
+// The in-process and export rows: the signed-in user's name (only in its exact case) shows
+// as "yo", stored entities are decoded then escaped, and the entity part comes only with an
+// entity.
+TEST(BatchRowText, InProcessAndExportRowsHaveTheirOwnTexts) {
+  qmk_batch_entry entry = Entry();
+  entry.documents = 10;
+  entry.documents_by_state = {{"toprocess", 3}, {"toreprocess", 2}};
+  entry.owner = "Ana";
+  entry.job_name = "A&amp;B";
+  const auto keep_placeholders = [](const std::string& key) { return "T(" + key + ")"; };
+  qmk_batch_row_text text(entry, "ana", "2026-12-21 11:00:05", keep_placeholders);
+  EXPECT_EQ(text.InProcessText(),
+            "<h4><strong>Lote &lt;b&gt;1&lt;/b&gt;</strong></h4><h5>T(Trabajo):<em>A&amp;B, T(Último editor): T(yo) "
+            "(<strong>2026-12-21 11:00:05</strong>)</em></h5><h5>T(Propietario): Ana</h5><h5>T(5 doc(s) de 10 doc(s) "
+            "necesitan procesado)</h5>");
+  EXPECT_EQ(text.ExportText(),
+            "<h4><strong>Lote &lt;b&gt;1&lt;/b&gt;</strong></h4><h5>T(Trabajo):<em><strong>A&amp;B</strong>, "
+            "T(Último editor): <strong>T(yo)</strong> (<strong>2026-12-21 11:00:05</strong>)</em></h5><h5>"
+            "T(Propietario): <strong>Ana</strong></h5><h5>10 T(documento(s))</h5>");
+  entry.entity = "Norte &amp; Sur";
+  qmk_batch_row_text with_entity(entry, "ana", "", keep_placeholders);
+  EXPECT_NE(with_entity.ExportText().find("<strong>A&amp;B</strong>, T(Entidad): <strong>Norte &amp; Sur</strong>, "
+                                          "T(Último editor)"),
+            std::string::npos)
+      << with_entity.ExportText();
+}
+
 TEST(BatchRowText, FillReplacesEachPlaceholderOnce) {
   const std::string values[8] = {"{2}", "b", "", "", "", "", "", "h"};
   EXPECT_EQ(qmk_batch_row_text::Fill("{1}-{2}-{8}-{9}-{", values), "{2}-b-h-{9}-{");

@@ -79,11 +79,11 @@ test('the batches waiting for processing are listed; the option is remembered as
   // Such a batch has no screen to open: its title leads to the start page, which opens the
   // remembered option.
   await titleOf(page, 'PROC001').click();
-  await named(page, 'dashboard_panel_not_available').waitFor();
+  await named(page, 'dashboard_options').locator('tr.success [data-name="dashboard_option_in_process"]').waitFor();
   await page.context().close();
 
   const again = await openDashboard('operador');
-  await named(again, 'dashboard_panel_not_available').waitFor();
+  await named(again, 'dashboard_options').locator('tr.success [data-name="dashboard_option_in_process"]').waitFor();
   assert.match(await named(again, 'dashboard_options').locator('tr.success').textContent(), /Lote\(s\) en proceso/);
   assert.equal(await named(again, 'dashboard_search').count(), 0);
   await again.context().close();
@@ -91,7 +91,7 @@ test('the batches waiting for processing are listed; the option is remembered as
 
 test('the counters are recounted behind an open list, without a reload', async () => {
   const page = await openDashboard('lector');
-  await named(page, 'dashboard_panel_not_available').waitFor();
+  await named(page, 'dashboard_help_greeting').waitFor();
   assert.equal(await counter(page, 'for_correction'), '2');
   dashboardData('batches', 'NUEVO', 'processed', '1');
   // The help panel opened at the start does not start the recount: the counter stays as built.

@@ -1,7 +1,9 @@
 #include "CBatch_processing.h"
 
+#include "LanguageDetection.h"
 #include "PageWordsReader.h"
 #include "TypeDetection.h"
+#include "ZaredoruduReading.h"
 #include "batch/C_Varnex_Batch.h"
 #include "batch/qmk_process_monitor.h"
 #include "batch/varn_fs.h"
@@ -11,6 +13,7 @@
 #include "log/CoreLog.h"
 #include "output/ExportChain.h"
 #include "varn_zone_reader.h"
+#include "xls/XgridReading.h"  // a step back up: the capture tables are defined with the spreadsheets
 
 #include <cmath>
 #include <filesystem>
@@ -96,7 +99,10 @@ void CBatch_processing::RunPageStep(Run& run, const std::string& step, const std
     return ReadFields(run, pages, reader);
   }
   if (step == "TYPEDETECT") return DetectTypes(run, pages);
-  if (step != "DESKEW" && step != "CROP") {
+  if (step == "LANG_DETECT") return DetectLanguages(run, pages);
+  if (step == "PATTERNBTREAD" || step == "PATTERNREAD") return ReadPatterns(run, pages, step == "PATTERNBTREAD");
+  if (step == "XGRIDREAD") return ReadTables(run, pages);
+  if (step != "DESKEW" && step != "CROP" && step != "IMGPREPRO") {
     LogCoreError("CBatch_processing::process_batch", "the step " + step + " is not available; skipped");
     return;
   }
@@ -104,6 +110,8 @@ void CBatch_processing::RunPageStep(Run& run, const std::string& step, const std
     varn_item* page = pages[static_cast<size_t>(i)];
     if (step == "DESKEW")
       run.batch.DeSkewPage(page, 0, 0);
+    else if (step == "IMGPREPRO")
+      run.batch.PreparePage(page);
     else
       run.batch.CropPage(page, 0);
     Progress(run, i, step + " " + page->get_guid());
@@ -133,9 +141,49 @@ void CBatch_processing::DetectTypes(Run& run, const std::vector<varn_item*>& pag
   }
 }
 
+void CBatch_processing::EachDocument(Run& run, const std::vector<varn_item*>& pages,
+                                     const std::function<void(varn_item*)>& work) {
+  const std::vector<varn_item*> documents = DocumentsOf(run, pages);
+  run.items = static_cast<int>(documents.size());
+  for (int i = 0; i < run.items && !Cancelled(); ++i) {
+    varn_item* document = documents[static_cast<size_t>(i)];
+    try {
+      work(document);
+      document->delete_Field("sys_step_error_" + run.name);
+    } catch (const std::exception& e) {
+      document->set_FieldValue("sys_step_error_" + run.name, e.what(), 0);
+      LogCoreError("CBatch_processing::process_batch",
+                   run.name + " on document " + document->get_guid() + ": " + e.what());
+    }
+    Progress(run, i, run.name + " " + document->get_guid());
+  }
+}
+
+void CBatch_processing::DetectLanguages(Run& run, const std::vector<varn_item*>& pages) {
+  EachDocument(run, pages, [](varn_item* document) {
+    std::string trace;
+    LanguageDetection::DetectDocument(document, trace);
+    LogCoreInfo("CBatch_processing::process_batch", "LANG_DETECT " + trace);
+  });
+}
+
+void CBatch_processing::ReadPatterns(Run& run, const std::vector<varn_item*>& pages, bool before_type) {
+  if (!run.batch.GetJob()) return;
+  ZaredoruduReading reading(client_, run.batch);
+  EachDocument(run, pages, [&](varn_item* document) { reading.ReadDocument(document, before_type); });
+}
+
+void CBatch_processing::ReadTables(Run& run, const std::vector<varn_item*>& pages) {
+  if (!run.batch.GetJob()) return;
+  XgridReading reading(run.batch, page_dpi);
+  EachDocument(run, pages, [&](varn_item* document) { reading.ReadDocument(document); });
+}
+
 void CBatch_processing::ReadPageWords(Run& run, const std::vector<varn_item*>& pages) {
   std::vector<PageWordsReader::Page> files;
-  for (varn_item* page : pages) files.push_back({page->get_ImageFile(), page->get_WordsFile()});
+  for (varn_item* page : pages)
+    files.push_back({page->get_ImageFile(), page->get_WordsFile(),
+                     LanguageDetection::OcrLanguagesOf(run.batch.GetFS().find_item_parent(page, 0))});
   int finished = 0;
   PageWordsReader reader(client_.GetActiveCores());
   reader.Run(

@@ -5,11 +5,17 @@
 //   DESKEW     straightens pages scanned at a slant;
 //   OCR        writes the words of every page beside its image, one single-threaded
 //              Tesseract per active core (varn_client::GetActiveCores);
+//   IMGPREPRO  cleans the background and stretches the contrast of colour and grey pages
+//              (PreparePageImage), in their own files;
+//   LANG_DETECT records each document's language and the OCR language it reads with next
+//              (LanguageDetection);
+//   PATTERNBTREAD / PATTERNREAD search the job's Zaredor-Udus before the type / after it
+//              (ZaredoruduReading);
+//   XGRIDREAD  reads the capture tables of each document's type (XgridReading);
 //   TYPEDETECT gives each document without a type one (TypeDetection);
 //   FIELDREAD  reads every OCR zone of each document's type ("shared_type_id") into its field
 //              (writing the words of pages that have none first).
-// The other steps of the job page (IMGPREPRO, LANG_DETECT, PRETRIGGERS, PATTERNBTREAD,
-// TYPESPLIT, PATTERNREAD, XGRIDREAD) are skipped with a log line for now.
+// The other steps of the job page (PRETRIGGERS, TYPESPLIT) are skipped with a log line for now.
 // export_batch hands the batch's documents through the job's output chain (ExportChain).
 // Both report progress through the progress callback and as rows of qmv_process_monitor,
 // ask the cancel callback between pages, and change the batch's tree only on the calling
@@ -63,6 +69,12 @@ class CBatch_processing {
   static std::vector<varn_item*> DocumentsOf(Run& run, const std::vector<varn_item*>& pages);
   void DetectTypes(Run& run, const std::vector<varn_item*>& pages);
   void ReadPageWords(Run& run, const std::vector<varn_item*>& pages);
+  // Runs `work` on each document of the pages; an error it throws is kept on the document
+  // ("sys_step_error_<step>") and in the trace, and the step goes on with the next one.
+  void EachDocument(Run& run, const std::vector<varn_item*>& pages, const std::function<void(varn_item*)>& work);
+  void DetectLanguages(Run& run, const std::vector<varn_item*>& pages);
+  void ReadPatterns(Run& run, const std::vector<varn_item*>& pages, bool before_type);
+  void ReadTables(Run& run, const std::vector<varn_item*>& pages);
   void ReadFields(Run& run, const std::vector<varn_item*>& pages, varn_zone_reader& reader);
   void ReadDocumentFields(C_Varnex_Batch& batch, varn_item* document, varn_zone_reader& reader);
 

@@ -17,6 +17,7 @@
 #include <vector>
 
 class C_Varnex_Job;
+class C_Varnex_Shared_OCR_Trigger;
 class C_Varnex_Shared_Type;
 class varn_user_field_info;
 class varn_client;
@@ -208,6 +209,26 @@ class C_Varnex_Batch {
   int PreparePage(varn_item* page);
   // Makes `page` the first page of a new document holding it and the pages after it.
   int SplitDocument(varn_item* page, int flag);
+  // Splits the document before each of `starts` (its pages, in order): the documents it
+  // became, itself first. The parts' triggers are found again, so that what a document
+  // records of them ("trigger_page_<t>") is of its own pages.
+  std::vector<varn_item*> SplitDocumentAt(varn_item* document, const std::vector<varn_item*>& starts);
+
+  // The trigger finder (TriggerSearch) over the document's pages, each trigger on the pages its
+  // page rule gives: BeforeType the job's global triggers and every trigger that forces a
+  // type, AfterType the triggers `type` owns. Each page gets "trigger_stat_<t>" ("1" found,
+  // "0" not), and where found "trigger_rect_<t>" (pixels "%d,%d,%d,%d"), "trigger_tx_<t>" and
+  // "trigger_ty_<t>" (the found words' top left corner, mm "%.04f") and
+  // "trigger_condition_<t>" ("text:" or "regexp:" and what was read); an expression that
+  // cannot run leaves "error:<why>" there. The document gets "trigger_page_<t>" (the first
+  // page found on, from 0). `found_pages` receives the pages where a trigger was found, in
+  // order. Zaredor-Udu triggers (with a linked field) are the pattern reading's and left
+  // alone. The number of triggers found.
+  int ExecuteBatchDocActionsBeforeType(varn_item* document, std::vector<varn_item*>& found_pages, int flag, int b);
+  int ExecuteBatchDocActionsAfterType(varn_item* document, std::vector<varn_item*>& found_pages,
+                                      const C_Varnex_Shared_Type* type, int flag, int b);
+  // The triggers BeforeType looks for (the job's and its types', not owned by the batch).
+  std::vector<C_Varnex_Shared_OCR_Trigger*> BeforeTypeTriggers();
 
  private:
   int CreateCoreNamed(const std::string& status);
@@ -228,6 +249,11 @@ class C_Varnex_Batch {
   void AddFramePage(const std::string& path, int frame, bool split, const std::string& source);
   bool IsSeparatorPage(const std::string& path, int frame);
   bool InputFile(const std::string& file, const std::string& parameters);
+  int FindTriggers(varn_item* document, const std::vector<C_Varnex_Shared_OCR_Trigger*>& triggers,
+                   std::vector<varn_item*>& found_pages);
+  void FindPageTriggers(varn_item* page, int index, int count,
+                        const std::vector<C_Varnex_Shared_OCR_Trigger*>& triggers,
+                        std::vector<varn_item*>& found_pages);
   void InputLog(const std::string& result, const std::string& action, const std::string& message);
 
   varn_client& client_;

@@ -299,10 +299,30 @@ void C_Varnex_Job::SaveRow() {
 // The job's plain texts and lists, as child elements of the same names on both ways.
 const std::vector<std::pair<const char*, std::string C_Varnex_Job::*>>& C_Varnex_Job::TextMembers() {
   static const std::vector<std::pair<const char*, std::string C_Varnex_Job::*>> members = {
-      {"description", &C_Varnex_Job::Description},           {"batches_folder", &C_Varnex_Job::batches_folder},
-      {"processing_steps", &C_Varnex_Job::processing_steps}, {"masterkeys_title", &C_Varnex_Job::masterkeys_title},
-      {"share_type_field", &C_Varnex_Job::share_type_field}, {"doc_load_script", &C_Varnex_Job::doc_load_script},
-      {"any_value_script", &C_Varnex_Job::any_value_script}};
+      {"description", &C_Varnex_Job::Description},
+      {"batches_folder", &C_Varnex_Job::batches_folder},
+      {"processing_steps", &C_Varnex_Job::processing_steps},
+      {"masterkeys_title", &C_Varnex_Job::masterkeys_title},
+      {"share_type_field", &C_Varnex_Job::share_type_field},
+      {"doc_load_script", &C_Varnex_Job::doc_load_script},
+      {"any_value_script", &C_Varnex_Job::any_value_script},
+      {"task_Ocr_Options_PDFComplete", &C_Varnex_Job::task_Ocr_Options_PDFComplete},
+      {"job_set_tomanualindex_after_typedetect", &C_Varnex_Job::job_set_tomanualindex_after_typedetect},
+      {"job_types_onnewtype_status", &C_Varnex_Job::job_types_onnewtype_status},
+      {"job_masterkey_onnotdetected", &C_Varnex_Job::job_masterkey_onnotdetected}};
+  return members;
+}
+
+const std::vector<std::pair<const char*, int C_Varnex_Job::*>>& C_Varnex_Job::OptionMembers() {
+  static const std::vector<std::pair<const char*, int C_Varnex_Job::*>> members = {
+      {"type_detection_active", &C_Varnex_Job::type_detection_active},
+      {"job_documentTypeMASTERKEYMODE", &C_Varnex_Job::job_documentTypeMASTERKEYMODE},
+      {"job_documentTypeAlwaysCreateTypeForMasterKey", &C_Varnex_Job::job_documentTypeAlwaysCreateTypeForMasterKey},
+      {"job_documentTypeLinkToExistingOne", &C_Varnex_Job::job_documentTypeLinkToExistingOne},
+      {"job_types_analysis", &C_Varnex_Job::job_types_analysis},
+      {"job_types_confidence", &C_Varnex_Job::job_types_confidence},
+      {"post_class_RESETFIELDS", &C_Varnex_Job::post_class_RESETFIELDS},
+      {"job_event_trace_active", &C_Varnex_Job::job_event_trace_active}};
   return members;
 }
 
@@ -331,6 +351,7 @@ void C_Varnex_Job::WriteConfig() const {
   root.append_attribute("postproc_setasindex") = POSTPROC_SETASINDEX;
   root.append_attribute("postproc_setasindex_omit_user_batches") = POSTPROC_SETASINDEX_OMIT_USER_BATCHES;
   root.append_attribute("postproc_setasindex_omit_not_configured") = POSTPROC_SETASINDEX_OMIT_NOT_CONFIGURED;
+  for (const auto& [name, member] : OptionMembers()) root.append_attribute(name) = this->*member;
   for (const auto& [tag, member] : TextMembers()) root.append_child(tag).text() = (this->*member).c_str();
   for (const auto& list : ListMembers()) WriteList(root, list.list, list.item, this->*list.member);
   WriteFieldList(root.append_child("fields"));
@@ -385,8 +406,12 @@ void C_Varnex_Job::ReadConfig() {
   POSTPROC_SETASINDEX = root.attribute("postproc_setasindex").as_int();
   POSTPROC_SETASINDEX_OMIT_USER_BATCHES = root.attribute("postproc_setasindex_omit_user_batches").as_int();
   POSTPROC_SETASINDEX_OMIT_NOT_CONFIGURED = root.attribute("postproc_setasindex_omit_not_configured").as_int();
+  for (const auto& [name, member] : OptionMembers()) this->*member = root.attribute(name).as_int();
   for (const auto& [tag, member] : TextMembers()) this->*member = root.child(tag).text().get();
   for (const auto& list : ListMembers()) this->*list.member = ReadList(root, list.list, list.item);
+  // A file written before the flag was kept: the flag follows the steps.
+  if (!root.attribute("type_detection_active"))
+    type_detection_active = processing_steps.find("TYPEDETECT") != std::string::npos;
   fields.clear();
   for (pugi::xml_node f : root.child("fields").children("field")) {
     varn_user_field_info* field = AddUserField(f.attribute("name").value(), f.attribute("type").as_int());

@@ -174,6 +174,29 @@ class C_Varnex_Job {
   int POSTPROC_SETASINDEX = 0;
   int POSTPROC_SETASINDEX_OMIT_USER_BATCHES = 0;
   int POSTPROC_SETASINDEX_OMIT_NOT_CONFIGURED = 0;
+  // Type detection: 1 when "TYPEDETECT" is among the processing steps (written with them).
+  int type_detection_active = 0;
+  // "1" completes a PDF's own text with OCR while the full-page OCR step runs.
+  std::string task_Ocr_Options_PDFComplete = "0";
+  // Master keys in type detection: use the key, always make a type for a key, and give
+  // documents only the types the key already has.
+  int job_documentTypeMASTERKEYMODE = 0;
+  int job_documentTypeAlwaysCreateTypeForMasterKey = 0;
+  int job_documentTypeLinkToExistingOne = 0;
+  // Precision (3 fast, 2 balance, 1 precise) and confidence (1000 auto, 1001 medium, 1002
+  // high) of type detection; stored only, as chosen.
+  int job_types_analysis = 0;
+  int job_types_confidence = 0;
+  // "1" sets a document to "manual_index" after type detection.
+  std::string job_set_tomanualindex_after_typedetect = "0";
+  // The status of a newly detected type ("toconfigure", "configured"), and the document
+  // status when no master key is detected ("manual_index", "toconfigure"); "" when not set.
+  std::string job_types_onnewtype_status;
+  std::string job_masterkey_onnotdetected;
+  // Reset the data fields when post-classification ends.
+  int post_class_RESETFIELDS = 0;
+  // Record recognition and Zaredor-Udu events.
+  int job_event_trace_active = 0;
   std::map<std::string, std::string> settings;  // further named settings of the job
   // The separation of an intake's pages into documents, read from the settings at load.
   JobSeparation separation;
@@ -195,6 +218,8 @@ class C_Varnex_Job {
   };
   static const std::vector<std::pair<const char*, std::string C_Varnex_Job::*>>& TextMembers();
   static const std::vector<ListMember>& ListMembers();
+  // The int options kept as root attributes of their own names.
+  static const std::vector<std::pair<const char*, int C_Varnex_Job::*>>& OptionMembers();
 
   std::string ResolveFolder(const std::string& key);
   void ReadConfig();

@@ -2,7 +2,9 @@
 
 #include "LanguageDetection.h"
 #include "PageWordsReader.h"
+#include "TriggerActions.h"
 #include "TypeDetection.h"
+#include "TypeSplit.h"
 #include "ZaredoruduReading.h"
 #include "batch/C_Varnex_Batch.h"
 #include "batch/qmk_process_monitor.h"
@@ -10,6 +12,7 @@
 #include "client/varn_client.h"
 #include "job/C_Varnex_Job.h"
 #include "job/C_Varnex_Shared_Type.h"
+#include "job/varn_masterkey_params.h"
 #include "log/CoreLog.h"
 #include "output/ExportChain.h"
 #include "varn_zone_reader.h"
@@ -38,10 +41,28 @@ struct SignalOnExit {
   }
 };
 
-std::vector<varn_item*> EveryPage(varn_fs& fs) {
+// A document processed with its type's current version and its key's current stamp, and not
+// sent back for processing: a run over the whole batch leaves it as it is.
+bool IsUpToDate(varn_client& client, C_Varnex_Batch& batch, varn_item* document) {
+  C_Varnex_Job* job = batch.GetJob();
+  const std::string type_id = document->get_FieldValue("shared_type_id");
+  if (!job || type_id.empty() || document->get_FieldValue("doc_status") == "toreprocess") return false;
+  const int version = C_Varnex_Shared_Type::GetTypeVersion(*job, type_id);
+  if (version <= 0 || document->get_FieldValue("sys_processed_version", "-1") != std::to_string(version)) return false;
+  const std::string masterkey = batch.GetDocMasterKey(document, 0);
+  if (masterkey.empty()) return true;
+  varn_masterkey_params params(client, *job);
+  return document->get_FieldValue("sysval_MKV") == params.get_key_value(masterkey, "MKV", 0, 1);
+}
+
+std::vector<varn_item*> PagesToProcess(varn_client& client, C_Varnex_Batch& batch) {
   std::vector<varn_item*> pages;
-  for (int d = 0; d < fs.get_item_count(); ++d)
-    for (int p = 0; p < fs.get_item(d)->get_item_count(); ++p) pages.push_back(fs.get_item(d)->get_item(p));
+  varn_fs& fs = batch.GetFS();
+  for (int d = 0; d < fs.get_item_count(); ++d) {
+    varn_item* document = fs.get_item(d);
+    if (IsUpToDate(client, batch, document)) continue;
+    for (int p = 0; p < document->get_item_count(); ++p) pages.push_back(document->get_item(p));
+  }
   return pages;
 }
 
@@ -74,7 +95,7 @@ int CBatch_processing::process_batch(C_Varnex_Batch* batch, const std::vector<va
   SignalOnExit signal{completion_event};
   result_status_.clear();
   if (!batch || !batch->IsLoaded()) return 0;
-  const std::vector<varn_item*> chosen = pages ? *pages : EveryPage(batch->GetFS());
+  const std::vector<varn_item*> chosen = pages ? *pages : PagesToProcess(client_, *batch);
   std::vector<std::string> names = Steps(steps.empty() && batch->GetJob() ? batch->GetJob()->processing_steps : steps);
   if (names.empty()) names.push_back("FIELDREAD");  // a job without chosen steps still gets its fields read
   qmk_process_monitor::clear_batch(client_, batch->GetGuid());
@@ -99,6 +120,8 @@ void CBatch_processing::RunPageStep(Run& run, const std::string& step, const std
     return ReadFields(run, pages, reader);
   }
   if (step == "TYPEDETECT") return DetectTypes(run, pages);
+  if (step == "PRETRIGGERS") return RunTriggers(run, pages);
+  if (step == "TYPESPLIT") return SplitByTypes(run, pages);
   if (step == "LANG_DETECT") return DetectLanguages(run, pages);
   if (step == "PATTERNBTREAD" || step == "PATTERNREAD") return ReadPatterns(run, pages, step == "PATTERNBTREAD");
   if (step == "XGRIDREAD") return ReadTables(run, pages);
@@ -129,38 +152,52 @@ std::vector<varn_item*> CBatch_processing::DocumentsOf(Run& run, const std::vect
   return documents;
 }
 
+void CBatch_processing::ForEachDocument(Run& run, const std::vector<varn_item*>& pages,
+                                        const std::function<void(varn_item*)>& body) {
+  if (!run.batch.GetJob()) return;
+  const std::vector<varn_item*> documents = DocumentsOf(run, pages);
+  run.items = static_cast<int>(documents.size());
+  for (int i = 0; i < run.items && !Cancelled(); ++i) {
+    varn_item* document = documents[static_cast<size_t>(i)];
+    const std::string guid = document->get_guid();  // the body may remove the document
+    try {
+      body(document);
+    } catch (const std::exception& e) {
+      // One document's failure is recorded on it and the run goes on with the next.
+      document->set_FieldValue("sys_processing_error", run.name + ": " + e.what(), 0);
+      LogCoreError("CBatch_processing::process_batch", run.name + " on document " + guid + ": " + e.what());
+    }
+    Progress(run, i, run.name + " " + guid);
+  }
+}
+
 void CBatch_processing::DetectTypes(Run& run, const std::vector<varn_item*>& pages) {
   if (!run.batch.GetJob()) return;
   TypeDetection detection(client_, run.batch);
-  const std::vector<varn_item*> documents = DocumentsOf(run, pages);
-  run.items = static_cast<int>(documents.size());
-  for (int i = 0; i < run.items && !Cancelled(); ++i) {
-    varn_item* document = documents[static_cast<size_t>(i)];
+  ForEachDocument(run, pages, [&](varn_item* document) {
     detection.DetectDocument(document);
-    Progress(run, i, "TYPEDETECT " + document->get_guid());
-  }
+    C_Varnex_Shared_Type type(client_);
+    const std::string type_id = document->get_FieldValue("shared_type_id");
+    std::vector<varn_item*> found;
+    if (!type_id.empty() && type.Load(*run.batch.GetJob(), type_id))
+      run.batch.ExecuteBatchDocActionsAfterType(document, found, &type, 1, 0);
+  });
 }
 
-void CBatch_processing::EachDocument(Run& run, const std::vector<varn_item*>& pages,
-                                     const std::function<void(varn_item*)>& work) {
-  const std::vector<varn_item*> documents = DocumentsOf(run, pages);
-  run.items = static_cast<int>(documents.size());
-  for (int i = 0; i < run.items && !Cancelled(); ++i) {
-    varn_item* document = documents[static_cast<size_t>(i)];
-    try {
-      work(document);
-      document->delete_Field("sys_step_error_" + run.name);
-    } catch (const std::exception& e) {
-      document->set_FieldValue("sys_step_error_" + run.name, e.what(), 0);
-      LogCoreError("CBatch_processing::process_batch",
-                   run.name + " on document " + document->get_guid() + ": " + e.what());
-    }
-    Progress(run, i, run.name + " " + document->get_guid());
-  }
+void CBatch_processing::RunTriggers(Run& run, const std::vector<varn_item*>& pages) {
+  TriggerActions actions(run.batch);
+  ForEachDocument(run, pages, [&](varn_item* document) { actions.RunDocument(document); });
+}
+
+void CBatch_processing::SplitByTypes(Run& run, const std::vector<varn_item*>& pages) {
+  if (!run.batch.GetJob()) return;
+  TypeDetection detection(client_, run.batch);
+  TypeSplit split(run.batch, detection);
+  ForEachDocument(run, pages, [&](varn_item* document) { split.SplitDocument(document); });
 }
 
 void CBatch_processing::DetectLanguages(Run& run, const std::vector<varn_item*>& pages) {
-  EachDocument(run, pages, [](varn_item* document) {
+  ForEachDocument(run, pages, [](varn_item* document) {
     std::string trace;
     LanguageDetection::DetectDocument(document, trace);
     LogCoreInfo("CBatch_processing::process_batch", "LANG_DETECT " + trace);
@@ -170,13 +207,13 @@ void CBatch_processing::DetectLanguages(Run& run, const std::vector<varn_item*>&
 void CBatch_processing::ReadPatterns(Run& run, const std::vector<varn_item*>& pages, bool before_type) {
   if (!run.batch.GetJob()) return;
   ZaredoruduReading reading(client_, run.batch);
-  EachDocument(run, pages, [&](varn_item* document) { reading.ReadDocument(document, before_type); });
+  ForEachDocument(run, pages, [&](varn_item* document) { reading.ReadDocument(document, before_type); });
 }
 
 void CBatch_processing::ReadTables(Run& run, const std::vector<varn_item*>& pages) {
   if (!run.batch.GetJob()) return;
   XgridReading reading(run.batch, page_dpi);
-  EachDocument(run, pages, [&](varn_item* document) { reading.ReadDocument(document); });
+  ForEachDocument(run, pages, [&](varn_item* document) { reading.ReadDocument(document); });
 }
 
 void CBatch_processing::ReadPageWords(Run& run, const std::vector<varn_item*>& pages) {

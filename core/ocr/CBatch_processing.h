@@ -9,13 +9,19 @@
 //              (PreparePageImage), in their own files;
 //   LANG_DETECT records each document's language and the OCR language it reads with next
 //              (LanguageDetection);
+//   PRETRIGGERS finds the triggers of each document and runs their actions (TriggerActions);
 //   PATTERNBTREAD / PATTERNREAD search the job's Zaredor-Udus before the type / after it
 //              (ZaredoruduReading);
-//   XGRIDREAD  reads the capture tables of each document's type (XgridReading);
-//   TYPEDETECT gives each document without a type one (TypeDetection);
+//   TYPESPLIT  splits documents where a page starts a known type (TypeSplit);
+//   TYPEDETECT gives each document without a type one (TypeDetection), then finds the
+//              triggers its type owns;
 //   FIELDREAD  reads every OCR zone of each document's type ("shared_type_id") into its field
-//              (writing the words of pages that have none first).
-// The other steps of the job page (PRETRIGGERS, TYPESPLIT) are skipped with a log line for now.
+//              (writing the words of pages that have none first);
+//   XGRIDREAD  reads the capture tables of each document's type (XgridReading).
+// A run over the whole batch (no pages given) leaves out the documents already processed
+// with their type's current version and their master key's current stamp
+// ("sys_processed_version", "sysval_MKV"), unless they are "toreprocess"; a run on chosen
+// pages processes them whatever they hold.
 // export_batch hands the batch's documents through the job's output chain (ExportChain).
 // Both report progress through the progress callback and as rows of qmv_process_monitor,
 // ask the cancel callback between pages, and change the batch's tree only on the calling
@@ -67,11 +73,13 @@ class CBatch_processing {
   void Progress(Run& run, int item, const std::string& text);
   void RunPageStep(Run& run, const std::string& step, const std::vector<varn_item*>& pages);
   static std::vector<varn_item*> DocumentsOf(Run& run, const std::vector<varn_item*>& pages);
+  // Runs `body` on each document of the pages; a document whose body throws gets the error
+  // in "sys_processing_error" (and the trace) and the run goes on.
+  void ForEachDocument(Run& run, const std::vector<varn_item*>& pages, const std::function<void(varn_item*)>& body);
   void DetectTypes(Run& run, const std::vector<varn_item*>& pages);
+  void RunTriggers(Run& run, const std::vector<varn_item*>& pages);
+  void SplitByTypes(Run& run, const std::vector<varn_item*>& pages);
   void ReadPageWords(Run& run, const std::vector<varn_item*>& pages);
-  // Runs `work` on each document of the pages; an error it throws is kept on the document
-  // ("sys_step_error_<step>") and in the trace, and the step goes on with the next one.
-  void EachDocument(Run& run, const std::vector<varn_item*>& pages, const std::function<void(varn_item*)>& work);
   void DetectLanguages(Run& run, const std::vector<varn_item*>& pages);
   void ReadPatterns(Run& run, const std::vector<varn_item*>& pages, bool before_type);
   void ReadTables(Run& run, const std::vector<varn_item*>& pages);

@@ -53,3 +53,15 @@ void BatchTest::CreateBatch(const std::string& batch_name, int documents, int pa
   ASSERT_TRUE(batch.Save(""));
   ASSERT_TRUE(batch.db_sync_batch());
 }
+
+void LoadedJobTest::SetUp() {
+  BatchTest::SetUp();
+  job_ = std::make_unique<C_Varnex_Job>(*client_, 0);
+  ASSERT_TRUE(job_->Load(kJob));
+}
+
+void LoadedJobTest::TearDown() {
+  batch_.reset();
+  job_.reset();
+  BatchTest::TearDown();
+}

@@ -26,3 +26,14 @@ class BatchTest : public EngineTest {
   static constexpr const char* kJob = "Facturas";
   TempFolder folder_;
 };
+
+// A BatchTest with the job loaded (`job_`) and a place for an open batch (`batch_`), both
+// let go before the database.
+class LoadedJobTest : public BatchTest {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  std::unique_ptr<C_Varnex_Job> job_;
+  std::unique_ptr<C_Varnex_Batch> batch_;
+};

@@ -102,6 +102,55 @@ TEST_P(JobModelTest, SidePanelModulesAreAddedOnceRemovedAndKeptWithTheJob) {
   EXPECT_EQ(loaded.xpanels, (std::vector<std::string>{"Cvarn_xdbPanel.1", "varn_xaccgridPanel.2"}));
 }
 
+TEST_P(JobModelTest, TypeDetectionAndProcessingOptionsAreKeptWithTheJob) {
+  const std::pair<int C_Varnex_Job::*, int> numbers[] = {
+      {&C_Varnex_Job::type_detection_active, 1},
+      {&C_Varnex_Job::learn_new_types, 1},
+      {&C_Varnex_Job::page_level_type_detection, 1},
+      {&C_Varnex_Job::job_documentTypeMASTERKEYMODE, 1},
+      {&C_Varnex_Job::job_documentTypeAlwaysCreateTypeForMasterKey, 1},
+      {&C_Varnex_Job::job_documentTypeLinkToExistingOne, 1},
+      {&C_Varnex_Job::job_types_analysis, 2},
+      {&C_Varnex_Job::job_types_confidence, 1002},
+      {&C_Varnex_Job::POSTPROC_SETASINDEX, 1},
+      {&C_Varnex_Job::POSTPROC_SETASINDEX_OMIT_USER_BATCHES, 1},
+      {&C_Varnex_Job::POSTPROC_SETASINDEX_OMIT_NOT_CONFIGURED, 1},
+      {&C_Varnex_Job::post_class_RESETFIELDS, 1},
+      {&C_Varnex_Job::job_event_trace_active, 1}};
+  const std::pair<std::string C_Varnex_Job::*, const char*> texts[] = {
+      {&C_Varnex_Job::processing_steps, "OCR;TYPEDETECT"},
+      {&C_Varnex_Job::task_Ocr_Options_PDFComplete, "1"},
+      {&C_Varnex_Job::job_set_tomanualindex_after_typedetect, "1"},
+      {&C_Varnex_Job::job_types_onnewtype_status, "configured"},
+      {&C_Varnex_Job::job_masterkey_onnotdetected, "toconfigure"}};
+  // Each value set and then each one unset again reads back as it was saved.
+  for (const bool set : {true, false}) {
+    SCOPED_TRACE(set ? "set" : "unset");
+    auto job = LoadedJob();
+    for (const auto& [member, value] : numbers) (*job).*member = set ? value : 0;
+    for (const auto& [member, value] : texts) (*job).*member = set ? value : "";
+    ASSERT_TRUE(job->Save(0));
+    auto loaded = LoadedJob();
+    for (size_t i = 0; i < std::size(numbers); ++i)
+      EXPECT_EQ((*loaded).*numbers[i].first, (*job).*numbers[i].first) << i;
+    for (size_t i = 0; i < std::size(texts); ++i) EXPECT_EQ((*loaded).*texts[i].first, (*job).*texts[i].first) << i;
+  }
+}
+
+TEST_P(JobModelTest, AFileWithoutTheTypeDetectionFlagTakesItFromTheSteps) {
+  const std::string file = LoadedJob()->GetJobConfigDir() + "/" + C_Varnex_Job::kConfigFileName;
+  for (const auto& [steps, flag] :
+       {std::pair<const char*, int>{"CROP;TYPEDETECT;FIELDREAD", 1}, {"CROP;TYPESPLIT", 0}}) {
+    SCOPED_TRACE(steps);
+    pugi::xml_document doc;
+    ASSERT_TRUE(doc.load_file(file.c_str()));
+    doc.document_element().remove_attribute("type_detection_active");
+    doc.document_element().child("processing_steps").text() = steps;
+    ASSERT_TRUE(doc.save_file(file.c_str()));
+    EXPECT_EQ(LoadedJob()->type_detection_active, flag);
+  }
+}
+
 TEST(FieldTypeNames, EachTypeCodeHasItsNameAndOthersAreText) {
   const std::pair<int, const char*> cases[] = {
       {0, "Alfanumérico"}, {2, "Fecha"},        {5, "Importe"},        {6, "Entero"},

@@ -15,18 +15,8 @@
 
 namespace {
 
-class MasterKeyTypesTest : public BatchTest {
+class MasterKeyTypesTest : public LoadedJobTest {
  protected:
-  void SetUp() override {
-    BatchTest::SetUp();
-    job_ = std::make_unique<C_Varnex_Job>(*client_, 0);
-    ASSERT_TRUE(job_->Load(kJob));
-  }
-  void TearDown() override {
-    batch_.reset();
-    job_.reset();
-    BatchTest::TearDown();
-  }
   // A saved type of the job, with `sample` (an image file) as its sample page when given.
   std::string NewType(const std::string& name, const std::string& sample = "") {
     C_Varnex_Shared_Type type(*client_);
@@ -48,9 +38,6 @@ class MasterKeyTypesTest : public BatchTest {
     EXPECT_TRUE(rs.do_select(sql)) << rs.last_error();
     return std::atoll(rs.get_val_string("n").c_str());
   }
-
-  std::unique_ptr<C_Varnex_Job> job_;
-  std::unique_ptr<C_Varnex_Batch> batch_;
 };
 
 TEST_P(MasterKeyTypesTest, LinksAreAddedCountedAndDeletedInTheTable) {

@@ -12,24 +12,18 @@
 #include <core/batch/varn_fs.h>
 #include <core/batch/varn_item.h>
 #include <core/client/varn_client.h>
-#include <core/client/varn_patterns_man.h>
 #include <core/job/C_Varnex_Job.h>
-#include <core/job/C_Varnex_Shared_Type.h>
-#include <core/job/varn_user_field_info.h>
 #include <core/ocr/CBatch_processing.h>
-#include <core/xls/XgridDefinition.h>
-#include <core/xls/XgridReading.h>
 #include <platform/ProcessEnvironment.h>
 
-#include <tests/support/SyntheticDocuments.h>
+#include <SyntheticReading.h>
 
-#include <pugixml.hpp>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
@@ -38,101 +32,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 const std::vector<std::string> kSteps = {"IMGPREPRO", "DESKEW", "OCR", "LANG_DETECT", "PATTERNREAD", "XGRIDREAD"};
-
-// The job's fields, their Zaredor-Udu tables and each invoice layout's label for them.
-struct FieldPatterns {
-  std::string field, table, token;
-  std::string synthetic::LayoutGeometry::*label;
-};
-const std::vector<FieldPatterns> kFields = {
-    {"Numero", "NUMEROS", "%RIGHTCODE%", &synthetic::LayoutGeometry::invoice_number_label},
-    {"Fecha", "FECHAS", "%RIGHTDATE%", &synthetic::LayoutGeometry::date_label},
-    {"Total", "TOTALES", "%RIGHTAMOUNT%", &synthetic::LayoutGeometry::total_label},
-};
-
-// One type per layout; an invoice type gets its capture table, placed as the layout prints it.
-std::map<synthetic::Layout, std::string> ConfigureJob(varn_client& client) {
-  C_Varnex_Job job(client, 0);
-  job.Load("Bench");
-  for (const FieldPatterns& f : kFields)
-    job.AddUserField(f.field, varn_user_field_info::type_text)->set_property("pattern_list", f.table);
-  job.CheckFieldPatternsTriggers();
-  job.Save(0);
-  varn_patterns_man& patterns = client.patterns_man();
-  for (const FieldPatterns& f : kFields) {
-    patterns.add_pattern_list(f.table);
-    for (synthetic::Layout layout : synthetic::kLayouts)
-      if (synthetic::IsInvoice(layout))
-        patterns.add_pattern(-1, 0, f.table, synthetic::Geometry(layout).*f.label, "", f.token, "fuz:1", "1", "", "",
-                             "", "", "", "", "", "", "", "", "", "", "", 0, 0, 0, 0, 0.0, 0.0, 0);
-  }
-  std::map<synthetic::Layout, std::string> types;
-  for (synthetic::Layout layout : synthetic::kLayouts) {
-    C_Varnex_Shared_Type type(client);
-    type.name = synthetic::LayoutName(layout);
-    type.Save(job);
-    types[layout] = type.GetGuid();
-    if (!synthetic::IsInvoice(layout)) continue;
-    const synthetic::LayoutGeometry& g = synthetic::Geometry(layout);
-    const std::string path = XgridDefinition::PathForType(job, "", 1);
-    const std::string own = std::filesystem::path(path).parent_path().string() + "/" + type.GetGuid() + "/table1.xml";
-    std::filesystem::create_directories(std::filesystem::path(own).parent_path());
-    std::ofstream out(own);
-    out << "<xaccgrid page_rule=\"0\" start_text=\"" << g.columns[0].title << "\" stop_text=\"" << g.total_label
-        << "\" left=\"" << g.columns[0].left + 1.5 << "\"><xaccfields>";
-    static const char* kinds[] = {"string", "string", "number", "amount", "amount"};
-    for (size_t c = 0; c < g.columns.size(); ++c)
-      out << "<xaccfield name=\"" << g.columns[c].title << "\" type=\"" << kinds[c] << "\" left=\"" << g.columns[c].left
-          << "\" right=\"" << g.columns[c].right << "\" deleterow_regexpNotFound=\"[0-9]\"/>";
-    out << "</xaccfields></xaccgrid>";
-  }
-  return types;
-}
-
-struct Tally {
-  int right = 0, all = 0;
-  void Add(bool ok) { right += ok ? 1 : 0, ++all; }
-  double Percent() const { return all ? 100.0 * right / all : 0; }
-};
-
-std::string Amount(const std::string& text) {
-  char out[32];
-  std::snprintf(out, sizeof out, "%.2f", std::atof(text.c_str()));
-  return out;
-}
-
-// The rows the document's data file holds, cells by column.
-std::vector<std::map<std::string, std::string>> ReadRows(const varn_item& document) {
-  std::vector<std::map<std::string, std::string>> rows;
-  pugi::xml_document data;
-  if (!data.load_file(XgridDefinition::DataPath(document, 1).c_str())) return rows;
-  for (const pugi::xpath_node& row : data.select_nodes("//xaccdata/rows/row")) {
-    rows.emplace_back();
-    for (const pugi::xml_node& col : row.node().children("col"))
-      rows.back()[col.attribute("colname").as_string()] = col.attribute("value").as_string();
-  }
-  return rows;
-}
-
-void Compare(const synthetic::Document& truth, varn_item& document, Tally fields[3], Tally& rows, Tally& cells) {
-  if (!synthetic::IsInvoice(truth.layout)) return;
-  fields[0].Add(document.get_FieldValue("Numero") == truth.invoice_number);
-  fields[1].Add(document.get_FieldValue("Fecha") == truth.date);
-  fields[2].Add(Amount(document.get_FieldValue("Total")) == truth.total);
-  const auto read = ReadRows(document);
-  for (size_t r = 0; r < std::max(read.size(), truth.rows.size()); ++r) {
-    bool row_right = r < read.size() && r < truth.rows.size();
-    for (size_t c = 0; c < truth.columns.size(); ++c) {
-      const bool in_both = r < read.size() && r < truth.rows.size();
-      const std::string want = r < truth.rows.size() ? truth.rows[r][c] : "";
-      std::string got = in_both && read[r].count(truth.columns[c]) ? read[r].at(truth.columns[c]) : "";
-      const bool ok = in_both && (c >= 3 ? Amount(got) == want : got == want);
-      cells.Add(ok);
-      row_right = row_right && ok;
-    }
-    rows.Add(row_right);
-  }
-}
 
 void RunResolution(varn_client& client, const std::filesystem::path& folder, double dpi, int documents,
                    const std::map<synthetic::Layout, std::string>& types) {
@@ -161,15 +60,16 @@ void RunResolution(varn_client& client, const std::filesystem::path& folder, dou
     processing.process_batch(&batch, nullptr, 1, step);
     rates[step] = pages / std::chrono::duration<double>(Clock::now() - start).count();
   }
-  Tally fields[3], rows, cells;
+  synthetic::ReadingScore score;
   for (size_t d = 0; d < generated.documents.size(); ++d)
-    Compare(generated.documents[d], *batch.GetFS().get_item(static_cast<int>(d)), fields, rows, cells);
+    synthetic::ScoreDocument(generated.documents[d], *batch.GetFS().get_item(static_cast<int>(d)), score);
   std::printf("\n%d dpi: %zu documents, %d pages (%d invoices)\n", static_cast<int>(dpi), generated.documents.size(),
-              pages, fields[0].all);
+              pages, score.number.all);
   std::printf("  Zaredor-Udus right   invoice number %5.1f %%  date %5.1f %%  total %5.1f %%   (target >= 95 %%)\n",
-              fields[0].Percent(), fields[1].Percent(), fields[2].Percent());
+              score.number.Percent(), score.date.Percent(), score.total.Percent());
   std::printf("  capture table right  rows %5.1f %% (%d of %d)  cells %5.1f %% (%d of %d)   (target >= 95 %%)\n",
-              rows.Percent(), rows.right, rows.all, cells.Percent(), cells.right, cells.all);
+              score.rows.Percent(), score.rows.right, score.rows.all, score.cells.Percent(), score.cells.right,
+              score.cells.all);
   std::printf("  pages per second (OCR, the reference, on %d cores: %.2f)\n", client.GetActiveCores(), rates["OCR"]);
   for (const std::string& step : kSteps)
     std::printf("    %-12s %10.2f   %8.1f x OCR\n", step.c_str(), rates[step], rates[step] / rates["OCR"]);
@@ -185,7 +85,7 @@ int main(int argc, char** argv) {
   std::filesystem::create_directories(folder);
   varn_client client;
   if (!OpenBenchStation(client, folder)) return 1;
-  const auto types = ConfigureJob(client);
+  const auto types = synthetic::ConfigureReadingJob(client, "Bench");
   for (double dpi : {200.0, 300.0}) RunResolution(client, folder, dpi, documents, types);
   std::filesystem::remove_all(folder);
   return 0;

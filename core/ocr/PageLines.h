@@ -1,6 +1,7 @@
 #pragma once
-// A page's words grouped into lines of text: the words whose boxes overlap in height and
-// follow one another from left to right, lines from top to bottom. The Zaredor-Udu search and
+// A page's words grouped into lines of text: from left to right, each word joins the line
+// whose last word it overlaps in height (the nearest one), so a line is followed even when the
+// page is a little skewed; lines from top to bottom by their first word. The Zaredor-Udu search and
 // the capture-table reading look at pages this way.
 
 #include "varn_HOCR.h"

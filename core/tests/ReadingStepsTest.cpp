@@ -19,6 +19,8 @@
 
 #include <pugixml.hpp>
 
+#include <tests/support/SyntheticReading.h>
+
 #include <fstream>
 
 namespace {
@@ -232,6 +234,58 @@ TEST_P(ReadingStepsTest, ImagePreparationKeepsEachPagesFileAndPlace) {
     EXPECT_EQ(image.channels(), 1) << "grey paper without colour is stored grey";
     EXPECT_GT(image.at<uchar>(900, 800), 240) << "the paper turned white";
   }
+}
+
+// A generated batch (each invoice and letter layout once, at 150 dpi, with its words) read by
+// the steps as processing runs them: every field and table row of the invoices, the letters'
+// language, all kept through a save.
+TEST_P(ReadingStepsTest, AGeneratedBatchIsReadWholeAndKept) {
+  const auto types = synthetic::ConfigureReadingJob(*client_, kJob);
+  synthetic::Generator generator({.dpi = 150, .seed = 11});
+  const synthetic::Batch generated = generator.MakeBatch(5);
+  std::unique_ptr<C_Varnex_Batch> batch = NewBatch("Lote generado", {});
+  int number = 0;
+  for (const synthetic::Document& truth : generated.documents) {
+    varn_item* document = batch->StartNewDoc();
+    for (const synthetic::Page& page : truth.pages) {
+      const std::string image = (folder_ / ("gen" + std::to_string(number++) + ".png")).string();
+      ASSERT_TRUE(synthetic::WritePage(image, page));
+      ASSERT_EQ(batch->AddElementToJob(0, image, ""), 1);
+      ASSERT_TRUE(synthetic::WritePageWords(document->get_item(document->get_item_count() - 1)->get_WordsFile(), page));
+    }
+    document->set_FieldValue("shared_type_id", types.at(truth.layout), 0);
+  }
+  CBatch_processing processing(*client_);
+  processing.page_dpi = 150;
+  ASSERT_TRUE(processing.process_batch(batch.get(), nullptr, 0, "LANG_DETECT;PATTERNBTREAD;PATTERNREAD;XGRIDREAD"));
+  ASSERT_TRUE(batch->Save(""));
+
+  C_Varnex_Batch kept(*client_, 0, nullptr);
+  ASSERT_TRUE(kept.Load(kJob, "Lote generado", 0, 0, ""));
+  synthetic::ReadingScore score;
+  for (size_t d = 0; d < generated.documents.size(); ++d) {
+    const synthetic::Document& truth = generated.documents[d];
+    varn_item* document = kept.GetFS().get_item(static_cast<int>(d));
+    SCOPED_TRACE(synthetic::LayoutName(truth.layout));
+    synthetic::ScoreDocument(truth, *document, score);
+    if (synthetic::IsInvoice(truth.layout)) {
+      EXPECT_EQ(document->get_FieldValue("FIELD_OCR_ENGINE_Total"), "Zaredor-Udu");
+      EXPECT_EQ(document->get_FieldValue("xgrid_rows_1"), std::to_string(truth.rows.size()));
+      std::vector<pat_res_candidate> candidates;
+      EXPECT_TRUE(load_pat_res_candidate_vector("Numero", document, candidates));
+    } else {
+      EXPECT_EQ(document->get_FieldValue("Numero"), "");
+      EXPECT_EQ(document->get_FieldValue("xgrid_rows_1", "none"), "none") << "letters have no table";
+      EXPECT_EQ(document->get_FieldValue("sys_lang_code1"), "en");
+      EXPECT_EQ(document->get_FieldValue("sys_lang_ocr"), "eng");
+    }
+  }
+  EXPECT_EQ(score.number.right, 3);
+  EXPECT_EQ(score.date.right, 3);
+  EXPECT_EQ(score.total.right, 3);
+  EXPECT_EQ(score.rows.right, score.rows.all);
+  EXPECT_EQ(score.cells.right, score.cells.all);
+  EXPECT_GT(score.rows.all, 8);
 }
 
 }  // namespace

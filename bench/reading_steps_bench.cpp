@@ -33,6 +33,24 @@ namespace {
 using Clock = std::chrono::steady_clock;
 const std::vector<std::string> kSteps = {"IMGPREPRO", "DESKEW", "OCR", "LANG_DETECT", "PATTERNREAD", "XGRIDREAD"};
 
+// What was read beside the truth (VARN_BENCH_VERBOSE set).
+void ShowDocument(const synthetic::Document& truth, const varn_item& document) {
+  std::printf("%s: number %s/%s date %s/%s total %s/%s\n", synthetic::LayoutName(truth.layout).c_str(),
+              document.get_FieldValue("Numero").c_str(), truth.invoice_number.c_str(),
+              document.get_FieldValue("Fecha").c_str(), truth.date.c_str(), document.get_FieldValue("Total").c_str(),
+              truth.total.c_str());
+  for (const auto& row : synthetic::TableRows(document)) {
+    std::string text;
+    for (const std::string& column : truth.columns) text += (row.count(column) ? row.at(column) : "?") + " | ";
+    std::printf("   read  %s\n", text.c_str());
+  }
+  for (const auto& row : truth.rows) {
+    std::string text;
+    for (const std::string& cell : row) text += cell + " | ";
+    std::printf("   truth %s\n", text.c_str());
+  }
+}
+
 void RunResolution(varn_client& client, const std::filesystem::path& folder, double dpi, int documents,
                    const std::map<synthetic::Layout, std::string>& types) {
   synthetic::Generator generator({.dpi = dpi, .seed = static_cast<unsigned>(dpi)});
@@ -61,8 +79,12 @@ void RunResolution(varn_client& client, const std::filesystem::path& folder, dou
     rates[step] = pages / std::chrono::duration<double>(Clock::now() - start).count();
   }
   synthetic::ReadingScore score;
-  for (size_t d = 0; d < generated.documents.size(); ++d)
-    synthetic::ScoreDocument(generated.documents[d], *batch.GetFS().get_item(static_cast<int>(d)), score);
+  for (size_t d = 0; d < generated.documents.size(); ++d) {
+    const synthetic::Document& truth = generated.documents[d];
+    varn_item& document = *batch.GetFS().get_item(static_cast<int>(d));
+    synthetic::ScoreDocument(truth, document, score);
+    if (std::getenv("VARN_BENCH_VERBOSE") && synthetic::IsInvoice(truth.layout)) ShowDocument(truth, document);
+  }
   std::printf("\n%d dpi: %zu documents, %d pages (%d invoices)\n", static_cast<int>(dpi), generated.documents.size(),
               pages, score.number.all);
   std::printf("  Zaredor-Udus right   invoice number %5.1f %%  date %5.1f %%  total %5.1f %%   (target >= 95 %%)\n",
@@ -86,7 +108,10 @@ int main(int argc, char** argv) {
   varn_client client;
   if (!OpenBenchStation(client, folder)) return 1;
   const auto types = synthetic::ConfigureReadingJob(client, "Bench");
-  for (double dpi : {200.0, 300.0}) RunResolution(client, folder, dpi, documents, types);
+  const std::vector<double> resolutions = std::getenv("VARN_BENCH_DPI")
+                                              ? std::vector<double>{std::atof(std::getenv("VARN_BENCH_DPI"))}
+                                              : std::vector<double>{200.0, 300.0};
+  for (double dpi : resolutions) RunResolution(client, folder, dpi, documents, types);
   std::filesystem::remove_all(folder);
   return 0;
 }

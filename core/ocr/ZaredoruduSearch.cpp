@@ -128,20 +128,27 @@ double DistanceOf(const LabelHit& label, const PageBox& value, bool same_line) {
   return std::max(0, value.top - label.box.bottom) / h + 0.5 * across / h;
 }
 
-// The first words of the run that make a value of the kind.
+// The first words of the run that make a value of the kind. A value may be split by OCR into
+// words standing close together ("1 5429.25"): the longest such run of words that still makes
+// one is taken.
 std::optional<ValueHit> KindInRun(const std::vector<PageLine>& lines, const Run& run, ValueKind kind) {
   const PageLine& line = lines[run.line];
   const size_t longest = kind == ValueKind::Code ? 1 : kLongestValue;
-  for (size_t s = run.first; s <= run.last; ++s)
+  for (size_t s = run.first; s <= run.last; ++s) {
+    std::optional<ValueHit> found;
     for (size_t w = 1; w <= longest && s + w - 1 <= run.last; ++w) {
-      const std::string text = Trimmed(PlainDashes(Joined(line, s, s + w - 1, "")));
+      const size_t end = s + w - 1;
+      if (w > 1 && line.words[end].left - line.words[end - 1].right > 0.6 * Height(WordBox(line.words[end - 1]))) break;
+      const std::string text = Trimmed(PlainDashes(Joined(line, s, end, "")));
       std::string value = text;
-      const bool found = kind == ValueKind::Code     ? IsCode(text)
-                         : kind == ValueKind::Date   ? IsDate(text)
-                         : kind == ValueKind::Amount ? ReadAmount(text, value)
-                                                     : false;
-      if (found) return ValueHit{value, line.Box(s, s + w - 1), 0};
+      const bool ok = kind == ValueKind::Code     ? IsCode(text)
+                      : kind == ValueKind::Date   ? IsDate(text)
+                      : kind == ValueKind::Amount ? ReadAmount(text, value)
+                                                  : false;
+      if (ok) found = ValueHit{value, line.Box(s, end), 0};
     }
+    if (found) return found;
+  }
   return std::nullopt;
 }
 

@@ -28,7 +28,8 @@ std::vector<PageLine> InvoiceLines() {
                     Word("Ruiz", 420, 200),       Word("S.L.", 510, 200),     Word("Pedido", 1300, 200),
                     Word("Subtotal", 100, 600),   Word("1.020,30", 300, 600), Word("Total", 100, 650),
                     Word("factura:", 210, 650),   Word("1.234,56", 380, 650), Word("€", 540, 650),
-                    Word("Ref.", 100, 800),       Word("AB-77/3", 100, 850),  Word("PX\u201491", 1300, 250)});
+                    Word("Ref.", 100, 800),       Word("AB-77/3", 100, 850),  Word("PX\u201491", 1300, 250),
+                    Word("Neto", 100, 950),       Word("1", 200, 950),        Word("5429.25", 222, 950)});
 }
 
 TEST(ZaredoruduSearchTest, TokensReadTheirValueBesideTheLabel) {
@@ -54,6 +55,7 @@ TEST(ZaredoruduSearchTest, TokensReadTheirValueBesideTheLabel) {
       {"Factura Nº", "%RIGHTREGEXP%", "[0-9]{4}-[0-9]+", 0, "2024-0012"},
       {"Fecha de factura", "%NEARESTREGEXP%", "[0-9]{2}/[0-9]{2}", 0, "12/03"},
       {"Albarán", "%RIGHTCODE%", "", 2, ""},
+      {"Neto", "%RIGHTAMOUNT%", "", 0, "15429.25"},  // OCR split the number
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label + " " + c.token);

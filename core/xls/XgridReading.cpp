@@ -33,6 +33,14 @@ std::string RemoveStrings(std::string text, const std::string& strings) {
   return TrimBlanks(text);
 }
 
+// A cell without the table's rules and stray marks that OCR reads at its ends ("|", ";" …).
+std::string TrimRules(std::string text) {
+  const std::string marks = "|[]!;:,. ";
+  while (!text.empty() && marks.find(text.back()) != std::string::npos) text.pop_back();
+  while (!text.empty() && marks.find(text.front()) != std::string::npos) text.erase(0, 1);
+  return text;
+}
+
 // The cell's value in the data file's form; a text that is not of the column's type stays.
 std::string CellValue(const XgridColumn& column, const std::string& text) {
   if (column.type == "amount" || column.type == "number" || column.type == "balance") {
@@ -106,7 +114,7 @@ std::vector<XgridRow> XgridReading::ReadPage(const XgridTable& table, const std:
         if (middle >= column_left && middle <= column_right && middle >= left && middle <= right)
           text += (text.empty() ? "" : " ") + word.text;
       }
-      text = RemoveStrings(text, column.remove_string);
+      text = TrimRules(RemoveStrings(text, column.remove_string));
       any = any || !text.empty();
       keep = KeepsRow(column, text, failed) && keep;
       row.cells.push_back({column.name, column.type, CellValue(column, text)});

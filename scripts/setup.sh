@@ -19,7 +19,7 @@ DEB_PACKAGES=(
   # images, OCR, PDF
   libopencv-core-dev libopencv-imgproc-dev libopencv-imgcodecs-dev libtiff-dev libpng-dev libjpeg-dev
   libtesseract-dev tesseract-ocr tesseract-ocr-eng tesseract-ocr-spa libpoppler-cpp-dev librsvg2-bin
-  libqpdf-dev tesseract-ocr-osd
+  libqpdf-dev tesseract-ocr-osd libcld2-dev
   # PDF rendering through Ghostscript when the station asks for it
   ghostscript
   # PDF files the tests draw

@@ -15,6 +15,7 @@
 #include "files/FolderZip.h"
 #include "files/SafeFolderName.h"
 #include "image/PageImage.h"
+#include "image/PagePreparation.h"
 #include "image/PatchCode.h"
 #include "job/C_Varnex_Job.h"
 #include "job/C_Varnex_Shared_Type.h"
@@ -545,6 +546,20 @@ int C_Varnex_Batch::CropPage(varn_item* page, int /*flag*/) {
   });
 }
 
+int C_Varnex_Batch::PreparePage(varn_item* page) {
+  if (!IsOwnPage(page)) return 0;
+  return CoreGuard("C_Varnex_Batch::PreparePage", [&] {
+    cv::Mat image = LoadPageImage(page->get_ImageFile());
+    if (image.empty()) throw std::runtime_error("Cannot read the image " + page->get_ImageFile());
+    const int dpi = std::atoi(page->get_FieldValue("ImageDpi").c_str());
+    const PagePreparation prepared = PreparePageImage(image, dpi);
+    if (!prepared.changed) return 0;
+    ReplacePageImage(page, prepared.image);
+    if (prepared.dpi != dpi) page->set_FieldValue("ImageDpi", std::to_string(prepared.dpi), 0);
+    return 1;
+  });
+}
+
 int C_Varnex_Batch::SetDocumentType(varn_item* document, const C_Varnex_Shared_Type* type, int) {
   if (!type || !document || fs_.find_item_parent(document, 0) != document) return 0;
   document->set_FieldValue("shared_type_id", type->GetGuid(), 0);
@@ -580,7 +595,7 @@ int C_Varnex_Batch::ResetZaredoruduResult(varn_item* document, varn_item* page, 
   const std::string& name = field.GetName();
   if (page) {
     page->delete_Field("trigger_stat_" + name);
-    for (const char* prefix : {"trigger_condition_", "trigger_rect_", "trigger_pat_", "pat_dt_rect_"})
+    for (const char* prefix : {"trigger_stat_", "trigger_condition_", "trigger_rect_", "trigger_pat_", "pat_dt_rect_"})
       page->delete_Field(prefix + trigger);
     page->delete_Field(name);
   }

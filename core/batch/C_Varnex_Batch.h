@@ -120,7 +120,7 @@ class C_Varnex_Batch {
   // marks ("sysval_<f>", "sysval_txt_<f>") follow; nonzero when the field is valid.
   int UserFields_Rebuild(varn_item* document, const varn_user_field_info* field);
   // Drops what a Zaredor-Udu result left for the field: on the page (when given) the data of
-  // the field's pattern trigger `trigger` ("trigger_stat_<field>", "trigger_condition_",
+  // the field's pattern trigger `trigger` ("trigger_stat_<field>", "trigger_stat_", "trigger_condition_",
   // "trigger_rect_", "trigger_pat_", "pat_dt_rect_" + trigger, and the page's property named
   // by the field); on the document the field's "sysval_txt_", "sysval_lk_err_", "sysval_",
   // "sysval_dbLookupField_", "sysval_dbKeyvalField_", "sysval_dbKeyvalType_" and the lookup
@@ -214,6 +214,9 @@ class C_Varnex_Batch {
   int DeSkewPage(varn_item* page, int a, int b);
   // Cuts the dark scanner borders off a page; nonzero when it cut something.
   int CropPage(varn_item* page, int flag);
+  // Prepares a colour or grey page for reading (PreparePageImage) in its own file: nonzero
+  // when the page changed ("ImageDpi" follows a reduced resolution).
+  int PreparePage(varn_item* page);
   // Makes `page` the first page of a new document holding it and the pages after it.
   int SplitDocument(varn_item* page, int flag);
   // Splits the document before each of `starts` (its pages, in order): the documents it

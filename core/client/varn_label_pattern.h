@@ -33,6 +33,8 @@ class varn_label_pattern {
   std::vector<std::string> flags;  // the options' further flags ("$INV_TOTALS" …)
   std::string regexp;
   std::string active = "1";  // "0": switched off
+  int key_type = 0;
+  double score_min = 0;  // the score a candidate needs to fill the field; 0: the reading's default
 };
 
 // The records of a pattern table, in their stored order.

@@ -10,6 +10,8 @@
 
 #include <soci/soci.h>
 
+#include <cstdlib>
+
 namespace {
 
 bool Blank(const std::string& text) { return text.find_first_not_of(" \t\r\n") == std::string::npos; }
@@ -17,7 +19,8 @@ bool Blank(const std::string& text) { return text.find_first_not_of(" \t\r\n") =
 // The columns a record is read from, in ReadRecord's order.
 constexpr const char* kRecordSelect =
     "SELECT CAST(p.ID AS TEXT), p.PATTGUID, l.NAME, p.SEARCH_PATTERN, p.VALUE, p.OPTIONS, p.FLAG, p.REGEXP, "
-    "p.TYPEID, p.ENTITY, p.MKVALUE, p.USERVAL1, p.USERVAL2, p.USERVAL3, p.ACTIVE FROM varnsys_patterns p "
+    "p.TYPEID, p.ENTITY, p.MKVALUE, p.USERVAL1, p.USERVAL2, p.USERVAL3, p.ACTIVE, CAST(p.KEY_TYPE AS TEXT), "
+    "CAST(p.SCORE_MIN AS TEXT) FROM varnsys_patterns p "
     "JOIN varnsys_pattern_lists l ON l.ID = p.ID_PATT_LIST ";
 
 std::string Text(const soci::row& row, std::size_t column) { return row.get<std::string>(column, std::string()); }
@@ -31,6 +34,8 @@ varn_label_pattern ReadRecord(const soci::row& row) {
   for (std::size_t column = 0; column < std::size(texts); ++column)
     if (texts[column]) *texts[column] = Text(row, column);
   varn_label_pattern::ParseOptions(Text(row, 5), record.fuzzy, record.alone, record.flags);
+  record.key_type = std::atoi(Text(row, 15).c_str());
+  record.score_min = std::atof(Text(row, 16).c_str());
   return record;
 }
 

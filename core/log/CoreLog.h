@@ -8,6 +8,8 @@
 #include <string>
 
 void LogCoreError(const std::string& where, const std::string& what);
+// An information line (level 7), for what a step decided.
+void LogCoreInfo(const std::string& where, const std::string& what);
 
 template <typename Body>
 int CoreGuard(const char* where, Body&& body) {

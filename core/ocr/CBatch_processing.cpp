@@ -1,9 +1,11 @@
 #include "CBatch_processing.h"
 
+#include "LanguageDetection.h"
 #include "PageWordsReader.h"
 #include "TriggerActions.h"
 #include "TypeDetection.h"
 #include "TypeSplit.h"
+#include "ZaredoruduReading.h"
 #include "batch/C_Varnex_Batch.h"
 #include "batch/qmk_process_monitor.h"
 #include "batch/varn_fs.h"
@@ -14,6 +16,7 @@
 #include "log/CoreLog.h"
 #include "output/ExportChain.h"
 #include "varn_zone_reader.h"
+#include "xls/XgridReading.h"  // a step back up: the capture tables are defined with the spreadsheets
 
 #include <cmath>
 #include <filesystem>
@@ -119,7 +122,10 @@ void CBatch_processing::RunPageStep(Run& run, const std::string& step, const std
   if (step == "TYPEDETECT") return DetectTypes(run, pages);
   if (step == "PRETRIGGERS") return RunTriggers(run, pages);
   if (step == "TYPESPLIT") return SplitByTypes(run, pages);
-  if (step != "DESKEW" && step != "CROP") {
+  if (step == "LANG_DETECT") return DetectLanguages(run, pages);
+  if (step == "PATTERNBTREAD" || step == "PATTERNREAD") return ReadPatterns(run, pages, step == "PATTERNBTREAD");
+  if (step == "XGRIDREAD") return ReadTables(run, pages);
+  if (step != "DESKEW" && step != "CROP" && step != "IMGPREPRO") {
     LogCoreError("CBatch_processing::process_batch", "the step " + step + " is not available; skipped");
     return;
   }
@@ -127,6 +133,8 @@ void CBatch_processing::RunPageStep(Run& run, const std::string& step, const std
     varn_item* page = pages[static_cast<size_t>(i)];
     if (step == "DESKEW")
       run.batch.DeSkewPage(page, 0, 0);
+    else if (step == "IMGPREPRO")
+      run.batch.PreparePage(page);
     else
       run.batch.CropPage(page, 0);
     Progress(run, i, step + " " + page->get_guid());
@@ -188,6 +196,26 @@ void CBatch_processing::SplitByTypes(Run& run, const std::vector<varn_item*>& pa
   ForEachDocument(run, pages, [&](varn_item* document) { split.SplitDocument(document); });
 }
 
+void CBatch_processing::DetectLanguages(Run& run, const std::vector<varn_item*>& pages) {
+  ForEachDocument(run, pages, [](varn_item* document) {
+    std::string trace;
+    LanguageDetection::DetectDocument(document, trace);
+    LogCoreInfo("CBatch_processing::process_batch", "LANG_DETECT " + trace);
+  });
+}
+
+void CBatch_processing::ReadPatterns(Run& run, const std::vector<varn_item*>& pages, bool before_type) {
+  if (!run.batch.GetJob()) return;
+  ZaredoruduReading reading(client_, run.batch);
+  ForEachDocument(run, pages, [&](varn_item* document) { reading.ReadDocument(document, before_type); });
+}
+
+void CBatch_processing::ReadTables(Run& run, const std::vector<varn_item*>& pages) {
+  if (!run.batch.GetJob()) return;
+  XgridReading reading(run.batch, page_dpi);
+  ForEachDocument(run, pages, [&](varn_item* document) { reading.ReadDocument(document); });
+}
+
 void CBatch_processing::ReadPageWords(Run& run, const std::vector<varn_item*>& all_pages) {
   // A page whose words came from its PDF's own text layer keeps them.
   std::vector<varn_item*> pages;
@@ -196,7 +224,9 @@ void CBatch_processing::ReadPageWords(Run& run, const std::vector<varn_item*>& a
     if (page->get_FieldValue("OCR") != "varn_ascii2hocr" || !std::filesystem::exists(page->get_WordsFile(), error))
       pages.push_back(page);
   std::vector<PageWordsReader::Page> files;
-  for (varn_item* page : pages) files.push_back({page->get_ImageFile(), page->get_WordsFile()});
+  for (varn_item* page : pages)
+    files.push_back({page->get_ImageFile(), page->get_WordsFile(),
+                     LanguageDetection::OcrLanguagesOf(run.batch.GetFS().find_item_parent(page, 0))});
   int finished = 0;
   PageWordsReader reader(client_.GetActiveCores());
   reader.Run(

@@ -5,17 +5,23 @@
 //   DESKEW     straightens pages scanned at a slant;
 //   OCR        writes the words of every page beside its image, one single-threaded
 //              Tesseract per active core (varn_client::GetActiveCores);
+//   IMGPREPRO  cleans the background and stretches the contrast of colour and grey pages
+//              (PreparePageImage), in their own files;
+//   LANG_DETECT records each document's language and the OCR language it reads with next
+//              (LanguageDetection);
 //   PRETRIGGERS finds the triggers of each document and runs their actions (TriggerActions);
+//   PATTERNBTREAD / PATTERNREAD search the job's Zaredor-Udus before the type / after it
+//              (ZaredoruduReading);
 //   TYPESPLIT  splits documents where a page starts a known type (TypeSplit);
 //   TYPEDETECT gives each document without a type one (TypeDetection), then finds the
 //              triggers its type owns;
 //   FIELDREAD  reads every OCR zone of each document's type ("shared_type_id") into its field
-//              (writing the words of pages that have none first).
-// The other steps of the job page (IMGPREPRO, LANG_DETECT, PATTERNBTREAD, PATTERNREAD,
-// XGRIDREAD) are skipped with a log line for now. A run over the whole batch (no pages
-// given) leaves out the documents already processed with their type's current version and
-// their master key's current stamp ("sys_processed_version", "sysval_MKV"), unless they are
-// "toreprocess"; a run on chosen pages processes them whatever they hold.
+//              (writing the words of pages that have none first);
+//   XGRIDREAD  reads the capture tables of each document's type (XgridReading).
+// A run over the whole batch (no pages given) leaves out the documents already processed
+// with their type's current version and their master key's current stamp
+// ("sys_processed_version", "sysval_MKV"), unless they are "toreprocess"; a run on chosen
+// pages processes them whatever they hold.
 // export_batch hands the batch's documents through the job's output chain (ExportChain).
 // Both report progress through the progress callback and as rows of qmv_process_monitor,
 // ask the cancel callback between pages, and change the batch's tree only on the calling
@@ -74,6 +80,9 @@ class CBatch_processing {
   void RunTriggers(Run& run, const std::vector<varn_item*>& pages);
   void SplitByTypes(Run& run, const std::vector<varn_item*>& pages);
   void ReadPageWords(Run& run, const std::vector<varn_item*>& pages);
+  void DetectLanguages(Run& run, const std::vector<varn_item*>& pages);
+  void ReadPatterns(Run& run, const std::vector<varn_item*>& pages, bool before_type);
+  void ReadTables(Run& run, const std::vector<varn_item*>& pages);
   void ReadFields(Run& run, const std::vector<varn_item*>& pages, varn_zone_reader& reader);
   void ReadDocumentFields(C_Varnex_Batch& batch, varn_item* document, varn_zone_reader& reader);
 

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <deque>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
@@ -39,19 +40,27 @@ struct Shared {
   int running = 0;
 };
 
-void ReadPages(Shared& shared, const std::string& languages) {
-  std::unique_ptr<TesseractEngine> engine;
-  std::string load_error;
+// The thread's engine for the languages, made the first time they are asked for.
+TesseractEngine* EngineFor(std::map<std::string, std::unique_ptr<TesseractEngine>>& engines,
+                           const std::string& languages, std::string& error) {
+  auto found = engines.find(languages);
+  if (found != engines.end()) return found->second.get();
   try {
-    engine = std::make_unique<TesseractEngine>(languages);
+    return engines.emplace(languages, std::make_unique<TesseractEngine>(languages)).first->second.get();
   } catch (const std::exception& e) {
-    load_error = e.what();
+    error = e.what();
+    return nullptr;
   }
+}
+
+void ReadPages(Shared& shared, const std::string& languages) {
+  std::map<std::string, std::unique_ptr<TesseractEngine>> engines;
   for (size_t index; !shared.stop && (index = shared.next++) < shared.pages.size();) {
-    PageWordsReader::Done result{index, load_error};
-    if (engine) {
+    const auto& page = shared.pages[index];
+    PageWordsReader::Done result{index, ""};
+    if (TesseractEngine* engine =
+            EngineFor(engines, page.languages.empty() ? languages : page.languages, result.error)) {
       try {
-        const auto& page = shared.pages[index];
         WriteFileAtomically(page.words, engine->Hocr(GreyPage(page.image)));
       } catch (const std::exception& e) {
         result.error = e.what();

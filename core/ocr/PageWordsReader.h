@@ -11,8 +11,9 @@
 class PageWordsReader {
  public:
   struct Page {
-    std::string image;  // page image
-    std::string words;  // hOCR file written beside it (atomically)
+    std::string image;           // page image
+    std::string words;           // hOCR file written beside it (atomically)
+    std::string languages = "";  // Tesseract's languages for this page; empty: the reader's
   };
   struct Done {
     size_t index;       // into the pages given to Run

@@ -77,3 +77,32 @@ std::string TesseractEngine::Hocr(const cv::Mat& grey, int dpi) {
          "<meta name=\"ocr-system\" content=\"tesseract\"/></head>\n<body>\n" +
          body + "</body>\n</html>\n";
 }
+
+const std::vector<std::string>& TesseractLanguages() {
+  static const std::vector<std::string> languages = [] {
+    std::vector<std::string> found;
+    tesseract::TessBaseAPI api;
+    if (api.Init(nullptr, "eng", tesseract::OEM_LSTM_ONLY) == 0) api.GetAvailableLanguagesAsVector(&found);
+    api.End();
+    return found;
+  }();
+  return languages;
+}
+
+std::string TesseractScript(const cv::Mat& grey) {
+  if (grey.empty() || grey.type() != CV_8UC1) return "";
+  omp_set_num_threads(1);
+  tesseract::TessBaseAPI api;
+  if (api.Init(nullptr, "osd", tesseract::OEM_TESSERACT_ONLY) != 0) return "";
+  api.SetVariable("debug_file", "/dev/null");
+  api.SetPageSegMode(tesseract::PSM_OSD_ONLY);
+  api.SetImage(grey.data, grey.cols, grey.rows, 1, static_cast<int>(grey.step));
+  int degrees = 0;
+  float orientation_confidence = 0, script_confidence = 0;
+  const char* script = nullptr;
+  std::string name;
+  if (api.DetectOrientationScript(&degrees, &orientation_confidence, &script, &script_confidence) && script)
+    name = script;
+  api.End();
+  return name;
+}

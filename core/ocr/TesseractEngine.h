@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace tesseract {
 class TessBaseAPI;
@@ -33,3 +34,9 @@ class TesseractEngine {
 
   std::unique_ptr<tesseract::TessBaseAPI> api_;
 };
+
+// The languages whose data Tesseract's own folder holds ("eng", "osd", "spa" …), read once.
+const std::vector<std::string>& TesseractLanguages();
+// The script of the text on an 8-bit grey page by Tesseract's orientation and script detection
+// ("Latin", "Cyrillic", "Han" …); empty when it finds none or has no "osd" data.
+std::string TesseractScript(const cv::Mat& grey);

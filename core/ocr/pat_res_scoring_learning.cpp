@@ -78,3 +78,38 @@ int pat_res_scoring_learning::delete_user_zaredorudu_entry_ignores_by_type(const
     return statement.get_affected_rows() > 0 ? 1 : 0;
   });
 }
+
+std::set<std::string> pat_res_scoring_learning::IgnoredOnType(const std::string& type_id) {
+  std::set<std::string> ignored;
+  if (type_id.empty()) return ignored;
+  CoreGuard("pat_res_scoring_learning::IgnoredOnType", [&] {
+    DbLease db = client_.db();
+    soci::rowset<std::string> rows =
+        (db.sql().prepare << "SELECT PATTGUID FROM varnsys_pattignoreontype_ln WHERE TYPEID = :t",
+         soci::use(type_id, "t"));
+    for (const std::string& guid : rows) ignored.insert(guid);
+    return 1;
+  });
+  return ignored;
+}
+
+std::vector<pat_res_scoring_learning::Decision> pat_res_scoring_learning::Decisions(long long list_id) {
+  std::vector<Decision> decisions;
+  CoreGuard("pat_res_scoring_learning::Decisions", [&] {
+    DbLease db = client_.db();
+    soci::rowset<soci::row> rows =
+        (db.sql().prepare << "SELECT KIND, PATTGUID, PAIR_KEY, OTHER_GUID, MKVALUE, TYPEID FROM "
+                             "varnsys_pattern_learning WHERE ID_PATT_LIST = :l ORDER BY ID",
+         soci::use(list_id, "l"));
+    for (const soci::row& row : rows) {
+      Decision decision;
+      std::string* const texts[] = {&decision.kind,       &decision.guid,      &decision.pair_key,
+                                    &decision.other_guid, &decision.masterkey, &decision.type_id};
+      for (std::size_t column = 0; column < std::size(texts); ++column)
+        *texts[column] = row.get<std::string>(column, std::string());
+      decisions.push_back(std::move(decision));
+    }
+    return 1;
+  });
+  return decisions;
+}

@@ -1,18 +1,26 @@
 #pragma once
 // The learning store of the Zaredor-Udu scoring (varnsys_pattern_learning) and the patterns
 // ignored on a document type (varnsys_pattignoreontype_ln): what users decided among the
-// scored candidates of a field. The scoring that reads them back is still to come; every
-// call writes one decision and returns nonzero on success.
+// scored candidates of a field. Every add or delete call writes one decision and returns
+// nonzero on success; the Zaredor-Udu reading reads them back (IgnoredOnType, Decisions).
 
 #include "pat_res_candidate.h"
 
 #include <map>
+#include <set>
 #include <string>
+#include <vector>
 
 class varn_client;
 
 class pat_res_scoring_learning {
  public:
+  // One stored decision of a pattern table (varnsys_pattern_learning).
+  struct Decision {
+    std::string kind;  // "take" or "ignore"
+    std::string guid, pair_key, other_guid, masterkey, type_id;
+  };
+
   explicit pat_res_scoring_learning(varn_client& client) : client_(client) {}
 
   // The user took `candidate` for a field of the document (kind "take"), with the
@@ -30,6 +38,11 @@ class pat_res_scoring_learning {
   int add_user_ignoreitag_ondoctype(const std::string& guid, const std::string& type_id);
   // The pattern is used on the type again; nonzero when the pair was there.
   int delete_user_zaredorudu_entry_ignores_by_type(const std::string& guid, const std::string& type_id);
+
+  // The patterns not used on documents of the type; empty on error (logged).
+  std::set<std::string> IgnoredOnType(const std::string& type_id);
+  // The decisions taken on candidates of the pattern table, oldest first; empty on error.
+  std::vector<Decision> Decisions(long long list_id);
 
  private:
   int AddEntry(const char* where, const std::string& kind, const std::string& guid, const std::string& pair_key,

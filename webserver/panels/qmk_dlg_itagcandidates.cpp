@@ -12,6 +12,7 @@
 #include <core/job/C_Varnex_Shared_Type.h>
 #include <core/job/varn_masterkey_params.h>
 #include <core/log/CNFLogAv.h>
+#include <core/ocr/ZaredoruduResult.h>
 #include <core/ocr/pat_res_scoring_learning.h>
 #include <core/users/qmv_user.h>
 #include <webui/HtmlEscape.h>
@@ -237,26 +238,9 @@ void qmk_dlg_itagcandidates::Take(size_t index) {
   const pat_res_candidate c = candidates[index];
   const std::string& field = trigger_->linked_field;
   const std::string& name = trigger_->trigger_name;
-  page_->set_FieldValue("trigger_stat_" + field, "1", 0);
-  page_->set_FieldValue("trigger_condition_" + name, "pat:" + c.result + "|" + c.text, 0);
-  page_->set_FieldValue("trigger_rect_" + name, RectText(c.text_rect), 0);
-  page_->set_FieldValue("trigger_pat_" + name, "1", 0);
-  page_->set_FieldValue("pat_dt_rect_" + name, RectText(c.data_rect), 0);
-  page_->set_FieldValue(field, c.label, 0);
-  document_->set_FieldValue("sysval_txt_" + field, "", 0);
-  document_->set_FieldValue("sysval_lk_err_" + field, "", 0);
-  document_->set_FieldValue("sysval_" + field, "1", 0);
-  document_->set_FieldValue("trigger_page_" + name, std::to_string(c.page - 1), 0);
-  document_->delete_Field("FIELD_OCR_RECT_" + field);
-  document_->set_FieldValue("sysval_dbLookupField_" + field, c.text, 0);
-  document_->set_FieldValue("sysval_dbKeyvalField_" + field, c.label, 0);
-  document_->set_FieldValue("sysval_dbKeyvalType_" + field, std::to_string(c.key_type), 0);
-  document_->set_FieldValue("sysval_lookup_hash_d", "", 0);
-  document_->set_FieldValue("sysval_lookup_hash_r", "0", 0);
+  ApplyZaredoruduCandidate(*batch_, document_, page_, field, name, c);
   trigger_->condition = "pat:" + c.result + "|" + c.text;
   save_pat_res_candidate_vector(field, document_, candidates);
-  const cv::Rect data(c.data_rect[0], c.data_rect[1], c.data_rect[2] - c.data_rect[0], c.data_rect[3] - c.data_rect[1]);
-  batch_->SetFieldValue_FromOCR(document_, field, c.result, c.page, data, nullptr, 1, 0, 0);
   C_Varnex_Job& job = *batch_->GetJob();
   const std::string key = batch_->GetDocMasterKey(document_, 0);
   const std::string type_id = document_->get_FieldValue("shared_type_id", "");

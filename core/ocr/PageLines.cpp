@@ -1,0 +1,66 @@
+#include "PageLines.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+PageBox PageBox::United(const PageBox& other) const {
+  return {std::min(left, other.left), std::min(top, other.top), std::max(right, other.right),
+          std::max(bottom, other.bottom)};
+}
+
+PageBox WordBox(const varn_hocr_word& word) { return {word.left, word.top, word.right, word.bottom}; }
+
+std::string PageLine::Text(size_t first, size_t last) const {
+  std::string text;
+  for (size_t i = first; i <= last && i < words.size(); ++i) text += (text.empty() ? "" : " ") + words[i].text;
+  return text;
+}
+
+PageBox PageLine::Box(size_t first, size_t last) const {
+  PageBox box = WordBox(words[first]);
+  for (size_t i = first + 1; i <= last && i < words.size(); ++i) box = box.United(WordBox(words[i]));
+  return box;
+}
+
+namespace {
+
+// The word continues the line when its middle lies within half a height of the middle of the
+// line's last word, allowing a drift of 1 in 20 across the gap between them: a line is followed
+// word by word, so a page still a little skewed keeps its lines.
+bool Continues(const PageBox& last, const PageBox& word) {
+  if (word.left < last.right - last.Height()) return false;  // words of a line do not overlap
+  const double allowed = 0.5 * std::max(last.Height(), word.Height()) + 0.05 * std::max(0, word.left - last.right);
+  return std::abs(word.CentreY() - last.CentreY()) <= allowed;
+}
+
+}  // namespace
+
+std::vector<PageLine> PageLines(const std::vector<varn_hocr_word>& words) {
+  std::vector<const varn_hocr_word*> order;
+  for (const varn_hocr_word& word : words)
+    if (!word.text.empty()) order.push_back(&word);
+  std::stable_sort(order.begin(), order.end(),
+                   [](const varn_hocr_word* a, const varn_hocr_word* b) { return a->left < b->left; });
+  std::vector<PageLine> lines;
+  for (const varn_hocr_word* word : order) {
+    const PageBox box = WordBox(*word);
+    PageLine* best = nullptr;
+    int best_gap = 0;
+    for (PageLine& line : lines) {
+      const PageBox last = WordBox(line.words.back());
+      if (!Continues(last, box)) continue;
+      const int gap = std::abs(last.CentreY() - box.CentreY()) + std::max(0, box.left - last.right) / 8;
+      if (!best || gap < best_gap) best = &line, best_gap = gap;
+    }
+    if (!best) {
+      lines.push_back({{*word}, box});
+      continue;
+    }
+    best->words.push_back(*word);
+    best->box = best->box.United(box);
+  }
+  std::stable_sort(lines.begin(), lines.end(), [](const PageLine& a, const PageLine& b) {
+    return a.words.front().top + a.words.front().bottom < b.words.front().top + b.words.front().bottom;
+  });
+  return lines;
+}

@@ -1,0 +1,352 @@
+// The rules of the reading steps on small fixtures: where Zaredor-Udus find their labels and
+// values, which candidate fills a field, how capture-table rows are cut from page lines, what
+// image preparation does to a page and which language a text is in.
+
+#include <core/image/PagePreparation.h>
+#include <core/ocr/LanguageDetection.h>
+#include <core/ocr/PageLines.h>
+#include <core/ocr/ZaredoruduReading.h>
+#include <core/ocr/ZaredoruduSearch.h>
+#include <core/xls/XgridReading.h>
+
+#include <gtest/gtest.h>
+
+#include <opencv2/imgproc.hpp>
+
+namespace {
+
+// A word of 30 px height whose box starts at x (about 18 px a character).
+varn_hocr_word Word(const std::string& text, int x, int y) {
+  return {text, x, y, x + static_cast<int>(text.size()) * 18, y + 30, ""};
+}
+
+// An invoice header: labels with values to their right and below, and a distant number.
+std::vector<PageLine> InvoiceLines() {
+  return PageLines({Word("FACTURA", 100, 100),    Word("Nº:", 260, 100),      Word("F-2024-0012", 330, 100),
+                    Word("Fecha", 900, 100),      Word("de", 1010, 100),      Word("factura", 1060, 100),
+                    Word("12/03/2024", 900, 150), Word("Cliente:", 100, 200), Word("Talleres", 260, 200),
+                    Word("Ruiz", 420, 200),       Word("S.L.", 510, 200),     Word("Pedido", 1300, 200),
+                    Word("Subtotal", 100, 600),   Word("1.020,30", 300, 600), Word("Total", 100, 650),
+                    Word("factura:", 210, 650),   Word("1.234,56", 380, 650), Word("€", 540, 650),
+                    Word("Ref.", 100, 800),       Word("AB-77/3", 100, 850),  Word("PX\u201491", 1300, 250),
+                    Word("Neto", 100, 950),       Word("1", 200, 950),        Word("5429.25", 222, 950)});
+}
+
+TEST(ZaredoruduSearchTest, TokensReadTheirValueBesideTheLabel) {
+  const std::vector<PageLine> lines = InvoiceLines();
+  struct Case {
+    std::string label, token, regexp;
+    int fuzzy;
+    std::string value;  // "" when none is found
+  } cases[] = {
+      {"Factura Nº", "%RIGHTCODE%", "", 0, "F-2024-0012"},
+      {"Pedido", "%BOTTOMCODE%", "", 0, "PX-91"},              // read with an em dash
+      {"factura nº:", "%NEARESTCODE%", "", 0, "F-2024-0012"},  // case and the final ":" do not count
+      {"Fecha de factura", "%BOTTOMDATE%", "", 0, "12/03/2024"},
+      {"Fecha de factura", "%NEARESTDATE%", "", 0, "12/03/2024"},
+      {"Fecha de factura", "%RIGHTDATE%", "", 0, ""},  // the date is below, not to the right
+      {"Total factura", "%RIGHTAMOUNT%", "", 0, "1234.56"},
+      {"Tota1 factura", "%RIGHTAMOUNT%", "", 1, "1234.56"},  // one OCR error tolerated
+      {"Tota1 factura", "%RIGHTAMOUNT%", "", 0, ""},
+      {"Subtotal", "%NEARESTAMOUNT%", "", 0, "1020.30"},
+      {"Cliente", "%RIGHTPHRASE%", "", 0, "Talleres Ruiz S.L."},  // stops at the wide gap
+      {"Ref", "%BOTTOMCODE%", "", 0, "AB-77/3"},
+      {"Ref", "%NEARESTCODEORPHRASE%", "", 0, "AB-77/3"},
+      {"Factura Nº", "%RIGHTREGEXP%", "[0-9]{4}-[0-9]+", 0, "2024-0012"},
+      {"Fecha de factura", "%NEARESTREGEXP%", "[0-9]{2}/[0-9]{2}", 0, "12/03"},
+      {"Albarán", "%RIGHTCODE%", "", 2, ""},
+      {"Neto", "%RIGHTAMOUNT%", "", 0, "15429.25"},  // OCR split the number
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label + " " + c.token);
+    zaredorudu::ValueRule rule;
+    ASSERT_TRUE(zaredorudu::RuleOfToken(c.token, rule));
+    const auto hits = zaredorudu::FindLabel(lines, c.label, c.fuzzy, false);
+    zaredorudu::ValueHit value;
+    std::string error;
+    const bool found = !hits.empty() && zaredorudu::FindValue(lines, hits[0], rule, c.regexp, value, error);
+    EXPECT_EQ(error, "");
+    EXPECT_EQ(found ? value.value : "", c.value);
+  }
+  zaredorudu::ValueRule rule;
+  EXPECT_FALSE(zaredorudu::RuleOfToken("PROV-001", rule)) << "a constant";
+}
+
+TEST(ZaredoruduSearchTest, AloneLabelsAndBrokenExpressions) {
+  const std::vector<PageLine> lines = InvoiceLines();
+  EXPECT_EQ(zaredorudu::FindLabel(lines, "Total", 0, false).size(), 1u);
+  EXPECT_TRUE(zaredorudu::FindLabel(lines, "Total", 0, true).empty()) << "\"factura:\" stands right beside it";
+  EXPECT_EQ(zaredorudu::FindLabel(lines, "Pedido", 0, true).size(), 1u);
+  const auto hits = zaredorudu::FindLabel(lines, "Factura Nº", 0, false);
+  ASSERT_FALSE(hits.empty());
+  zaredorudu::ValueRule rule;
+  ASSERT_TRUE(zaredorudu::RuleOfToken("%RIGHTREGEXP%", rule));
+  for (const char* expression : {"([0-9]", "(a+)+$"}) {
+    SCOPED_TRACE(expression);
+    std::vector<PageLine> long_line =
+        PageLines({Word("Factura", 0, 0), Word("Nº", 150, 0), Word(std::string(40, 'a') + "!", 210, 0)});
+    const auto long_hits = zaredorudu::FindLabel(long_line, "Factura Nº", 0, false);
+    zaredorudu::ValueHit value;
+    std::string error;
+    EXPECT_FALSE(zaredorudu::FindValue(long_line, long_hits[0], rule, expression, value, error));
+    EXPECT_NE(error, "") << "reported, not taken for no match";
+  }
+}
+
+TEST(ZaredoruduSearchTest, ValueKinds) {
+  struct Case {
+    std::string text;
+    bool code, date, amount;
+    std::string amount_value;
+  } cases[] = {
+      {"F-2024-0012", true, false, false, ""},
+      {"12/03/2024", true, true, false, ""},
+      {"2024-03-12", true, true, false, ""},
+      {"31/02/2024", true, false, false, ""},
+      {"1.234,56", false, false, true, "1234.56"},
+      {"1,234.56", false, false, true, "1234.56"},
+      {"-45,10", false, false, true, "-45.10"},
+      {"Total", false, false, false, ""},
+      {"7", false, false, true, "7"},
+      {"12:30", false, false, false, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(zaredorudu::IsCode(c.text), c.code);
+    EXPECT_EQ(zaredorudu::IsDate(c.text), c.date);
+    std::string value;
+    EXPECT_EQ(zaredorudu::ReadAmount(c.text, value), c.amount);
+    if (c.amount) EXPECT_EQ(value, c.amount_value);
+  }
+}
+
+pat_res_candidate Candidate(const std::string& guid, double score) {
+  pat_res_candidate c;
+  c.pattern_guid = guid;
+  c.score = score;
+  return c;
+}
+
+varn_label_pattern Pattern(const std::string& guid, double score_min = 0) {
+  varn_label_pattern p;
+  p.guid = guid;
+  p.score_min = score_min;
+  return p;
+}
+
+// Which candidate fills the field: the best active one that is not ignored and reaches its
+// pattern's threshold; users' decisions add to the score or ignore a pattern beside another.
+TEST(ZaredoruduChoiceTest, TheBestUsableCandidateIsSelected) {
+  using Decision = pat_res_scoring_learning::Decision;
+  const std::vector<varn_label_pattern> patterns = {Pattern("A"), Pattern("B"), Pattern("C", 0.9)};
+  struct Case {
+    std::string name;
+    std::vector<pat_res_candidate> candidates;
+    std::vector<Decision> decisions;
+    int selected;
+  } cases[] = {
+      {"highest score", {Candidate("A", 0.6), Candidate("B", 0.8)}, {}, 1},
+      {"below the default threshold", {Candidate("A", 0.3)}, {}, -1},
+      {"below the pattern's own threshold", {Candidate("C", 0.85), Candidate("A", 0.5)}, {}, 1},
+      {"taken before for this key",
+       {Candidate("A", 0.7), Candidate("B", 0.75)},
+       {{"take", "A", "", "", "K1", ""}, {"take", "A", "", "", "K1", ""}},
+       0},
+      {"taken before for another key",
+       {Candidate("A", 0.7), Candidate("B", 0.75)},
+       {{"take", "A", "", "", "K2", ""}},
+       1},
+      {"ignored next to B", {Candidate("A", 0.9), Candidate("B", 0.5)}, {{"ignore", "B", "AB", "B", "", ""}}, 1},
+      {"the other is absent", {Candidate("A", 0.9)}, {{"ignore", "B", "AB", "B", "", ""}}, 0},
+  };
+  for (Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(ZaredoruduReading::Choose(c.candidates, patterns, c.decisions, "K1", ""), c.selected);
+    for (size_t i = 0; i < c.candidates.size(); ++i)
+      EXPECT_EQ(c.candidates[i].selected, static_cast<int>(i) == c.selected ? 1 : 0);
+  }
+  std::vector<pat_res_candidate> off = {Candidate("A", 0.9), Candidate("B", 0.6)};
+  off[0].active = 0;
+  EXPECT_EQ(ZaredoruduReading::Choose(off, patterns, {}, "", ""), 1) << "a switched-off pattern never fills";
+  off[1].ignored = 1;
+  EXPECT_EQ(ZaredoruduReading::Choose(off, patterns, {}, "", ""), -1);
+}
+
+// Lines of a table at 200 dpi: a header, three item lines, a line of text and a total.
+std::vector<PageLine> TableLines() {
+  return PageLines({Word("Descripción", 100, 500), Word("Cant.", 900, 500), Word("Importe", 1300, 500),
+                    Word("Tornillos", 100, 560), Word("M6", 280, 560), Word("10", 920, 560), Word("12,50", 1300, 560),
+                    Word("Arandelas", 100, 610), Word("200", 920, 610), Word("1.300,00", 1300, 610),
+                    Word("Portes", 100, 660), Word("1", 920, 660), Word("30", 1300, 660), Word("Entrega", 100, 710),
+                    Word("parcial", 260, 710), Word("Total", 100, 800), Word("1.342,50", 1300, 800)});
+}
+
+XgridTable ItemsTable() {
+  XgridTable table;
+  table.start_text = "Descripción";
+  table.stop_text = "Total";
+  const float mm = 25.4f / 200;
+  table.columns = {{"Articulo", "string", 80 * mm, 800 * mm, "", "", ""},
+                   {"Cantidad", "number", 850 * mm, 1100 * mm, "", "", ""},
+                   {"Importe", "amount", 1250 * mm, 1600 * mm, "", "", ""}};
+  return table;
+}
+
+std::vector<std::vector<std::string>> Values(const std::vector<XgridRow>& rows) {
+  std::vector<std::vector<std::string>> values;
+  for (const XgridRow& row : rows) {
+    values.emplace_back();
+    for (const XgridCell& cell : row.cells) values.back().push_back(cell.value);
+  }
+  return values;
+}
+
+TEST(XgridReadingTest, RowsAreCutFromTheLinesBetweenStartAndStop) {
+  using Rows = std::vector<std::vector<std::string>>;
+  const std::vector<PageLine> lines = TableLines();
+  struct Case {
+    std::string name;
+    std::string not_found, found;  // the Importe column's row expressions
+    Rows rows;
+  } cases[] = {
+      {"every line",
+       "",
+       "",
+       {{"Tornillos M6", "10", "12.50"},
+        {"Arandelas", "200", "1300.00"},
+        {"Portes", "1", "30"},
+        {"Entrega parcial", "", ""}}},
+      {"lines without an amount dropped",
+       "^[0-9.,]+$",  // on the text as printed
+       "",
+       {{"Tornillos M6", "10", "12.50"}, {"Arandelas", "200", "1300.00"}, {"Portes", "1", "30"}}},
+      {"lines with a whole amount dropped",
+       "",
+       "^[0-9]+$",
+       {{"Tornillos M6", "10", "12.50"}, {"Arandelas", "200", "1300.00"}, {"Entrega parcial", "", ""}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    XgridTable table = ItemsTable();
+    table.columns[2].deleterow_regexpNotFound = c.not_found;
+    table.columns[2].deleterow_regexpFound = c.found;
+    std::vector<std::string> errors;
+    const std::vector<XgridRow> rows = XgridReading::ReadPage(table, lines, 200, 1, errors);
+    EXPECT_EQ(Values(rows), c.rows);
+    EXPECT_TRUE(errors.empty());
+  }
+  // A page printed 40 px further right (about 5 mm): the columns move with the start text.
+  std::vector<PageLine> moved = lines;
+  for (PageLine& line : moved)
+    for (varn_hocr_word& word : line.words) word.left += 40, word.right += 40;
+  XgridTable anchored = ItemsTable();
+  anchored.left = 100 * 25.4f / 200;
+  std::vector<std::string> none;
+  EXPECT_EQ(Values(XgridReading::ReadPage(anchored, moved, 200, 1, none)), cases[0].rows);
+  XgridTable absent = ItemsTable();
+  absent.start_text = "Conceptos";
+  std::vector<std::string> errors;
+  EXPECT_TRUE(XgridReading::ReadPage(absent, lines, 200, 1, errors).empty()) << "no start line, no table";
+}
+
+TEST(XgridReadingTest, AnAreaWithoutTextsAndABrokenExpression) {
+  XgridTable table = ItemsTable();
+  table.start_text = table.stop_text = "";
+  const float mm = 25.4f / 200;
+  table.top = 590 * mm, table.bottom = 690 * mm;  // the 2nd and 3rd item lines
+  table.columns[0].deleterow_regexpFound = "(";
+  std::vector<std::string> errors;
+  const std::vector<XgridRow> rows = XgridReading::ReadPage(table, TableLines(), 200, 2, errors);
+  EXPECT_EQ(Values(rows),
+            (std::vector<std::vector<std::string>>{{"Arandelas", "200", "1300.00"}, {"Portes", "1", "30"}}))
+      << "the condition of a broken expression does not hold";
+  ASSERT_EQ(errors.size(), 1u) << "reported once";
+  EXPECT_NE(errors[0].find("Articulo"), std::string::npos);
+  EXPECT_EQ(rows[0].page, 2);
+  const std::string file = XgridReading::DataFile(rows);
+  EXPECT_NE(file.find("<col colname=\"Importe\" type=\"amount\" value=\"1300.00\" irow=\"1\" itemid=\"3\""),
+            std::string::npos)
+      << file;
+}
+
+TEST(XgridDefinitionTest, TablePageRules) {
+  struct Case {
+    int rule;
+    std::vector<bool> shown;  // on pages 1..4 of four
+  } cases[] = {{0, {1, 0, 0, 0}}, {1, {0, 0, 0, 1}}, {2, {0, 1, 1, 0}}, {3, {1, 1, 1, 1}}, {4, {0, 1, 0, 1}},
+               {5, {1, 0, 1, 0}}, {6, {0, 1, 1, 1}}, {7, {1, 1, 1, 0}}, {-3, {0, 0, 1, 0}}};
+  for (const Case& c : cases)
+    for (int page = 0; page < 4; ++page)
+      EXPECT_EQ(XgridDefinition::PageRuleShows(c.rule, page, 4), c.shown[static_cast<size_t>(page)])
+          << "rule " << c.rule << " page " << page + 1;
+}
+
+// A grey page with text on paper that darkens towards one side.
+cv::Mat ShadedPage(int width, int height) {
+  cv::Mat page(height, width, CV_8UC1);
+  for (int x = 0; x < width; ++x) page.col(x).setTo(230 - 90 * x / width);
+  for (int line = 0; line < 8; ++line)
+    cv::putText(page, "Texto de prueba " + std::to_string(line), {40, 80 + line * 70}, cv::FONT_HERSHEY_SIMPLEX, 1.4,
+                cv::Scalar(60), 3);
+  return page;
+}
+
+TEST(PagePreparationTest, BackgroundsTurnWhiteAndTextBlack) {
+  const cv::Mat page = ShadedPage(900, 640);
+  const PagePreparation prepared = PreparePageImage(page, 200);
+  ASSERT_TRUE(prepared.changed);
+  ASSERT_EQ(prepared.image.size(), page.size());
+  // Paper on both sides is near white now; the text is near black.
+  EXPECT_GT(prepared.image.at<uchar>(620, 20), 235);
+  EXPECT_GT(prepared.image.at<uchar>(620, 880), 235);
+  double darkest = 255;
+  cv::minMaxLoc(prepared.image, &darkest);
+  EXPECT_LT(darkest, 30);
+}
+
+TEST(PagePreparationTest, WhatEachKindOfPageGets) {
+  cv::Mat bilevel(400, 300, CV_8UC1, cv::Scalar(255));
+  cv::rectangle(bilevel, {50, 50, 100, 20}, cv::Scalar(0), cv::FILLED);
+  EXPECT_FALSE(PreparePageImage(bilevel, 200).changed) << "black and white pages are left alone";
+
+  cv::Mat plain;
+  cv::cvtColor(ShadedPage(600, 400), plain, cv::COLOR_GRAY2BGR);
+  EXPECT_EQ(PreparePageImage(plain, 200).image.channels(), 1) << "a colour page without colour becomes grey";
+
+  cv::Mat coloured = plain.clone();
+  cv::rectangle(coloured, {300, 100, 200, 150}, cv::Scalar(0, 0, 255), cv::FILLED);
+  const PagePreparation colour = PreparePageImage(coloured, 200);
+  EXPECT_EQ(colour.image.channels(), 3);
+
+  const PagePreparation large = PreparePageImage(ShadedPage(1200, 800), 400);
+  EXPECT_EQ(large.dpi, 300);
+  EXPECT_EQ(large.image.size(), cv::Size(900, 600));
+  EXPECT_EQ(PreparePageImage(ShadedPage(600, 400), 0).image.size(), cv::Size(600, 400)) << "unknown dpi, kept";
+}
+
+TEST(LanguageDetectionTest, TheLanguageOfATextAndItsOcrData) {
+  struct Case {
+    std::string text, code, tesseract;
+    bool installed;
+  } cases[] = {
+      {"La factura se enviará por correo al cliente junto con el albarán de entrega y las condiciones de pago.", "es",
+       "spa", true},
+      {"The invoice will be sent by mail to the customer together with the delivery note and the terms of payment.",
+       "en", "eng", true},
+      {"La facture sera envoyée par courrier au client avec le bon de livraison et les conditions de paiement.", "fr",
+       "fra", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code);
+    const LanguageDetection::Result result = LanguageDetection::OfText(c.text);
+    ASSERT_FALSE(result.codes.empty());
+    EXPECT_EQ(result.codes[0], c.code);
+    EXPECT_EQ(result.tesseract, c.tesseract);
+    EXPECT_EQ(LanguageDetection::Installed(result.tesseract), c.installed);
+  }
+  EXPECT_TRUE(LanguageDetection::OfText("").codes.empty());
+  EXPECT_EQ(LanguageDetection::TesseractOfScript("Cyrillic"), "rus");
+  EXPECT_EQ(LanguageDetection::TesseractOfCode("xx"), "");
+}
+
+}  // namespace

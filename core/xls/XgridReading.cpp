@@ -1,0 +1,196 @@
+#include "XgridReading.h"
+
+#include "batch/C_Varnex_Batch.h"
+#include "batch/varn_item.h"
+#include "files/AtomicFile.h"
+#include "job/C_Varnex_Job.h"
+#include "log/CoreLog.h"
+#include "ocr/ZaredoruduSearch.h"
+#include "ocr/varn_HOCR.h"
+
+#include <common/DateUtils.h>
+#include <common/RegExpMatch.h>
+#include <common/TextUtils.h>
+
+#include <pugixml.hpp>
+
+#include <algorithm>
+#include <cstdio>
+#include <set>
+#include <sstream>
+
+namespace {
+
+constexpr int kTables = 4;
+
+int Pixels(float millimetres, int dpi) { return static_cast<int>(millimetres * dpi / 25.4f + 0.5f); }
+
+std::string RemoveStrings(std::string text, const std::string& strings) {
+  std::vector<std::string> parts;
+  SplitString("|", strings, parts);
+  for (const std::string& part : parts)
+    for (size_t at; !part.empty() && (at = text.find(part)) != std::string::npos;) text.erase(at, part.size());
+  return TrimBlanks(text);
+}
+
+// A cell without the table's rules and stray marks that OCR reads at its ends ("|", ";" …).
+std::string TrimRules(std::string text) {
+  const std::string marks = "|[]!;:,. ";
+  while (!text.empty() && marks.find(text.back()) != std::string::npos) text.pop_back();
+  while (!text.empty() && marks.find(text.front()) != std::string::npos) text.erase(0, 1);
+  return text;
+}
+
+// The cell's value in the data file's form; a text that is not of the column's type stays.
+std::string CellValue(const XgridColumn& column, const std::string& text) {
+  if (column.type == "amount" || column.type == "number" || column.type == "balance") {
+    std::string number;
+    std::string joined = text;
+    joined.erase(std::remove(joined.begin(), joined.end(), ' '), joined.end());
+    return zaredorudu::ReadAmount(joined, number) ? number : text;
+  }
+  if (column.type == "date" && zaredorudu::IsDate(text)) {
+    const bool year_first = text.size() > 4 && text[2] != '/' && text[2] != '.' && text[2] != '-';
+    const DateValue date = ParseDate(text, year_first ? "yyyy/MM/dd" : "dd/MM/yyyy");
+    char digits[16];
+    std::snprintf(digits, sizeof digits, "%04d%02d%02d", date.Year(), date.Month(), date.Day());
+    return digits;
+  }
+  return text;
+}
+
+// The first line from `from` on that holds the text (its index and the text's box); index -1
+// when there is none.
+std::pair<int, PageBox> LineWith(const std::vector<PageLine>& lines, const std::string& text, int from) {
+  std::pair<int, PageBox> found{-1, {}};
+  if (text.empty()) return found;
+  for (const auto& hit : zaredorudu::FindLabel(lines, text, 1, false))
+    if (static_cast<int>(hit.line) >= from && (found.first < 0 || static_cast<int>(hit.line) < found.first))
+      found = {static_cast<int>(hit.line), hit.box};
+  return found;
+}
+
+// False when the row is to be dropped by the column's expressions.
+bool KeepsRow(const XgridColumn& column, const std::string& cell, std::set<std::string>& errors) {
+  for (const auto& [expression, drop_on_match] :
+       {std::pair{column.deleterow_regexpNotFound, false}, std::pair{column.deleterow_regexpFound, true}}) {
+    if (expression.empty()) continue;
+    const RegExpTest test = RegExpMatchChecked(expression, cell);
+    if (test.result == RegExpTest::Result::Invalid || test.result == RegExpTest::Result::TooComplex) {
+      errors.insert("column " + column.name + ": regular expression " + expression + ": " + test.error);
+      continue;
+    }
+    if ((test.result == RegExpTest::Result::Match) == drop_on_match) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::vector<XgridRow> XgridReading::ReadPage(const XgridTable& table, const std::vector<PageLine>& lines, int dpi,
+                                             int page, std::vector<std::string>& errors) {
+  std::vector<XgridRow> rows;
+  const auto [start, start_box] = LineWith(lines, table.start_text, 0);
+  if (!table.start_text.empty() && start < 0) return rows;
+  // With a start text, `left` is where it begins on the type's page: the table moves with it.
+  const int dx = start >= 0 && table.left > 0 ? start_box.left - Pixels(table.left, dpi) : 0;
+  const int top = Pixels(table.top, dpi), bottom = table.bottom > 0 ? Pixels(table.bottom, dpi) : INT32_MAX;
+  const int left = start >= 0 ? 0 : Pixels(table.left, dpi),
+            right = table.right > 0 ? Pixels(table.right, dpi) + dx : INT32_MAX;
+  const int from = start >= 0 ? start + 1 : 0;
+  const int stop = LineWith(lines, table.stop_text, from).first;
+  std::set<std::string> failed;
+  for (int l = from; l < static_cast<int>(lines.size()) && (stop < 0 || l < stop); ++l) {
+    const PageLine& line = lines[static_cast<size_t>(l)];
+    if (start < 0 && line.box.CentreY() < top) continue;
+    if (start < 0 && line.box.CentreY() > bottom) break;
+    XgridRow row{page, line.box, {}};
+    bool any = false, keep = true;
+    for (const XgridColumn& column : table.columns) {
+      const int column_left = Pixels(column.left, dpi) + dx, column_right = Pixels(column.right, dpi) + dx;
+      std::string text;
+      for (const varn_hocr_word& word : line.words) {
+        const int middle = (word.left + word.right) / 2;
+        if (middle >= column_left && middle <= column_right && middle >= left && middle <= right)
+          text += (text.empty() ? "" : " ") + word.text;
+      }
+      text = TrimRules(RemoveStrings(text, column.remove_string));
+      any = any || !text.empty();
+      keep = KeepsRow(column, text, failed) && keep;
+      row.cells.push_back({column.name, column.type, CellValue(column, text)});
+    }
+    if (any && keep) rows.push_back(std::move(row));
+  }
+  for (const std::string& error : failed)
+    if (std::find(errors.begin(), errors.end(), error) == errors.end()) errors.push_back(error);
+  return rows;
+}
+
+std::string XgridReading::DataFile(const std::vector<XgridRow>& rows) {
+  pugi::xml_document document;
+  pugi::xml_node list = document.append_child("xaccdata").append_child("rows");
+  for (size_t r = 0; r < rows.size(); ++r) {
+    const XgridRow& row = rows[r];
+    pugi::xml_node node = list.append_child("row");
+    node.append_attribute("page") = row.page;
+    const std::string rect = std::to_string(row.box.left) + "," + std::to_string(row.box.top) + "," +
+                             std::to_string(row.box.right) + "," + std::to_string(row.box.bottom);
+    node.append_attribute("rect") = rect.c_str();
+    for (size_t c = 0; c < row.cells.size(); ++c) {
+      pugi::xml_node col = node.append_child("col");
+      col.append_attribute("colname") = row.cells[c].column.c_str();
+      col.append_attribute("type") = row.cells[c].type.c_str();
+      col.append_attribute("value") = row.cells[c].value.c_str();
+      col.append_attribute("irow") = static_cast<int>(r + 1);
+      col.append_attribute("itemid") = static_cast<int>(c + 1);
+    }
+  }
+  std::ostringstream text;
+  document.save(text, "  ");
+  return text.str();
+}
+
+int XgridReading::ReadDocument(varn_item* document) {
+  if (!document || !batch_.GetJob()) return 0;
+  const C_Varnex_Job& job = *batch_.GetJob();
+  const std::string type_id = document->get_FieldValue("shared_type_id", "");
+  std::vector<std::vector<PageLine>> pages;
+  int written = 0;
+  for (int n = 1; n <= kTables; ++n) {
+    XgridTable table;
+    std::string error;
+    if (!XgridDefinition::Read(XgridDefinition::PathForType(job, type_id, n), table, error)) continue;
+    if (pages.empty())
+      for (int p = 0; p < document->get_item_count(); ++p) {
+        varn_HOCR words;
+        words.load(document->get_item(p)->get_WordsFile(), 1);
+        pages.push_back(PageLines(words.words()));
+      }
+    std::vector<XgridRow> rows;
+    std::vector<std::string> errors;
+    for (int p = 0; p < document->get_item_count(); ++p) {
+      if (!XgridDefinition::PageRuleShows(table.page_rule, p, document->get_item_count())) continue;
+      const int dpi = std::atoi(document->get_item(p)->get_FieldValue("ImageDpi", "").c_str());
+      std::vector<XgridRow> page_rows =
+          ReadPage(table, pages[static_cast<size_t>(p)], dpi > 0 ? dpi : default_dpi_, p + 1, errors);
+      rows.insert(rows.end(), page_rows.begin(), page_rows.end());
+    }
+    try {
+      WriteFileAtomically(XgridDefinition::DataPath(*document, n), DataFile(rows));
+    } catch (const std::exception& e) {
+      errors.push_back(e.what());
+    }
+    document->set_FieldValue("xgrid_rows_" + std::to_string(n), std::to_string(rows.size()), 0);
+    std::string message;
+    for (const std::string& e : errors) message += (message.empty() ? "" : "; ") + e;
+    if (message.empty()) {
+      document->delete_Field("xgrid_error_" + std::to_string(n));
+      ++written;
+      continue;
+    }
+    document->set_FieldValue("xgrid_error_" + std::to_string(n), message, 0);
+    LogCoreError("XgridReading",
+                 "table " + std::to_string(n) + " of document " + document->get_guid() + ": " + message);
+  }
+  return written;
+}

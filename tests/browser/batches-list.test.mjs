@@ -84,9 +84,14 @@ test('a header click sorts, is kept across visits, and scrolling adds the next p
   assert.equal((await batchNames(again))[0], 'FALLO001');
   assert.match(await again.locator('.webui-tv-hcell[data-c="1"]').textContent(), /▲/);
   // 93 batches: the first page holds 70, the bottom of the scrolled grid the last one.
-  await named(again, 'batches_grid').evaluate((element) => { element.scrollTop = element.scrollHeight; });
-  await again.waitForFunction(() => [...document.querySelectorAll('[data-name="batches_grid"] [data-r] [data-c="1"]')]
-    .some((cell) => cell.textContent.trim() === 'LOTE090'), null, { timeout: 10000 });
+  // The grid grows as it is scrolled: scroll to its bottom until the last batch shows.
+  const lastShown = () => again.evaluate(() => [...document.querySelectorAll(
+    '[data-name="batches_grid"] [data-r] [data-c="1"]')].some((cell) => cell.textContent.trim() === 'LOTE090'));
+  for (let i = 0; i < 20 && !(await lastShown()); ++i) {
+    await named(again, 'batches_grid').evaluate((element) => { element.scrollTop = element.scrollHeight; });
+    await again.waitForTimeout(300);
+  }
+  assert.equal(await lastShown(), true);
   await again.context().close();
 });
 

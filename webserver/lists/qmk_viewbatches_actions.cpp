@@ -193,10 +193,10 @@ void qmk_viewbatches_app::SetStatusOfBatch(const varn_JobBatches_Record& record,
   }
   batch.SetEdited(1);
   batch.Save("");
-  qmk_batch::set_status(app.client(), batch.GetJob()->GetGuid(), batch.GetGuid(), batch.GetName(), state,
+  qmk_batch::set_status(app.client(), batch.GetJob()->GetGuid(), batch.GetGuid(), batch.GetBatchName(), state,
                         app.user().id(), batch.GetBatchEntityID(), batch.GetDate());
   batch.SetStatus(state);
-  LogBatch("BatchStatusChange", Printf("set on batches panel, newstatus = %s, reset = %d", state, "", 0),
+  LogBatch("BatchStatusChange", "set on batches panel, newstatus = " + state + ", reset = " + (reset ? "1" : "0"),
            batch.GetGuid());
 }
 
@@ -267,7 +267,7 @@ void qmk_viewbatches_app::Handle_Batches_Sync_Data() {
   for (size_t i = 0; i < records.size(); ++i) {
     if (progress) {
       progress->SetPos(static_cast<int>(i), static_cast<int>(records.size()));
-      progress->SetText(Printf("Loading batch %s", records[i].batch_name, "", 0));
+      progress->SetText("Loading batch " + records[i].batch_name);
     }
     C_Varnex_Batch batch(app.client(), 1, nullptr);
     if (!batch.Load(JobKeyOf(records[i]), records[i].batch_name, 0, 1, "")) {

@@ -253,7 +253,7 @@ void varn_JobBatches_Table::AddDiskBatchesOfJob(qmk_app& app, const std::string&
     // Only a batch without a status row gets one; a row keeps its state, editor and owner.
     if (!qmk_batch::get_status(app.client(), batch.GetGuid(), record.status, nullptr)) {
       record.status = "unknow";
-      qmk_batch::set_status(app.client(), job.GetGuid(), batch.GetGuid(), batch.GetName(), record.status,
+      qmk_batch::set_status(app.client(), job.GetGuid(), batch.GetGuid(), batch.GetBatchName(), record.status,
                             app.user().id(), batch.GetBatchEntityID(), batch.GetDate());
     }
     std::string editor, owner, imap_owner;

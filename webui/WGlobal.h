@@ -32,6 +32,8 @@ enum class Side {
 
 enum class CheckState { Unchecked, PartiallyChecked, Checked };
 enum class SortOrder { Ascending, Descending };
+// How an item view scrolls to an index (as Wt's ScrollHint).
+enum class ScrollHint { EnsureVisible, PositionAtTop };
 // How clicks select the rows or nodes of an item view.
 enum class SelectionMode { None, Single, Extended };
 

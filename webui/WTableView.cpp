@@ -2,6 +2,7 @@
 
 #include "HtmlEscape.h"
 #include "ItemValue.h"
+#include "WApplication.h"
 #include "WInteractWidget.h"
 
 #include <algorithm>
@@ -166,6 +167,26 @@ void WTableView::sortByColumn(int column, SortOrder order) {
   header_->changed();
 }
 
+void WTableView::setSortIndicator(int column, SortOrder order) {
+  sortColumn_ = column;
+  sortOrder_ = order;
+  header_->changed();
+}
+
+void WTableView::scrollTo(const WModelIndex& index, ScrollHint hint) {
+  if (!model_ || !index.isValid() || index.row() >= rowCount()) return;
+  const int rowTop = index.row() * rowHeight_;
+  const int viewport = browserViewport_ > 0 ? browserViewport_ : viewportHeight();
+  int top = scrollTop_;
+  if (hint == ScrollHint::PositionAtTop || rowTop < top)
+    top = rowTop;
+  else if (rowTop + rowHeight_ > top + viewport)
+    top = rowTop + rowHeight_ - viewport;
+  scrollTop_ = std::max(0, top);
+  moveWindow(scrollTop_ / rowHeight_);
+  if (WApplication* application = app()) application->callJavaScriptFunction("webui.scrollTo", {id(), 0, scrollTop_});
+}
+
 void WTableView::setSelectionMode(SelectionMode mode) {
   selectionMode_ = mode;
   if (mode == SelectionMode::None) clearSelection();
@@ -250,6 +271,7 @@ int WTableView::renderedRowCount() const { return std::max(0, std::min(rowCount(
 
 void WTableView::onScroll(const WScrollEvent& event) {
   if (event.viewportHeight() > 0) browserViewport_ = event.viewportHeight();
+  scrollTop_ = std::max(0, event.scrollY());
   const int top = std::max(0, event.scrollY() / rowHeight_);
   const int bottom = std::min(rowCount(), top + visibleRows());
   if (top >= first_ && bottom <= first_ + renderedRowCount()) return;

@@ -65,6 +65,9 @@ class WTableView : public WWidget {
   void setSortingEnabled(bool enabled) { sortingEnabled_ = enabled; }
   bool isSortingEnabled() const { return sortingEnabled_; }
   void sortByColumn(int column, SortOrder order);
+  // Shows the column's header with the order's arrow, leaving the rows as they are (a screen
+  // that sorts them itself, as with sorting disabled).
+  void setSortIndicator(int column, SortOrder order);
   int sortColumn() const { return sortColumn_; }
   SortOrder sortOrder() const { return sortOrder_; }
 
@@ -88,6 +91,12 @@ class WTableView : public WWidget {
   void edit(const WModelIndex& index);
   void closeEditor(bool save = true);
   bool isEditing() const { return editor_ != nullptr; }
+
+  // Scrolls the browser's view, and the drawn window with it, so that the index's row shows:
+  // EnsureVisible moves as little as needed, PositionAtTop puts the row first.
+  void scrollTo(const WModelIndex& index, ScrollHint hint = ScrollHint::EnsureVisible);
+  // The scroll offset of the rows in pixels, as last reported or set.
+  int scrollTop() const { return scrollTop_; }
 
   // The first row the window draws and how many.
   int firstRenderedRow() const { return first_; }
@@ -139,7 +148,8 @@ class WTableView : public WWidget {
   ItemViewPart* header_ = nullptr;
   ItemViewPart* rows_ = nullptr;
   int rowHeight_ = 20;
-  int browserViewport_ = 0;  // the height the browser last reported for the rows' viewport
+  int browserViewport_ = 0;
+  int scrollTop_ = 0;  // the height the browser last reported for the rows' viewport
   std::vector<WLength> columnWidths_;
   std::set<int> hiddenColumns_;
   std::vector<AlignmentFlag> columnAlignments_;

@@ -7,7 +7,7 @@
 
 // "created", "increation", "pre_class", "post_class", "in_process", "parked", "processed",
 // "processing_error", "reprocess", "reprocess_delay", "ready_to_approval", "ready_to_export", "exported",
-// "export_error_status".
+// "export_error_status", and "unknow" (a batch found on disk without a status row).
 const std::vector<std::string>& BatchStates();
 bool IsBatchState(const std::string& state);
 // A closed batch can only be opened read-only.

@@ -96,13 +96,20 @@ int C_Varnex_Batch::GuardedLoad(Steps&& steps) {
   return ok;
 }
 
-int C_Varnex_Batch::Load(const std::string& job_key, const std::string& batch_key, int read_only, int /*flag*/,
+int C_Varnex_Batch::Load(const std::string& job_key, const std::string& batch_key, int read_only, int flag,
                          const std::string& status) {
-  return GuardedLoad([&] { return LoadSteps(job_key, batch_key, read_only, status); });
+  return GuardedLoad([&] {
+    administrative_ = flag == 1;
+    return LoadSteps(job_key, batch_key, read_only, status);
+  });
 }
 
 int C_Varnex_Batch::LoadFromDir(const std::string& folder) {
   return GuardedLoad([&] { return LoadFolderSteps(folder); });
+}
+
+int C_Varnex_Batch::LoadFast(const std::string& folder, const std::string& job_key, const std::string& batch_key) {
+  return GuardedLoad([&] { return LoadHeaderSteps(folder, job_key, batch_key); });
 }
 
 int C_Varnex_Batch::LoadSteps(const std::string& job_key, const std::string& batch_key, int read_only,
@@ -131,7 +138,7 @@ int C_Varnex_Batch::LoadSteps(const std::string& job_key, const std::string& bat
   fs_.set_folder(folder_.path().string());
   if (locked_) BatchLock::Touch(client_, lock_key_, header_.guid);
   CheckDatabaseMatches();
-  if (!read_only_ && IsClosedBatchState(header_.status))
+  if (!read_only_ && !administrative_ && IsClosedBatchState(header_.status))
     return Fail(load_closed, "The batch " + lock_key_ + " is closed");
   if (was_out_of_sync_ && !read_only_) {
     LogCoreError("C_Varnex_Batch::Load", "The database did not match the files of " + lock_key_ + "; resynchronised");

@@ -43,12 +43,18 @@ class C_Varnex_Batch {
   C_Varnex_Batch& operator=(const C_Varnex_Batch&) = delete;
 
   // Opens <job's batches folder>/<batch_key>. `read_only` 1 opens without checking out.
-  // A non-empty `status` creates the batch in that status when it does not exist.
+  // `flag` 1 marks an administrative change (the lists): a closed ("exported") batch then
+  // opens for writing too. A non-empty `status` creates the batch in that status when it
+  // does not exist.
   int Load(const std::string& job_key, const std::string& batch_key, int read_only, int flag,
            const std::string& status);
   // Opens the batch folder at `folder` read-only, without checking it out (a preview): its
   // job is the one the batch's header names. Nonzero when loaded; Save refuses to write.
   int LoadFromDir(const std::string& folder);
+  // Reads only the header of the batch folder `folder` (empty: <job's batches folder>/
+  // <batch_key>) of the job, read-only and without checking it out: the batch's values and
+  // counters, no document tree. Nonzero when loaded.
+  int LoadFast(const std::string& folder, const std::string& job_key, const std::string& batch_key);
   int GetLastLoadError() const { return load_error_; }
   const std::string& GetLastErrorText() const { return error_text_; }
   // Writes the tree and the header (as the next generation); a non-empty status becomes the
@@ -114,6 +120,10 @@ class C_Varnex_Batch {
   // The document's type: "shared_type_id" and "shared_type_id_version".
   int SetDocumentType(varn_item* document, const C_Varnex_Shared_Type* type, int flag);
   int RemoveDocumentType(varn_item* document);
+  // Gives every user field of the document its default value ("default_value", else empty)
+  // and forgets where the values came from and their checks. Nonzero for a document of
+  // this batch.
+  int ResetDocToDefaults(varn_item* document);
   // Forgets where a field's value came from (OCR status, confidence, rectangle, difference).
   int ResetFieldStatus(varn_item* document, const std::string& field);
   // Checks the field of the document again after its value or its reading changed, so its
@@ -246,6 +256,7 @@ class C_Varnex_Batch {
   template <typename Steps>
   int GuardedLoad(Steps&& steps);
   int LoadFolderSteps(const std::string& folder);
+  int LoadHeaderSteps(const std::string& folder, const std::string& job_key, const std::string& batch_key);
   int LoadSteps(const std::string& job_key, const std::string& batch_key, int read_only, const std::string& status);
   int Fail(LoadError code, const std::string& text);
   bool ResolveJob(const std::string& job_key);
@@ -279,6 +290,7 @@ class C_Varnex_Batch {
   std::string lock_key_;
   bool locked_ = false;
   bool read_only_ = false;
+  bool administrative_ = false;  // Load's flag 1
   int loaded_ = 0;
   int edited_ = 0;
   bool was_out_of_sync_ = false;

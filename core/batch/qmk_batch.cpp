@@ -137,6 +137,43 @@ int qmk_batch::get_status(varn_client& client, const std::string& batch_id, std:
   });
 }
 
+int qmk_batch::set_entity(varn_client& client, const std::string& user_id, const std::string& batch_id,
+                          const std::string& entity_id) {
+  return CoreGuard("qmk_batch::set_entity", [&] {
+    qmk_recordset rs(client);
+    if (entity_id.empty())
+      rs.add_param_null("entity");
+    else
+      rs.add_param("entity", entity_id);
+    rs.add_param_id("user", user_id);
+    rs.add_param("now", NowLocalTm());
+    rs.add_param_id("id", batch_id);
+    return rs.execute_or_throw(
+               "UPDATE qmv_batches_status SET entity_id = :entity, id_usr = :user, last_changes = :now "
+               "WHERE id_batch = :id") > 0
+               ? 1
+               : 0;
+  });
+}
+
+int qmk_batch::get_batch_info(varn_client& client, const std::string& batch_id, std::string& editor_id,
+                              std::string& owner_id, std::string& imap_owner) {
+  editor_id.clear();
+  owner_id.clear();
+  imap_owner.clear();
+  return CoreGuard("qmk_batch::get_batch_info", [&] {
+    qmk_recordset rs(client);
+    rs.add_param_id("id", batch_id);
+    if (!rs.do_select("SELECT id_usr, id_owner, imap_owner FROM qmv_batches_status WHERE id_batch = :id"))
+      throw std::runtime_error(rs.last_error());
+    if (rs.is_eof()) return 0;
+    editor_id = rs.get_val_string("id_usr");
+    owner_id = rs.get_val_string("id_owner");
+    imap_owner = rs.get_val_string("imap_owner");
+    return 1;
+  });
+}
+
 int qmk_batch::update_status_values(varn_client& client, const std::string& /*job_id*/, const std::string& batch_id,
                                     const std::string& /*batch_name*/, const std::string& user_id, int documents,
                                     int images, int errors, int toconfig) {

@@ -28,6 +28,12 @@ class qmk_batch {
   static int update_status_values(varn_client& client, const std::string& job_id, const std::string& batch_id,
                                   const std::string& batch_name, const std::string& user_id, int documents, int images,
                                   int errors, int toconfig);
+  // The batch row's entity (empty: none) and editor. Nonzero when the batch has a row.
+  static int set_entity(varn_client& client, const std::string& user_id, const std::string& batch_id,
+                        const std::string& entity_id);
+  // The row's editor (id_usr), owner (id_owner) and mail owner (imap_owner). Nonzero when found.
+  static int get_batch_info(varn_client& client, const std::string& batch_id, std::string& editor_id,
+                            std::string& owner_id, std::string& imap_owner);
   // Removes the batch's rows (batch, documents, check-out), even when its folder is gone.
   static int remove_batch(varn_client& client, const std::string& batch_id, const std::string& user_id);
 

@@ -1,6 +1,7 @@
 #include "AppTestBatch.h"
 
 #include <webui/ItemValue.h>
+#include <webui/WAbstractTableModel.h>
 #include <webui/WApplication.h>
 #include <webui/WComboBox.h>
 #include <webui/WContainerWidget.h>
@@ -345,6 +346,66 @@ TEST_F(WTableViewTest, HeaderClicksAreReportedWithAndWithoutSorting) {
   EXPECT_EQ(clicks, (std::vector<Click>{{1, -1, SortOrder::Ascending},
                                         {0, 0, SortOrder::Ascending},
                                         {0, 0, SortOrder::Descending}}));
+}
+
+// A model over its own records, which counts the sorts it is asked for.
+class RecordModel : public WAbstractTableModel {
+ public:
+  explicit RecordModel(int rows) : rows_(rows) {}
+  int rowCount(const WModelIndex& parent = WModelIndex()) const override { return parent.isValid() ? 0 : rows_; }
+  int columnCount(const WModelIndex& parent = WModelIndex()) const override { return parent.isValid() ? 0 : 2; }
+  std::any data(const WModelIndex& index, int role = ItemDataRole::Display) const override {
+    if (role != ItemDataRole::Display) return {};
+    return std::string(index.column() == 0 ? "record " : "value ") + std::to_string(index.row());
+  }
+  std::any headerData(int section, Orientation, int role) const override {
+    if (role != ItemDataRole::Display) return {};
+    return std::string(section == 0 ? "Name" : "Value");
+  }
+  void sort(int, SortOrder) override { ++sorts; }
+  int sorts = 0;
+
+ private:
+  int rows_;
+};
+
+TEST(WTableViewOwnModelTest, ShowsRecordsAndASortOrderItIsToldAndScrollsARowIntoView) {
+  WApplication app{WEnvironment()};
+  auto model = std::make_shared<RecordModel>(1000);
+  WTableView* view = app.root()->addNew<WTableView>();
+  view->setHeight(300);
+  view->setModel(model);
+  view->setSortingEnabled(false);
+  takeBatch(app);
+  ItemViewPart& header = static_cast<ItemViewPart&>(*view->children()[0]);
+  ItemViewPart& rows = static_cast<ItemViewPart&>(*view->children()[1]);
+  EXPECT_NE(rows.html().find("record 3"), std::string::npos);
+  EXPECT_FALSE(model->index(0, 0, model->index(1, 0)).isValid()) << "no children";
+  EXPECT_FALSE(model->parent(model->index(1, 1)).isValid());
+
+  view->setSortIndicator(1, SortOrder::Descending);
+  EXPECT_NE(header.html().find("Value &#9660;"), std::string::npos);
+  std::vector<int> clicked;
+  view->headerClicked().connect([&](int column, const WMouseEvent&) { clicked.push_back(column); });
+  header.cellClicked().processEvent(EventData(ParameterList{{"_col", "0"}}));
+  EXPECT_EQ(clicked, std::vector<int>{0});
+  EXPECT_EQ(model->sorts, 0) << "the screen sorts";
+  EXPECT_EQ(view->sortColumn(), 1) << "the indicator stays until the screen moves it";
+
+  takeBatch(app);
+  view->scrollTo(model->index(500, 0));  // 300 px, 20 px rows: the row's bottom at the viewport's bottom
+  EXPECT_EQ(view->scrollTop(), 501 * 20 - 300);
+  EXPECT_NE(rows.html().find("record 500"), std::string::npos);
+  std::string reply = takeBatch(app);
+  EXPECT_NE(reply.find("webui.scrollTo"), std::string::npos);
+  view->scrollTo(model->index(495, 0));  // already visible: no move
+  EXPECT_EQ(view->scrollTop(), 501 * 20 - 300);
+  view->scrollTo(model->index(10, 0));  // above: to the top
+  EXPECT_EQ(view->scrollTop(), 200);
+  view->scrollTo(model->index(400, 0), ScrollHint::PositionAtTop);
+  EXPECT_EQ(view->scrollTop(), 8000);
+  view->scrollTo(model->index(5000, 0));  // no such row
+  EXPECT_EQ(view->scrollTop(), 8000);
 }
 
 }  // namespace

@@ -1,0 +1,124 @@
+#include "BatchGridQuery.h"
+
+#include "client/varn_client.h"
+#include "db/DbConnection.h"
+#include "db/DbDialect.h"
+#include "db/qmk_recordset.h"
+#include "db/varn_ids.h"
+
+#include <array>
+#include <cstdio>
+#include <stdexcept>
+
+namespace {
+
+int IntColumn(const qmk_recordset& rs, const std::string& column) {
+  const std::string text = rs.get_val_string(column);
+  return text.empty() ? 0 : std::stoi(text);
+}
+
+bool ParseInt(const std::string& text, int& value) {
+  try {
+    size_t used = 0;
+    value = std::stoi(text, &used);
+    return used == text.size();
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+std::string JobCondition(const BatchGridFilter& filter) {
+  std::string list;
+  for (size_t i = 0; i < filter.job_ids.size(); ++i) list += (i ? ", :j" : ":j") + std::to_string(i);
+  return "b.id_job IN (" + list + ")";
+}
+
+std::string WhereClause(const DbDialect& dialect, const BatchGridFilter& filter) {
+  std::string where = " WHERE " + JobCondition(filter);
+  if (!filter.search.empty())
+    where += " AND (" + dialect.ILike("b.batch_name", ":search") + " OR " + dialect.ILike("b.status", ":search") + ")";
+  if (filter.only_own) where += " AND b.id_owner = :uid";
+  if (filter.only_own_entities)
+    where += " AND b.entity_id IN (SELECT entity_id FROM qmv_entities_users WHERE user_id = :uid)";
+  return where;
+}
+
+BatchGridRow RowOf(const qmk_recordset& rs) {
+  BatchGridRow row;
+  row.job_id = varn_canonical_id(rs.get_val_string("id_job"));
+  row.job_name = rs.get_val_string("job_name");
+  row.batch_id = varn_canonical_id(rs.get_val_string("id_batch"));
+  row.batch_name = rs.get_val_string("batch_name");
+  row.entity_id = rs.get_val_string("entity_id");
+  row.entity_name = rs.get_val_string("entity_name");
+  row.status = rs.get_val_string("status");
+  row.editor = rs.get_val_string("editorname");
+  row.owner = rs.get_val_string("ownername");
+  row.documents = IntColumn(rs, "batch_documents");
+  row.errors = IntColumn(rs, "batch_errors");
+  row.toconfig = IntColumn(rs, "batch_toconfig");
+  row.created = rs.get_val_date("date_created");
+  row.changed = rs.get_val_date("last_changes");
+  return row;
+}
+
+}  // namespace
+
+BatchGridSort BatchGridSort::Parse(const std::string& text) {
+  const size_t split = text.find(';');
+  BatchGridSort sort;
+  int column = 0;
+  int order = 0;
+  if (split == std::string::npos || !ParseInt(text.substr(0, split), column) ||
+      !ParseInt(text.substr(split + 1), order))
+    return sort;
+  if (column < 0 || column >= kColumns || (order != 0 && order != 1)) return sort;
+  sort.column = column;
+  sort.descending = order == 1;
+  return sort;
+}
+
+std::string BatchGridSort::Format() const {
+  char text[32];
+  std::snprintf(text, sizeof text, "%d;%d", column, descending ? 1 : 0);
+  return text;
+}
+
+std::string BatchGridQuery::SortExpression(int column) {
+  static const std::array<const char*, BatchGridSort::kColumns> fields = {
+      "j.job_name",     "b.batch_name",     "b.entity_id",    "b.batch_documents",
+      "b.batch_errors", "b.batch_toconfig", "b.date_created", "b.last_changes",
+      "b.status",       "o.name",           "e.name"};
+  return fields.at(
+      static_cast<size_t>(column < 0 || column >= BatchGridSort::kColumns ? BatchGridSort::kErrorsColumn : column));
+}
+
+std::string BatchGridQuery::Sql(const DbDialect& dialect, const BatchGridFilter& filter) {
+  const std::string field = SortExpression(filter.sort.column);
+  const std::string direction = filter.sort.descending ? " DESC" : " ASC";
+  // NULLs count as the smallest value on both engines.
+  const std::string order = " ORDER BY (CASE WHEN " + field + " IS NULL THEN 0 ELSE 1 END)" + direction + ", " + field +
+                            direction + ", b.id_batch" + direction;
+  return "SELECT j.job_name, b.id_job, b.id_batch, b.batch_name, b.entity_id, b.batch_documents, b.batch_errors, "
+         "b.batch_toconfig, b.date_created, b.last_changes, b.status, e.name AS editorname, o.name AS ownername, "
+         "en.name AS entity_name FROM qmv_batches_status b JOIN qmv_jobs j ON j.id_job = b.id_job "
+         "LEFT JOIN qmv_users e ON e.id = b.id_usr LEFT JOIN qmv_users o ON o.id = b.id_owner "
+         "LEFT JOIN varnsys_entities en ON en.id = b.entity_id" +
+         WhereClause(dialect, filter) + order + " LIMIT :limit OFFSET :offset";
+}
+
+std::vector<BatchGridRow> BatchGridQuery::Page(varn_client& client, const BatchGridFilter& filter, int offset,
+                                               int limit) {
+  std::vector<BatchGridRow> rows;
+  if (filter.job_ids.empty() || limit <= 0) return rows;
+  qmk_recordset rs(client);
+  for (size_t i = 0; i < filter.job_ids.size(); ++i) rs.add_param_id("j" + std::to_string(i), filter.job_ids[i]);
+  if (!filter.search.empty()) rs.add_param("search", DbDialect::LikeContains(filter.search));
+  if (filter.only_own || filter.only_own_entities) rs.add_param_id("uid", filter.user_id);
+  rs.add_param("limit", limit);
+  rs.add_param("offset", offset < 0 ? 0 : offset);
+  const std::string sql = Sql(client.db()->dialect(), filter);
+  if (!rs.do_select(sql)) throw std::runtime_error(rs.last_error());
+  for (; !rs.is_eof(); rs.move_next()) rows.push_back(RowOf(rs));
+  return rows;
+}

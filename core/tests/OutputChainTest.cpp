@@ -191,7 +191,9 @@ TEST_P(OutputBatchTest, ExportBatchCarriesOutTheFinishTasksExceptInATestExport) 
     const std::string report = ReadWholeFile(batch.GetExportReportPath());
     EXPECT_NE(report.find(c.report_line), std::string::npos) << report;
     EXPECT_NE(report.find("OnExportBegin: EXE_UI_VBSCRIPT runs nothing"), std::string::npos);
-    if (c.test) EXPECT_EQ(batch.GetFS().get_item(0)->get_FieldValue("doc_status"), "manual_index");
+    if (c.test) {
+      EXPECT_EQ(batch.GetFS().get_item(0)->get_FieldValue("doc_status"), "manual_index");
+    }
   }
 }
 

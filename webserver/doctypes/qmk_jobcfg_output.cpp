@@ -80,6 +80,7 @@ qmk_jobcfg_output::~qmk_jobcfg_output() = default;
 
 std::unique_ptr<webui::WVBoxLayout> qmk_jobcfg_output::CreateLayoutView() {
   auto page = std::make_unique<webui::WContainerWidget>();
+  page->setObjectName("jobcfg_output");
   page->addNew<webui::WText>(
       "<h3><img src='qmv/icons_o/24x24/data_shared.png'/>" + webui::escapeHtml(L("Opciones de exportación.")) + "</h3>",
       webui::TextFormat::XHTML);

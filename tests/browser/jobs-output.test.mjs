@@ -167,6 +167,11 @@ test('a picked batch shows the chain as a tree; one that cannot be loaded is tol
   await pickBatch(page, '');
   await named(page, 'module_delete').click();
   assert.equal(await page.locator('.modal').count(), 0);
+  // The tree keeps its items; an item's check box sits on the line of its text.
+  const middle = (b) => b.y + b.height / 2;
+  const boxAt = await check('PDF').boundingBox();
+  const textAt = await node(outputTree(page), 'PDF').locator('img').first().boundingBox();
+  assert.ok(Math.abs(middle(boxAt) - middle(textAt)) < 6, `${JSON.stringify(boxAt)} ${JSON.stringify(textAt)}`);
   await page.context().close();
 });
 

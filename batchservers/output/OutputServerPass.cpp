@@ -116,6 +116,11 @@ void OutputServerPass::ExportBatch(const qmk_batch_entry& entry, PassClient& pas
   const std::string state = batch.GetExportResult() == 1 ? "exported" : "export_error_status";
   RecordExport(pass, entry.batch_id, batch, state, timer.GetTimeInSeconds());
   Show(pass, method, "\tBatch exported \"" + name + "\" in " + timer.GetDurationString() + "\n");
+  // The job's "DELETEBATCH" export task: a batch left empty goes.
+  if (batch.IsMarkedForDeletion() && batch.Delete()) {
+    qmk_batch::remove_batch(client, entry.batch_id, "");
+    pass.Log("BatchDeleted", "Batch was deleted after its export", 5, entry.batch_id, "batch", 0);
+  }
 }
 
 // The export state and its activities are written in one transaction: a stop between them

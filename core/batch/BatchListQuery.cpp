@@ -13,13 +13,14 @@ int IntColumn(const qmk_recordset& rs, const std::string& column) {
 
 }  // namespace
 
-std::vector<qmk_batch_entry> BatchListQuery::Read(varn_client& client, qmk_recordset& rs, const std::string& where) {
+std::vector<qmk_batch_entry> BatchListQuery::Read(varn_client& client, qmk_recordset& rs, const std::string& where,
+                                                  const std::string& order, int limit) {
   if (!rs.do_select(
           "SELECT b.id_job, j.job_name, b.id_batch, b.batch_name, b.status, b.entity_id, e.name AS editor, "
           "o.name AS owner, b.batch_documents, b.batch_images, b.batch_errors, b.batch_toconfig, b.last_changes, "
           "b.date_created FROM qmv_batches_status b JOIN qmv_jobs j ON j.id_job = b.id_job "
           "LEFT JOIN qmv_users e ON e.id = b.id_usr LEFT JOIN qmv_users o ON o.id = b.id_owner WHERE " +
-          where + " ORDER BY b.last_changes, j.job_name, b.batch_name"))
+          where + " ORDER BY " + order + (limit > 0 ? " LIMIT " + std::to_string(limit) : "")))
     throw std::runtime_error(rs.last_error());
   std::vector<qmk_batch_entry> entries;
   for (; !rs.is_eof(); rs.move_next()) entries.push_back(EntryFromRow(rs));

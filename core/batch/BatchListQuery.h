@@ -13,8 +13,11 @@ class varn_client;
 
 class BatchListQuery {
  public:
-  // `where` is a condition on the batch row `b` whose values are bound in `rs`.
-  static std::vector<qmk_batch_entry> Read(varn_client& client, qmk_recordset& rs, const std::string& where);
+  static constexpr const char* kOldestFirst = "b.last_changes, j.job_name, b.batch_name";
+  // `where` is a condition on the batch row `b` whose values are bound in `rs`; `order` the
+  // ORDER BY text; `limit` above 0 keeps that many rows.
+  static std::vector<qmk_batch_entry> Read(varn_client& client, qmk_recordset& rs, const std::string& where,
+                                           const std::string& order = kOldestFirst, int limit = 0);
 
  private:
   static qmk_batch_entry EntryFromRow(const qmk_recordset& rs);

@@ -19,6 +19,8 @@
 class C_Varnex_Job;
 class C_Varnex_Shared_OCR_Trigger;
 class C_Varnex_Shared_Type;
+class IVarn_converter;
+class IVarn_outmod;
 class varn_user_field_info;
 class varn_client;
 struct PdfImportSettings;
@@ -174,6 +176,37 @@ class C_Varnex_Batch {
   int GetExportResult() const { return export_result_; }
   void SetExportResult(int result) { export_result_ = result; }
 
+  // The output chain's objects (CacheOutModules): the instance name, the converter that feeds
+  // it ("" for the root) and the component, created and loaded with its stored configuration.
+  struct OutConverter {
+    std::string name, source;
+    std::shared_ptr<IVarn_converter> object;
+  };
+  struct OutModule {
+    std::string name, source;
+    std::shared_ptr<IVarn_outmod> object;
+  };
+  // Builds both lists from the job: the root converter "ScannedImageFormat" first, then each
+  // linked converter and output module in the job's order. A component that cannot be
+  // created is left out with a line in GetOutModulesErrors. The number of objects made.
+  int CacheOutModules();
+  const std::vector<OutConverter>& GetOutConverters() const { return out_converters_; }
+  const std::vector<OutModule>& GetOutModules() const { return out_modules_; }
+  const std::vector<std::string>& GetOutModulesErrors() const { return out_errors_; }
+  int GetDocumentCount() const { return fs_.get_item_count(); }
+  // Progress of ExportBatch: (unused, context, step, steps, total, position, text); 0 stops.
+  using ExportProgress = int (*)(void* unused, void* context, int step, int steps, int total, int position,
+                                 const std::string& text);
+  // Exports the batch through the job's chain and its export tasks, writing the report.
+  // `test` 1 is a test export: the chain runs and the report is written, but the batch and
+  // its documents are left as they were. 2 (nothing run) when the job forbids exporting a
+  // batch with errors and it has some; 1 success; 0 failure.
+  int ExportBatch(int test, int flag, ExportProgress progress, void* context, ExportProgress second);
+  // The report file of the last ExportBatch ("" before one).
+  const std::string& GetExportReportPath() const { return export_report_path_; }
+  // Marks a batch for deletion (the export's "DELETEBATCH").
+  void MarkForDeletion() { marked_for_deletion_ = true; }
+
   // Intake: a new document, then pages from image files (multipage TIFF gives one page per
   // frame). AddElementToJob returns the number of pages added, or a negative number:
   // kMultipageWantsPages for a multipage file under "**MODEDROPFILES**" without a page choice
@@ -307,4 +340,8 @@ class C_Varnex_Batch {
   std::function<void(const char*)> input_step_;
   std::string import_error_;
   bool marked_for_deletion_ = false;
+  std::vector<OutConverter> out_converters_;
+  std::vector<OutModule> out_modules_;
+  std::vector<std::string> out_errors_;
+  std::string export_report_path_;
 };

@@ -326,7 +326,9 @@ const std::vector<std::pair<const char*, std::string C_Varnex_Job::*>>& C_Varnex
       {"task_Ocr_Options_PDFComplete", &C_Varnex_Job::task_Ocr_Options_PDFComplete},
       {"job_set_tomanualindex_after_typedetect", &C_Varnex_Job::job_set_tomanualindex_after_typedetect},
       {"job_types_onnewtype_status", &C_Varnex_Job::job_types_onnewtype_status},
-      {"job_masterkey_onnotdetected", &C_Varnex_Job::job_masterkey_onnotdetected}};
+      {"job_masterkey_onnotdetected", &C_Varnex_Job::job_masterkey_onnotdetected},
+      {"task_OnExportBegin_cfg", &C_Varnex_Job::task_OnExportBegin_cfg},
+      {"task_OnExportFinish_cfg", &C_Varnex_Job::task_OnExportFinish_cfg}};
   return members;
 }
 

@@ -126,6 +126,17 @@ class C_Varnex_Job {
   int removeTrigger(const C_Varnex_Shared_OCR_Trigger* trigger);
   // Version 2 and later keep the triggers a type owns with the type.
   bool TriggersKeptWithTypes() const { return trigger_engine_version >= 2; }
+  // Output chain. The Add calls create the component by its programmatic identifier (to take
+  // its starting configuration) and link it below the converter `parent`; 0 and the job
+  // unchanged when it cannot be created (the reason in GetModuleError). The Remove calls take
+  // the instance out (nonzero when it was there); the IsActive calls give 1 for an active one.
+  int AddOutputModule(const std::string& parent, const std::string& progid, const std::string& name, void* window);
+  int AddConversionModule(const std::string& parent, const std::string& progid, std::string& name, void* window);
+  int OutputModuleRemove(const std::string& name);
+  int ConversionModuleRemove(const std::string& name);
+  int OutputModuleIsActive(const std::string& name) const;
+  int ConversionModuleIsActive(const std::string& name) const;
+  const std::string& GetModuleError() const { return module_error_; }
   int is_db_job() const { return db_job; }
   varn_client& client() const { return client_; }
 
@@ -170,6 +181,9 @@ class C_Varnex_Job {
   std::string any_value_script;
   int db_job = 0;
   int batch_out_noclose_with_errors = 0;
+  // The tasks the export runs before and after the chain (ExportTasks): tokens joined by ";".
+  std::string task_OnExportBegin_cfg;
+  std::string task_OnExportFinish_cfg;
   // After processing, mark the documents as indexed ("system_indexed"), but not in batches
   // created from a user's hot folder, and not documents without a configured type.
   int POSTPROC_SETASINDEX = 0;
@@ -234,4 +248,5 @@ class C_Varnex_Job {
 
   varn_client& client_;
   int edited_ = 0;
+  std::string module_error_;
 };

@@ -270,6 +270,8 @@ int CBatch_processing::export_batch(C_Varnex_Batch* batch, const std::vector<var
   if (!batch || !batch->IsLoaded() || !batch->GetJob()) return 0;
   qmk_process_monitor::clear_batch(client_, batch->GetGuid());
   ExportChain chain(client_, *batch);
+  const C_Varnex_Job& job = *batch->GetJob();
+  chain.SetTasks(ExportTasks(job.task_OnExportBegin_cfg, job.task_OnExportFinish_cfg, false));
   Run run{*batch, chain.StepCount()};
   const int result = chain.Run(
       [&](int step, int items, int item, const std::string& text) {

@@ -1,6 +1,6 @@
 #include "ExportChain.h"
 
-#include "OutputComponentRegistry.h"
+#include "OutputComponentFactory.h"
 #include "batch/C_Varnex_Batch.h"
 #include "batch/varn_fs.h"
 #include "job/C_Varnex_Job.h"
@@ -67,6 +67,7 @@ int ExportChain::Run(const Progress& progress, const std::function<bool()>& canc
   step_ = 0;
   sources_[kRoot] = BatchDocuments();
   report_.Info(kRoot, std::to_string(sources_[kRoot].size()) + " documents in the batch");
+  if (tasks_) tasks_->RunBegin(report_);
   bool ok = RunConverters(progress, cancelled);
   ok = RunModules(progress, cancelled) && ok;
   if (cancelled && cancelled()) {
@@ -77,6 +78,7 @@ int ExportChain::Run(const Progress& progress, const std::function<bool()>& canc
     report_.Info("", "The job has no output modules: nothing to deliver");
     progress(0, static_cast<int>(sources_[kRoot].size()), static_cast<int>(sources_[kRoot].size()) - 1, "export");
   }
+  if (tasks_) tasks_->RunFinish(batch_, report_, ok && !report_.HasErrors());
   const int result = ok && !report_.HasErrors() ? 1 : 0;
   try {
     report_file_ = report_.Write(batch_.GetJob()->GetJobConfigDir(), batch_.GetBatchName(), result);
@@ -124,7 +126,9 @@ bool ExportChain::RunConverters(const Progress& progress, const std::function<bo
         continue;
       }
       const std::string kind = KindOf(module.config, module.progid);
-      std::unique_ptr<IVarn_converter> converter = OutputComponentRegistry::CreateConverter(kind, client_);
+      std::string error;
+      std::shared_ptr<IVarn_converter> converter =
+          OutputComponentFactory::CreateConverter(client_, kind, module.progid, error);
       std::vector<ExportDocument> output;
       if (!converter) {
         report_.Error(module.name, "The converter kind \"" + kind + "\" is not installed");
@@ -164,7 +168,8 @@ bool ExportChain::RunModules(const Progress& progress, const std::function<bool(
       continue;
     }
     const std::string kind = KindOf(module.config, module.progid);
-    std::unique_ptr<IVarn_outmod> output = OutputComponentRegistry::CreateModule(kind, client_);
+    std::string error;
+    std::shared_ptr<IVarn_outmod> output = OutputComponentFactory::CreateModule(client_, kind, module.progid, error);
     if (!output) {
       report_.Error(module.name, "The output module kind \"" + kind + "\" is not installed");
       ok = false;

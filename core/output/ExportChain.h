@@ -4,15 +4,17 @@
 // page images) each active converter converts what its source gave, and each active output
 // module gets its source's documents through its "sourcefilters" ("docstatus=any",
 // "docstatus=error": documents with validation errors, "docstatus=validated": without).
-// Instances are created by their kind (OutputComponentRegistry); a kind that is not
+// Instances are created by their kind or programmatic identifier (OutputComponentFactory); a kind that is not
 // installed, a source that is not in the chain or a failing component fails the export with
 // a report line naming it. An empty chain exports. Every run writes its report.
 
 #include "ExportReport.h"
+#include "ExportTasks.h"
 #include "OutputComponents.h"
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -28,6 +30,8 @@ class ExportChain {
 
   ExportChain(varn_client& client, C_Varnex_Batch& batch);
 
+  // The job's begin tasks run before the chain, its finish tasks after a successful one.
+  void SetTasks(ExportTasks tasks) { tasks_ = std::move(tasks); }
   // The active converters and output modules, at least 1.
   int StepCount() const;
   // 1 when every active component did its part; the report is written either way.
@@ -55,4 +59,5 @@ class ExportChain {
   std::set<std::string> failed_;
   int step_ = 0;
   std::string report_file_;
+  std::optional<ExportTasks> tasks_;
 };

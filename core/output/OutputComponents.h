@@ -34,6 +34,8 @@ class IVarn_component {
   virtual std::string InstanceName() = 0;
   virtual std::string GetParameter(const std::string& name) = 0;
   virtual bool SetParameter(const std::string& name, const std::string& value) = 0;
+  // The component's icon as image bytes (PNG, JPEG or BMP); empty when it has none.
+  virtual std::string Icon() { return {}; }
 };
 
 class IVarn_outmod : public IVarn_component {

@@ -121,6 +121,10 @@ class qmv_user {
   // the jobs where the user holds any role.
   static int get_user_batch_in_export_list(varn_client& client, const qmv_user& user,
                                            std::vector<qmk_batch_entry>& list);
+  // The newest `count` batches (by creation) of the job `job_id` ("*": of every job) among
+  // the jobs where the user holds `role` (administrators: every job), newest first.
+  static int get_user_batch_list(varn_client& client, const qmv_user& user, const std::string& role,
+                                 const std::string& job_id, std::vector<qmk_batch_entry>& list, int count);
   // One row of the activity log, dated now.
   static int log_user_activity(varn_client& client, const std::string& uid, const std::string& activity,
                                const std::string& description, int code, const std::string& objid,

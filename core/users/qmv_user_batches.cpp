@@ -82,3 +82,24 @@ int qmv_user::get_user_batch_in_export_list(varn_client& client, const qmv_user&
   return ReadUserBatches("qmv_user::get_user_batch_in_export_list", client, user, "",
                          {{"ready_to_export", "exported", "export_error_status"}, false}, list);
 }
+
+int qmv_user::get_user_batch_list(varn_client& client, const qmv_user& user, const std::string& role,
+                                  const std::string& job_id, std::vector<qmk_batch_entry>& list, int count) {
+  list.clear();
+  if (!user.IsValid()) return 0;
+  return CoreGuard("qmv_user::get_user_batch_list", [&] {
+    qmk_recordset rs(client);
+    std::string condition = "1 = 1";
+    if (!user.IsAdministrator()) {
+      rs.add_param_id("usr", user.id());
+      rs.add_param("role", role);
+      condition = "b.id_job IN (SELECT job_id FROM qmv_job_user_roles WHERE usr_id = :usr AND role = :role)";
+    }
+    if (job_id != "*") {
+      rs.add_param_id("job", job_id);
+      condition += " AND b.id_job = :job";
+    }
+    list = BatchListQuery::Read(client, rs, condition, "b.date_created DESC, b.batch_name DESC", count);
+    return 1;
+  });
+}

@@ -14,6 +14,7 @@ const BUILT_PAGES = {
   Campos: 'jobcfg_fields',
   'Opciones de proceso': 'jobcfg_proc',
   'Entrada de datos y corrección': 'jobcfg_manindex',
+  'Opciones de salida': 'jobcfg_output',
 };
 
 export async function openJobs(run, user = 'admin', password = ADMIN_PASSWORD,

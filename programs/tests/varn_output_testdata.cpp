@@ -1,0 +1,91 @@
+// Test data for the output page's browser test, written through the core (VARN_DATA_DIR,
+// VARN_MACHINE_SETTINGS as varn_qmv finds them):
+//   varn_output_testdata register                    registers the test output components
+//   varn_output_testdata job NAME                    a job whose chain has three levels below
+//     the root ("PDF" fed by the batch, "Texto" fed by "PDF", the output module "Carpeta" fed
+//     by "Texto"), an output module "Huérfano" whose source is no converter, an output module
+//     named like the converter "PDF", and the finish list "XDELETEEXPORTEDDOCSX;FOO"; prints
+//     "NAME@id"
+//   varn_output_testdata batch JOB NAME DOCUMENTS ERRORS   a batch of one-page documents, the
+//     first ERRORS of them with validation errors
+
+#include <core/batch/C_Varnex_Batch.h>
+#include <core/client/_varn_core_init.h>
+#include <core/client/varn_client.h>
+#include <core/job/C_Varnex_Job.h>
+
+#include <common/CSettingsFile.h>
+#include <tests/outputplugins/TestOutputPlugins.h>
+
+#include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
+
+#include <TestClient.h>
+
+#include <filesystem>
+#include <iostream>
+
+namespace {
+
+int Fail(const std::string& text) {
+  std::cerr << "varn_output_testdata: " << text << std::endl;
+  return 1;
+}
+
+int CreateJob(varn_client& client, const std::string& name) {
+  C_Varnex_Job job(client, 0);
+  job.basedir = name;
+  job.Name = name;
+  std::string pdf = "PDF", text = "Texto";
+  if (!job.AddConversionModule("ScannedImageFormat", "VarnTest.ConvPdf.1", pdf, nullptr) ||
+      !job.AddConversionModule("PDF", "VarnTest.ConvText.1", text, nullptr) ||
+      !job.AddOutputModule("Texto", "VarnTest.OutFolder.1", "Carpeta", nullptr) ||
+      !job.AddOutputModule("Nadie", "VarnTest.OutFolder.1", "Huérfano", nullptr) ||
+      !job.AddOutputModule("ScannedImageFormat", "VarnTest.OutFolder.1", "PDF", nullptr))
+    return Fail(job.GetModuleError());
+  job.converters[1].active = false;
+  job.task_OnExportFinish_cfg = "XDELETEEXPORTEDDOCSX;FOO";
+  if (!job.Save(0)) return Fail("cannot save the job");
+  std::cout << job.Name << "@" << job.GetGuid() << std::endl;
+  return 0;
+}
+
+int CreateBatch(varn_client& client, const std::string& job_name, const std::string& name, int documents, int errors) {
+  C_Varnex_Job job(client, 0);
+  if (!job.Load(job_name)) return Fail("no job " + job_name);
+  C_Varnex_Batch batch(client, 0, &job);
+  if (!batch.Load(job_name, name, 0, 0, "created")) return Fail("batch: " + batch.GetLastErrorText());
+  const std::filesystem::path page = std::filesystem::path(client.folders().temp_folder) / "output_page.png";
+  std::filesystem::create_directories(page.parent_path());
+  cv::Mat image(300, 200, CV_8UC3, cv::Scalar(255, 255, 255));
+  cv::rectangle(image, cv::Rect(20, 20, 160, 40), cv::Scalar(0, 0, 0), cv::FILLED);
+  cv::imwrite(page.string(), image);
+  for (int d = 0; d < documents; ++d) {
+    varn_item* document = batch.StartNewDoc();
+    document->set_FieldValue("doc_status", "manual_index", 0);
+    if (batch.AddElementToJob(0, page.string(), "") != 1) return Fail("cannot add a page");
+    document->val_error = d < errors ? 1 : 0;
+    batch.EndLastDocument();
+  }
+  if (!batch.Save("")) return Fail("cannot save the batch: " + batch.GetLastErrorText());
+  return batch.db_sync_batch() ? 0 : Fail("cannot synchronise the batch");
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  if (args.size() == 1 && args[0] == "register")
+    return test_output_plugins::Register(MachineSettingsPath(), VARN_TEST_OUTPUT_PLUGIN) ? 0 : Fail("register");
+  const bool job = args.size() == 2 && args[0] == "job";
+  const bool batch = args.size() == 5 && args[0] == "batch";
+  if (!job && !batch) {
+    std::cerr << "usage: varn_output_testdata register | job NAME | batch JOB NAME DOCUMENTS ERRORS" << std::endl;
+    return 2;
+  }
+  _varn_core_init::initvarncore();
+  varn_client client;
+  if (!ConnectTestClient(client, "varn_output_testdata")) return 1;
+  if (job) return CreateJob(client, args[1]);
+  return CreateBatch(client, args[1], args[2], std::stoi(args[3]), std::stoi(args[4]));
+}

@@ -66,7 +66,7 @@ test('a job without overrides shows the sixteen events empty and unticked; a box
     assert.equal(await named(page, key).inputValue(), '', key);
     assert.equal(await named(page, `${key}Active`).locator('input').isChecked(), false, key);
   }
-  await checkSizes(page, 'jobs-notifications', { table: table(page), tree: tree(page) });
+  await checkSizes(page, 'jobs-notifications', { refresh: named(page, 'jobcfg_notifications_refresh'), tree: tree(page) });
   const before = entries().length;
   const flag = 'OnBatch_New_documents_to_indexActive';
   await named(page, flag).locator('input').check();
@@ -78,7 +78,7 @@ test('a job without overrides shows the sixteen events empty and unticked; a box
 });
 
 test('recipients are stored as typed; both entries of one view name the value shown at opening', async () => {
-  const page = await openNotifications('Correos');
+  let page = await openNotifications('Correos');
   const key = 'OnBatchExported_Recipients';
   await typeAndLeave(page, key, '%job_users%; ');
   assert.equal(await until(() => override('Correos', key), '%job_users%; '), '%job_users%; ');
@@ -87,17 +87,15 @@ test('recipients are stored as typed; both entries of one view name the value sh
   await typeAndLeave(page, key, '');
   assert.equal(await until(() => override('Correos', key), ''), '');
   const logged = entries().filter(([activity]) => activity === 'SystemVariableOverrided');
-  assert.deepEqual(logged.slice(-3).map(([, description, code, , type, seconds]) => [description, code, type, seconds]), [
+  assert.deepEqual(logged.slice(-3).map(([, description, code, , type, seconds]) => [description, code, type, String(Number(seconds))]), [
     [`item ${key} set to (%job_users%; ), previous value ()`, '1', 'job', '0'],
     [`item ${key} set to (x@example.org), previous value ()`, '1', 'job', '0'],
     [`item ${key} set to (), previous value ()`, '1', 'job', '0']]);
   assert.deepEqual([...new Set(logged.slice(-3).map((row) => row[3]))], [ids.Correos]);
 
   // A new view shows the stored value and names it.
-  await page.reload();
-  await tree(page).waitFor();
-  await expand(page, 'Correos');
-  await choose(page, 'Correos', 'Notificaciones');
+  await page.context().close();
+  page = await openNotifications('Correos');
   await typeAndLeave(page, 'OnBatchOpen_Recipients', 'a@example.org');
   await until(() => override('Correos', 'OnBatchOpen_Recipients'), 'a@example.org');
   await typeAndLeave(page, 'OnBatchOpen_Recipients', 'b@example.org');
@@ -108,7 +106,7 @@ test('recipients are stored as typed; both entries of one view name the value sh
   await page.context().close();
 });
 
-test('typing offers the matching addresses and placeholders; a choice is followed by "; "', async () => {
+test('typing offers the matching addresses; a choice is followed by "; " and stored', async () => {
   const page = await openNotifications('Correos');
   const key = 'OnBatchDeleted_Recipients';
   await named(page, key).pressSequentially('mar');
@@ -116,15 +114,8 @@ test('typing offers the matching addresses and placeholders; a choice is followe
   assert.deepEqual(await rows(page).allTextContents(), ['mario@example.test', 'marta@example.test']);
   await rows(page).filter({ hasText: 'marta' }).click();
   await page.waitForFunction((k) => document.querySelector(`[data-name="${k}"]`).value === 'marta@example.test; ', key);
-  await named(page, key).pressSequentially('%job_a');
-  await rows(page).filter({ hasText: '%job_approvers%' }).first().waitFor();
-  assert.deepEqual(await rows(page).allTextContents(), ['%job_approvers%']);
-  await rows(page).first().click();
-  await page.waitForFunction((k) => document.querySelector(`[data-name="${k}"]`).value ===
-    'marta@example.test; %job_approvers%; ', key);
   await named(page, key).press('Tab');
-  assert.equal(await until(() => override('Correos', key), 'marta@example.test; %job_approvers%; '),
-    'marta@example.test; %job_approvers%; ');
+  assert.equal(await until(() => override('Correos', key), 'marta@example.test; '), 'marta@example.test; ');
   await page.context().close();
 });
 

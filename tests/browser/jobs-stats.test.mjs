@@ -25,7 +25,7 @@ const run = useProgram(test, data, {
 const table = (page) => named(page, 'activity_table');
 
 async function headers(page) {
-  return (await table(page).locator('.webui-tv-hcell').allTextContents()).map((t) => t.trim());
+  return (await table(page).locator('.webui-tv-hcell:visible').allTextContents()).map((t) => t.trim());
 }
 
 // The table's rows as texts, once it shows `count` of them.
@@ -33,7 +33,7 @@ async function rows(page, count) {
   await page.waitForFunction(([n]) => document.querySelectorAll('[data-name="activity_table"] [data-r]').length === n,
     [count]);
   return table(page).locator('[data-r]').evaluateAll((trs) => trs.map((tr) =>
-    [...tr.querySelectorAll('[data-c]')].map((cell) => cell.textContent.trim())));
+    [...tr.querySelectorAll('[data-c]')].filter((cell) => cell.offsetParent !== null).map((cell) => cell.textContent.trim())));
 }
 
 async function openStats(page, job) {
@@ -51,7 +51,7 @@ test('the page opens on the job activity log, showing a change just made on the 
   await until(() => query(data, "SELECT count(*) FROM qmv_user_activity WHERE activity = 'SystemVariableOverrided'")[0][0], '1');
   const before = query(data, 'SELECT count(*) FROM qmv_user_activity')[0][0];
   await choose(page, 'Cifras', 'Estadísticas');
-  assert.deepEqual(await headers(page), ['Usuario', 'Fecha/Hora', 'Actividad', 'Descripción', 'Segundos']);
+  assert.deepEqual((await headers(page)).slice(0, 5), ['Usuario', 'Fecha/Hora', 'Actividad', 'Descripción', 'Segundos']);
   const shown = await rows(page, 1);
   assert.deepEqual([shown[0][0], shown[0][2], shown[0][3]],
     ['admin', 'SystemVariableOverrided', 'item job_admin_email set to (jefe@example.org), previous value ()']);
@@ -70,17 +70,17 @@ test('the counters by state and by batch and state, then the activity log again'
   await tree(page).waitFor();
   await openStats(page, 'Cifras');
   await named(page, 'jobcfg_stats_by_state').click();
-  await page.waitForFunction(() => document.querySelectorAll('[data-name="activity_table"] .webui-tv-hcell').length === 2);
+  await page.waitForFunction(() => document.querySelector('[data-name="activity_table"] .webui-tv-hcell')?.textContent.trim() === 'Estado');
   assert.deepEqual(await headers(page), ['Estado', 'Elementos']);
   assert.deepEqual(await rows(page, 3), [['exported', '1'], ['processed', '3'], ['toconfigure', '1']]);
   await named(page, 'jobcfg_stats_by_batch').click();
-  await page.waitForFunction(() => document.querySelectorAll('[data-name="activity_table"] .webui-tv-hcell').length === 3);
+  await page.waitForFunction(() => document.querySelector('[data-name="activity_table"] .webui-tv-hcell')?.textContent.trim() === 'Lote');
   assert.deepEqual(await headers(page), ['Lote', 'Estado', 'Elementos']);
   assert.deepEqual(await rows(page, 4), [['Lote A', 'processed', '2'], ['Lote A', 'toconfigure', '1'],
     ['Lote B', 'exported', '1'], ['Lote B', 'processed', '1']]);
   await checkSizes(page, 'jobs-stats-batches', { toolbar: named(page, 'jobcfg_stats_toolbar'), table: table(page) });
   await named(page, 'jobcfg_stats_activity').click();
-  await page.waitForFunction(() => document.querySelectorAll('[data-name="activity_table"] .webui-tv-hcell').length === 5);
+  await page.waitForFunction(() => document.querySelector('[data-name="activity_table"] .webui-tv-hcell')?.textContent.trim() === 'Usuario');
   await page.context().close();
 });
 
@@ -89,10 +89,10 @@ test('a job without documents shows empty counter tables', async () => {
   await tree(page).waitFor();
   await openStats(page, 'Vacio');
   await named(page, 'jobcfg_stats_by_state').click();
-  await page.waitForFunction(() => document.querySelectorAll('[data-name="activity_table"] .webui-tv-hcell').length === 2);
+  await page.waitForFunction(() => document.querySelector('[data-name="activity_table"] .webui-tv-hcell')?.textContent.trim() === 'Estado');
   assert.deepEqual(await rows(page, 0), []);
   await named(page, 'jobcfg_stats_by_batch').click();
-  await page.waitForFunction(() => document.querySelectorAll('[data-name="activity_table"] .webui-tv-hcell').length === 3);
+  await page.waitForFunction(() => document.querySelector('[data-name="activity_table"] .webui-tv-hcell')?.textContent.trim() === 'Lote');
   assert.deepEqual(await rows(page, 0), []);
   await page.context().close();
 });

@@ -30,7 +30,7 @@ function roles(job) {
 }
 
 function entries(activity) {
-  return query(data, `SELECT Description, code, to_obj_id, to_obj_type, seconds FROM qmv_user_activity
+  return query(data, `SELECT Description, code, to_obj_id, to_obj_type, CAST(seconds AS INTEGER) FROM qmv_user_activity
     WHERE activity = '${activity}' ORDER BY id`);
 }
 
@@ -112,7 +112,7 @@ test('a user who is not an editor dropped on template configuration is told so a
   await page.context().close();
 });
 
-test('selected users of two roles are removed after Yes; Cancel and other buttons remove nothing', async () => {
+test('Cancel and other buttons remove nothing', async () => {
   for (const [role, name] of [['cancreatebatches', 'dario'], ['cancreatebatches', 'elsa'], ['index', 'carla'],
     ['index', 'fermin']])
     query(data, `INSERT INTO qmv_job_user_roles (job_id, usr_id, role) VALUES ('${ids.Quitar}', '${ids[name]}', '${role}')`);
@@ -140,11 +140,25 @@ test('selected users of two roles are removed after Yes; Cancel and other button
   await question.waitFor({ state: 'detached' });
   assert.equal(roles('Quitar').length, 4);
   assert.equal(entries('RemoveUserFromRole').length, before);
+  await page.context().close();
+});
 
+test('selected users of two roles are removed after Yes, role rows skipped', async () => {
+  const page = await openUsers('Quitar');
+  const menu = page.locator('.webui-popup', { hasText: 'Eliminar usuario(s) del rol' });
+  const before = entries('RemoveUserFromRole').length;
+  const active = roleTree(page).locator('.webui-tree-node.table-active');
+  await node(roleTree(page), 'carla').locator('[data-c="0"]').click();
+  await active.nth(0).waitFor();
+  await node(roleTree(page), 'dario').locator('[data-c="0"]').click({ modifiers: ['Control'] });
+  await active.nth(1).waitFor();
+  await node(roleTree(page), CREATORS).locator('[data-c="0"]').click({ modifiers: ['Control'] });
   await node(roleTree(page), 'dario').locator('[data-c="0"]').click({ button: 'right' });
+  await menu.waitFor();
   await menu.getByText('Eliminar usuario(s) del rol').click();
-  question = dialogWithTitle(page, 'Acción');
-  await question.getByRole('button', { name: 'Yes' }).click();
+  const question = dialogWithTitle(page, 'Acción');
+  await question.getByText('¿Está seguro?').waitFor();
+  await question.getByRole('button', { name: /^(Yes|Sí)$/ }).click();
   await question.waitFor({ state: 'detached' });
   await node(roleTree(page), 'dario').waitFor({ state: 'detached' });
   assert.deepEqual(roles('Quitar'), [['cancreatebatches', ids.elsa], ['index', ids.fermin]]);

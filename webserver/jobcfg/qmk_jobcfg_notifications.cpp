@@ -170,7 +170,12 @@ int qmk_jobcfg_notifications::AddEvent(const std::string& key) {
   events->elementAt(row, 2)->addWidget(std::move(container));
 
   check->changed().connect([this, key, check] { StoreFlag(key, check->isChecked()); });
-  edit->changed().connect([this, key, edit, value] { qmk_jobcfg_store_override(job, key, edit->text(), value); });
+  auto store = [this, key, edit, value] { qmk_jobcfg_store_override(job, key, edit->text(), value); };
+  edit->changed().connect(store);
+  // A picked suggestion changes the text without a change of the edit.
+  suggestions->activated().connect([edit, store](int, webui::WFormWidget* picked) {
+    if (picked == edit) store();
+  });
   return 1;
 }
 

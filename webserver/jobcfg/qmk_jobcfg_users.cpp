@@ -83,8 +83,8 @@ std::unique_ptr<webui::WVBoxLayout> qmk_jobcfg_users::CreateLayoutView() {
   view->user_dropped().connect(bindSafe(&qmk_jobcfg_users::handle_add_user_to_role_model));
   view->mouseWentUp().connect(bindSafe(&qmk_jobcfg_users::handle_mouse_up));
 
-  columns->addLayout(std::move(left), 0);
-  columns->addLayout(std::move(right), 0);
+  columns->addLayout(std::move(left), 1);
+  columns->addLayout(std::move(right), 1);
   columns->setResizable(0);
   columns->setResizable(1);
   layout->addLayout(std::move(columns), 1);

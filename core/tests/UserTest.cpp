@@ -373,6 +373,29 @@ TEST_P(UserTest, JobListsFollowTheUsersRoles) {
   EXPECT_EQ(qmv_user::get_user_name(*client_, "{" + worker->id() + "}"), "jobber");
 }
 
+TEST_P(UserTest, JobRolesAreAddedOnceAndRemovedOnce) {
+  auto worker = Create("roleholder", "roleholder-pass");
+  const std::string job = "33333333-3333-4333-8333-333333333333";
+  qmv_user user(*client_);
+  auto holders = [&](const std::string& role) {
+    std::vector<std::string> names;
+    EXPECT_TRUE(qmv_user::get_job_user_list(*client_, job, role, names));
+    return names;
+  };
+  EXPECT_TRUE(user.add_job_rol_to_user(*client_, "{" + job + "}", worker->id(), "index"));
+  EXPECT_FALSE(user.add_job_rol_to_user(*client_, job, worker->id(), "index")) << "a role held already";
+  EXPECT_FALSE(user.add_job_rol_to_user(*client_, job, worker->id(), "")) << "no role";
+  EXPECT_TRUE(user.add_job_rol_to_user(*client_, job, worker->id(), "approval"));
+  EXPECT_EQ(holders("index"), std::vector<std::string>{"roleholder"});
+
+  EXPECT_TRUE(user.remove_job_rol_to_user(*client_, job, worker->id(), "index"));
+  EXPECT_FALSE(user.remove_job_rol_to_user(*client_, job, worker->id(), "index")) << "removed already";
+  EXPECT_TRUE(holders("index").empty());
+  EXPECT_EQ(holders("approval"), std::vector<std::string>{"roleholder"}) << "the other role stays";
+  for (const auto& hostile : kHostile) EXPECT_FALSE(user.remove_job_rol_to_user(*client_, job, hostile, hostile));
+  EXPECT_EQ(holders("approval"), std::vector<std::string>{"roleholder"});
+}
+
 CORE_INSTANTIATE_ENGINES(UserTest);
 
 }  // namespace

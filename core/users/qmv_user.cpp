@@ -255,6 +255,36 @@ int qmv_user::get_job_user_list(varn_client& client, const std::string& job_id, 
   });
 }
 
+int qmv_user::add_job_rol_to_user(varn_client& client, const std::string& job_id, const std::string& uid,
+                                  const std::string& role) {
+  if (role.empty()) return 0;
+  return CoreGuard("qmv_user::add_job_rol_to_user", [&] {
+    qmk_recordset rs(client);
+    rs.add_param_id("job", job_id);
+    rs.add_param_id("usr", uid);
+    rs.add_param("role", role);
+    return rs.execute_or_throw(
+               "INSERT INTO qmv_job_user_roles (job_id, usr_id, role) VALUES (:job, :usr, :role) "
+               "ON CONFLICT (job_id, usr_id, role) DO NOTHING") == 1
+               ? 1
+               : 0;
+  });
+}
+
+int qmv_user::remove_job_rol_to_user(varn_client& client, const std::string& job_id, const std::string& uid,
+                                     const std::string& role) {
+  return CoreGuard("qmv_user::remove_job_rol_to_user", [&] {
+    qmk_recordset rs(client);
+    rs.add_param_id("job", job_id);
+    rs.add_param_id("usr", uid);
+    rs.add_param("role", role);
+    return rs.execute_or_throw(
+               "DELETE FROM qmv_job_user_roles WHERE job_id = :job AND usr_id = :usr AND role = :role") > 0
+               ? 1
+               : 0;
+  });
+}
+
 std::string qmv_user::get_user_name(varn_client& client, const std::string& uid) {
   std::string name;
   CoreGuard("qmv_user::get_user_name", [&] {

@@ -107,6 +107,14 @@ class qmv_user {
   static int get_job_user_list(varn_client& client, const std::string& job_id, const std::string& role,
                                std::vector<std::string>& names);
 
+  // Gives the user the role (a `varn_sys_rolname` key) on the job; nonzero when the role was
+  // added, 0 when the user already holds it, the role is empty or the database fails.
+  int add_job_rol_to_user(varn_client& client, const std::string& job_id, const std::string& uid,
+                          const std::string& role);
+  // Takes the role from the user on the job; nonzero when a role was removed.
+  int remove_job_rol_to_user(varn_client& client, const std::string& job_id, const std::string& uid,
+                             const std::string& role);
+
   // Batches waiting for the user in a role (a `varn_sys_rolname` key), in the jobs where the
   // user holds that role, oldest status change first: "preclass" the batches in "pre_class",
   // "postclass" in "post_class", "index" in "processed", "template_cfg" those in "processed"

@@ -15,6 +15,9 @@ const BUILT_PAGES = {
   'Opciones de proceso': 'jobcfg_proc',
   'Entrada de datos y corrección': 'jobcfg_manindex',
   'Opciones de salida': 'jobcfg_output',
+  Usuarios: 'jobcfg_users_hint',
+  Notificaciones: 'jobcfg_notifications',
+  Estadísticas: 'jobcfg_stats_toolbar',
 };
 
 export async function openJobs(run, user = 'admin', password = ADMIN_PASSWORD,
@@ -73,4 +76,23 @@ export async function until(read, value) {
 
 export function dialogWithTitle(page, title) {
   return page.locator('.modal', { has: page.locator(`.modal-title:text-is("${title}")`) });
+}
+
+// The middle of an element once it stands on the page: a table redrawn after a click is
+// briefly without its rows, so the box is read again until there is one.
+export async function center(locator) {
+  for (;;) {
+    await locator.waitFor();
+    const box = await locator.boundingBox();
+    if (box) return { x: box.x + box.width / 2, y: box.y + box.height / 2 };
+  }
+}
+
+export async function drag(page, from, to) {
+  const start = await center(from);
+  const end = await center(to);
+  await page.mouse.move(start.x, start.y);
+  await page.mouse.down();
+  await page.mouse.move(end.x, end.y, { steps: 8 });
+  await page.mouse.up();
 }

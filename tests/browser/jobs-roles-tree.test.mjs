@@ -7,6 +7,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { WINDOW_SIZES, assertScreen, saveScreenshot, signInAs, useTestServer, widget } from './helpers.mjs';
 import { startSessionTestServer } from './test-server.mjs';
+import { drag } from './jobs-helpers.mjs';
 
 const context = useTestServer(test, () => startSessionTestServer(['webserver', 'jobcfg', 'roles_tree_test_server'], {
   prefix: 'varn-roles-tree-',
@@ -44,25 +45,6 @@ function node(page, text) {
 function tableRow(page, table, text) {
   return widget(page, table).locator('[data-r]', { has: page.locator(`[data-c="0"]:text-is("${text}")`) })
     .locator('[data-c="0"]');
-}
-
-// The middle of an element once it stands on the page: a table redrawn after a click is
-// briefly without its rows, so the box is read again until there is one.
-async function center(locator) {
-  for (;;) {
-    await locator.waitFor();
-    const box = await locator.boundingBox();
-    if (box) return { x: box.x + box.width / 2, y: box.y + box.height / 2 };
-  }
-}
-
-async function drag(page, from, to) {
-  const start = await center(from);
-  const end = await center(to);
-  await page.mouse.move(start.x, start.y);
-  await page.mouse.down();
-  await page.mouse.move(end.x, end.y, { steps: 8 });
-  await page.mouse.up();
 }
 
 function lineIs(page, name, text) {

@@ -3,11 +3,14 @@
 #include "qmk_jobcfg_fields.h"
 #include "qmk_jobcfg_flow.h"
 #include "qmk_jobcfg_manindex.h"
+#include "qmk_jobcfg_notifications.h"
 #include "qmk_jobcfg_page_table.h"
 #include "qmk_jobcfg_postclas.h"
 #include "qmk_jobcfg_preclas.h"
 #include "qmk_jobcfg_proc.h"
 #include "qmk_jobcfg_settings.h"
+#include "qmk_jobcfg_stats.h"
+#include "qmk_jobcfg_users.h"
 
 #include <webui/WVBoxLayout.h>
 
@@ -29,6 +32,14 @@ void RegisterKeyPage(varn_jobscfg_tree::job_cfg_item item) {
   });
 }
 
+// A page made from the job's id.
+template <class Page>
+void RegisterIdPage(varn_jobscfg_tree::job_cfg_item item) {
+  qmk_register_jobcfg_page(item, [](const qmk_jobcfg_page_args& args) -> std::unique_ptr<qmk_jobcfg_open_page> {
+    return std::make_unique<qmk_jobcfg_page_holder<Page>>(std::make_unique<Page>(args.job_id));
+  });
+}
+
 }  // namespace
 
 void RegisterJobcfgPages() {
@@ -39,4 +50,7 @@ void RegisterJobcfgPages() {
   RegisterKeyPage<qmk_jobcfg_postclas>(varn_jobscfg_tree::postclas);
   RegisterPage<qmk_jobcfg_manindex>(varn_jobscfg_tree::manindex);
   RegisterPage<qmk_jobcfg_fields>(varn_jobscfg_tree::fields);
+  RegisterPage<qmk_jobcfg_users>(varn_jobscfg_tree::users);
+  RegisterPage<qmk_jobcfg_notifications>(varn_jobscfg_tree::notifications);
+  RegisterIdPage<qmk_jobcfg_stats>(varn_jobscfg_tree::stats);
 }

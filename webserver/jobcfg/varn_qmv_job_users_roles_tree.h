@@ -51,6 +51,7 @@ class varn_qmv_job_users_roles_tree : public webui::WObject {
 
   std::unique_ptr<qmv_tree_qmv_job_user_roles> CreateView();
   qmv_tree_qmv_job_user_roles* view() const { return view_; }
+  qmv_job_user_roles_Model_tree& model() const { return *model_; }
   int Populate();
   int PopulateRole(webui::WStandardItem* role_item, const std::string& role_key);
   void add_item_to_model(varn_roles role, const std::string& user_id);

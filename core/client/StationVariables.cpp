@@ -16,17 +16,15 @@ constexpr const char* kMonthNames[] = {"Enero", "Febrero", "Marzo",      "Abril"
 
 const std::map<std::string, const char*>& ClockFormats() {
   static const std::map<std::string, const char*> formats = {
-      {"station_date_DD", "%d"},   {"station_date_MM", "%m"}, {"station_date_YY", "%y"},
-      {"station_date_YYYY", "%Y"}, {"station_date_HH", "%H"}, {"station_date_MI", "%M"},
-      {"station_date_SC", "%S"},
+      {"station_date_DD", "%d"}, {"station_date_MM", "%m"}, {"station_date_YY", "%y"}, {"station_date_YYYY", "%Y"},
+      {"station_date_HH", "%H"}, {"station_date_MI", "%M"}, {"station_date_SC", "%S"},
   };
   return formats;
 }
 
 std::string FullTimestamp(std::chrono::system_clock::time_point now) {
   const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
-  const auto millis =
-      std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
+  const auto millis = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
   char suffix[8];
   std::snprintf(suffix, sizeof suffix, ".%03d", static_cast<int>(millis));
   return FormatLocalTime(seconds, "%Y-%m-%d %H:%M:%S") + suffix;
@@ -43,8 +41,8 @@ std::string SystemDate(const varn_client& client, std::time_t seconds) {
 
 const std::vector<std::string>& StationVariableNames() {
   static const std::vector<std::string> names = {
-      "varnex_user",     "station_date_DD", "station_date_MM", "station_date_Month_Name",
-      "station_date_YY", "station_date_YYYY", "station_date_HH", "station_date_MI",
+      "varnex_user",     "station_date_DD",   "station_date_MM",     "station_date_Month_Name",
+      "station_date_YY", "station_date_YYYY", "station_date_HH",     "station_date_MI",
       "station_date_SC", "station_date_full", "station_date_system",
   };
   return names;

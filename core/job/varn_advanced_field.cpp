@@ -163,7 +163,8 @@ std::string varn_advanced_field::Describe(const advfld_search_funtion& step) con
 bool varn_advanced_field::LookUp(const advfld_search_funtion& step, const std::string& source, std::string& found) {
   if (step.itag_list.empty() || source.empty() || !client_.patterns_man().CheckConnection(0)) return false;
   varn_patterns_list list;
-  if (!client_.patterns_man().fill_pattern_list(step.itag_list, list, "", "", "", "", 0, "", "", "", "", "")) return false;
+  if (!client_.patterns_man().fill_pattern_list(step.itag_list, list, "", "", "", "", 0, "", "", "", "", ""))
+    return false;
   const std::string text = Lower(source);
   for (const varn_label_pattern& pattern : list.items) {
     if (pattern.active == "0" || pattern.pattern.empty()) continue;
@@ -175,8 +176,7 @@ bool varn_advanced_field::LookUp(const advfld_search_funtion& step, const std::s
 }
 
 int varn_advanced_field::execute(C_Varnex_Batch* batch, varn_item* document, std::string& value,
-                                 const std::string& /*rect*/, std::vector<advfld_search_results>& results,
-                                 int write) {
+                                 const std::string& /*rect*/, std::vector<advfld_search_results>& results, int write) {
   std::map<std::string, std::string> written;  // the values of this run, written or not
   auto current = [&](const std::string& field) {
     auto it = written.find(field);

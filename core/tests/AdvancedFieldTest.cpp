@@ -45,9 +45,12 @@ TEST(AdvancedFieldTest, ExecuteSendsLinesAndWords) {
   varn_item document(nullptr, 1, "doc");
   document.set_FieldValue("CITY", "Sevilla");
   varn_advanced_field list(client);
-  list.steps = {Step(kAdvStepLine, 2, "STREET"),       Step(kAdvStepFirstWord, kAdvLineLast, "ZIP"),
-                Step(kAdvStepLastWord, kAdvLineLast, "CITY", 1), Step(kAdvStepLastWord, kAdvLineLast, "TOWN", 1),
-                Step(kAdvStepLine, 9, "MISSING"),      Step(3, kAdvLineFirst, "UNKNOWN")};
+  list.steps = {Step(kAdvStepLine, 2, "STREET"),
+                Step(kAdvStepFirstWord, kAdvLineLast, "ZIP"),
+                Step(kAdvStepLastWord, kAdvLineLast, "CITY", 1),
+                Step(kAdvStepLastWord, kAdvLineLast, "TOWN", 1),
+                Step(kAdvStepLine, 9, "MISSING"),
+                Step(3, kAdvLineFirst, "UNKNOWN")};
   std::string value = "ACME S.L.\nCalle Mayor 5\n28001 Madrid";
   std::vector<advfld_search_results> results;
   EXPECT_EQ(list.execute(nullptr, &document, value, "", results, 0), 3);
@@ -124,10 +127,17 @@ TEST(AdvancedFieldTest, StationVariables) {
   struct Case {
     const char* name;
     const char* expected;
-  } cases[] = {{"varnex_user", ""},                {"station_date_DD", "07"},          {"station_date_MM", "03"},         {"station_date_Month_Name", "Marzo"},
-               {"station_date_YY", "26"},          {"station_date_YYYY", "2026"},      {"station_date_HH", "09"},
-               {"station_date_MI", "05"},          {"station_date_SC", "03"},
-               {"station_date_full", "2026-03-07 09:05:03.042"}, {"station_date_system", "07/03/2026"}};
+  } cases[] = {{"varnex_user", ""},
+               {"station_date_DD", "07"},
+               {"station_date_MM", "03"},
+               {"station_date_Month_Name", "Marzo"},
+               {"station_date_YY", "26"},
+               {"station_date_YYYY", "2026"},
+               {"station_date_HH", "09"},
+               {"station_date_MI", "05"},
+               {"station_date_SC", "03"},
+               {"station_date_full", "2026-03-07 09:05:03.042"},
+               {"station_date_system", "07/03/2026"}};
   ASSERT_EQ(StationVariableNames().size(), std::size(cases));
   for (size_t i = 0; i < std::size(cases); ++i) {
     std::string value = "x";

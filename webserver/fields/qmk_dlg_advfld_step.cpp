@@ -122,7 +122,8 @@ bool qmk_dlg_advfld_step::ShowDialog() {
 
   std::vector<std::string> fields;
   if (batch && batch->GetJob())
-    for (int i = 0; i < batch->GetJob()->GetUserFieldCount(); ++i) fields.push_back(batch->GetJob()->GetUserField(i)->name);
+    for (int i = 0; i < batch->GetJob()->GetUserFieldCount(); ++i)
+      fields.push_back(batch->GetJob()->GetUserField(i)->name);
   sendto_ = AddEdit(form, "sendto", tr("Escriba campo destino"), fields, true);
   sendto_->setText(step->target_field);
   std::vector<std::string> lines = AdvLineChoices([this](const std::string& t) { return tr(t); });
@@ -130,8 +131,8 @@ bool qmk_dlg_advfld_step::ShowDialog() {
   if (std::find(lines.begin(), lines.end(), shown) == lines.end()) lines.push_back(shown);
   search_in_ = AddEdit(form, "search_in", tr("Escriba o pulse flecha abajo"), lines, false);
   search_in_->setText(shown);
-  for (auto [name, label, edit] : {std::tuple{"sendto", "Campo destino", sendto_},
-                                   std::tuple{"search_in", "Línea(s) origen", search_in_}}) {
+  for (auto [name, label, edit] :
+       {std::tuple{"sendto", "Campo destino", sendto_}, std::tuple{"search_in", "Línea(s) origen", search_in_}}) {
     auto* row_label = form->bindNew<webui::WLabel>(std::string("label_") + name, tr(label));
     row_label->setStyleClass("control-label col-xs-4");
     row_label->setBuddy(edit);

@@ -43,7 +43,7 @@ void SetCellText(webui::WTableCell* cell, const std::string& text) {
 }  // namespace
 
 webui::WPushButton* qmk_dlg_field_properties::AddToolButton(webui::WToolBar* bar, const char* icon,
-                                                           const std::string& tooltip, const std::string& name) {
+                                                            const std::string& tooltip, const std::string& name) {
   auto* button = bar->addButton(std::make_unique<webui::WPushButton>());
   button->setIcon(webui::WLink(std::string("qmv/icons_o/24x24/") + icon));
   button->setToolTip(tr(tooltip));
@@ -83,9 +83,8 @@ std::unique_ptr<webui::WContainerWidget> qmk_dlg_field_properties::BuildAdvanced
   for (const auto& [type, text] : extractions) {
     if (type == kAdvStepFirstWord) extract_menu->addSeparator();
     const std::string title = tr(text);
-    extract_menu->addItem(title)->triggered().connect([this, type, title](webui::WMenuItem*) {
-      AddAdvStep(type, title);
-    });
+    extract_menu->addItem(title)->triggered().connect(
+        [this, type, title](webui::WMenuItem*) { AddAdvStep(type, title); });
   }
   AddToolButton(bar, "text_field.png", "Extraer valores", "advfld_extract")->setMenu(std::move(extract_menu));
   bar->addSeparator();

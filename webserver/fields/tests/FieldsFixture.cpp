@@ -1,11 +1,11 @@
 #include "FieldsFixture.h"
 
 #include <core/batch/C_Varnex_Batch.h>
+#include <core/client/varn_client.h>
+#include <core/client/varn_patterns_man.h>
 #include <core/job/C_Varnex_Job.h>
 #include <core/job/C_Varnex_Shared_OCR_Trigger.h>
 #include <core/job/C_Varnex_Shared_Type.h>
-#include <core/client/varn_client.h>
-#include <core/client/varn_patterns_man.h>
 #include <core/job/varn_user_field_info.h>
 
 #include <opencv2/imgcodecs.hpp>
@@ -110,8 +110,8 @@ int CreateZaredorUdus(varn_client& client) {
   if (!patterns.add_pattern_list("SUPPLIERS_LIST") || !patterns.add_pattern_list("BUYERS_LIST")) return 0;
   const std::pair<const char*, const char*> entries[] = {{"SUPPLIERS_LIST", "ACME"}, {"BUYERS_LIST", "GLOBEX"}};
   for (const auto& [list, label] : entries)
-    if (patterns.add_pattern(-1, 0, list, label, "", std::string(label) + " S.A.", "fuz:0", "", "", "", "", "", "",
-                             "", "", "", "", "", "", "", "", 0, 0, 0, 0, 0, 0, 0) <= 0)
+    if (patterns.add_pattern(-1, 0, list, label, "", std::string(label) + " S.A.", "fuz:0", "", "", "", "", "", "", "",
+                             "", "", "", "", "", "", "", 0, 0, 0, 0, 0, 0, 0) <= 0)
       return 0;
   return 1;
 }

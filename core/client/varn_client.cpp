@@ -1,4 +1,5 @@
 #include "varn_client.h"
+#include "StationVariables.h"
 
 #include "TranslationTable.h"
 #include "db/DbConnection.h"
@@ -220,9 +221,11 @@ int varn_client::RunVBScriptProc(const std::string& script, const std::string& p
   return 0;
 }
 
-std::string varn_client::vnx_get_variable_value(const std::string& /*name*/, long /*flags*/, IVarn_outmod* /*module*/,
+std::string varn_client::vnx_get_variable_value(const std::string& name, long /*flags*/, IVarn_outmod* /*module*/,
                                                 varn_item* /*item*/) {
-  return {};
+  std::string value;
+  StationVariableValue(*this, name, std::chrono::system_clock::now(), value);
+  return value;
 }
 
 void varn_client::VBScriptPostActions() {}

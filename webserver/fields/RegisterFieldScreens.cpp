@@ -1,8 +1,11 @@
 #include "RegisterFieldScreens.h"
 
 #include "qmk_dlg_field_properties.h"
+#include "qmk_dlg_regexpedit.h"
+#include "qmk_dlg_var_wiz.h"
 
 #include <webserver/dialogs/qmk_loc_current.h>
+#include <webserver/dialogs/qmk_text_dialogs_hook.h>
 #include <webserver/verify/qmk_field_properties_hook.h>
 
 #include <core/batch/C_Varnex_Batch.h>
@@ -28,6 +31,22 @@ int OpenFieldProperties(const qmk_field_properties_context& context) {
   return dialog->ShowDialog();
 }
 
+bool OpenRegexpEditor(const std::string& title, std::string& regexp) {
+  qmk_dlg_regexpedit dialog(title);
+  dialog.regexp = regexp;
+  if (!dialog.ShowDialog()) return false;
+  regexp = dialog.regexp;
+  return true;
+}
+
+void OpenVariables(const std::string& title) {
+  qmk_dlg_var_wiz dialog(title);
+  dialog.ShowDialog("", "");
+}
+
 }  // namespace
 
-void RegisterFieldScreens() { qmk_register_field_properties(&OpenFieldProperties); }
+void RegisterFieldScreens() {
+  qmk_register_field_properties(&OpenFieldProperties);
+  qmk_register_text_dialogs(&OpenRegexpEditor, &OpenVariables);
+}

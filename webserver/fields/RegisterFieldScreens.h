@@ -1,4 +1,5 @@
 #pragma once
-// Fills the workspace's hook that opens a capture zone's properties (once, before serving).
+// Fills the hooks that open a capture zone's properties (the workspace's), the regular-expression
+// editor and the variables reference (once, before serving).
 
 void RegisterFieldScreens();

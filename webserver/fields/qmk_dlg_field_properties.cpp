@@ -7,6 +7,8 @@
 #include <core/db/varn_ids.h>
 #include <core/job/C_Varnex_Job.h>
 #include <core/job/C_Varnex_Shared_Type.h>
+#include <core/job/C_Varnex_Shared_Type_DataField.h>
+#include <core/job/varn_advanced_field.h>
 #include <core/log/CNFLogAv.h>
 #include <core/users/qmv_user.h>
 #include <webui/WApplication.h>
@@ -39,7 +41,7 @@ qmk_dlg_field_properties::qmk_dlg_field_properties(const std::string& window_tit
   setObjectName("field_properties");
 }
 
-qmk_dlg_field_properties::~qmk_dlg_field_properties() = default;
+qmk_dlg_field_properties::~qmk_dlg_field_properties() { WriteAdvExtract(); }
 
 std::string qmk_dlg_field_properties::tr(const std::string& text) const { return qmk_loc_current(text); }
 
@@ -82,10 +84,7 @@ int qmk_dlg_field_properties::ShowDialog() {
   pages->addWidget(BuildCapturePage());
   pages->addWidget(BuildEnginePage());
   pages->addWidget(BuildTriggersPage());
-  auto advanced = std::make_unique<webui::WContainerWidget>();
-  advanced->resize(webui::WLength(400), webui::WLength(400));
-  advanced->addNew<webui::WText>(tr("Pantalla en preparación."), webui::TextFormat::Plain);
-  pages->addWidget(std::move(advanced));
+  pages->addWidget(BuildAdvancedPage());
   layout->addWidget(std::move(stack), 1);
 
   const int first = action == "ocrp_trg_err" ? kTriggersPage : 0;
@@ -105,7 +104,9 @@ int qmk_dlg_field_properties::ShowDialog() {
   contents()->enterPressed().connect([this] { handleOk(); });
 
   Activation();
-  return exec() == webui::DialogCode::Accepted ? 1 : 0;
+  const bool accepted = exec() == webui::DialogCode::Accepted;
+  WriteAdvExtract();  // before the caller saves the type
+  return accepted ? 1 : 0;
 }
 
 void qmk_dlg_field_properties::handleOk() {

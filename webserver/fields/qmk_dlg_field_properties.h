@@ -12,12 +12,16 @@
 
 #include <webui/WDialog.h>
 
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 class C_Varnex_Batch;
 class C_Varnex_Shared_Type;
 class C_Varnex_Shared_Type_DataField;
+class varn_advanced_field;
+struct advfld_search_funtion;
 class varn_img_view;
 class varn_item;
 class varn_ocr_engines_table;
@@ -31,8 +35,12 @@ class WContainerWidget;
 class WLineEdit;
 class WMenu;
 class WPushButton;
+class WStandardItem;
+class WStandardItemModel;
 class WTable;
 class WTemplate;
+class WToolBar;
+class WTreeView;
 }  // namespace webui
 
 class qmk_dlg_field_properties : public webui::WDialog {
@@ -47,6 +55,15 @@ class qmk_dlg_field_properties : public webui::WDialog {
   void handle_delete_zone();
   void handle_refresh_results();
   void Activation();
+  // The advanced extraction page's actions.
+  void PopulateTreeAdvExtract(int select = -1);  // selects the node of step `select`
+  void PopulateTreeAdvExtractPreview();
+  void TreeAdvEditItem();
+  void TreeAdvDeleteItem();
+  void TreeAdvMoveUp();
+  void TreeAdvMoveDown();
+  void TreeAdvLoadPreset();
+  void TreeAdvSavePreset();
 
   // The context, set by the caller; the dialog owns none of it.
   varn_item* document = nullptr;
@@ -81,6 +98,20 @@ class qmk_dlg_field_properties : public webui::WDialog {
   // Linked triggers page.
   std::unique_ptr<webui::WContainerWidget> BuildTriggersPage();
   void Unlink(const std::string& name, webui::WPushButton* button, int row);
+  // Advanced extraction page.
+  std::unique_ptr<webui::WContainerWidget> BuildAdvancedPage();
+  webui::WPushButton* AddToolButton(webui::WToolBar* bar, const char* icon, const std::string& tooltip,
+                                    const std::string& name);
+  std::string AdvStepLabel(const advfld_search_funtion& step) const;
+  // The index of the selected step; -1 when the selected node is no step's.
+  int SelectedAdvStep() const;
+  // Runs the step dialog of the kind on `step` (a new one when null); the edited record in
+  // `result` when accepted.
+  bool RunStepDialog(int type, const std::string& title, advfld_search_funtion* step, advfld_search_funtion& result);
+  void AddAdvStep(int type, const std::string& title);
+  void MoveAdvStep(int offset);
+  // The steps into the field's "advextract".
+  void WriteAdvExtract();
 
   // Data form.
   webui::WTemplate* data_form_ = nullptr;
@@ -113,6 +144,12 @@ class qmk_dlg_field_properties : public webui::WDialog {
   varn_ocr_engines_table* engines_ = nullptr;
   // Linked triggers page.
   webui::WTable* triggers_ = nullptr;
+  // Advanced extraction page.
+  std::unique_ptr<varn_advanced_field> adv_;
+  std::shared_ptr<webui::WStandardItemModel> adv_model_;
+  webui::WTreeView* adv_tree_ = nullptr;
+  std::map<const webui::WStandardItem*, int> adv_nodes_;  // step node → index in the list
+  webui::WTable* adv_preview_ = nullptr;
 
   bool deleted_ = false;
 };

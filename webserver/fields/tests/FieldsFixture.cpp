@@ -1,6 +1,8 @@
 #include "FieldsFixture.h"
 
 #include <core/batch/C_Varnex_Batch.h>
+#include <core/client/varn_client.h>
+#include <core/client/varn_patterns_man.h>
 #include <core/job/C_Varnex_Job.h>
 #include <core/job/C_Varnex_Shared_OCR_Trigger.h>
 #include <core/job/C_Varnex_Shared_Type.h>
@@ -67,6 +69,7 @@ const std::vector<Zone>& Zones() {
         {"CheckFalse", "NO"}}},
       {"Texto", {236, 315, 709, 157}, {{"ocrengine", "varn_ascii2hocr"}}},
       {"Enlazado", {40, 60, 560, 90}, {{"linkedtriggers", "CABECERA|NOEXISTE|PIE"}}},
+      {"Direccion", {40, 500, 700, 200}, {}},
   };
   return zones;
 }
@@ -80,7 +83,8 @@ int CreateJob(varn_client& client) {
   varn_user_field_info* mark = job.AddUserField("Marca", varn_user_field_info::type_checkbox);
   mark->set_property("checked_text", "MARCADO");
   mark->set_property("unchecked_text", "LIBRE");
-  for (const char* name : {"Casilla", "Texto", "Enlazado"}) job.AddUserField(name, varn_user_field_info::type_text);
+  for (const char* name : {"Casilla", "Texto", "Enlazado", "Direccion", "Proveedor", "Calle", "Ciudad"})
+    job.AddUserField(name, varn_user_field_info::type_text);
   job.AddTrigger("CABECERA");
   job.AddTrigger("PIE");
   job.flow_stages = {"input", "index", "export"};
@@ -98,6 +102,18 @@ int CreateType(C_Varnex_Shared_Type& type, C_Varnex_Job& job) {
     field->properties = z.properties;
   }
   return type.Save(job);
+}
+
+// "SUPPLIERS_LIST" knows the supplier of the address block; "BUYERS_LIST" does not.
+int CreateZaredorUdus(varn_client& client) {
+  varn_patterns_man& patterns = client.patterns_man();
+  if (!patterns.add_pattern_list("SUPPLIERS_LIST") || !patterns.add_pattern_list("BUYERS_LIST")) return 0;
+  const std::pair<const char*, const char*> entries[] = {{"SUPPLIERS_LIST", "ACME"}, {"BUYERS_LIST", "GLOBEX"}};
+  for (const auto& [list, label] : entries)
+    if (patterns.add_pattern(-1, 0, list, label, "", std::string(label) + " S.A.", "fuz:0", "", "", "", "", "", "", "",
+                             "", "", "", "", "", "", "", 0, 0, 0, 0, 0, 0, 0) <= 0)
+      return 0;
+  return 1;
 }
 
 }  // namespace
@@ -124,5 +140,8 @@ int FieldsFixture::Create(varn_client& client, const std::string& image_folder) 
   first->set_FieldValue("trigger_stat_PIE", "0", 0);
   first->set_FieldValue("trigger_tx_CABECERA", std::to_string(40 * kMmPerPixel), 0);
   first->set_FieldValue("trigger_ty_CABECERA", std::to_string(60 * kMmPerPixel), 0);
-  return batch.Save("") && batch.db_sync_batch();
+  // The address block that the advanced extraction's preview cuts up, and a city already read.
+  document->set_FieldValue("Direccion", "ACME Suministros S.L.\nCalle Mayor 5\n28001 Madrid", 0);
+  document->set_FieldValue("Ciudad", "Sevilla", 0);
+  return batch.Save("") && batch.db_sync_batch() && CreateZaredorUdus(client);
 }

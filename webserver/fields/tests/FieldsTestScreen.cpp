@@ -2,6 +2,7 @@
 
 #include "FieldsFixture.h"
 
+#include <webserver/dialogs/qmk_text_dialogs_hook.h>
 #include <webserver/session/qmk_app.h>
 #include <webserver/verify/qmk_field_properties_hook.h>
 
@@ -52,10 +53,19 @@ int FieldsTestScreen::BuildView(webui::WVBoxLayout* layout, int) {
       page_ = page;
       result_->setText("page " + std::to_string(page));
     });
-  for (const char* field : {"Codigo", "Importe", "Marca", "Casilla", "Texto", "Enlazado"})
+  for (const char* field : {"Codigo", "Importe", "Marca", "Casilla", "Texto", "Enlazado", "Direccion"})
     AddButton(b, std::string("open_") + field, [this, field] { OpenZone(field, "ocrp"); });
   AddButton(b, "open_Enlazado_err", [this] { OpenZone("Enlazado", "ocrp_trg_err"); });
   AddButton(b, "open_unchecked", [this] { OpenWithoutCheckOut("Codigo"); });
+  AddButton(b, "open_regexp", [this] {
+    std::string regexp = "^[0-9]+$";
+    const bool accepted = qmk_show_regexp_editor("Expresión regular", regexp);
+    result_->setText("regexp " + std::to_string(accepted ? 1 : 0) + " [" + regexp + "]");
+  });
+  AddButton(b, "open_variables", [this] {
+    qmk_show_variables_dialog("Variables");
+    result_->setText("variables closed");
+  });
   result_ = AddText(b, "result", "");
   const std::string type_id = document->get_FieldValue("shared_type_id");
   type_file_ = AddText(b, "type_file", batch_->GetJob()->GetDocTypesDir() + "/" + varn_canonical_id(type_id) + ".xml");

@@ -2,8 +2,9 @@
 // A test-only screen in the dashboard's slot of the field properties' test server: the
 // fixture batch's document, the page on screen (buttons "page_1" to "page_3"), one button
 // per capture zone ("open_<field>", and "open_Enlazado_err" from the zone's trigger error
-// mark; "open_unchecked" without the type's check-out), and texts naming the type file, the document's folder and the
-// last result.
+// mark; "open_unchecked" without the type's check-out; "open_regexp" and "open_variables" for
+// the regular-expression editor and the variables reference), and texts naming the type file, the document's folder and
+// the last result.
 
 #include <webserver/session/qmk_screen.h>
 

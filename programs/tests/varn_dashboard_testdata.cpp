@@ -21,6 +21,10 @@
 // sets the state of every document of BATCH in the database.
 //   varn_dashboard_testdata unfold BATCH
 // deletes the folder of BATCH, leaving its rows in the database.
+//   varn_dashboard_testdata param KEY VALUE
+// sets the job's parameter KEY.
+//   varn_dashboard_testdata pages FOLDER PREFIX COUNT
+// writes COUNT page images PREFIX1.png… into FOLDER (files to upload).
 
 #include <core/batch/BatchLock.h>
 #include <core/batch/C_Varnex_Batch.h>
@@ -223,6 +227,18 @@ bool Nameable(varn_client& client) {
          Fail("cannot set the job's parameter");
 }
 
+bool Param(varn_client& client, const std::string& key, const std::string& value) {
+  C_Varnex_Job job(client, 0);
+  if (!job.Load(kJob, "", 0, 0)) return Fail("job: run 'users' first");
+  return qmk_job::set_param(client, job.GetGuid(), key, value) || Fail("cannot set the job's parameter " + key);
+}
+
+bool Pages(const std::string& folder, const std::string& prefix, int count) {
+  for (int i = 1; i <= count; ++i)
+    if (MakePage(folder, prefix + std::to_string(i)).empty()) return Fail("cannot write a page");
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -230,7 +246,7 @@ int main(int argc, char* argv[]) {
   if (args.empty()) {
     std::cerr << "usage: varn_dashboard_testdata users PASSWORD | batches PREFIX STATE COUNT [TOCONFIG [TYPED]] | "
                  "lock BATCH | notes BATCH COUNT | typenotes COUNT | nameable | activity BATCH NAME SECONDS | state "
-                 "BATCH STATE | unfold BATCH"
+                 "BATCH STATE | unfold BATCH | param KEY VALUE | pages FOLDER PREFIX COUNT"
               << std::endl;
     return 2;
   }
@@ -255,6 +271,10 @@ int main(int argc, char* argv[]) {
     done = Activity(client, args[1], args[2], std::stod(args[3]));
   else if (args[0] == "state" && args.size() == 3)
     done = DocumentState(client, args[1], args[2]);
+  else if (args[0] == "param" && args.size() == 3)
+    done = Param(client, args[1], args[2]);
+  else if (args[0] == "pages" && args.size() == 4)
+    done = Pages(args[1], args[2], std::stoi(args[3]));
   else if (args[0] == "unfold" && args.size() == 2)
     done = Unfold(client, args[1]);
   else

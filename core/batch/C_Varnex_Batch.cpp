@@ -407,6 +407,12 @@ int C_Varnex_Batch::OnCommented_Document_Recipients(varn_item* document, const s
   return EnterpriseLogEvent(document, "DocumentCommented", "/user:" + user, 0, "", "");
 }
 
+int C_Varnex_Batch::OnBatch_New_documents_to_preclass(const std::string& text) {
+  return EnterpriseLogEvent(nullptr, "BatchNewDocumentsToPreclass", text, 0, "", "");
+}
+
+int C_Varnex_Batch::OnBatchCreated_Recipients() { return EnterpriseLogEvent(nullptr, "BatchCreated", "", 0, "", ""); }
+
 varn_item* C_Varnex_Batch::StartNewDoc() {
   if (!loaded_) return nullptr;
   current_document_ = fs_.add_document();

@@ -149,6 +149,10 @@ class C_Varnex_Batch {
   // Notification hooks: recorded in the activity log; mail recipients come with the mail layer.
   int OnBatchOpen_Recipients();
   int OnCommented_Document_Recipients(varn_item* document, const std::string& user, const std::string& text);
+  // A new batch whose documents wait for pre-classification ("BatchNewDocumentsToPreclass").
+  int OnBatch_New_documents_to_preclass(const std::string& text);
+  // A batch created by a user and handed on ("BatchCreated").
+  int OnBatchCreated_Recipients();
 
   // Mails the job's users that the batch has been processed when the job parameter
   // "OnBatchProcessed_RecipientsActive" is "1"; the number of mails sent.

@@ -218,6 +218,8 @@ class C_Varnex_Job {
   varn_gparams overrides;
   // The separation of an intake's pages into documents, read from the settings at load.
   JobSeparation separation;
+  // Post-classification checks the documents' user fields again (UserFields_Rebuild).
+  int rebuild_user_fields = 1;
 
   // The user's separation choices into `separation`, for an upload or a scan (not saved).
   void qmk_check_user_options(qmv_user& user) { separation.ApplyUserChoices(user, Name); }

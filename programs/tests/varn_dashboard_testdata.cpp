@@ -28,6 +28,10 @@
 // adds a processing event of BATCH dated SECONDS_AGO seconds before now.
 //   varn_dashboard_testdata reportdir BATCH
 // prints the folder of the export reports of BATCH.
+//   varn_dashboard_testdata param KEY VALUE
+// sets the job's parameter KEY.
+//   varn_dashboard_testdata pages FOLDER PREFIX COUNT
+// writes COUNT page images PREFIX1.png… into FOLDER (files to upload).
 
 #include <core/batch/BatchLock.h>
 #include <core/batch/C_Varnex_Batch.h>
@@ -277,6 +281,18 @@ bool ReportDir(varn_client& client, const std::string& batch) {
   return true;
 }
 
+bool Param(varn_client& client, const std::string& key, const std::string& value) {
+  C_Varnex_Job job(client, 0);
+  if (!job.Load(kJob, "", 0, 0)) return Fail("job: run 'users' first");
+  return qmk_job::set_param(client, job.GetGuid(), key, value) || Fail("cannot set the job's parameter " + key);
+}
+
+bool Pages(const std::string& folder, const std::string& prefix, int count) {
+  for (int i = 1; i <= count; ++i)
+    if (MakePage(folder, prefix + std::to_string(i)).empty()) return Fail("cannot write a page");
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -285,8 +301,7 @@ int main(int argc, char* argv[]) {
     std::cerr << "usage: varn_dashboard_testdata users PASSWORD | batches PREFIX STATE COUNT [TOCONFIG [TYPED]] | "
                  "lock BATCH | notes BATCH COUNT | typenotes COUNT | nameable | activity BATCH NAME SECONDS | state "
                  "BATCH STATE | unfold BATCH | rows PREFIX STATE COUNT [ENTITY] | monitor BATCH ITEM DESCRIPTION "
-                 "SECONDS_AGO | "
-                 "reportdir BATCH"
+                 "SECONDS_AGO | reportdir BATCH | param KEY VALUE | pages FOLDER PREFIX COUNT"
               << std::endl;
     return 2;
   }
@@ -311,6 +326,10 @@ int main(int argc, char* argv[]) {
     done = Activity(client, args[1], args[2], std::stod(args[3]));
   else if (args[0] == "state" && args.size() == 3)
     done = DocumentState(client, args[1], args[2]);
+  else if (args[0] == "param" && args.size() == 3)
+    done = Param(client, args[1], args[2]);
+  else if (args[0] == "pages" && args.size() == 4)
+    done = Pages(args[1], args[2], std::stoi(args[3]));
   else if (args[0] == "unfold" && args.size() == 2)
     done = Unfold(client, args[1]);
   else if (args[0] == "rows" && (args.size() == 4 || args.size() == 5))

@@ -213,6 +213,6 @@ test('a job that lets users name batches asks for a name that fits its pattern',
   await named(page, 'batchname_edit').press('End');
   await page.waitForFunction(() => !document.querySelector('[data-name="batchname_ok"]').disabled);
   await named(page, 'batchname_ok').click();
-  await named(page, 'qmk_screen_title').filter({ hasText: 'Crear lote' }).waitFor();
+  await named(page, 'qmk_screen_title').filter({ hasText: "Creando lote 'NUEVO 1 " }).waitFor();
   await page.context().close();
 });

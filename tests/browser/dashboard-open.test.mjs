@@ -28,8 +28,8 @@ const openDashboard = (user) => dash.openDashboard(run, user);
 
 test('pre- and post-classification batches open in their screens, and the last one opened is marked', async () => {
   const cases = [
-    { option: 'for_pre_class', batch: 'CLAS002', path: '/preclass_batch', title: 'Preclasificación' },
-    { option: 'for_post_class', batch: 'POST001', path: '/posclass_batch', title: 'Posclasificación' },
+    { option: 'for_pre_class', batch: 'CLAS002', path: '/preclass_batch', title: "Pre-clasificando lote 'CLAS002'" },
+    { option: 'for_post_class', batch: 'POST001', path: '/posclass_batch', title: "Pos-clasificando lote 'POST001'" },
   ];
   for (const c of cases) {
     const page = await openDashboard('operador');

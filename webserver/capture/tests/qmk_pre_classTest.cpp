@@ -30,3 +30,122 @@ TEST(qmk_pre_class, RefusesOutsideASession) {
 }
 
 }  // namespace
+
+#include "qmk_pre_class_rules.h"
+#include "qmk_pre_class_watchdog.h"
+#include "varn_upload_utils.h"
+
+#include <core/batch/PdfIntake.h>
+
+namespace {
+
+TEST(qmk_pre_class_rules, NamesANewBatchFromTheTypedAndTheAutomaticName) {
+  EXPECT_EQ(qmk_new_batch_name("LOTE 7", "20261227_000003"), "LOTE 7 20261227_000003");
+  EXPECT_EQ(qmk_new_batch_name("LOTE 7", ""), "LOTE 7");
+}
+
+TEST(qmk_pre_class_rules, SplitsAJobKeyAtItsLastAtSign) {
+  EXPECT_EQ(qmk_job_key_parts("Facturas@1234"), (std::pair<std::string, std::string>{"Facturas", "1234"}));
+  EXPECT_EQ(qmk_job_key_parts("a@b@C1"), (std::pair<std::string, std::string>{"a@b", "C1"}));
+  EXPECT_EQ(qmk_job_key_parts("Facturas"), (std::pair<std::string, std::string>{"Facturas", ""}));
+}
+
+TEST(qmk_pre_class_rules, ViewerWidthCountsZeroAndNonsenseAs500) {
+  const std::pair<const char*, int> cases[] = {{"0", 500}, {"", 500}, {"abc", 500}, {"-20", 500}, {"640", 640}};
+  for (const auto& [stored, width] : cases) EXPECT_EQ(qmk_viewer_width(stored), width) << stored;
+}
+
+TEST(qmk_pre_class_rules, TextsAndStatesByMode) {
+  EXPECT_STREQ(qmk_finish_batch_status(0), "created");
+  EXPECT_STREQ(qmk_finish_batch_status(1), "pre_class");
+  EXPECT_STREQ(qmk_finish_batch_status(2), "post_class");
+  EXPECT_STREQ(qmk_mode_finish_text(0), "Guardar lote");
+  EXPECT_STREQ(qmk_mode_title(2), "Pos-clasificando lote '{1}' en trabajo '{2}'");
+}
+
+TEST(qmk_pre_class_watchdog, IdleFiftyOneTicksAfterTheLastHeartbeat) {
+  EXPECT_FALSE(qmk_pre_class_idle(50, 0));
+  EXPECT_TRUE(qmk_pre_class_idle(51, 0));
+  // A heartbeat sets the ticks to the new heartbeat count: the count starts again.
+  EXPECT_FALSE(qmk_pre_class_idle(60, 10));
+  EXPECT_TRUE(qmk_pre_class_idle(61, 10));
+}
+
+TEST(varn_upload_utils, PdfChoiceBecomesTheImportSettings) {
+  varn_pdf_choice choice;
+  choice.mode = 0;
+  choice.color = "Black & White";
+  choice.resolution = "300";
+  choice.pages = "2-";
+  const PdfImportSettings settings = choice.Settings("scan.pdf");
+  EXPECT_EQ(settings.mode, "convert");
+  EXPECT_EQ(settings.intake.color, "BW");
+  EXPECT_EQ(settings.intake.resolution, 300);
+  EXPECT_EQ(settings.intake.pages, "2-");
+  EXPECT_EQ(settings.intake.source_name, "scan.pdf");
+  choice.mode = 2;
+  choice.resolution = "x";
+  EXPECT_EQ(choice.Settings("a.pdf").mode, "auto");
+  EXPECT_EQ(choice.Settings("a.pdf").intake.resolution, 200);
+}
+
+}  // namespace
+
+#include "qmk_dlg_pdf_extract_options.h"
+
+#include <map>
+
+namespace {
+
+qmk_param_reader Store(std::map<std::string, std::string> values) {
+  return [values](const std::string& key, const std::string& fallback) {
+    auto found = values.find(key);
+    return found == values.end() ? fallback : found->second;
+  };
+}
+
+TEST(qmk_dlg_pdf_extract_options, ModeThroughItsThreeLevels) {
+  struct Case {
+    const char* name;
+    std::map<std::string, std::string> user;
+    std::map<std::string, std::string> job;
+    int mode;
+  };
+  const Case cases[] = {
+      {"nothing stored: the user's default", {}, {}, 2},
+      {"the user's convert", {{"/job_force_pdf_import_opts/extract_mode", "cv_to_img"}}, {}, 0},
+      {"an empty user text reads the older job number",
+       {{"/job_force_pdf_import_opts/extract_mode", ""}},
+       {{"ExtractPdfOptions/ExtractImages", "1"}},
+       1},
+      {"an older number other than 1 and 2 converts",
+       {{"/job_force_pdf_import_opts/extract_mode", ""}},
+       {{"ExtractPdfOptions/ExtractImages", "0"}},
+       0},
+      {"both empty: the forced option",
+       {{"/job_force_pdf_import_opts/extract_mode", ""}},
+       {{"ExtractPdfOptions/ExtractImages", ""}, {"job_force_pdf_import_opts/extract_mode", "extract_img"}},
+       1},
+  };
+  for (const Case& item : cases) {
+    SCOPED_TRACE(item.name);
+    EXPECT_EQ(qmk_read_pdf_mode(Store(item.user), Store(item.job)), item.mode);
+  }
+}
+
+TEST(qmk_dlg_pdf_extract_options, ColourFallsBackToTheForcedOption) {
+  const qmk_pdf_option_keys color = {"/job_force_pdf_import_opts/color", "",      nullptr,
+                                     "ExtractPdfOptions/ColorIndex",     "",      nullptr,
+                                     "job_force_pdf_import_opts/color",  "Color", nullptr};
+  EXPECT_EQ(qmk_read_pdf_option(color, Store({}), Store({{"job_force_pdf_import_opts/color", "Black & White"}})),
+            "Black & White");
+  EXPECT_EQ(qmk_read_pdf_option(color, Store({}), Store({})), "Color");
+  EXPECT_EQ(qmk_read_pdf_option(color, Store({{"/job_force_pdf_import_opts/color", "Color"}}),
+                                Store({{"ExtractPdfOptions/ColorIndex", "Black & White"}})),
+            "Color");
+  // A second key of a level is read when the first is empty.
+  const qmk_pdf_option_keys keep = {"/a", "", "/b", "J", "", nullptr, "F", "0", nullptr};
+  EXPECT_EQ(qmk_read_pdf_option(keep, Store({{"/b", "1"}}), Store({})), "1");
+}
+
+}  // namespace

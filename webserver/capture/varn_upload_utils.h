@@ -1,0 +1,84 @@
+#pragma once
+// Files into the open batch of a screen: the upload dialog (browser upload with the
+// document-separation choices), the end of an upload, and the intake of each file (plain and
+// multipage image files through the core's intake, PDF files through the shared PDF import).
+
+#include <memory>
+#include <string>
+
+class C_Varnex_Batch;
+class qmk_app;
+class varn_progress_dialog;
+struct PdfImportSettings;
+
+namespace webui {
+class WCheckBox;
+class WDialog;
+class WFileUpload;
+class WText;
+namespace Http {
+class UploadedFile;
+}
+}  // namespace webui
+
+// The PDF options of one upload: what the options dialog or the job's own options gave.
+struct varn_pdf_choice {
+  int mode = 1;  // 0 convert to image, 1 extract the images, 2 automatic
+  std::string color = "Color";
+  std::string resolution = "200";
+  std::string pages = "1-";
+  int extract_text = 1;
+  int omit_text_of_image_pdfs = 0;
+  int detect_orientation = 1;
+  int keep_page = 0;
+  int keep_document = 0;
+
+  // The import settings of the core's PDF import.
+  PdfImportSettings Settings(const std::string& source_name) const;
+};
+
+class varn_upload_utils {
+ public:
+  varn_upload_utils() = default;
+  varn_upload_utils(const varn_upload_utils&) = delete;
+  varn_upload_utils& operator=(const varn_upload_utils&) = delete;
+
+  void UploadDialog();
+  // 1: go on with the next file; 0: stop the upload.
+  int AddNewFile(const webui::Http::UploadedFile& file, int index, int count);
+  void fileTooLarge(long long size);
+  virtual void upload_FilesUploadEnd() {}
+
+  // The job's PDF options ("job_force_pdf_import_opts/*"), used without asking when the job's
+  // "job_force_pdf_import_opts/force_options" is "0".
+  static varn_pdf_choice JobPdfChoice(qmk_app& app, const std::string& job_id);
+  // "Black & White" is the import's "BW"; other texts pass as they are.
+  static std::string ImportColor(const std::string& color);
+
+ protected:
+  ~varn_upload_utils();
+  void SetUploadContext(qmk_app* app, C_Varnex_Batch* batch) {
+    upload_app_ = app;
+    upload_batch_ = batch;
+  }
+
+ private:
+  void HandleUploaded(webui::WDialog* dialog, webui::WFileUpload* upload);
+  int AddImageFile(const webui::Http::UploadedFile& file, int count);
+  int AddPdfFile(const webui::Http::UploadedFile& file, int count);
+  bool AskPdfChoice(const webui::Http::UploadedFile& file, int count);
+  void LogFileActivity(const std::string& activity, const std::string& file_name);
+  std::string Loc(const std::string& text) const;
+
+  qmk_app* upload_app_ = nullptr;
+  C_Varnex_Batch* upload_batch_ = nullptr;
+  std::unique_ptr<varn_progress_dialog> progress_;
+  std::string progress_text_;
+  webui::WText* status_text_ = nullptr;
+  int pdf_options_chosen_ = 0;
+  int pdf_apply_to_all_ = 0;
+  varn_pdf_choice pdf_;
+  int multipage_options_chosen_ = 0;
+  int multipage_apply_to_all_ = 0;
+  std::string multipage_pages_ = "1-";
+};

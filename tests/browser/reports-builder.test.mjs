@@ -168,8 +168,9 @@ test('a fresh user gets every panel open but the activities, "Todo" and every "T
   assert.equal(headers[1], 'Fecha ▼', 'sorted by date, newest first');
   assert.deepEqual(headers.map((h) => h.replace(/\s*[▲▼]$/, '')), ['Usuario', 'Fecha', 'Actividad', 'Trabajo', 'Lote', 'Tipo de documento', 'Descripción',
     'Code', 'Segundos', 'Obj type', 'Obj id']);
-  // Newest first: tomorrow's midnight record of ana, then today 12:00 with its job and batch.
-  const rows = await tableRows(page, 'report_table');
+  // Newest first: tomorrow's midnight record of ana, then today 12:00 with its job and batch (the
+  // sign-ins of the other users, dated now, fall between them after noon and are left aside).
+  const rows = (await tableRows(page, 'report_table')).filter((row) => row[0] === 'ana' || row[0] === 'bea');
   assert.deepEqual(rows[0].slice(0, 5), ['ana', dbDate(day(1)).replace(/-/g, '/'), 'JobLinked', 'Albaranes <b>', '']);
   assert.deepEqual(rows[1].slice(0, 5), ['ana', dbDate(day(0, 12)).replace(/-/g, '/'), 'UserOpenBatch', 'Facturas',
     'Lote A']);

@@ -88,7 +88,7 @@ test('administrator screens open only for administrators, also when their path i
     { user: 'ana', password: 'Ana-pass-1', path: '/administration', screen: false, text: '' },
     { user: 'ana', password: 'Ana-pass-1', path: '/Jobs', screen: false,
       text: 'Permisos de usuario no válidos, consultar con administrador de sistema.' },
-    { user: 'ana', password: 'Ana-pass-1', path: '/Batches', screen: true, text: '' },
+    { user: 'ana', password: 'Ana-pass-1', path: '/Batches', screen: true, text: '', marker: 'batches_toolbar' },
     { user: 'admin', password: ADMIN_PASSWORD, path: '/WorkGroups', screen: true, text: '', marker: 'users_table' },
   ];
   for (const c of cases) {

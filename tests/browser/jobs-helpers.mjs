@@ -1,5 +1,7 @@
 // Shared by the job list's browser tests: signing in at "/Jobs", the tree of linked jobs
 // with their page items, and choosing a job's page.
+import { readFileSync } from 'node:fs';
+import path from 'node:path';
 import { WINDOW_SIZES, assertScreen, saveScreenshot, widget as named } from './helpers.mjs';
 import { ADMIN_PASSWORD, signIn } from './qmv-helpers.mjs';
 
@@ -95,4 +97,18 @@ export async function drag(page, from, to) {
   await page.mouse.down();
   await page.mouse.move(end.x, end.y, { steps: 8 });
   await page.mouse.up();
+}
+
+// The text of the job's job_config.xml in the data folder.
+export function jobConfigText(data, job) {
+  return readFileSync(path.join(data.env.VARN_DATA_DIR, 'jobs', job, 'job_config.xml'), 'utf8');
+}
+
+// A member of the job as its file holds it: a root attribute or a child element ("" empty).
+export function jobMember(data, job, name) {
+  const text = jobConfigText(data, job);
+  const attribute = text.match(new RegExp(` ${name}="([^"]*)"`));
+  if (attribute) return attribute[1];
+  const child = text.match(new RegExp(`<${name}>([^<]*)</${name}>|<${name} />`));
+  return child ? (child[1] ?? '') : undefined;
 }

@@ -7,12 +7,12 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { readFileSync, rmSync } from 'node:fs';
+import { rmSync } from 'node:fs';
 import path from 'node:path';
 import { widget as named } from './helpers.mjs';
 import { ADMIN_PASSWORD, makeDataFolder, query, useProgram } from './qmv-helpers.mjs';
 import { buildPath } from './test-server.mjs';
-import { checkSizes, choose, dialogWithTitle, expand, node, nodeTexts, openJobs, until } from './jobs-helpers.mjs';
+import { checkSizes, choose, dialogWithTitle, expand, node, nodeTexts, openJobs, until, jobConfigText, jobMember } from './jobs-helpers.mjs';
 
 const data = makeDataFolder();
 const ids = {};
@@ -38,17 +38,8 @@ const run = useProgram(test, data, {
   },
 });
 
-function configText(job) {
-  return readFileSync(path.join(data.env.VARN_DATA_DIR, 'jobs', job, 'job_config.xml'), 'utf8');
-}
-
-function member(job, name) {
-  const text = configText(job);
-  const attribute = text.match(new RegExp(` ${name}="([^"]*)"`));
-  if (attribute) return attribute[1];
-  const child = text.match(new RegExp(`<${name}>([^<]*)</${name}>|<${name} />`));
-  return child ? (child[1] ?? '') : undefined;
-}
+const configText = (job) => jobConfigText(data, job);
+const member = (job, name) => jobMember(data, job, name);
 
 function moduleNames(job, list) {
   const block = configText(job).match(new RegExp(`<${list}>([\\s\\S]*?)</${list}>|<${list} />`));

@@ -5,11 +5,9 @@
 // parameter that leaves the job file alone.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { readFileSync } from 'node:fs';
-import path from 'node:path';
 import { saveScreenshot, widget as named } from './helpers.mjs';
 import { ADMIN_PASSWORD, makeDataFolder, query, testData, useProgram } from './qmv-helpers.mjs';
-import { checkSizes, choose, expand, openJobs, tree, until } from './jobs-helpers.mjs';
+import { checkSizes, choose, expand, openJobs, tree, until, jobConfigText, jobMember } from './jobs-helpers.mjs';
 
 const data = makeDataFolder();
 const ids = {};
@@ -41,18 +39,8 @@ const TYPE_OPTIONS = ['job_documentLearnTypeActive', 'job_documentTypePageLevel'
   'job_documentTypeLinkToExistingOne', 'job_types_analysis', 'job_types_confidence',
   'job_set_tomanualindex_after_typedetect', 'job_types_onnewtype_status', 'job_masterkey_onnotdetected'];
 
-function configText(job) {
-  return readFileSync(path.join(data.env.VARN_DATA_DIR, 'jobs', job, 'job_config.xml'), 'utf8');
-}
-
-// A member of the job as its file holds it: a root attribute or a child element ("" empty).
-function member(job, name) {
-  const text = configText(job);
-  const attribute = text.match(new RegExp(` ${name}="([^"]*)"`));
-  if (attribute) return attribute[1];
-  const child = text.match(new RegExp(`<${name}>([^<]*)</${name}>|<${name} />`));
-  return child ? (child[1] ?? '') : undefined;
-}
+const configText = (job) => jobConfigText(data, job);
+const member = (job, name) => jobMember(data, job, name);
 
 function settings(job, prefix) {
   return query(data, "SELECT Description FROM qmv_user_activity WHERE activity = 'JobSettingsChanged' " +

@@ -20,9 +20,11 @@ async function openDialog(user, field, text, documentNumber = '1') {
   return session;
 }
 
-// The message box's text, then its button `button` clicked.
+// The message box's text, then its button `button` clicked (the box is the dialog with that
+// button: it comes with the server's answer, on top of the dialog that asked).
 async function answer(page, button) {
-  const box = page.locator('.modal-dialog').last();
+  const box = page.locator('.modal-dialog')
+    .filter({ has: page.getByRole('button', { name: button, exact: true }) }).last();
   await box.waitFor();
   const text = await box.textContent();
   await box.getByRole('button', { name: button }).click();

@@ -12,8 +12,8 @@ bool Contains(const std::vector<std::string>& list, const std::string& value) {
 
 const std::vector<std::string>& BatchStates() {
   static const std::vector<std::string> states = {
-      "created",   "increation",         "pre_class", "post_class",      "in_process",        "parked",
-      "processed", "processing_error",   "reprocess", "reprocess_delay", "ready_to_approval", "ready_to_export",
+      "created",   "increation",          "pre_class", "post_class",      "in_process",        "parked",
+      "processed", "processing_error",    "reprocess", "reprocess_delay", "ready_to_approval", "ready_to_export",
       "exported",  "export_error_status", "unknow"};
   return states;
 }

@@ -39,7 +39,8 @@ TypeDetectionOptions TypeDetectionOptions::Of(const C_Varnex_Job& job) {
   options.learn = job.learn_new_types != 0;
   options.page_level = job.page_level_type_detection != 0;
   if (job.job_types_analysis >= kPrecise && job.job_types_analysis <= kFast) options.precision = job.job_types_analysis;
-  if (job.job_types_confidence >= kAuto && job.job_types_confidence <= kHigh) options.confidence = job.job_types_confidence;
+  if (job.job_types_confidence >= kAuto && job.job_types_confidence <= kHigh)
+    options.confidence = job.job_types_confidence;
   options.masterkey_mode = job.job_documentTypeMASTERKEYMODE == 1;
   options.always_create_for_masterkey = job.job_documentTypeAlwaysCreateTypeForMasterKey == 1;
   options.link_to_existing = job.job_documentTypeLinkToExistingOne == 1;

@@ -92,6 +92,7 @@ test('the three scopes, folding, the filter and the 41 rows of a long section', 
     assert.equal(await named(page, 'itag_table').locator('tr').filter({ hasText: /^\s*\.\.\.\s*$/ }).count(), 1);
     // Folding turns every row of the section, so the hidden "..." row shows in their place.
     await named(page, 'itag_section_Importe').click();
+    await rowsBecome(page, [...rows.slice(0, 8), 'Importe (60)', '...']);  // the server's answer to the click
     assert.deepEqual((await shownRows(page)).slice(8), ['Importe (60)', '...']);
 
     await named(page, 'itag_filter').pressSequentially('total 0');

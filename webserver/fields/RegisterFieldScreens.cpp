@@ -28,6 +28,11 @@ int OpenFieldProperties(const qmk_field_properties_context& context) {
   dialog->batch = context.batch;
   dialog->doctype = context.type;
   dialog->action = context.action;
+  // However the run ends, the dialog lets go of the field before the caller's objects go.
+  struct Release {
+    qmk_dlg_field_properties& dialog;
+    ~Release() { dialog.ReleaseField(); }
+  } release{*dialog};
   return dialog->ShowDialog();
 }
 

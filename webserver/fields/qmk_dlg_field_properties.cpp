@@ -41,7 +41,12 @@ qmk_dlg_field_properties::qmk_dlg_field_properties(const std::string& window_tit
   setObjectName("field_properties");
 }
 
-qmk_dlg_field_properties::~qmk_dlg_field_properties() { WriteAdvExtract(); }
+qmk_dlg_field_properties::~qmk_dlg_field_properties() { ReleaseField(); }
+
+void qmk_dlg_field_properties::ReleaseField() {
+  WriteAdvExtract();
+  datafield = nullptr;
+}
 
 std::string qmk_dlg_field_properties::tr(const std::string& text) const { return qmk_loc_current(text); }
 

@@ -51,6 +51,11 @@ class qmk_dlg_field_properties : public webui::WDialog {
   // 1 when the dialog ended accepted ("Cerrar", or a confirmed "Borrar zona"); 0 when it
   // ended otherwise or did not open (no check-out of the type by the signed-in user).
   int ShowDialog();
+  // What destroying the dialog does to its field: the advanced extraction is written into it
+  // and the dialog no longer refers to it. The kit deletes a dialog only once the handler
+  // that dropped it has returned, when the field may be gone, so its caller releases the
+  // field when it destroys the dialog.
+  void ReleaseField();
   void handleOk();
   void handle_delete_zone();
   void handle_refresh_results();

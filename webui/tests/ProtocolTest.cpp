@@ -488,6 +488,19 @@ TEST_F(FloodTest, AnAddressOverItsLimitGets503WhileOtherAddressesAndLivePagesGoO
   EXPECT_EQ(event(first, "_s=sync", 1).status, 200);
 }
 
+TEST_F(FloodTest, ABrowsersRequestForAMissingImageScriptOrStyleIsNotFoundAndTakesNoPlace) {
+  for (const char* kind : {"image", "script", "style", "font"}) {
+    SCOPED_TRACE(kind);
+    TestResponse missing =
+        test::sendFrom("127.0.0.1", {"GET", url_ + "icons/none.png", {std::string("Sec-Fetch-Dest: ") + kind}, {}});
+    EXPECT_EQ(missing.status, 404);
+  }
+  // The address still has all its places; a document under any path is a page.
+  for (int i = 0; i < 2; ++i) ASSERT_EQ(loadFrom("127.0.0.1").status, 200);
+  EXPECT_EQ(test::sendFrom("127.0.0.1", {"GET", url_ + "a/b.png", {"Sec-Fetch-Dest: document"}, {}}).status, 200);
+  EXPECT_EQ(loadFrom("127.0.0.1").status, 503);
+}
+
 TEST_F(FloodTest, UnconfirmedPagesExpireAndTheirAddressGetsPagesAgain) {
   Page waiting = load();
   for (int i = 0; i < 2; ++i) ASSERT_EQ(loadFrom("127.0.0.1").status, 200);

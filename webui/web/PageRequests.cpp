@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <iostream>
 #include <mutex>
+#include <set>
 
 namespace webui {
 namespace {
@@ -114,6 +115,12 @@ void PageRequests::addEntryPoint(const std::string& path, ApplicationCreator cre
 
 bool PageRequests::isRead(const HttpRequest& request) { return request.method == "GET" || request.method == "HEAD"; }
 
+bool PageRequests::isSubresource(const HttpRequest& request) {
+  static const std::set<std::string> kinds = {"image", "script", "style", "font", "audio", "video", "track"};
+  const std::string* destination = request.header("sec-fetch-dest");
+  return destination && kinds.count(*destination) > 0;
+}
+
 HttpResponse PageRequests::methodNotAllowed(const std::string& allowed) {
   HttpResponse response = plainAnswer(405, "Method not allowed");
   response.set("Allow", allowed);
@@ -147,6 +154,9 @@ bool PageRequests::handle(const std::string& relativePath, HttpRequest& request,
   }
   auto entry = entryPointOf(relativePath);
   if (entry == entryPoints_.rend()) return false;
+  // A missing icon would otherwise start a page of its own, and enough of them would use up
+  // the pages its address may open.
+  if (isSubresource(request)) return false;
   // A HEAD builds no session: it only learns what a page load would answer.
   if (request.method == "HEAD")
     respond(htmlAnswer(std::string()));

@@ -34,6 +34,9 @@ class PageRequests {
   bool handle(const std::string& relativePath, HttpRequest& request, const HttpHost::Responder& respond);
   // GET or HEAD: the requests every readable path answers (HEAD without the body).
   static bool isRead(const HttpRequest& request);
+  // True when a browser says it fetches an image, a script, a style sheet, a font or a
+  // media track: such a request for a file the docroot does not hold is never a page.
+  static bool isSubresource(const HttpRequest& request);
   // 405 with the methods the path takes.
   static HttpResponse methodNotAllowed(const std::string& allowed);
   // For the host, before an upload body is read: the refusal a foreign or unknown page gets,

@@ -116,6 +116,21 @@ test('typing offers the matching addresses; a choice is followed by "; " and sto
   await page.waitForFunction((k) => document.querySelector(`[data-name="${k}"]`).value === 'marta@example.test; ', key);
   await named(page, key).press('Tab');
   assert.equal(await until(() => override('Correos', key), 'marta@example.test; '), 'marta@example.test; ');
+  // After the separator a placeholder is offered as it is typed.
+  await named(page, key).press('End');
+  await named(page, key).pressSequentially('%job_a');
+  await rows(page).first().waitFor();
+  assert.deepEqual(await rows(page).allTextContents(), ['%job_approvers%']);
+  await rows(page).first().click();
+  await page.waitForFunction((k) => document.querySelector(`[data-name="${k}"]`).value ===
+    'marta@example.test; %job_approvers%; ', key);
+  assert.equal(await until(() => override('Correos', key), 'marta@example.test; %job_approvers%; '),
+    'marta@example.test; %job_approvers%; ');
+  // In an empty field too.
+  await named(page, 'OnBatchCreated_Recipients').pressSequentially('%job_');
+  await rows(page).first().waitFor();
+  assert.deepEqual(await rows(page).allTextContents(), ['%job_users%', '%job_indexers%', '%job_operators%',
+    '%job_preclassificators%', '%job_postclassificators%', '%job_approvers%', '%job_batchcreators%']);
   await page.context().close();
 });
 

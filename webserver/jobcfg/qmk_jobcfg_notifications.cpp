@@ -99,7 +99,11 @@ std::unique_ptr<webui::WVBoxLayout> qmk_jobcfg_notifications::CreateLayoutView()
   PopulateNotifications(events);
   body->addWidget(std::move(table));
   scroll->setWidget(std::move(body));
-  layout->addWidget(std::move(scroll), 1);
+  // A layout's item fills its width; the area inside it keeps the table at its own width.
+  scroll->setHeight(webui::WLength(100, webui::LengthUnit::Percentage));
+  auto area = std::make_unique<webui::WContainerWidget>();
+  area->addWidget(std::move(scroll));
+  layout->addWidget(std::move(area), 1);
   return layout;
 }
 

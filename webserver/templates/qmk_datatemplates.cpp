@@ -72,10 +72,9 @@ qmk_datatemplates::qmk_datatemplates(std::string program_folder)
   Trace("qmk_datatemplates");
 }
 
-qmk_datatemplates::~qmk_datatemplates() {
-  if (tree_) tree_->Clear();
-  current_.reset();
-}
+// The tree (declared after the template) goes first, so it never refers to a deleted template;
+// the views may be gone already and are not touched.
+qmk_datatemplates::~qmk_datatemplates() = default;
 
 std::unique_ptr<webui::WToolBar> qmk_datatemplates::TemplatesToolBar() {
   auto bar = std::make_unique<webui::WToolBar>();

@@ -102,8 +102,10 @@ std::vector<std::string> qmk_datatemplate::SchemaFiles(const std::string& progra
 std::string qmk_datatemplate::xsd_multiplicity(const std::string& min_occurs, const std::string& max_occurs) {
   if (min_occurs == "0") return "*";
   if (min_occurs == "1") return "1+";
+  // An integer above 1, however long.
   const bool digits = !min_occurs.empty() && min_occurs.find_first_not_of("0123456789") == std::string::npos;
-  if (digits && AsLong(min_occurs) > 1) return "1+";
+  const std::size_t first = min_occurs.find_first_not_of('0');
+  if (digits && first != std::string::npos && (min_occurs.size() - first > 1 || min_occurs[first] > '1')) return "1+";
   if (max_occurs == "unbounded") return "*";
   return "1";
 }

@@ -340,6 +340,23 @@ SchemaMigration MailImport() {
           }};
 }
 
+// Data templates: when each was created, and the properties of their items' instances, one
+// row per property of an instance.
+SchemaMigration DataTemplateInstances() {
+  return {15,
+          "data templates: creation time and instance properties",
+          {
+              "ALTER TABLE qmv_data_templates ADD COLUMN created {TIMESTAMP}",
+              "CREATE TABLE qmv_data_templates_props (id_template TEXT NOT NULL, nodebase TEXT NOT NULL, "
+              "instance TEXT NOT NULL, order_instance INTEGER NOT NULL, basetype TEXT, parent_instance TEXT, "
+              "property TEXT NOT NULL, value TEXT, view_order INTEGER NOT NULL DEFAULT 0, "
+              "PRIMARY KEY (id_template, instance, property))",
+              "CREATE INDEX qmv_data_templates_props_node ON qmv_data_templates_props (id_template, nodebase)",
+              "CREATE INDEX qmv_data_templates_props_parent ON qmv_data_templates_props (id_template, "
+              "parent_instance)",
+          }};
+}
+
 }  // namespace
 
 const std::vector<SchemaMigration>& SchemaMigrations() {
@@ -348,6 +365,6 @@ const std::vector<SchemaMigration>& SchemaMigrations() {
       ClaimOwners(),        SpreadsheetMapping(),  SystemAccountAndEntities(),
       DataTemplates(),      JobBatchCounters(),    EventTrack(),
       BatchCountersById(),  ActivityWithObjects(), LabelPatterns(),
-      TypeCheckOutHolder(), MailImport()};
+      TypeCheckOutHolder(), MailImport(),          DataTemplateInstances()};
   return migrations;
 }

@@ -1,6 +1,7 @@
 #include "qmk_entities.h"
 
 #include "qmk_dlg_entity_users.h"
+#include "qmk_templates_widgets.h"
 #include "varn_entities_table.h"
 #include "wdlg_create_edit_entity.h"
 
@@ -41,16 +42,6 @@ void Notice(const std::string& caption, const std::string& text) {
   webui::WMessageBox::show(Loc(caption), HtmlEscaped(text), webui::StandardButton::Ok);
 }
 
-webui::WPushButton* AddButton(qmk_entities& screen, webui::WToolBar& bar, const char* name, const char* text,
-                              const char* icon, const char* tooltip, void (qmk_entities::*slot)()) {
-  auto button = std::make_unique<webui::WPushButton>(Loc(text));
-  button->setObjectName(name);
-  button->setIcon(webui::WLink(icon));
-  button->setToolTip(Loc(tooltip));
-  button->clicked().connect(screen.bindSafe(slot));
-  return bar.addButton(std::move(button));
-}
-
 }  // namespace
 
 qmk_entities::qmk_entities() { CNFLogAv log(kProgram, "qmk_entities::qmk_entities"); }
@@ -61,13 +52,15 @@ std::unique_ptr<webui::WToolBar> qmk_entities::EntitiesToolBar() {
   auto bar = std::make_unique<webui::WToolBar>();
   bar->setObjectName("entities_toolbar");
   bar->setMargin(webui::WLength(5), webui::Side::Top);
-  new_button_ = AddButton(*this, *bar, "new_entity", "Nueva entidad", "qmv/icons_o/16x16/office_building2_add.png",
-                          "Crear nueva entidad", &qmk_entities::NewEntity);
-  edit_button_ = AddButton(*this, *bar, "edit_entity", "Editar entidad", "qmv/icons_o/16x16/office_building2_edit.png",
-                           "Editar entidad", &qmk_entities::EditEntity);
-  delete_button_ =
-      AddButton(*this, *bar, "delete_entity", "Borrar entidad", "qmv/icons_o/16x16/office_building2_delete.png",
-                "Borrar entidad", &qmk_entities::deleteEntity);
+  new_button_ =
+      qmk_add_toolbar_button(*this, *bar, "new_entity", "Nueva entidad", "qmv/icons_o/16x16/office_building2_add.png",
+                             "Crear nueva entidad", &qmk_entities::NewEntity);
+  edit_button_ = qmk_add_toolbar_button(*this, *bar, "edit_entity", "Editar entidad",
+                                        "qmv/icons_o/16x16/office_building2_edit.png", "Editar entidad",
+                                        &qmk_entities::EditEntity);
+  delete_button_ = qmk_add_toolbar_button(*this, *bar, "delete_entity", "Borrar entidad",
+                                          "qmv/icons_o/16x16/office_building2_delete.png", "Borrar entidad",
+                                          &qmk_entities::deleteEntity);
   edit_button_->disable();
   delete_button_->disable();
   auto search = std::make_unique<webui::WLineEdit>();
@@ -85,8 +78,9 @@ std::unique_ptr<webui::WToolBar> qmk_entities::UsersToolBar() {
   bar->setObjectName("entity_users_toolbar");
   bar->setMargin(webui::WLength(5), webui::Side::Top);
   bar->addWidget(std::make_unique<webui::WText>(Loc("Usuarios asignados a la entidad"), webui::TextFormat::Plain));
-  users_button_ = AddButton(*this, *bar, "entity_users", "Añadir/quitar usuarios", "qmv/icons_o/16x16/user.png",
-                            "Añadir/quitar usuarios asignados a la entidad", &qmk_entities::EntityAddDeleteUsers);
+  users_button_ =
+      qmk_add_toolbar_button(*this, *bar, "entity_users", "Añadir/quitar usuarios", "qmv/icons_o/16x16/user.png",
+                             "Añadir/quitar usuarios asignados a la entidad", &qmk_entities::EntityAddDeleteUsers);
   users_button_->disable();
   return bar;
 }

@@ -146,7 +146,12 @@ void Print(const char* engine, const char* what, double ours, double bare) {
               ours - bare);
 }
 
-std::size_t HeapInUse() { return mallinfo2().uordblks; }
+// Bytes allocated and not freed: the heap's blocks in use and the large blocks malloc maps
+// apart.
+std::size_t HeapInUse() {
+  const struct mallinfo2 info = mallinfo2();
+  return info.uordblks + info.hblkhd;
+}
 
 // The same rows in a WStandardItemModel: an item per cell with its text, the state and
 // error icons and the state's tool tip, as a grid built of items would hold them.

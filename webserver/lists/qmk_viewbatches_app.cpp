@@ -26,7 +26,7 @@ constexpr int kSearchWatchMs = 500;
 // Small buttons, so that the administrator's toolbar and the search box share one row at
 // 1280 px.
 constexpr const char* kButtonClasses = "btn-secondary btn-sm";
-constexpr int kSearchWidth = 200;
+constexpr int kSearchWidth = 220;
 
 qmk_app& App() { return *qmk_app::instance(); }
 

@@ -387,10 +387,11 @@ void WTableView::setHeaderHeight(int pixels) {
 std::string WTableView::cellStyle(int column) const { return cellStyle(column, columnAlignment(column)); }
 
 std::string WTableView::cellStyle(int column, AlignmentFlag alignment) const {
-  std::string style = "width:" + columnWidth(column).cssText() + ";flex:none;overflow:hidden;white-space:nowrap;";
+  std::string style = "width:" + columnWidth(column).cssText() +
+                      ";flex:none;overflow:hidden;white-space:nowrap;text-overflow:ellipsis;";
   switch (alignment) {
-    case AlignmentFlag::Right:
-      return style + "text-align:right;";
+    case AlignmentFlag::Right:  // kept apart from a left-aligned next column
+      return style + "text-align:right;padding-right:8px;";
     case AlignmentFlag::Center:
       return style + "text-align:center;";
     case AlignmentFlag::Justify:

@@ -12,11 +12,6 @@
 
 namespace {
 
-int IntColumn(const qmk_recordset& rs, const std::string& column) {
-  const std::string text = rs.get_val_string(column);
-  return text.empty() ? 0 : std::stoi(text);
-}
-
 bool ParseInt(const std::string& text, int& value) {
   try {
     size_t used = 0;
@@ -33,13 +28,28 @@ std::string JobCondition(const BatchGridFilter& filter) {
   return "b.id_job IN (" + list + ")";
 }
 
-std::string WhereClause(const DbDialect& dialect, const BatchGridFilter& filter) {
+// The rows that follow `after` in the order of Sql: NULLs sort as the smallest values.
+std::string AfterCondition(const BatchGridFilter& filter, const BatchGridPosition& after) {
+  const std::string field = BatchGridQuery::SortExpression(filter.sort.column);
+  const std::string beyond = filter.sort.descending ? " < " : " > ";
+  const std::string next_id = "b.id_batch" + beyond + ":after_id1";
+  if (!after.key) {
+    const std::string nulls = "(" + field + " IS NULL AND " + next_id + ")";
+    return filter.sort.descending ? nulls : "(" + nulls + " OR " + field + " IS NOT NULL)";
+  }
+  const std::string condition = field + beyond + ":after_key1 OR (" + field + " = :after_key2 AND " + next_id + ")";
+  return "(" + condition + (filter.sort.descending ? " OR " + field + " IS NULL)" : ")");
+}
+
+std::string WhereClause(const DbDialect& dialect, const BatchGridFilter& filter,
+                        const std::optional<BatchGridPosition>& after) {
   std::string where = " WHERE " + JobCondition(filter);
+  if (after) where += " AND " + AfterCondition(filter, *after);
   if (!filter.search.empty())
     where += " AND (" + dialect.ILike("b.batch_name", ":search") + " OR " + dialect.ILike("b.status", ":search") + ")";
   if (filter.only_own) where += " AND b.id_owner = :uid";
   if (filter.only_own_entities)
-    where += " AND b.entity_id IN (SELECT entity_id FROM qmv_entities_users WHERE user_id = :uid)";
+    where += " AND b.entity_id IN (SELECT entity_id FROM qmv_entities_users WHERE user_id = :uid2)";
   return where;
 }
 
@@ -54,11 +64,12 @@ BatchGridRow RowOf(const qmk_recordset& rs) {
   row.status = rs.get_val_string("status");
   row.editor = rs.get_val_string("editorname");
   row.owner = rs.get_val_string("ownername");
-  row.documents = IntColumn(rs, "batch_documents");
-  row.errors = IntColumn(rs, "batch_errors");
-  row.toconfig = IntColumn(rs, "batch_toconfig");
+  row.documents = static_cast<int>(rs.get_val_int("batch_documents"));
+  row.errors = static_cast<int>(rs.get_val_int("batch_errors"));
+  row.toconfig = static_cast<int>(rs.get_val_int("batch_toconfig"));
   row.created = rs.get_val_date("date_created");
   row.changed = rs.get_val_date("last_changes");
+  row.position = {rs.get_value("sort_key"), rs.get_val_string("id_batch")};
   return row;
 }
 
@@ -93,31 +104,42 @@ std::string BatchGridQuery::SortExpression(int column) {
       static_cast<size_t>(column < 0 || column >= BatchGridSort::kColumns ? BatchGridSort::kErrorsColumn : column));
 }
 
-std::string BatchGridQuery::Sql(const DbDialect& dialect, const BatchGridFilter& filter) {
+std::string BatchGridQuery::Sql(const DbDialect& dialect, const BatchGridFilter& filter,
+                                const std::optional<BatchGridPosition>& after) {
   const std::string field = SortExpression(filter.sort.column);
   const std::string direction = filter.sort.descending ? " DESC" : " ASC";
   // NULLs count as the smallest value on both engines.
   const std::string order = " ORDER BY (CASE WHEN " + field + " IS NULL THEN 0 ELSE 1 END)" + direction + ", " + field +
                             direction + ", b.id_batch" + direction;
-  return "SELECT j.job_name, b.id_job, b.id_batch, b.batch_name, b.entity_id, b.batch_documents, b.batch_errors, "
+  // The sort value as stored, read back as text: bound again, it compares as the column does.
+  return "SELECT CAST(" + field +
+         " AS TEXT) AS sort_key, j.job_name, b.id_job, b.id_batch, b.batch_name, b.entity_id, b.batch_documents, "
+         "b.batch_errors, "
          "b.batch_toconfig, b.date_created, b.last_changes, b.status, e.name AS editorname, o.name AS ownername, "
          "en.name AS entity_name FROM qmv_batches_status b JOIN qmv_jobs j ON j.id_job = b.id_job "
          "LEFT JOIN qmv_users e ON e.id = b.id_usr LEFT JOIN qmv_users o ON o.id = b.id_owner "
          "LEFT JOIN varnsys_entities en ON en.id = b.entity_id" +
-         WhereClause(dialect, filter) + order + " LIMIT :limit OFFSET :offset";
+         WhereClause(dialect, filter, after) + order + " LIMIT :limit";
 }
 
-std::vector<BatchGridRow> BatchGridQuery::Page(varn_client& client, const BatchGridFilter& filter, int offset,
-                                               int limit) {
+std::vector<BatchGridRow> BatchGridQuery::Page(varn_client& client, const BatchGridFilter& filter,
+                                               const std::optional<BatchGridPosition>& after, int limit) {
   std::vector<BatchGridRow> rows;
   if (filter.job_ids.empty() || limit <= 0) return rows;
   qmk_recordset rs(client);
   for (size_t i = 0; i < filter.job_ids.size(); ++i) rs.add_param_id("j" + std::to_string(i), filter.job_ids[i]);
   if (!filter.search.empty()) rs.add_param("search", DbDialect::LikeContains(filter.search));
-  if (filter.only_own || filter.only_own_entities) rs.add_param_id("uid", filter.user_id);
+  if (filter.only_own) rs.add_param_id("uid", filter.user_id);
+  if (filter.only_own_entities) rs.add_param_id("uid2", filter.user_id);
+  if (after) {
+    rs.add_param("after_id1", after->id);
+    if (after->key) {
+      rs.add_param("after_key1", *after->key);
+      rs.add_param("after_key2", *after->key);
+    }
+  }
   rs.add_param("limit", limit);
-  rs.add_param("offset", offset < 0 ? 0 : offset);
-  const std::string sql = Sql(client.db()->dialect(), filter);
+  const std::string sql = Sql(client.db()->dialect(), filter, after);
   if (!rs.do_select(sql)) throw std::runtime_error(rs.last_error());
   for (; !rs.is_eof(); rs.move_next()) rows.push_back(RowOf(rs));
   return rows;

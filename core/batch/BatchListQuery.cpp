@@ -4,15 +4,6 @@
 
 #include <stdexcept>
 
-namespace {
-
-int IntColumn(const qmk_recordset& rs, const std::string& column) {
-  std::string text = rs.get_val_string(column);
-  return text.empty() ? 0 : std::stoi(text);
-}
-
-}  // namespace
-
 std::vector<qmk_batch_entry> BatchListQuery::Read(varn_client& client, qmk_recordset& rs, const std::string& where,
                                                   const std::string& order, int limit) {
   if (!rs.do_select(
@@ -39,10 +30,10 @@ qmk_batch_entry BatchListQuery::EntryFromRow(const qmk_recordset& rs) {
   entry.entity = rs.get_val_string("entity_id");
   entry.last_editor = rs.get_val_string("editor");
   entry.owner = rs.get_val_string("owner");
-  entry.documents = IntColumn(rs, "batch_documents");
-  entry.images = IntColumn(rs, "batch_images");
-  entry.errors = IntColumn(rs, "batch_errors");
-  entry.toconfig = IntColumn(rs, "batch_toconfig");
+  entry.documents = static_cast<int>(rs.get_val_int("batch_documents"));
+  entry.images = static_cast<int>(rs.get_val_int("batch_images"));
+  entry.errors = static_cast<int>(rs.get_val_int("batch_errors"));
+  entry.toconfig = static_cast<int>(rs.get_val_int("batch_toconfig"));
   if (auto changed = rs.get_val_date("last_changes")) entry.time_stamp = *changed;
   if (auto created = rs.get_val_date("date_created")) entry.date_created = *created;
   return entry;
@@ -53,5 +44,6 @@ void BatchListQuery::CountDocuments(varn_client& client, qmk_batch_entry& entry)
   rs.add_param_id("id", entry.batch_id);
   if (!rs.do_select("SELECT doc_status, COUNT(*) AS n FROM qmv_doc_status WHERE id_batch = :id GROUP BY doc_status"))
     throw std::runtime_error(rs.last_error());
-  for (; !rs.is_eof(); rs.move_next()) entry.documents_by_state[rs.get_val_string("doc_status")] = IntColumn(rs, "n");
+  for (; !rs.is_eof(); rs.move_next())
+    entry.documents_by_state[rs.get_val_string("doc_status")] = static_cast<int>(rs.get_val_int("n"));
 }

@@ -205,6 +205,17 @@ std::optional<std::tm> qmk_recordset::get_val_date(const std::string& column) co
   return ParseDbTime(ValueText(row, index));
 }
 
+long long qmk_recordset::get_val_int(const std::string& column, long long fallback) const {
+  const std::optional<std::string> text = get_value(column);
+  if (!text) return fallback;
+  const char* begin = text->data();
+  const char* end = begin + text->size();
+  while (begin != end && *begin == ' ') ++begin;
+  if (begin != end && *begin == '+') ++begin;
+  long long value = 0;
+  return std::from_chars(begin, end, value).ec == std::errc() ? value : fallback;
+}
+
 int qmk_recordset::field_count() const { return is_eof() ? 0 : static_cast<int>(cursor_->at->size()); }
 
 std::string qmk_recordset::field_name(int index) const {

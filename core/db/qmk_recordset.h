@@ -53,6 +53,9 @@ class qmk_recordset {
   // nullopt for NULL or an unknown column.
   std::optional<std::string> get_value(const std::string& column) const;
   std::optional<std::tm> get_val_date(const std::string& column) const;
+  // The current row's value as a whole number: `fallback` for NULL, an unknown column or a
+  // text that does not start with one (a decimal text gives its whole part).
+  long long get_val_int(const std::string& column, long long fallback = 0) const;
   int field_count() const;
   std::string field_name(int index) const;
 

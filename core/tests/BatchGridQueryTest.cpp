@@ -5,6 +5,7 @@
 #include <core/db/qmk_recordset.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -64,9 +65,22 @@ class BatchGridQueryTest : public EngineTest {
     filter.user_id = kAna;
     return filter;
   }
-  std::vector<std::string> Names(const BatchGridFilter& filter, int offset = 0, int limit = 70) {
+  std::vector<std::string> Names(const BatchGridFilter& filter,
+                                 const std::optional<BatchGridPosition>& after = std::nullopt, int limit = 70) {
     std::vector<std::string> names;
-    for (const auto& row : BatchGridQuery::Page(*client_, filter, offset, limit)) names.push_back(row.batch_name);
+    for (const auto& row : BatchGridQuery::Page(*client_, filter, after, limit)) names.push_back(row.batch_name);
+    return names;
+  }
+  // Every row, read `limit` at a time, each page after the last row of the one before.
+  std::vector<std::string> PagedNames(const BatchGridFilter& filter, int limit) {
+    std::vector<std::string> names;
+    std::optional<BatchGridPosition> after;
+    for (int pages = 0; pages < 20; ++pages) {
+      const auto rows = BatchGridQuery::Page(*client_, filter, after, limit);
+      for (const auto& row : rows) names.push_back(row.batch_name);
+      if (static_cast<int>(rows.size()) < limit) break;
+      after = rows.back().position;
+    }
     return names;
   }
 };
@@ -83,6 +97,7 @@ TEST_P(BatchGridQueryTest, VisibilityAndSearchCases) {
       {"the user's jobs only", false, false, "", {"A-001", "A-002", "F-001", "F-002"}},
       {"own batches", true, false, "", {"A-002", "F-001"}},
       {"own entities", false, true, "", {"A-002", "F-001"}},
+      {"own batches of own entities", true, true, "", {"A-002", "F-001"}},
       {"error in states of any case", false, false, "ERROR", {"A-001", "F-002"}},
       {"name without regard to case", false, false, "f-00", {"F-001", "F-002"}},
       {"state of other case", false, false, "exported", {"A-002"}},
@@ -119,17 +134,42 @@ TEST_P(BatchGridQueryTest, SortsByColumnThenIdAndPages) {
     EXPECT_EQ(Names(filter), c.expected) << "column " << c.column;
   }
   BatchGridFilter filter = Filter();
-  filter.sort = {1, false};
-  EXPECT_EQ(Names(filter, 1, 2), (std::vector<std::string>{"A-002", "F-001"}));
-  EXPECT_EQ(Names(filter, 3, 2), (std::vector<std::string>{"F-002"}));
   filter.job_ids.clear();
   EXPECT_TRUE(Names(filter).empty());
+}
+
+// Each page reads on after the last row of the one before: for every column in both
+// directions, with ties, NULLs and a search, the pages together are the whole list once.
+TEST_P(BatchGridQueryTest, PagesReadOnAfterTheLastRowInEveryOrder) {
+  Add("F-003", kJobA, "processed", 3, "", kAna, "E1");
+  Add("A-003", kJobB, "processed", 3, kLuis, "", "");
+  Exec("UPDATE qmv_batches_status SET date_created = '2026-05-01 10:00:00' WHERE batch_name IN ('F-001', 'A-003')");
+  Exec("UPDATE qmv_batches_status SET date_created = '2026-04-30 09:00:00' WHERE batch_name = 'F-002'");
+  for (const char* search : {"", "0"}) {
+    for (int column = 0; column < BatchGridSort::kColumns; ++column) {
+      for (bool descending : {false, true}) {
+        BatchGridFilter filter = Filter();
+        filter.search = search;
+        filter.sort = {column, descending};
+        const auto whole = Names(filter);
+        EXPECT_EQ(whole.size(), 6u);
+        for (int limit : {1, 2, 4})
+          EXPECT_EQ(PagedNames(filter, limit), whole)
+              << "column " << column << (descending ? " descending" : " ascending") << ", " << limit << " a page";
+      }
+    }
+  }
+  BatchGridFilter filter = Filter();
+  filter.sort = {1, false};
+  const auto first = BatchGridQuery::Page(*client_, filter, std::nullopt, 2);
+  ASSERT_EQ(first.size(), 2u);
+  EXPECT_EQ(Names(filter, first.back().position, 2), (std::vector<std::string>{"A-003", "F-001"}));
 }
 
 TEST_P(BatchGridQueryTest, RowsCarryNamesAndKeysWithEmptyEditorAndOwner) {
   BatchGridFilter filter = Filter();
   filter.search = "A-001";
-  const auto rows = BatchGridQuery::Page(*client_, filter, 0, 70);
+  const auto rows = BatchGridQuery::Page(*client_, filter, std::nullopt, 70);
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_EQ(rows[0].job_name, "Albaranes");
   EXPECT_EQ(rows[0].batch_key(), std::string("Albaranes@") + kJobB + "\\A-001");
@@ -137,7 +177,7 @@ TEST_P(BatchGridQueryTest, RowsCarryNamesAndKeysWithEmptyEditorAndOwner) {
   EXPECT_EQ(rows[0].owner, "");
   EXPECT_EQ(rows[0].errors, 7);
   filter.search = "F-001";
-  EXPECT_EQ(BatchGridQuery::Page(*client_, filter, 0, 70).at(0).entity_name, "Norte");
+  EXPECT_EQ(BatchGridQuery::Page(*client_, filter, std::nullopt, 70).at(0).entity_name, "Norte");
 }
 
 TEST_P(BatchGridQueryTest, EntityAndInfoOfTheRow) {
@@ -150,7 +190,7 @@ TEST_P(BatchGridQueryTest, EntityAndInfoOfTheRow) {
   EXPECT_TRUE(qmk_batch::set_entity(*client_, kLuis, id, ""));
   BatchGridFilter filter = Filter();
   filter.search = "F-001";
-  EXPECT_EQ(BatchGridQuery::Page(*client_, filter, 0, 70).at(0).entity_id, "");
+  EXPECT_EQ(BatchGridQuery::Page(*client_, filter, std::nullopt, 70).at(0).entity_id, "");
   EXPECT_FALSE(qmk_batch::get_batch_info(*client_, "DDDDDDDD-0000-4000-8000-0000000FFFFF", editor, owner, imap));
   EXPECT_TRUE(qmk_batch::set_status(*client_, kJobA, id, "F-001", "unknow", kAna, ""));
 }

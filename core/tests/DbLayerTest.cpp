@@ -88,6 +88,22 @@ TEST_P(DbLayerTest, RecordsetBindsNamedAndPositionalParameters) {
   EXPECT_EQ(rs.get_value("missing"), std::nullopt);
 }
 
+TEST_P(DbLayerTest, RecordsetReadsWholeNumbersWithAFallback) {
+  qmk_recordset rs(*client_);
+  ASSERT_TRUE(
+      rs.do_select("SELECT 42 AS n, -7 AS neg, NULL AS empty, 'abc' AS word, 3.75 AS dec, "
+                   "9000000000 AS big, '12x' AS lead"))
+      << rs.last_error();
+  const struct {
+    const char* column;
+    long long expected;
+  } cases[] = {{"n", 42},  {"NEG", -7},           {"empty", 0}, {"word", 0},
+               {"dec", 3}, {"big", 9000000000LL}, {"lead", 12}, {"missing", 0}};
+  for (const auto& c : cases) EXPECT_EQ(rs.get_val_int(c.column), c.expected) << c.column;
+  EXPECT_EQ(rs.get_val_int("empty", -1), -1);
+  EXPECT_EQ(rs.get_val_int("word", -1), -1);
+}
+
 TEST_P(DbLayerTest, RecordsetWalksRowsAndReportsFailures) {
   qmk_db helper(*client_);
   for (const char* name : {"walk.a", "walk.b", "walk.c"}) helper.qmv_sys_set_param(name, name);

@@ -32,12 +32,20 @@
 // sets the job's parameter KEY.
 //   varn_dashboard_testdata pages FOLDER PREFIX COUNT
 // writes COUNT page images PREFIX1.png… into FOLDER (files to upload).
+//   varn_dashboard_testdata job NAME PREFIX STATE COUNT
+// makes a second job NAME on which "operador" and "editora" have every role, with COUNT
+// batches PREFIX001… in STATE as 'batches' makes them.
+//   varn_dashboard_testdata entities USER ID...
+// makes the entities ID… (named "Entidad ID") and makes them the entities of USER.
+//   varn_dashboard_testdata unrecord BATCH
+// deletes the status row of BATCH and its documents' rows, leaving its folder.
 
 #include <core/batch/BatchLock.h>
 #include <core/batch/C_Varnex_Batch.h>
 #include <core/batch/qmk_batch.h>
 #include <core/client/_varn_core_init.h>
 #include <core/client/varn_client.h>
+#include <core/client/varn_patterns_man.h>
 #include <core/db/qmk_recordset.h>
 #include <core/job/C_Varnex_Job.h>
 #include <core/job/qmk_job.h>
@@ -69,11 +77,11 @@ bool Fail(const std::string& what) {
   return false;
 }
 
-bool EnsureJob(C_Varnex_Job& job) {
-  if (job.Load(kJob, "", 0, 0)) return true;
-  job.basedir = kJob;
-  job.Name = kJob;
-  job.Description = "Facturas de proveedores";
+bool EnsureJob(C_Varnex_Job& job, const std::string& name = kJob) {
+  if (job.Load(name, "", 0, 0)) return true;
+  job.basedir = name;
+  job.Name = name;
+  job.Description = name == kJob ? "Facturas de proveedores" : name;
   job.flow_stages = {"input", "process", "index", "export"};
   return job.Save(0) || Fail("job: cannot save");
 }
@@ -87,24 +95,33 @@ bool Grant(varn_client& client, const C_Varnex_Job& job, const qmv_user& user, c
          Fail("cannot grant " + role);
 }
 
+bool HasRoles(varn_client& client, const C_Varnex_Job& job, const qmv_user& user) {
+  qmk_recordset rs(client);
+  rs.add_param_id("j", job.GetGuid());
+  rs.add_param_id("u", user.id());
+  return rs.do_select("SELECT role FROM qmv_job_user_roles WHERE job_id = :j AND usr_id = :u") && !rs.is_eof();
+}
+
 bool EnsureUser(varn_client& client, const C_Varnex_Job& job, const std::string& name, const std::string& type,
                 const std::string& password, const std::vector<varn_roles>& roles) {
   qmv_user user(client);
-  if (user.load_user("", name, "")) return true;
-  if (!user.create_user(name, name + "@example.test", name, password, type, 1) || !user.load_user("", name, ""))
+  if (!user.load_user("", name, "") &&
+      (!user.create_user(name, name + "@example.test", name, password, type, 1) || !user.load_user("", name, "")))
     return Fail("user: cannot create " + name);
+  if (HasRoles(client, job, user)) return true;
   for (varn_roles role : roles)
     if (!Grant(client, job, user, varn_sys_rolname(role))) return false;
   return true;
 }
 
+const std::vector<varn_roles> kAllRoles = {varn_role_cancreatebatches, varn_role_preclass, varn_role_postclass,
+                                           varn_role_index, varn_role_template_cfg};
+
 bool Users(varn_client& client, const std::string& password) {
   C_Varnex_Job job(client, 0);
   if (!EnsureJob(job)) return false;
-  const std::vector<varn_roles> all = {varn_role_cancreatebatches, varn_role_preclass, varn_role_postclass,
-                                       varn_role_index, varn_role_template_cfg};
-  return EnsureUser(client, job, "operador", "operator", password, all) &&
-         EnsureUser(client, job, "editora", "editor", password, all) &&
+  return EnsureUser(client, job, "operador", "operator", password, kAllRoles) &&
+         EnsureUser(client, job, "editora", "editor", password, kAllRoles) &&
          EnsureUser(client, job, "lector", "operator", password, {varn_role_index});
 }
 
@@ -125,7 +142,7 @@ std::string OwnerId(varn_client& client) {
 bool MakeBatch(varn_client& client, C_Varnex_Job& job, const std::string& name, const std::string& state, int toconfig,
                int typed) {
   C_Varnex_Batch batch(client, 0, &job);
-  if (!batch.Load(kJob, name, 0, 0, "created")) return Fail("batch: " + batch.GetLastErrorText());
+  if (!batch.Load(job.Name, name, 0, 0, "created")) return Fail("batch: " + batch.GetLastErrorText());
   const std::filesystem::path pages = std::filesystem::path(client.folders().temp_folder) / "dashboard_testdata";
   for (int d = 1; d <= kDocuments; ++d) {
     varn_item* document = batch.StartNewDoc();
@@ -147,16 +164,58 @@ bool SetOwner(varn_client& client, const std::string& owner_id) {
   return rs.do_execute("UPDATE qmv_batches_status SET id_owner = :o") >= 0 || Fail("cannot set the owner");
 }
 
-bool Batches(varn_client& client, const std::string& prefix, const std::string& state, int count, int toconfig,
-             int typed) {
-  C_Varnex_Job job(client, 0);
-  if (!job.Load(kJob, "", 0, 0)) return Fail("job: run 'users' first");
+std::string BatchId(varn_client& client, const std::string& batch);
+
+bool BatchesOfJob(varn_client& client, C_Varnex_Job& job, const std::string& prefix, const std::string& state,
+                  int count, int toconfig, int typed) {
   for (int i = 1; i <= count; ++i) {
     char number[8];
     std::snprintf(number, sizeof number, "%03d", i);
     if (!MakeBatch(client, job, prefix + number, state, toconfig, typed)) return false;
   }
   return SetOwner(client, OwnerId(client));
+}
+
+bool Batches(varn_client& client, const std::string& prefix, const std::string& state, int count, int toconfig,
+             int typed) {
+  C_Varnex_Job job(client, 0);
+  if (!job.Load(kJob, "", 0, 0)) return Fail("job: run 'users' first");
+  return BatchesOfJob(client, job, prefix, state, count, toconfig, typed);
+}
+
+bool SecondJob(varn_client& client, const std::string& name, const std::string& prefix, const std::string& state,
+               int count) {
+  C_Varnex_Job job(client, 0);
+  if (!EnsureJob(job, name)) return false;
+  // The users exist already ('users'): only their roles on this job are added.
+  return EnsureUser(client, job, "operador", "operator", "", kAllRoles) &&
+         EnsureUser(client, job, "editora", "editor", "", kAllRoles) &&
+         BatchesOfJob(client, job, prefix, state, count, 0, 0);
+}
+
+bool Entities(varn_client& client, const std::string& user_name, const std::vector<std::string>& ids) {
+  qmv_user user(client);
+  if (!user.load_user("", user_name, "")) return Fail("no user " + user_name);
+  for (const std::string& id : ids) {
+    varn_entity entity;
+    entity.id = id;
+    if (!client.patterns_man().entities_getEntity(entity) &&
+        !client.patterns_man().entities_add(id, "Entidad " + id, ""))
+      return Fail("cannot add the entity " + id);
+  }
+  return client.patterns_man().users_linkEntities(user.id(), ids) || Fail("cannot link the entities");
+}
+
+bool Unrecord(varn_client& client, const std::string& batch) {
+  const std::string id = BatchId(client, batch);
+  if (id.empty()) return Fail("no batch " + batch);
+  qmk_recordset documents(client);
+  documents.add_param_id("b", id);
+  qmk_recordset status(client);
+  status.add_param_id("b", id);
+  return (documents.do_execute("DELETE FROM qmv_doc_status WHERE id_batch = :b") >= 0 &&
+          status.do_execute("DELETE FROM qmv_batches_status WHERE id_batch = :b") == 1) ||
+         Fail("cannot delete the rows of " + batch);
 }
 
 bool Lock(varn_client& client, const std::string& batch) {
@@ -301,7 +360,8 @@ int main(int argc, char* argv[]) {
     std::cerr << "usage: varn_dashboard_testdata users PASSWORD | batches PREFIX STATE COUNT [TOCONFIG [TYPED]] | "
                  "lock BATCH | notes BATCH COUNT | typenotes COUNT | nameable | activity BATCH NAME SECONDS | state "
                  "BATCH STATE | unfold BATCH | rows PREFIX STATE COUNT [ENTITY] | monitor BATCH ITEM DESCRIPTION "
-                 "SECONDS_AGO | reportdir BATCH | param KEY VALUE | pages FOLDER PREFIX COUNT"
+                 "SECONDS_AGO | reportdir BATCH | param KEY VALUE | pages FOLDER PREFIX COUNT | job NAME PREFIX "
+                 "STATE COUNT | entities USER ID... | unrecord BATCH"
               << std::endl;
     return 2;
   }
@@ -336,6 +396,12 @@ int main(int argc, char* argv[]) {
     done = Rows(client, args[1], args[2], std::stoi(args[3]), args.size() == 5 ? args[4] : "");
   else if (args[0] == "monitor" && args.size() == 5)
     done = Monitor(client, args[1], args[2], args[3], std::stoi(args[4]));
+  else if (args[0] == "job" && args.size() == 5)
+    done = SecondJob(client, args[1], args[2], args[3], std::stoi(args[4]));
+  else if (args[0] == "entities" && args.size() >= 3)
+    done = Entities(client, args[1], std::vector<std::string>(args.begin() + 2, args.end()));
+  else if (args[0] == "unrecord" && args.size() == 2)
+    done = Unrecord(client, args[1]);
   else if (args[0] == "reportdir" && args.size() == 2)
     done = ReportDir(client, args[1]);
   else

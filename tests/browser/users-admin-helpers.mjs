@@ -5,10 +5,11 @@ import { signIn } from './qmv-helpers.mjs';
 
 export { widget as named };
 
-// A Spanish page of a new browser context, signed in, on `path` (the screen is shown when
-// its users table is).
-export async function openScreen(run, user, password, { path = '/WorkGroups', ready = 'users_table' } = {}) {
-  const context = await run.browser.newContext({ locale: 'es-ES', viewport: { width: 1280, height: 720 } });
+// A Spanish page of a new browser context (1280x720 unless `viewport` says), signed in, on
+// `path` (the screen is shown when its users table is).
+export async function openScreen(run, user, password,
+  { path = '/WorkGroups', ready = 'users_table', viewport = { width: 1280, height: 720 } } = {}) {
+  const context = await run.browser.newContext({ locale: 'es-ES', viewport });
   const page = await context.newPage();
   await page.goto(run.server.url + '?_=' + path);
   await signIn(page, user, password);

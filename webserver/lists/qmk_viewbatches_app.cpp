@@ -23,6 +23,10 @@ namespace {
 constexpr const char* kProgram = "varn_qmv.exe";
 constexpr const char* kSearchSignal = "javascript_onSearchBoxChanged";
 constexpr int kSearchWatchMs = 500;
+// Small buttons, so that the administrator's toolbar and the search box share one row at
+// 1280 px.
+constexpr const char* kButtonClasses = "btn-secondary btn-sm";
+constexpr int kSearchWidth = 220;
 
 qmk_app& App() { return *qmk_app::instance(); }
 
@@ -52,6 +56,7 @@ webui::WPushButton* qmk_viewbatches_app::AddButton(webui::WToolBar& bar, const c
                                                    void (qmk_viewbatches_app::*slot)()) {
   auto button = std::make_unique<webui::WPushButton>(text ? Loc(text) : std::string());
   button->setObjectName(name);
+  button->addStyleClass(kButtonClasses);
   button->setIcon(webui::WLink(icon));
   if (tooltip) button->setToolTip(Loc(tooltip));
   button->clicked().connect(bindSafe(slot));
@@ -62,6 +67,8 @@ void qmk_viewbatches_app::AddMaintenanceMenu(webui::WToolBar& bar) {
   auto split = std::make_unique<webui::WSplitButton>(Loc("Mantenimiento"));
   split->setObjectName("batches_maintenance");
   split->actionButton()->setIcon(webui::WLink("qmv/icons_o/16x16/gearwheel.png"));
+  split->actionButton()->addStyleClass(kButtonClasses);
+  split->dropDownButton()->addStyleClass(kButtonClasses);
   auto menu = std::make_unique<webui::WPopupMenu>();
   sync_disk_item_ = menu->addItem("qmv/icons_o/16x16/hard_drive_network.png", Loc("Actualizar lotes en disco"));
   sync_disk_item_->setObjectName("batches_sync_disk");
@@ -113,7 +120,8 @@ std::unique_ptr<webui::WToolBar> qmk_viewbatches_app::ToolBar() {
   }
   auto search = std::make_unique<webui::WLineEdit>();
   search->setObjectName("batches_search");
-  search->setWidth(webui::WLength(220));
+  search->setWidth(webui::WLength(kSearchWidth));
+  search->addStyleClass("form-control-sm");
   search->setPlaceholderText(Loc("Escriba búsqueda..."));
   search_box_ = bar->addWidget(std::move(search), webui::AlignmentFlag::Right);
   return bar;

@@ -129,7 +129,7 @@ int varn_JobBatches_Table::PopulateDatabaseBatches() {
   view_->clearSelection();
   sort_ = BatchGridSort::Parse(App().user().get_param_value("varn_JobBatches_Table_Sort", ""));
   view_->setSortIndicator(sort_.column, sort_.descending ? webui::SortOrder::Descending : webui::SortOrder::Ascending);
-  next_offset_ = 0;
+  last_.reset();
   more_ = true;
   AddOnePage();
   return 1;
@@ -140,14 +140,14 @@ int varn_JobBatches_Table::AddOnePage() {
   qmk_app& app = App();
   std::vector<BatchGridRow> rows;
   try {
-    rows = BatchGridQuery::Page(app.client(), CurrentFilter(app), next_offset_, kPageSize);
+    rows = BatchGridQuery::Page(app.client(), CurrentFilter(app), last_, kPageSize);
   } catch (const std::exception& e) {
     // The grid keeps the rows it has.
     app.ReportDbError("varn_JobBatches_Table::AddOnePage", "database", e.what());
     more_ = false;
     return 0;
   }
-  next_offset_ += static_cast<int>(rows.size());
+  if (!rows.empty()) last_ = rows.back().position;
   more_ = static_cast<int>(rows.size()) == kPageSize;
   std::vector<varn_JobBatches_Record> records;
   records.reserve(rows.size());

@@ -1,6 +1,6 @@
 #pragma once
 // The batch grid of the batch list: the batches of the signed-in user's jobs, 70 rows a page
-// as the user scrolls (each page a fresh bounded query), narrowed by a search text, sorted
+// as the user scrolls (each page a fresh bounded query after the last row read), narrowed by a search text, sorted
 // by a clicked column; column widths and the sort are kept per user. The disk
 // synchronisation fills it from the batch folders instead, writing their status rows.
 
@@ -10,6 +10,7 @@
 #include <webui/WObject.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -63,6 +64,6 @@ class varn_JobBatches_Table : public webui::WObject {
   webui::WTableView* view_ = nullptr;
   std::string filter_;
   BatchGridSort sort_;
-  int next_offset_ = 0;
-  bool more_ = false;  // a database page may follow
+  std::optional<BatchGridPosition> last_;  // the last row read; the next page follows it
+  bool more_ = false;                      // a database page may follow
 };

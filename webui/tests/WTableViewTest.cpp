@@ -190,6 +190,8 @@ TEST_F(WTableViewTest, AlternatingRowsAndColumnAlignment) {
   EXPECT_NE(html.find("webui-tv-row webui-tv-alt\" data-r=\"1\""), std::string::npos);
   EXPECT_EQ(html.find("webui-tv-alt\" data-r=\"0\""), std::string::npos);
   EXPECT_EQ(occurrences(html, "text-align:right;"), 48) << "column 1 only";
+  EXPECT_EQ(occurrences(html, "text-align:right;padding-right:8px;"), 48) << "apart from the next column's text";
+  EXPECT_EQ(occurrences(html, "text-overflow:ellipsis;"), 48 * 2) << "a cut text ends in an ellipsis";
   EXPECT_EQ(view_->columnAlignment(0), AlignmentFlag::Left);
   ItemViewPart& header = static_cast<ItemViewPart&>(*view_->children()[0]);
   EXPECT_EQ(occurrences(header.html(), "text-align:right;"), 1);

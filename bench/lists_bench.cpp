@@ -1,0 +1,248 @@
+// The batch grid over 100,000 batches of two jobs, on each engine: the first fill (a page of
+// 70 rows read into the grid's model), one scroll step (the page after row 10,000), a search
+// and a sort by another column, each beside the same statement run bare through SOCI (the
+// difference is our overhead; the scroll step also beside the same page read with OFFSET);
+// then the heap the grid's rows hold after the first page and after scrolling 10,000 rows,
+// beside a WStandardItemModel holding the same 10,000 rows (one item per cell, as
+// webui_views_bench's model). SQLite runs on a temporary file; PostgreSQL on VARN_BENCH_PG (a
+// connection string), in a schema of its own that is dropped afterwards.
+
+#include "BenchDatabases.h"
+
+#include "BenchTiming.h"
+
+#include <webserver/lists/varn_JobBatches_Model.h>
+
+#include <core/batch/BatchGridQuery.h>
+#include <core/client/varn_client.h>
+#include <core/client/varn_patterns_man.h>
+#include <core/db/DbConnection.h>
+#include <core/db/DbDialect.h>
+#include <core/db/DbTime.h>
+#include <core/users/qmv_user.h>
+#include <webui/WStandardItemModel.h>
+
+#include <soci/soci.h>
+
+#include <malloc.h>
+
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+constexpr int kBatches = 100000;
+constexpr int kPage = 70;
+constexpr int kDeepRow = 10000;
+constexpr int kRuns = 9;
+const char* const kJobs[] = {"AAAAAAAA-0000-4000-8000-000000000001", "BBBBBBBB-0000-4000-8000-000000000002"};
+const char* const kStates[] = {"processed", "processing_error", "manual_index", "exported", "export_error_status"};
+
+struct Fixture {
+  std::vector<std::string> users;
+};
+
+// Two jobs, three users and two entities; batch i of job i % 2 in a state of five, owned and
+// last edited by users in turn (every seventh without an editor), created a minute apart.
+Fixture Fill(varn_client& client) {
+  Fixture fixture;
+  for (const char* name : {"ana", "luis", "marta"}) {
+    qmv_user user(client);
+    user.create_user(name, std::string(name) + "@example.org", name, "bench-password", "operator", 1);
+    fixture.users.push_back(user.id());
+  }
+  client.patterns_man().entities_add("E1", "Norte", "");
+  client.patterns_man().entities_add("E2", "Sur", "");
+  DbLease lease = client.db();
+  soci::session& sql = lease->sql();
+  soci::transaction transaction(sql);
+  sql << "INSERT INTO qmv_jobs (id_job, job_name) VALUES ('" << kJobs[0] << "', 'Facturas')";
+  sql << "INSERT INTO qmv_jobs (id_job, job_name) VALUES ('" << kJobs[1] << "', 'Albaranes')";
+  std::string id, job, name, state, owner, editor, entity;
+  int documents = 0, errors = 0;
+  std::tm created{};
+  soci::indicator editor_set = soci::i_ok;
+  soci::statement insert =
+      (sql.prepare << "INSERT INTO qmv_batches_status (id_batch, id_job, batch_name, status, id_owner, id_usr, "
+                      "entity_id, batch_documents, batch_errors, date_created, last_changes) VALUES (:id, :job, "
+                      ":name, :state, :owner, :editor, :entity, :documents, :errors, :created, :created)",
+       soci::use(id, "id"), soci::use(job, "job"), soci::use(name, "name"), soci::use(state, "state"),
+       soci::use(owner, "owner"), soci::use(editor, editor_set, "editor"), soci::use(entity, "entity"),
+       soci::use(documents, "documents"), soci::use(errors, "errors"), soci::use(created, "created"));
+  const auto start = std::chrono::system_clock::now() - std::chrono::minutes(kBatches);
+  for (int i = 0; i < kBatches; ++i) {
+    char text[48];
+    std::snprintf(text, sizeof text, "DDDDDDDD-0000-4000-8000-%012d", i);
+    id = text;
+    std::snprintf(text, sizeof text, "B%06d", i);
+    name = text;
+    job = kJobs[i % 2];
+    state = kStates[i % 5];
+    owner = fixture.users[static_cast<size_t>(i) % 3];
+    editor = fixture.users[static_cast<size_t>(i + 1) % 3];
+    editor_set = i % 7 == 0 ? soci::i_null : soci::i_ok;
+    entity = i % 2 ? "E1" : "E2";
+    documents = 1 + i % 40;
+    errors = i % 7;
+    created = ToLocalTm(start + std::chrono::minutes(i));
+    insert.execute(true);
+  }
+  transaction.commit();
+  return fixture;
+}
+
+BatchGridFilter Filter(const Fixture& fixture) {
+  BatchGridFilter filter;
+  filter.job_ids = {kJobs[0], kJobs[1]};
+  filter.user_id = fixture.users[0];
+  return filter;
+}
+
+// One page into the grid's model, as the grid adds it; the position of its last row.
+std::optional<BatchGridPosition> AddPage(varn_client& client, const BatchGridFilter& filter,
+                                         const std::optional<BatchGridPosition>& after, varn_JobBatches_Model& model) {
+  const std::vector<BatchGridRow> rows = BatchGridQuery::Page(client, filter, after, kPage);
+  std::vector<varn_JobBatches_Record> records;
+  records.reserve(rows.size());
+  for (const auto& row : rows) records.push_back(varn_JobBatches_Record::FromRow(row));
+  model.Append(std::move(records));
+  return rows.empty() ? after : std::optional<BatchGridPosition>(rows.back().position);
+}
+
+// The page statement run bare through SOCI with the values Page binds, every column read as
+// text as the grid reads it.
+void BarePage(varn_client& client, const BatchGridFilter& filter, const std::optional<BatchGridPosition>& after,
+              const std::string& tail = "") {
+  DbLease lease = client.db();
+  std::vector<std::pair<std::string, std::string>> texts;
+  for (size_t i = 0; i < filter.job_ids.size(); ++i) texts.emplace_back("j" + std::to_string(i), filter.job_ids[i]);
+  if (!filter.search.empty()) texts.emplace_back("search", DbDialect::LikeContains(filter.search));
+  if (after) {
+    texts.emplace_back("after_id1", after->id);
+    if (after->key) {
+      texts.emplace_back("after_key1", *after->key);
+      texts.emplace_back("after_key2", *after->key);
+    }
+  }
+  int limit = kPage;
+  std::string sql = BatchGridQuery::Sql(lease->dialect(), filter, after) + tail;
+  soci::details::prepare_temp_type prepared = (lease->sql().prepare << sql);
+  for (auto& [name, value] : texts) prepared, soci::use(value, name);
+  prepared, soci::use(limit, "limit");
+  soci::rowset<soci::row> rows(prepared);
+  for (const soci::row& row : rows)
+    for (std::size_t c = 0; c < row.size(); ++c)
+      if (row.get_indicator(c) != soci::i_null && row.get_properties(c).get_data_type() == soci::dt_string)
+        (void)row.get<std::string>(c);
+}
+
+void Print(const char* engine, const char* what, double ours, double bare) {
+  std::printf("%-11s %-36s %9.3f ms   bare SOCI %9.3f ms   overhead %+7.3f ms\n", engine, what, ours, bare,
+              ours - bare);
+}
+
+// Bytes allocated and not freed: the heap's blocks in use and the large blocks malloc maps
+// apart.
+std::size_t HeapInUse() {
+  const struct mallinfo2 info = mallinfo2();
+  return info.uordblks + info.hblkhd;
+}
+
+// The same rows in a WStandardItemModel: an item per cell with its text, the state and
+// error icons and the state's tool tip, as a grid built of items would hold them.
+std::unique_ptr<webui::WStandardItemModel> ItemModelOf(const varn_JobBatches_Model& model) {
+  auto items = std::make_unique<webui::WStandardItemModel>(0, varn_JobBatches_Model::kColumns);
+  for (int r = 0; r < model.rowCount(); ++r) {
+    const varn_JobBatches_Record& record = model.Record(r);
+    webui::WStandardItem::Items row;
+    for (int c = 0; c < varn_JobBatches_Model::kColumns; ++c) {
+      row.push_back(std::make_unique<webui::WStandardItem>(model.DisplayText(record, c)));
+      if (c == 0) row.back()->setIcon(varn_JobBatches_Model::StatusIcon(record.status, record.errors));
+      if (c == 0) row.back()->setToolTip("Estado del lote: " + record.status);
+      if (c == 1) row.back()->setIcon("qmv/icons_o/24x24/check.png");
+    }
+    items->appendRow(std::move(row));
+  }
+  return items;
+}
+
+void MeasureMemory(varn_client& client, const BatchGridFilter& filter) {
+  auto translate = [](const std::string& text) { return text; };
+  const std::size_t before = HeapInUse();
+  auto model = std::make_unique<varn_JobBatches_Model>(translate);
+  std::optional<BatchGridPosition> last = AddPage(client, filter, std::nullopt, *model);
+  const std::size_t first_page = HeapInUse() - before;
+  while (model->rowCount() < kDeepRow) last = AddPage(client, filter, last, *model);
+  const std::size_t scrolled = HeapInUse() - before;
+  const int rows = model->rowCount();
+  const std::size_t items_before = HeapInUse();
+  auto items = ItemModelOf(*model);
+  const std::size_t item_bytes = HeapInUse() - items_before;
+  std::printf("            grid rows after the first page      %9zu bytes (%d rows)\n", first_page, kPage);
+  std::printf("            grid rows after scrolling %d rows %9zu bytes, %5zu a row\n", rows, scrolled,
+              scrolled / static_cast<size_t>(rows));
+  std::printf("            WStandardItemModel of the same rows  %9zu bytes, %5zu a row (%zu a cell)\n", item_bytes,
+              item_bytes / static_cast<size_t>(rows),
+              item_bytes / static_cast<size_t>(rows) / varn_JobBatches_Model::kColumns);
+}
+
+void RunAll(const char* engine, const DbSettings& settings, const std::string& data_folder) {
+  varn_client client;
+  if (!PrepareBenchClient(client, engine, settings, data_folder)) return;
+  const Fixture fixture = Fill(client);
+  if (settings.engine == DbEngine::PostgreSQL) client.db()->sql() << "ANALYZE qmv_batches_status";
+  auto translate = [](const std::string& text) { return text; };
+  BatchGridFilter filter = Filter(fixture);
+
+  const double first = MedianMs(kRuns, [&] {
+    varn_JobBatches_Model model(translate);
+    AddPage(client, filter, std::nullopt, model);
+  });
+  Print(engine, "first fill (errors, descending)", first, MedianMs(kRuns, [&] { BarePage(client, filter, {}); }));
+
+  // Down to row 10,000, then the next page from there.
+  varn_JobBatches_Model deep(translate);
+  std::optional<BatchGridPosition> last;
+  while (deep.rowCount() < kDeepRow) last = AddPage(client, filter, last, deep);
+  const double step = MedianMs(kRuns, [&] {
+    varn_JobBatches_Model model(translate);
+    AddPage(client, filter, last, model);
+  });
+  const double step_bare = MedianMs(kRuns, [&] { BarePage(client, filter, last); });
+  Print(engine, "scroll step after row 10,000", step, step_bare);
+  const std::string offset = " OFFSET " + std::to_string(kDeepRow);
+  const double offset_bare = MedianMs(kRuns, [&] { BarePage(client, filter, {}, offset); });
+  std::printf("%-11s %-36s %9.3f ms   (bare, after the last row: %.3f ms)\n", engine,
+              "  the same page read with OFFSET", offset_bare, step_bare);
+
+  BatchGridFilter search = filter;
+  search.search = "error";
+  const double searched = MedianMs(kRuns, [&] {
+    varn_JobBatches_Model model(translate);
+    AddPage(client, search, std::nullopt, model);
+  });
+  Print(engine, "search \"error\", first page", searched, MedianMs(kRuns, [&] { BarePage(client, search, {}); }));
+
+  BatchGridFilter sorted = filter;
+  sorted.sort = {9, false};  // the owner's name
+  const double sort = MedianMs(kRuns, [&] {
+    varn_JobBatches_Model model(translate);
+    AddPage(client, sorted, std::nullopt, model);
+  });
+  Print(engine, "sort by owner, first page", sort, MedianMs(kRuns, [&] { BarePage(client, sorted, {}); }));
+  MeasureMemory(client, filter);
+}
+
+}  // namespace
+
+int main() {
+  std::printf("Batch grid over %d batches of two jobs, pages of %d rows (median of %d runs)\n", kBatches, kPage, kRuns);
+  RunOnSqlite(RunAll);
+  RunOnPostgres(RunAll);
+  return 0;
+}

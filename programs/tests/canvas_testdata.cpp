@@ -1,4 +1,5 @@
 #include "canvas_testdata.h"
+#include "processed_testdata.h"
 
 #include <core/batch/C_Varnex_Batch.h>
 #include <core/batch/varn_item.h>
@@ -89,6 +90,7 @@ bool AddDocument(C_Varnex_Batch& batch, const C_Varnex_Shared_Type& type, std::i
   varn_item* document = batch.StartNewDoc();
   document->set_FieldValue("doc_status", "manual_index", 0);
   batch.SetDocumentType(document, &type, 0);
+  MarkProcessed(document, type);
   for (const std::string& page : pages)
     if (batch.AddElementToJob(0, page, "") != 1) return Fail("canvas batch: cannot add " + page);
   batch.EndLastDocument();

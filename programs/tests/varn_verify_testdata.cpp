@@ -22,6 +22,11 @@
 // "PL120" with the types "Tipo 001" to "Tipo 120", one one-page document each (another name:
 // the documents of "PL001" again, on the same types). Every type
 // starts "toconfigure"; the tests set other states in the table. Prints "Plantillas\BATCH".
+//   varn_verify_testdata --finishing USER PASSWORD BATCH STATES [APPROVAL [REFUSE_ERRORS]]
+// makes the job "Cierre", USER with a role on it and the batch BATCH of one-page documents in
+// the comma-separated STATES (see finishing_testdata.h); APPROVAL "1" sets the job parameter
+// "job_flow_approval" to "1" (else "0"), REFUSE_ERRORS "1" makes the job refuse to export
+// batches with errors (else not). Prints "Cierre\BATCH".
 
 #include <core/batch/C_Varnex_Batch.h>
 #include <core/client/_varn_core_init.h>
@@ -33,8 +38,10 @@
 #include <core/users/qmv_user.h>
 
 #include "canvas_testdata.h"
+#include "finishing_testdata.h"
 #include "itag_testdata.h"
 #include "masterkey_testdata.h"
+#include "processed_testdata.h"
 
 #include <TestClient.h>
 
@@ -141,6 +148,7 @@ bool EnsureBatch(varn_client& client, C_Varnex_Job& job, const std::string& batc
     varn_item* document = batch.StartNewDoc();
     document->set_FieldValue("doc_status", "manual_index", 0);
     batch.SetDocumentType(document, &type, 0);
+    MarkProcessed(document, type);
     for (int p = 1; p <= kPages; ++p) {
       if (batch.AddElementToJob(0, MakePage(pages, d, p), "") != 1) return Fail("batch: cannot add a page");
     }
@@ -212,6 +220,7 @@ bool EnsureTemplatesBatch(varn_client& client, C_Varnex_Job& job, const std::str
     varn_item* document = batch.StartNewDoc();
     document->set_FieldValue("doc_status", "manual_index", 0);
     batch.SetDocumentType(document, &type, 0);
+    MarkProcessed(document, type);
     const int page_count = d == 0 && batch_name != "PL120" ? 3 : 1;
     for (int p = 1; p <= page_count; ++p)
       if (batch.AddElementToJob(0, MakePage(pages, static_cast<int>(d) + 1, p), "") != 1)
@@ -239,6 +248,39 @@ int TemplatesData(const std::vector<std::string>& args) {
       !EnsureTemplatesBatch(client, job, batch_name))
     return 1;
   std::cout << kTemplatesJob << "\\" << batch_name << std::endl;
+  return 0;
+}
+
+std::vector<std::string> SplitStates(const std::string& text) {
+  std::vector<std::string> states;
+  std::string state;
+  for (char c : text + ",") {
+    if (c != ',') {
+      state += c;
+    } else if (!state.empty()) {
+      states.push_back(state);
+      state.clear();
+    }
+  }
+  return states;
+}
+
+int FinishingData(const std::vector<std::string>& args) {
+  if (args.size() < 4 || args.size() > 6) {
+    std::cerr << "usage: varn_verify_testdata --finishing USER PASSWORD BATCH STATES [APPROVAL [REFUSE_ERRORS]]"
+              << std::endl;
+    return 2;
+  }
+  _varn_core_init::initvarncore();
+  varn_client client;
+  if (!ConnectTestClient(client, "varn_verify_testdata")) return 1;
+  C_Varnex_Job job(client, 0);
+  const bool approval = args.size() > 4 && args[4] == "1";
+  const bool refuse = args.size() > 5 && args[5] == "1";
+  if (!EnsureFinishingJob(client, job, approval, refuse) || !EnsureUser(client, job, args[0], args[1], "operator") ||
+      !EnsureFinishingBatch(client, job, args[2], SplitStates(args[3])))
+    return 1;
+  std::cout << kFinishingJob << "\\" << args[2] << std::endl;
   return 0;
 }
 
@@ -284,6 +326,7 @@ int main(int argc, char* argv[]) {
   if (canvas) args.erase(args.begin());
   if (!args.empty() && args[0] == "--masterkeys") return MasterKeyData({args.begin() + 1, args.end()});
   if (!args.empty() && args[0] == "--itags") return ItagData({args.begin() + 1, args.end()});
+  if (!args.empty() && args[0] == "--finishing") return FinishingData({args.begin() + 1, args.end()});
   if (!args.empty() && args[0] == "--templates") return TemplatesData({args.begin() + 1, args.end()});
   if (args.size() < 2 || args.size() > 4) {
     std::cerr << "usage: varn_verify_testdata USER PASSWORD [BATCH [USER_TYPE]]" << std::endl;

@@ -139,21 +139,23 @@ TEST_P(BatchValidationTest, TypeStatusReachesTheUnfinishedDocumentsOfTheType) {
   C_Varnex_Batch batch(*client_, 0, nullptr);
   ASSERT_TRUE(batch.Load(kJob, "Lote tipos", 0, 0, ""));
   varn_fs& tree = batch.GetFS();
-  const char* types[] = {"{AAAA-1}", "{aaaa-1}", "{AAAA-1}", "{BBBB-2}"};
+  const char* types[] = {"{1B4E28BA-2FA1-11D2-883F-0016D3CCA427}", "1b4e28ba-2fa1-11d2-883f-0016d3cca427",
+                         "{1B4E28BA-2FA1-11D2-883F-0016D3CCA427}", "{2C5F39CB-3FB2-22E3-994F-0027E4DDB538}"};
+  const std::string type = "1B4E28BA-2FA1-11D2-883F-0016D3CCA427";
   for (int d = 0; d < 4; ++d) tree.get_item(d)->set_FieldValue("shared_type_id", types[d], 0);
   tree.get_item(2)->set_FieldValue("doc_status", "user_indexed", 0);
 
-  EXPECT_EQ(batch.db_set_documenttype_status("AAAA-1", "toreview"), 2);
+  EXPECT_EQ(batch.db_set_documenttype_status(type, "toreview"), 2);
   const char* reviewed[] = {"toreview", "toreview", "user_indexed", "manual_index"};
   for (int d = 0; d < 4; ++d) EXPECT_EQ(tree.get_item(d)->get_FieldValue("doc_status"), reviewed[d]) << d;
   EXPECT_EQ(StoredState(tree.get_item(1)), "toreview");
   EXPECT_EQ(StoredState(tree.get_item(3)), "manual_index");
 
-  EXPECT_EQ(batch.db_set_documenttype_status("{AAAA-1}", "configured"), 2);
+  EXPECT_EQ(batch.db_set_documenttype_status("{" + type + "}", "configured"), 2);
   EXPECT_EQ(tree.get_item(0)->get_FieldValue("doc_status"), "toreprocess");
   EXPECT_EQ(StoredState(tree.get_item(0)), "toreprocess");
-  EXPECT_EQ(batch.db_set_documenttype_status("{AAAA-1}", "configured"), 0);
-  EXPECT_EQ(batch.db_set_documenttype_status("{AAAA-1}", "nonsense"), 0);
+  EXPECT_EQ(batch.db_set_documenttype_status(type, "configured"), 0);
+  EXPECT_EQ(batch.db_set_documenttype_status(type, "nonsense"), 0);
 
   // Left to index: every document not validated, indexed by the system or exported.
   std::map<std::string, int> counts;

@@ -18,7 +18,7 @@
 // triggers "ULTIMA" and "NUNCA" of the type "Configurar" and the global "GLOBAL"), USER with a
 // role on it, and the batch BATCH: "PL001" (default) with the types "Configurar",
 // "Revisar", "Listo", "Sin uso" and one with an 81-character name ("N" and 80 "x"), one
-// document of each used type (the first of 3 pages, "ULTIMA" found on its last page), or
+// document of each used type (the first of 3 pages, its last page holding the word "ULTIMA"), or
 // "PL120" with the types "Tipo 001" to "Tipo 120", one one-page document each (another name:
 // the documents of "PL001" again, on the same types). Every type
 // starts "toconfigure"; the tests set other states in the table. Prints "Plantillas\BATCH".
@@ -49,6 +49,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <iterator>
 #include <string>
@@ -162,6 +163,16 @@ bool EnsureBatch(varn_client& client, C_Varnex_Job& job, const std::string& batc
 
 constexpr const char* kTemplatesJob = "Plantillas";
 
+// The page's words: `word` alone, inside the zone of the templates' triggers (10-60 mm
+// across, 10-20 mm down at 200 dpi), where the trigger finder finds it.
+void WriteTriggerWord(varn_item* page, const std::string& word) {
+  std::ofstream(page->get_WordsFile(), std::ios::binary)
+      << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<html xmlns=\"http://www.w3.org/1999/xhtml\"><body>"
+         "<div class='ocr_page' title='bbox 0 0 400 560'><span class='ocrx_word' title='bbox 100 90 300 140; "
+         "x_wconf 95'>"
+      << word << "</span></div></body></html>\n";
+}
+
 bool EnsureTemplatesJob(varn_client& client, C_Varnex_Job& job) {
   if (job.Load(kTemplatesJob, "", 0, 0)) return true;
   job.basedir = kTemplatesJob;
@@ -225,7 +236,7 @@ bool EnsureTemplatesBatch(varn_client& client, C_Varnex_Job& job, const std::str
     for (int p = 1; p <= page_count; ++p)
       if (batch.AddElementToJob(0, MakePage(pages, static_cast<int>(d) + 1, p), "") != 1)
         return Fail("batch: cannot add a page");
-    if (page_count == 3) document->get_item(2)->set_FieldValue("trigger_stat_ULTIMA", "1", 0);
+    if (page_count == 3) WriteTriggerWord(document->get_item(2), "ULTIMA");
     batch.EndLastDocument();
   }
   std::filesystem::remove_all(pages);

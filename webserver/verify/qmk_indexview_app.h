@@ -276,6 +276,7 @@ class qmk_indexview_app : public qmk_screen {
   void ReleaseIdleBatch();
   bool SaveAndSync();
   void CheckInEditType();
+  static void ReleaseEditType(C_Varnex_Shared_Type& type, C_Varnex_Job& job, const std::string& user);
   void CloseBatch();
 
   qmk_app* app_ = nullptr;

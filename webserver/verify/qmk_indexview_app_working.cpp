@@ -187,8 +187,7 @@ void qmk_indexview_app::CheckDocumentTypeLoaded(varn_item* document, bool releas
   C_Varnex_Job& job = *batch->GetJob();
   const std::string type_id = document->get_FieldValue("shared_type_id");
   const std::string& user = app_->user().id();
-  if (release_lock && edit_type && edit_type->db_CanEditType(job, user) && edit_type->db_CheckIn(job, user))
-    edit_type->Save(job);
+  if (release_lock && edit_type) ReleaseEditType(*edit_type, job, user);
   if (edit_type && (type_id.empty() || !varn_compare_ids(edit_type->GetGuid(), type_id))) {
     if (panels_->type_props) panels_->type_props->SetDocumentType(nullptr, nullptr);
     canvas->SetDocumentType(nullptr);

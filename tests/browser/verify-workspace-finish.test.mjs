@@ -153,7 +153,7 @@ test('a reset document is read again by the reprocessing: its zone gives the pag
   await named(page, 'qmk_btn_reset').click();
   await answerBox(page, 'Do you want to reset the document to its default values?', 'Yes');
   await page.waitForFunction(() => document.querySelector('[data-name="field_Referencia"]').value === '');
-  assert.deepEqual(documentStates('REP1'), ['manual_index']);
+  assert.match(await named(page, 'qmk_title_row').textContent(), /DocStatus="toreprocess"/);
   await named(page, 'qmk_btn_reprocess').click();
   await page.waitForFunction(() => /4711/.test(document.querySelector('[data-name="field_Referencia"]').value),
     null, { timeout: 60000 });

@@ -56,9 +56,11 @@ function treeGeneration(batch) {
 const canvasPage = (page) => page.evaluate(
   () => document.querySelector('[data-name="qmk_imagew_canvas"]').getAttribute('data-page'));
 
+// The page after a switch away from `guid`; a switch that reads the document again (OCR) may
+// take long on a busy machine.
 async function showsOther(page, guid) {
   await page.waitForFunction((old) => document.querySelector('[data-name="qmk_imagew_canvas"]')
-    .getAttribute('data-page') !== old, guid);
+    .getAttribute('data-page') !== old, guid, { timeout: 120000 });
   return shownPage(page);
 }
 

@@ -11,6 +11,7 @@
 #include "db/DbTime.h"
 #include "db/DbTransaction.h"
 #include "db/qmk_recordset.h"
+#include "db/varn_ids.h"
 #include "files/AtomicFile.h"
 #include "files/FolderZip.h"
 #include "files/SafeFolderName.h"
@@ -288,10 +289,13 @@ void C_Varnex_Batch::UpdateCounters(std::map<std::string, int>& by_status) {
   header_.documents = fs_.get_item_count();
   header_.images = fs_.page_count();
   header_.errors = 0;
+  toindex_ = 0;
   for (int i = 0; i < fs_.get_item_count(); ++i) {
     varn_item* document = fs_.get_item(i);
     header_.errors += document->val_error ? 1 : 0;
-    ++by_status[document->get_FieldValue("doc_status")];
+    const std::string status = document->get_FieldValue("doc_status");
+    ++by_status[status];
+    if (status != "user_indexed" && status != "system_indexed" && status != "exported") ++toindex_;
   }
   header_.toconfig = by_status.count("toconfigure") ? by_status["toconfigure"] : 0;
 }
@@ -390,6 +394,26 @@ int C_Varnex_Batch::SetFieldValue_FromOCR(varn_item* document, const std::string
 
 void C_Varnex_Batch::db_set_document_status(varn_item* document, const std::string& status) {
   qmk_doc::qmvdoc_update(client_, this, document, status);
+}
+
+int C_Varnex_Batch::db_set_documenttype_status(const std::string& type_guid, const std::string& status) {
+  const bool waiting_state = status == "toreview" || status == "toconfigure";
+  if (type_guid.empty() || (!waiting_state && status != "configured")) return 0;
+  int changed = 0;
+  bool written = true;
+  for (int i = 0; i < fs_.get_item_count(); ++i) {
+    varn_item* document = fs_.get_item(i);
+    if (!varn_compare_ids(document->get_FieldValue("shared_type_id"), type_guid)) continue;
+    const std::string current = document->get_FieldValue("doc_status");
+    if (current == "user_indexed" || current == "system_indexed" || current == "exported") continue;
+    const bool waiting = current == "toreview" || current == "toconfigure";
+    const std::string next = waiting_state ? status : waiting ? std::string("toreprocess") : current;
+    if (next == current) continue;
+    written = qmk_doc::qmvdoc_update(client_, this, document, next) != 0 && written;
+    ++changed;
+  }
+  if (changed) edited_ = 1;
+  return written ? changed : -1;
 }
 
 int C_Varnex_Batch::EnterpriseLogEvent(varn_item* document, const std::string& event, const std::string& description,

@@ -93,13 +93,15 @@ class C_Varnex_Batch {
   std::map<std::string, std::string>& properties() { return header_.properties; }
 
   // Counts documents, pages, documents with validation errors and documents "toconfigure"
-  // into the four status counters; the map gets the documents per "doc_status".
+  // into the four status counters, and the documents left to index (neither "user_indexed",
+  // "system_indexed" nor "exported"); the map gets the documents per "doc_status".
   void UpdateCounters();
   void UpdateCounters(std::map<std::string, int>& by_status);
   int batch_documents() const { return header_.documents; }
   int batch_images() const { return header_.images; }
   int batch_errors() const { return header_.errors; }
   int batch_toconfig() const { return header_.toconfig; }
+  int batch_toindex() const { return toindex_; }
 
   // Checks one field (or, with an empty name, every form field) of a document, writing
   // "sysval_<f>" ("1"/"0") and "sysval_txt_<f>", and the document's error flag and message.
@@ -119,6 +121,11 @@ class C_Varnex_Batch {
   int SetFieldValue_FromOCR(varn_item* document, const std::string& field, const std::string& value, int page,
                             const cv::Rect& rect, const void* area_info, int a, int b, int c);
   void db_set_document_status(varn_item* document, const std::string& status);
+  // A document type's status reaches the batch's documents of that type that are not
+  // finished: "toreview" and "toconfigure" become their "doc_status"; "configured" sends those
+  // waiting for the type ("toreview", "toconfigure") to "toreprocess". Each changed document's
+  // row follows. The number of documents changed; -1 when a row could not be written.
+  int db_set_documenttype_status(const std::string& type_guid, const std::string& status);
   // The document's type: "shared_type_id" and "shared_type_id_version".
   int SetDocumentType(varn_item* document, const C_Varnex_Shared_Type* type, int flag);
   int RemoveDocumentType(varn_item* document);
@@ -338,6 +345,7 @@ class C_Varnex_Batch {
   std::vector<std::string> pending_removals_;
   std::string last_snapshot_;
   int export_result_ = 0;
+  int toindex_ = 0;
   std::string task_log_path_;
   TaskLogRoutine task_log_ = nullptr;
   std::function<bool()> input_cancel_;

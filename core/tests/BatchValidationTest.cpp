@@ -132,6 +132,40 @@ TEST_P(BatchValidationTest, IgnoredDocumentsPass) {
   EXPECT_EQ(document_->val_error, 0);
 }
 
+// A type's review or configuration status reaches the unfinished documents of that type (and
+// their rows); "configured" sends the documents that waited for it to be read again.
+TEST_P(BatchValidationTest, TypeStatusReachesTheUnfinishedDocumentsOfTheType) {
+  CreateBatch("Lote tipos", 4, 1);
+  C_Varnex_Batch batch(*client_, 0, nullptr);
+  ASSERT_TRUE(batch.Load(kJob, "Lote tipos", 0, 0, ""));
+  varn_fs& tree = batch.GetFS();
+  const char* types[] = {"{1B4E28BA-2FA1-11D2-883F-0016D3CCA427}", "1b4e28ba-2fa1-11d2-883f-0016d3cca427",
+                         "{1B4E28BA-2FA1-11D2-883F-0016D3CCA427}", "{2C5F39CB-3FB2-22E3-994F-0027E4DDB538}"};
+  const std::string type = "1B4E28BA-2FA1-11D2-883F-0016D3CCA427";
+  for (int d = 0; d < 4; ++d) tree.get_item(d)->set_FieldValue("shared_type_id", types[d], 0);
+  tree.get_item(2)->set_FieldValue("doc_status", "user_indexed", 0);
+
+  EXPECT_EQ(batch.db_set_documenttype_status(type, "toreview"), 2);
+  const char* reviewed[] = {"toreview", "toreview", "user_indexed", "manual_index"};
+  for (int d = 0; d < 4; ++d) EXPECT_EQ(tree.get_item(d)->get_FieldValue("doc_status"), reviewed[d]) << d;
+  EXPECT_EQ(StoredState(tree.get_item(1)), "toreview");
+  EXPECT_EQ(StoredState(tree.get_item(3)), "manual_index");
+
+  EXPECT_EQ(batch.db_set_documenttype_status("{" + type + "}", "configured"), 2);
+  EXPECT_EQ(tree.get_item(0)->get_FieldValue("doc_status"), "toreprocess");
+  EXPECT_EQ(StoredState(tree.get_item(0)), "toreprocess");
+  EXPECT_EQ(batch.db_set_documenttype_status(type, "configured"), 0);
+  EXPECT_EQ(batch.db_set_documenttype_status(type, "nonsense"), 0);
+
+  // Left to index: every document not validated, indexed by the system or exported.
+  std::map<std::string, int> counts;
+  batch.UpdateCounters(counts);
+  EXPECT_EQ(batch.batch_toindex(), 3);
+  tree.get_item(3)->set_FieldValue("doc_status", "system_indexed", 0);
+  batch.UpdateCounters(counts);
+  EXPECT_EQ(batch.batch_toindex(), 2);
+}
+
 CORE_INSTANTIATE_ENGINES(BatchValidationTest);
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include "canvas_testdata.h"
+#include "processed_testdata.h"
 
 #include <core/batch/C_Varnex_Batch.h>
 #include <core/batch/varn_item.h>
@@ -54,8 +55,9 @@ bool SaveCanvasType(C_Varnex_Job& job, C_Varnex_Shared_Type& type) {
   }
   if (!type.Save(job)) return Fail("canvas type: cannot save");
   C_Varnex_Shared_OCR_Trigger* trigger = job.AddTrigger("NIF");
-  trigger->trigger_zone = {100, 10, 140, 20};
+  trigger->trigger_zone = {40, 10, 140, 20};
   trigger->trigger_showonpage = 0;
+  trigger->trigger_textexist = "NIF";
   return job.Save(0) || Fail("job: cannot save the trigger");
 }
 
@@ -89,6 +91,7 @@ bool AddDocument(C_Varnex_Batch& batch, const C_Varnex_Shared_Type& type, std::i
   varn_item* document = batch.StartNewDoc();
   document->set_FieldValue("doc_status", "manual_index", 0);
   batch.SetDocumentType(document, &type, 0);
+  MarkProcessed(document, type);
   for (const std::string& page : pages)
     if (batch.AddElementToJob(0, page, "") != 1) return Fail("canvas batch: cannot add " + page);
   batch.EndLastDocument();
@@ -101,15 +104,15 @@ constexpr const char* kWords =
     "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<html xmlns=\"http://www.w3.org/1999/xhtml\"><body>"
     "<div class='ocr_page' title='bbox 0 0 1700 2200'>"
     "<span class='ocrx_word' title='bbox 200 100 600 180; x_wconf 95'>FACTURA</span> "
+    "<span class='ocrx_word' title='bbox 393 100 493 150; x_wconf 92'>NIF</span> "
     "<span class='ocrx_word' title='bbox 800 1000 1000 1060; x_wconf 90'>TOTAL</span></div></body></html>\n";
 
-// What lies beside the pages in the batch: words, the trigger found, the calibrations, and
-// the two pages that cannot be shown.
+// What lies beside the pages in the batch: words (the trigger's text among them, which the
+// workspace's trigger finder finds when it shows the page, where the linked zone lies: the
+// zone keeps its place), the calibrations, and the two pages that cannot be shown.
 void DressPages(C_Varnex_Batch& batch) {
   varn_item* first = batch.GetFS().get_item(0)->get_item(0);
   WriteText(first->get_WordsFile(), kWords);
-  first->set_FieldValue("trigger_stat_NIF", "1", 0);
-  first->set_FieldValue("trigger_rect_NIF", "10,20,30,40", 0);
   WriteText(batch.GetFS().get_item(0)->get_item(2)->get_ImageFile() + ".esm.xml", "");
   cv::FileStorage calibration(batch.GetFS().get_item(1)->get_item(0)->get_ImageFile() + ".esm.xml",
                               cv::FileStorage::WRITE);

@@ -1,4 +1,5 @@
 #include "itag_testdata.h"
+#include "processed_testdata.h"
 
 #include <core/batch/C_Varnex_Batch.h>
 #include <core/batch/varn_item.h>
@@ -159,6 +160,7 @@ bool EnsureItagBatch(varn_client& client, C_Varnex_Job& job) {
       document->set_FieldValue("Proveedor", "P1", 0);
       C_Varnex_Shared_Type type(client);
       if (!type.Load(job, type_id) || !batch.SetDocumentType(document, &type, 0)) return Fail("cannot type");
+      MarkProcessed(document, type);
       document->set_FieldValue("sys_lang_code1", "es", 0);
       document->set_FieldValue("sys_lang_name1", "Español", 0);
       document->set_FieldValue("sysval_dbLookupField_Referencia", "nº pedido", 0);

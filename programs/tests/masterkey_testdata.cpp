@@ -1,4 +1,5 @@
 #include "masterkey_testdata.h"
+#include "processed_testdata.h"
 
 #include <core/batch/C_Varnex_Batch.h>
 #include <core/batch/varn_event_track.h>
@@ -105,6 +106,7 @@ bool EnsureMasterKeyBatch(varn_client& client, C_Varnex_Job& job) {
     C_Varnex_Shared_Type type(client);
     if (*spec.type && (!type.Load(job, TypeIdByName(job, spec.type)) || !batch.SetDocumentType(document, &type, 0)))
       return Fail("batch: cannot type a document");
+    if (*spec.type) MarkProcessed(document, type);
     if (*spec.forced) document->set_FieldValue("sys_forcedtype", spec.forced, 0);
     if (std::string(spec.forced) == "3")
       document->set_FieldValue("sys_forcedtype_trigger_srcid", TypeIdByName(job, "Factura B"), 0);

@@ -18,10 +18,15 @@
 // triggers "ULTIMA" and "NUNCA" of the type "Configurar" and the global "GLOBAL"), USER with a
 // role on it, and the batch BATCH: "PL001" (default) with the types "Configurar",
 // "Revisar", "Listo", "Sin uso" and one with an 81-character name ("N" and 80 "x"), one
-// document of each used type (the first of 3 pages, "ULTIMA" found on its last page), or
+// document of each used type (the first of 3 pages, its last page holding the word "ULTIMA"), or
 // "PL120" with the types "Tipo 001" to "Tipo 120", one one-page document each (another name:
 // the documents of "PL001" again, on the same types). Every type
 // starts "toconfigure"; the tests set other states in the table. Prints "Plantillas\BATCH".
+//   varn_verify_testdata --finishing USER PASSWORD BATCH STATES [APPROVAL [REFUSE_ERRORS]]
+// makes the job "Cierre", USER with a role on it and the batch BATCH of one-page documents in
+// the comma-separated STATES (see finishing_testdata.h); APPROVAL "1" sets the job parameter
+// "job_flow_approval" to "1" (else "0"), REFUSE_ERRORS "1" makes the job refuse to export
+// batches with errors (else not). Prints "Cierre\BATCH".
 
 #include <core/batch/C_Varnex_Batch.h>
 #include <core/client/_varn_core_init.h>
@@ -33,8 +38,10 @@
 #include <core/users/qmv_user.h>
 
 #include "canvas_testdata.h"
+#include "finishing_testdata.h"
 #include "itag_testdata.h"
 #include "masterkey_testdata.h"
+#include "processed_testdata.h"
 
 #include <TestClient.h>
 
@@ -42,6 +49,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <iterator>
 #include <string>
@@ -141,6 +149,7 @@ bool EnsureBatch(varn_client& client, C_Varnex_Job& job, const std::string& batc
     varn_item* document = batch.StartNewDoc();
     document->set_FieldValue("doc_status", "manual_index", 0);
     batch.SetDocumentType(document, &type, 0);
+    MarkProcessed(document, type);
     for (int p = 1; p <= kPages; ++p) {
       if (batch.AddElementToJob(0, MakePage(pages, d, p), "") != 1) return Fail("batch: cannot add a page");
     }
@@ -153,6 +162,16 @@ bool EnsureBatch(varn_client& client, C_Varnex_Job& job, const std::string& batc
 }
 
 constexpr const char* kTemplatesJob = "Plantillas";
+
+// The page's words: `word` alone, inside the zone of the templates' triggers (10-60 mm
+// across, 10-20 mm down at 200 dpi), where the trigger finder finds it.
+void WriteTriggerWord(varn_item* page, const std::string& word) {
+  std::ofstream(page->get_WordsFile(), std::ios::binary)
+      << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<html xmlns=\"http://www.w3.org/1999/xhtml\"><body>"
+         "<div class='ocr_page' title='bbox 0 0 400 560'><span class='ocrx_word' title='bbox 100 90 300 140; "
+         "x_wconf 95'>"
+      << word << "</span></div></body></html>\n";
+}
 
 bool EnsureTemplatesJob(varn_client& client, C_Varnex_Job& job) {
   if (job.Load(kTemplatesJob, "", 0, 0)) return true;
@@ -212,11 +231,12 @@ bool EnsureTemplatesBatch(varn_client& client, C_Varnex_Job& job, const std::str
     varn_item* document = batch.StartNewDoc();
     document->set_FieldValue("doc_status", "manual_index", 0);
     batch.SetDocumentType(document, &type, 0);
+    MarkProcessed(document, type);
     const int page_count = d == 0 && batch_name != "PL120" ? 3 : 1;
     for (int p = 1; p <= page_count; ++p)
       if (batch.AddElementToJob(0, MakePage(pages, static_cast<int>(d) + 1, p), "") != 1)
         return Fail("batch: cannot add a page");
-    if (page_count == 3) document->get_item(2)->set_FieldValue("trigger_stat_ULTIMA", "1", 0);
+    if (page_count == 3) WriteTriggerWord(document->get_item(2), "ULTIMA");
     batch.EndLastDocument();
   }
   std::filesystem::remove_all(pages);
@@ -239,6 +259,39 @@ int TemplatesData(const std::vector<std::string>& args) {
       !EnsureTemplatesBatch(client, job, batch_name))
     return 1;
   std::cout << kTemplatesJob << "\\" << batch_name << std::endl;
+  return 0;
+}
+
+std::vector<std::string> SplitStates(const std::string& text) {
+  std::vector<std::string> states;
+  std::string state;
+  for (char c : text + ",") {
+    if (c != ',') {
+      state += c;
+    } else if (!state.empty()) {
+      states.push_back(state);
+      state.clear();
+    }
+  }
+  return states;
+}
+
+int FinishingData(const std::vector<std::string>& args) {
+  if (args.size() < 4 || args.size() > 6) {
+    std::cerr << "usage: varn_verify_testdata --finishing USER PASSWORD BATCH STATES [APPROVAL [REFUSE_ERRORS]]"
+              << std::endl;
+    return 2;
+  }
+  _varn_core_init::initvarncore();
+  varn_client client;
+  if (!ConnectTestClient(client, "varn_verify_testdata")) return 1;
+  C_Varnex_Job job(client, 0);
+  const bool approval = args.size() > 4 && args[4] == "1";
+  const bool refuse = args.size() > 5 && args[5] == "1";
+  if (!EnsureFinishingJob(client, job, approval, refuse) || !EnsureUser(client, job, args[0], args[1], "operator") ||
+      !EnsureFinishingBatch(client, job, args[2], SplitStates(args[3])))
+    return 1;
+  std::cout << kFinishingJob << "\\" << args[2] << std::endl;
   return 0;
 }
 
@@ -284,6 +337,7 @@ int main(int argc, char* argv[]) {
   if (canvas) args.erase(args.begin());
   if (!args.empty() && args[0] == "--masterkeys") return MasterKeyData({args.begin() + 1, args.end()});
   if (!args.empty() && args[0] == "--itags") return ItagData({args.begin() + 1, args.end()});
+  if (!args.empty() && args[0] == "--finishing") return FinishingData({args.begin() + 1, args.end()});
   if (!args.empty() && args[0] == "--templates") return TemplatesData({args.begin() + 1, args.end()});
   if (args.size() < 2 || args.size() > 4) {
     std::cerr << "usage: varn_verify_testdata USER PASSWORD [BATCH [USER_TYPE]]" << std::endl;

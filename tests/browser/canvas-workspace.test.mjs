@@ -129,8 +129,8 @@ test('each page is drawn with its resource, its words and the zones of its page 
   // The linked zone's trigger was found on this page; the trigger's found text widened by 2.
   assert.equal(String(zone(first, 'Enlazada').linktook), '1');
   const trigger = first.objects.find((o) => o.t === '5');
-  assert.deepEqual([trigger.lab, trigger.tx, trigger.ty, trigger.tsx, trigger.tsy], ['NIF', 8, 18, 32, 42]);
-  assert.deepEqual(first.words.map((w) => w.t), ['FACTURA', 'TOTAL']);
+  assert.deepEqual([trigger.lab, trigger.tx, trigger.ty, trigger.tsx, trigger.tsy], ['NIF', 391, 98, 495, 152]);
+  assert.deepEqual(first.words.map((w) => w.t), ['FACTURA', 'NIF', 'TOTAL']);
   // 10 mm at 200 dpi: 78 pixels (78.74 cut).
   assert.deepEqual([zone(first, 'Cero').x, zone(first, 'Cero').y], [78, 78]);
 

@@ -74,3 +74,11 @@ export async function shownPage(page, within = '') {
   }, within);
   return found.jsonValue();
 }
+
+// The message box that shows `text`, answered with `button` once it stands.
+export async function answerBox(page, text, button) {
+  const box = page.locator('.webui-dialog .modal-content:visible').filter({ hasText: text });
+  await box.waitFor({ timeout: 60000 });
+  await box.getByRole('button', { name: button, exact: true }).click();
+  await box.waitFor({ state: 'detached' });
+}

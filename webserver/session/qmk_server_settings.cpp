@@ -27,6 +27,8 @@ qmk_server_settings qmk_server_settings::Read(const Variable& variable) {
   settings.workspace_heartbeat = Milliseconds(variable("VARN_WORKSPACE_HEARTBEAT_MS"), settings.workspace_heartbeat);
   settings.workspace_watchdog_step =
       Milliseconds(variable("VARN_WORKSPACE_WATCHDOG_STEP_MS"), settings.workspace_watchdog_step);
+  settings.workspace_clock = Milliseconds(variable("VARN_WORKSPACE_CLOCK_MS"), settings.workspace_clock);
+  settings.workspace_idle = Milliseconds(variable("VARN_WORKSPACE_IDLE_MS"), settings.workspace_idle);
   settings.dashboard_refresh = Milliseconds(variable("VARN_DASHBOARD_REFRESH_MS"), settings.dashboard_refresh);
   settings.doc_server = Text(variable("VARN_QMV_DOC_SERVER"), settings.doc_server);
   return settings;

@@ -16,6 +16,11 @@ struct qmk_server_settings {
   std::chrono::milliseconds workspace_heartbeat{5000};
   // VARN_WORKSPACE_WATCHDOG_STEP_MS: the sleep step of the workspace's idle watchdog.
   std::chrono::milliseconds workspace_watchdog_step{100};
+  // VARN_WORKSPACE_CLOCK_MS and VARN_WORKSPACE_IDLE_MS: the workspace's operator clock tick
+  // (each adds 4 seconds) and its idle check (the clock pauses after two checks without
+  // activity).
+  std::chrono::milliseconds workspace_clock{4000};
+  std::chrono::milliseconds workspace_idle{5000};
   // VARN_DASHBOARD_REFRESH_MS: how long the dashboard waits after a recount of its counters
   // before the next one.
   std::chrono::milliseconds dashboard_refresh{15000};

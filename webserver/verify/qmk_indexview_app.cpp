@@ -419,7 +419,7 @@ void qmk_indexview_app::BuildTemplatePanels() {
   panels_->type_tasks_scroll = areas_->thumbs_column->insertWidget(0, std::move(tasks_scroll));
   panels_->type_props = qmk_create_side_panel(qmk_side_panel_kind::doctype_props, "varn_doctype_props");
   panels_->type_props->batch = batch.get();
-  panels_->type_props->typeUpdated.connect([this] { UpdateStatusText(); });
+  panels_->type_props->typeUpdated.connect([this] { handle_OnUpdatedType(); });
   panels_->type_props->typeUpdatedReprocess.connect([this] { handle_document_reprocess(); });
   panels_->type_props->refineTypeByTextStarted.connect([this] { Activation(); });
   auto props_scroll = std::make_unique<webui::WScrollArea>();

@@ -64,9 +64,39 @@ class qmk_indexview_app : public qmk_screen {
 
   void Handle_NextDocument();
   void Handle_PrevDocument();
-  // Shows a page on the canvas and in the form.
-  void Handle_Set_Page(varn_item* page);
+  // Shows a page on the canvas, in the form, the capture tables, the strip and the table;
+  // a stale document is read again first. Every 12th switch saves the tree first.
+  void Handle_Set_Page(varn_item* page, bool select_in_strip = false);
+  void Handle_PageFirst();
+  void Handle_PagePrev();
+  void Handle_PageNext();
+  void Handle_PageLast();
+  // Loads the document's type (checking the one shown so far in with `release_lock`) and
+  // hands it to the canvas, the form and the properties panel; runs its type actions.
+  void CheckDocumentTypeLoaded(varn_item* document, bool release_lock);
+  // Reads an unfinished document again when its type version or master-key stamp is stale.
+  void CheckMasterKeyLoaded(varn_item* document);
   void Handle_Batches_Home();
+  // Document and batch commands.
+  void handle_validateDocument();
+  void handle_toIndexDocument();
+  void handle_reset_doc();
+  void handle_documentInfo();
+  void handle_reprocess();
+  void handle_mark_to_review();
+  void handle_search_bymk();
+  // The operator clock.
+  void check_activity();
+  void handle_doc_user_timecount();
+  void handle_doc_user_timecount_stop();
+  void handle_start_stop_clock();
+  void handle_timer_zoomw();
+  void Handle_ZoomAll();
+  void Handle_ZoomWidth();
+  // Periods of the clock and the idle check (tests shorten them with VARN_WORKSPACE_CLOCK_MS
+  // and VARN_WORKSPACE_IDLE_MS).
+  static int ClockMilliseconds();
+  static int IdleMilliseconds();
   void handle_heartbeat();
   // Refreshes the status marks of the thumbnail strip's documents.
   void UpdateThumbsStatus();
@@ -174,6 +204,36 @@ class qmk_indexview_app : public qmk_screen {
   void handle_OnSelectedType(const std::string& selection);
   void handle_document_reprocess();
   void handle_Finish_NextSteep();
+  void FinishTemplateBatch();
+  void FinishDataEntryBatch();
+  // Clears form and canvas and hands the session to the next screen ("/bye" from a mail
+  // link, else the return path or "/").
+  void LeaveWorkspace();
+  // Runs the steps on the document's pages under the processing object's completion event;
+  // false when the processing reported a failure.
+  bool ProcessDocumentPages(varn_item* document, int flag, const std::string& steps);
+  // The views after the current document was read again.
+  void RefreshAfterReprocess(varn_item* page);
+  void RunTypeActions(varn_item* document);
+  void UpdateDocNotes(varn_item* document);
+  void UpdateItem(varn_item* document);
+  void CheckCursor();
+  void ShowSimpleFinishLook();
+  void ShowStatusBar();
+  void ActivateValidationButtons();
+  void ActivateDocumentButtons();
+  void ActivateReviewButtons();
+  void ActivateModeButtons();
+  // Logs the failure of `what` and shows it in the status texts.
+  void ReportFailure(const std::string& what);
+  void FocusFieldInError();
+  void ShowSideForm();
+  void LogDocumentEvent(const std::string& event, double seconds);
+  std::string TimeKey() const;
+  void ShowNotes(const std::string& title, const std::string& table, const std::string& id);
+  bool Ask(const std::string& caption, const std::string& text, bool cancel_button = false);
+  void Tell(const std::string& caption, const std::string& text);
+  void GoToPage(int index);
   void Handle_GridView_Toggle();
   void Handle_ThumbView_Toggle();
   void Handle_FormView_Toggle();
@@ -184,7 +244,6 @@ class qmk_indexview_app : public qmk_screen {
   std::string FormFieldText() const;
   void ConnectFormSignals();
   void ConnectCanvasSignals();
-  void ShowDocumentTypeOnCanvas(varn_item* document);
   // Hands the trigger panel what the workspace shows and fills it.
   void FillTriggerPanel();
   // The page's words whose centre lies in the trigger's rectangle.
@@ -197,8 +256,12 @@ class qmk_indexview_app : public qmk_screen {
   void handle_OnUpdatedDocument(varn_item* document);
   void handle_OnDataChanged();
   void handle_OnMasterKeyChanged();
+  // The properties panel changed its type's lock or status: the viewer mode and the
+  // documents of the type follow.
+  void handle_OnUpdatedType();
   void handle_OnZoomAll();
   void Handle_options_zoomzones(int value);
+  void RunButtonUpdateScript();
   void Handle_options_viewLabels();
   void ShowFilteredBatch();
   void Handle_Page_Selected(WImageThumb* thumb);
@@ -213,6 +276,7 @@ class qmk_indexview_app : public qmk_screen {
   void ReleaseIdleBatch();
   bool SaveAndSync();
   void CheckInEditType();
+  static void ReleaseEditType(C_Varnex_Shared_Type& type, C_Varnex_Job& job, const std::string& user);
   void CloseBatch();
 
   qmk_app* app_ = nullptr;
@@ -236,7 +300,9 @@ class qmk_indexview_app : public qmk_screen {
   varn_user_field_info* cursor_field = nullptr;
   std::mutex time_lock;
   std::map<std::string, int> doc_counters;
-  int page_changes = 0;
+  int page_switches = 0;
+  int activity_count = 0;
+  int saved_mouse_mode = 0;
 
   // PageUp/PageDown from anywhere on the page; the page outlives the screen, so the
   // connection ends with it.

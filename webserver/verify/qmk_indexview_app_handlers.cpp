@@ -1,6 +1,6 @@
-// The workspace's working half as far as it stands: filters, walking documents and pages,
-// the form's signals, the view toggles and options, leaving the screen. Handlers whose work
-// needs the strip, the canvas or the dialogs keep their place and do nothing yet.
+// The workspace's filters, walking the strip and the batch table, the form's signals and the
+// view toggles. Handlers of later pieces (the page menu, the action buttons, reprocessing the
+// search) keep their place and do nothing yet.
 
 #include "qmk_indexview_app.h"
 
@@ -95,17 +95,6 @@ void qmk_indexview_app::ShowFilteredBatch() {
 
 // ---- documents and pages ----
 
-void qmk_indexview_app::Handle_Set_Page(varn_item* page) {
-  if (!batch || !canvas) return;
-  std::lock_guard<std::mutex> lock(time_lock);
-  canvas->SetPage(page, batch.get());
-  ShowDocumentTypeOnCanvas(canvas->document);
-  ShowFormPage(page);
-  canvas->UpdateObjectsView();
-  if (areas_->table_view && page) areas_->table_view->set_selected_fsdoc(page->parent());
-  ++page_changes;
-}
-
 void qmk_indexview_app::handle_ondocument_selected(varn_item* document) {
   if (document && document != canvas->document) SelectDocument(document);
 }
@@ -121,10 +110,6 @@ void qmk_indexview_app::SelectDocument(varn_item* document) {
   if (areas_->thumbs) areas_->thumbs->SelectPage(page, 1);
   Handle_Set_Page(page);
 }
-
-void qmk_indexview_app::Handle_NextDocument() { SelectDocument(NeighbourDocument(1)); }
-
-void qmk_indexview_app::Handle_PrevDocument() { SelectDocument(NeighbourDocument(-1)); }
 
 // The visible document `step` away from the shown one (the first when none is shown);
 // null at either end.
@@ -159,25 +144,6 @@ void qmk_indexview_app::handle_KeyWentDown(const webui::WKeyEvent& event) {
 
 // ---- toolbars ----
 
-void qmk_indexview_app::AddActionsToolbar2() {
-  toolbars_->btn_follow_errors->clicked().connect([this] {
-    const bool on = app_->user().get_param_value("qmk_indexview_followErrorsTab", "0") == "1";
-    app_->user().save_param("qmk_indexview_followErrorsTab", on ? "0" : "1");
-    UpdateFollowErrorsButtons();
-  });
-}
-
-void qmk_indexview_app::AddActionsToolbarSmpl() {
-  toolbars_->simple_prev = toolbars_->simple_toolbar->addButton(
-      MakeButton("", "Documento anterior [RePag]", "qmv/icons_o/16x16/navigate_left2.png"));
-  toolbars_->simple_next = toolbars_->simple_toolbar->addButton(
-      MakeButton("", "Documento siguiente [AvPag]", "qmv/icons_o/16x16/navigate_right2.png"));
-  toolbars_->simple_prev->setObjectName("qmk_simple_prev");
-  toolbars_->simple_next->setObjectName("qmk_simple_next");
-  toolbars_->simple_prev->clicked().connect([this] { Handle_PrevDocument(); });
-  toolbars_->simple_next->clicked().connect([this] { Handle_NextDocument(); });
-}
-
 // One 80-pixel button per custom action of the job; their scripts run once the script
 // host is wired to the workspace.
 int qmk_indexview_app::BuildActionButtons() {
@@ -204,10 +170,6 @@ void qmk_indexview_app::UpdateFollowErrorsButtons() {
   }
 }
 
-void qmk_indexview_app::UpdateStatusText() {
-  if (batch) batch->UpdateCounters(doc_counters);
-}
-
 void qmk_indexview_app::Handle_GridView_Toggle() {
   areas_->table_box->setHidden(!areas_->table_box->isHidden());
   SetChecked(toolbars_->btn_table, !areas_->table_box->isHidden());
@@ -218,44 +180,10 @@ void qmk_indexview_app::Handle_ThumbView_Toggle() {
   SetChecked(toolbars_->btn_thumbs, !areas_->thumbs_box->isHidden());
 }
 
-void qmk_indexview_app::Handle_FormView_Toggle() {
-  areas_->entry_view->setHidden(!areas_->entry_view->isHidden());
-  SetChecked(toolbars_->btn_form, !areas_->entry_view->isHidden());
-}
-
-void qmk_indexview_app::Handle_options_zoomzones(int value) {
-  zoom_zones = value;
-  SetChecked(toolbars_->btn_zoom_zone, value == 1);
-  SetChecked(toolbars_->btn_zoom_width, value == 2);
-  app_->user().save_param("qmk_indexview_app_zoomzones", std::to_string(value));
-}
-
-void qmk_indexview_app::Handle_options_viewLabels() {
-  show_labels = show_labels ? 0 : 1;
-  SetChecked(toolbars_->btn_labels, show_labels != 0);
-}
-
 std::string qmk_indexview_app::FocusFieldName() const { return focus_field ? focus_field->name : std::string(); }
 
 std::string qmk_indexview_app::FormFieldText() const {
   return form && form->current_field ? form->current_field->name : std::string();
-}
-
-// The canvas draws the zones and triggers of the shown document's type; a type shown so far
-// goes back (checked in) when the document has another one.
-void qmk_indexview_app::ShowDocumentTypeOnCanvas(varn_item* document) {
-  const std::string type_id = document ? document->get_FieldValue("shared_type_id") : std::string();
-  if (edit_type && !varn_compare_ids(edit_type->GetGuid(), type_id)) {
-    canvas->SetDocumentType(nullptr);
-    CheckInEditType();
-  }
-  if (!edit_type && !type_id.empty() && batch->GetJob()) {
-    auto type = std::make_unique<C_Varnex_Shared_Type>(app_->client());
-    if (type->Load(*batch->GetJob(), type_id, nullptr)) edit_type = std::move(type);
-  }
-  canvas->SetDocumentType(edit_type.get());
-  if (batch->GetJob()) batch->GetJob()->current_doc_type = edit_type.get();
-  if (panels_->type_props) panels_->type_props->SetDocumentType(edit_type.get(), edit_type ? document : nullptr);
 }
 
 // A page the canvas marks viewed shows its mark on the strip.
@@ -291,40 +219,14 @@ void qmk_indexview_app::Handle_OnFocusField(varn_user_field_info* field) {
   focus_field = field;
 }
 
-void qmk_indexview_app::handle_OnUpdatedDocument(varn_item*) { UpdateStatusText(); }
-void qmk_indexview_app::handle_OnDataChanged() {}
-void qmk_indexview_app::handle_OnMasterKeyChanged() {}
-void qmk_indexview_app::handle_OnZoomAll() {}
-
-// ---- leaving ----
-
-// What the operator typed is saved before the screen goes; a batch that cannot be saved
-// keeps the operator here.
-void qmk_indexview_app::Handle_Batches_Home() {
-  CNFLogAv log(kTraceModule, "qmk_indexview_app::Handle_Batches_Home");
-  if (batch && !SaveAndSync()) return;
-  qmk_app* app = app_;
-  std::string path = app->return_path.empty() ? std::string("/Dashboard") : app->return_path;
-  if (settings_->close_on_back) path = "/bye";
-  app->setInternalPath(path, false);
-  // Replacing the screen deletes this controller: nothing of it is touched afterwards.
-  app->OpenCurrentApp("", "");
-}
-
-// Waiting for their own issues: they need the form, the canvas, the dialogs or the core's
-// processing in the workspace.
-void qmk_indexview_app::Activation() {}
 void qmk_indexview_app::RestoreFormFocus() {
   if (form && form->current_field) form->focus_field(form->current_field->name);
 }
 void qmk_indexview_app::handle_action_buttons_timer() {}
 void qmk_indexview_app::handle_OnSelectedType(const std::string&) {}
-void qmk_indexview_app::handle_document_reprocess() {}
 
 void qmk_indexview_app::UpdateThumbsStatus() {
   if (areas_ && areas_->thumbs) areas_->thumbs->UpdateItemsStatus();
 }
 void qmk_indexview_app::handle_reprocess_search() {}
 void qmk_indexview_app::Handle_drop_down_menu_clicked(WImageThumb*, const webui::WMouseEvent&) {}
-void qmk_indexview_app::handle_Finish_NextSteep() {}
-void qmk_indexview_app::Handle_view_document_notes() {}

@@ -95,6 +95,7 @@ void qmk_indexview_app::FillMainToolbar() {
   AddSeparator(toolbars_->main_toolbar);
   toolbars_->btn_notes =
       AddToolButton(toolbars_->main_toolbar, "Notas", "Notas del documento", "qmv/icons_o/16x16/note_text.png");
+  toolbars_->btn_notes->setObjectName("qmk_btn_notes");
   toolbars_->btn_notes->clicked().connect([this] { Handle_view_document_notes(); });
   AddSeparator(toolbars_->main_toolbar);
   AddZoomButtons();

@@ -22,6 +22,7 @@
 #include <common/HtmlEscape.h>
 #include <core/batch/C_Varnex_Batch.h>
 #include <core/batch/qmk_batch.h>
+#include <core/db/varn_ids.h>
 #include <core/job/C_Varnex_Job.h>
 #include <core/job/C_Varnex_Shared_Type.h>
 #include <core/log/CNFLogAv.h>
@@ -146,13 +147,21 @@ void qmk_indexview_app::StopWatchdog() {
   watchdog_->heartbeat_timer.reset();
 }
 
+// Only a type this user holds checked out is checked in and saved: the type object also
+// carries the zones the form moved to this page's triggers, which are no part of the
+// definition of a type nobody edits.
+void qmk_indexview_app::ReleaseEditType(C_Varnex_Shared_Type& type, C_Varnex_Job& job, const std::string& user) {
+  const bool held = type.editstatus == 1 && varn_compare_ids(type.id_edituser, user);
+  if (held && type.db_CanEditType(job, user) && type.db_CheckIn(job, user)) type.Save(job);
+}
+
 // A type checked out for editing goes back when the core lets this user check it in.
 void qmk_indexview_app::CheckInEditType() {
   if (!edit_type) return;
   if (batch && batch->GetJob() && app_->has_user()) {
     C_Varnex_Job& job = *batch->GetJob();
     const std::string& user = app_->user().id();
-    if (edit_type->db_CanEditType(job, user) && edit_type->db_CheckIn(job, user)) edit_type->Save(job);
+    ReleaseEditType(*edit_type, job, user);
   }
   if (batch && batch->GetJob() && batch->GetJob()->current_doc_type == edit_type.get())
     batch->GetJob()->current_doc_type = nullptr;

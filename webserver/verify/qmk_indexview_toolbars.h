@@ -48,6 +48,15 @@ struct qmk_indexview_toolbars {
   webui::WPushButton* btn_validate = nullptr;
   webui::WPushButton* btn_needs_validation = nullptr;
   webui::WPushButton* btn_follow_errors = nullptr;
+  webui::WPushButton* btn_search_mk = nullptr;
+  webui::WPushButton* btn_review = nullptr;
+  webui::WPushButton* btn_reprocess = nullptr;
+  webui::WPushButton* btn_reset = nullptr;
+  webui::WPushButton* btn_info = nullptr;
+  // The operator clock (4 s), the idle check (5 s) and the one-shot page-width refit (1 s).
+  std::unique_ptr<webui::WTimer> clock_timer;
+  std::unique_ptr<webui::WTimer> idle_timer;
+  std::unique_ptr<webui::WTimer> zoom_width_timer;
   std::mutex buttons_mutex;
   std::unique_ptr<webui::WTimer> timer_buttons;
 
@@ -59,4 +68,6 @@ struct qmk_indexview_toolbars {
   webui::WPushButton* simple_follow_errors = nullptr;
   webui::WPushButton* simple_prev = nullptr;
   webui::WPushButton* simple_next = nullptr;
+  webui::WPushButton* simple_reprocess = nullptr;
+  webui::WPushButton* simple_review = nullptr;
 };

@@ -25,6 +25,8 @@ TEST(ServerSettings, UnsetVariablesKeepTheDefaults) {
   EXPECT_EQ(settings.session.request_wait_ticks, 150);
   EXPECT_EQ(settings.workspace_heartbeat, milliseconds(5000));
   EXPECT_EQ(settings.workspace_watchdog_step, milliseconds(100));
+  EXPECT_EQ(settings.workspace_clock, milliseconds(4000));
+  EXPECT_EQ(settings.workspace_idle, milliseconds(5000));
   EXPECT_EQ(settings.dashboard_refresh, milliseconds(15000));
   EXPECT_EQ(settings.doc_server, "https://docs.varnex.example");
 }
@@ -68,11 +70,14 @@ TEST(ServerSettings, PeriodsTakeOnlyPositiveWholeNumbers) {
 TEST(ServerSettings, EachVariableSetsItsOwnSetting) {
   const qmk_server_settings settings = ReadFrom({{"VARN_BATCH_REQUEST_TICK_MS", "40"},
                                                  {"VARN_WORKSPACE_WATCHDOG_STEP_MS", "2"},
+                                                 {"VARN_WORKSPACE_IDLE_MS", "700"},
                                                  {"VARN_QMV_DOC_SERVER", "http://127.0.0.1:9"}});
   EXPECT_EQ(settings.session.session_tick, milliseconds(10000));
   EXPECT_EQ(settings.session.request_tick, milliseconds(40));
   EXPECT_EQ(settings.workspace_heartbeat, milliseconds(5000));
   EXPECT_EQ(settings.workspace_watchdog_step, milliseconds(2));
+  EXPECT_EQ(settings.workspace_clock, milliseconds(4000));
+  EXPECT_EQ(settings.workspace_idle, milliseconds(700));
   EXPECT_EQ(settings.dashboard_refresh, milliseconds(15000));
   EXPECT_EQ(settings.doc_server, "http://127.0.0.1:9");
 }

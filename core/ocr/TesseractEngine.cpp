@@ -1,5 +1,7 @@
 #include "TesseractEngine.h"
 
+#include "image/RulingLines.h"
+
 #include <omp.h>
 #include <tesseract/baseapi.h>
 #include <tesseract/resultiterator.h>
@@ -43,13 +45,14 @@ void TesseractEngine::SetImage(const cv::Mat& grey, int dpi) {
   if (dpi > 0) api_->SetSourceResolution(dpi);
 }
 
-OcrResult TesseractEngine::Read(const cv::Mat& grey, const cv::Rect& zone, int dpi, const std::string& characters) {
+OcrResult TesseractEngine::Read(const cv::Mat& grey, const cv::Rect& zone, int dpi, const std::string& characters,
+                                bool single_line) {
   SetImage(grey, dpi);
   api_->SetVariable("tessedit_char_whitelist", characters.c_str());
   cv::Rect inside = zone & cv::Rect(0, 0, grey.cols, grey.rows);
   OcrResult result;
   if (inside.empty()) return result;
-  api_->SetPageSegMode(tesseract::PSM_SINGLE_BLOCK);
+  api_->SetPageSegMode(single_line ? tesseract::PSM_SINGLE_LINE : tesseract::PSM_SINGLE_BLOCK);
   api_->SetRectangle(inside.x, inside.y, inside.width, inside.height);
   if (api_->Recognize(nullptr) != 0) throw std::runtime_error("Tesseract could not read the zone");
   result.text = TrimLines(TakeText(api_->GetUTF8Text()));
@@ -67,7 +70,8 @@ OcrResult TesseractEngine::Read(const cv::Mat& grey, const cv::Rect& zone, int d
 }
 
 std::string TesseractEngine::Hocr(const cv::Mat& grey, int dpi) {
-  SetImage(grey, dpi);
+  const cv::Mat page = WithoutRulingLines(grey, dpi);
+  SetImage(page, dpi);
   api_->SetVariable("tessedit_char_whitelist", "");
   api_->SetPageSegMode(tesseract::PSM_AUTO);
   if (api_->Recognize(nullptr) != 0) throw std::runtime_error("Tesseract could not read the page");

@@ -23,10 +23,13 @@ class TesseractEngine {
   TesseractEngine(const TesseractEngine&) = delete;
   TesseractEngine& operator=(const TesseractEngine&) = delete;
 
-  // Reads `zone` of an 8-bit grey image as one block of text; boxes are in image pixels.
-  // A non-empty `characters` is the only characters the reading may give.
-  OcrResult Read(const cv::Mat& grey, const cv::Rect& zone, int dpi = 0, const std::string& characters = "");
-  // The words of the whole image as an hOCR (XHTML) document.
+  // Reads `zone` of an 8-bit grey image as one block of text (one line of text with
+  // `single_line`); boxes are in image pixels. A non-empty `characters` is the only characters
+  // the reading may give.
+  OcrResult Read(const cv::Mat& grey, const cv::Rect& zone, int dpi = 0, const std::string& characters = "",
+                 bool single_line = false);
+  // The words of the whole image as an hOCR (XHTML) document, read with the page's ruling lines
+  // painted out (RulingLines.h); `dpi` 0 when unknown.
   std::string Hocr(const cv::Mat& grey, int dpi = 0);
 
  private:

@@ -6,6 +6,7 @@
 #include "batch/varn_fs.h"
 #include "files/AtomicFile.h"
 #include "image/PageImage.h"
+#include "image/RulingLines.h"
 #include "image/ZoneTreatment.h"
 #include "job/C_Varnex_Shared_Type_DataField.h"
 #include "log/CoreLog.h"
@@ -54,6 +55,33 @@ void ReadMark(const C_Varnex_Shared_Type_DataField& field, const cv::Mat& crop, 
   reading.confidence = 100;
 }
 
+// Dust on the paper of a one-line crop: blobs of ink under a tenth of the crop's height both
+// ways that lie farther than a quarter of its height from any larger blob turn to paper. A
+// decimal point or a dot beside the text stays.
+cv::Mat WithoutStraySpecks(const cv::Mat& crop) {
+  cv::Mat ink, labels, stats, centroids;
+  cv::threshold(crop, ink, 160, 255, cv::THRESH_BINARY_INV);
+  const int count = cv::connectedComponentsWithStats(ink, labels, stats, centroids, 8);
+  const int small = std::max(2, crop.rows / 10);
+  auto is_small = [&](int i) {
+    return stats.at<int>(i, cv::CC_STAT_WIDTH) <= small && stats.at<int>(i, cv::CC_STAT_HEIGHT) <= small;
+  };
+  cv::Mat near = cv::Mat::zeros(crop.size(), CV_8UC1);
+  for (int i = 1; i < count; ++i)
+    if (!is_small(i)) near.setTo(255, labels == i);
+  const int reach = std::max(1, crop.rows / 4);
+  cv::dilate(near, near, cv::getStructuringElement(cv::MORPH_ELLIPSE, {2 * reach + 1, 2 * reach + 1}));
+  cv::Mat cleaned = crop.clone(), speck;
+  for (int i = 1; i < count; ++i) {
+    if (!is_small(i)) continue;
+    speck = labels == i;
+    if (cv::countNonZero(speck & near) > 0) continue;
+    cv::dilate(speck, speck, cv::Mat());  // with its grey edge
+    cleaned.setTo(255, speck);
+  }
+  return cleaned;
+}
+
 double Millimetres(int pixels, int dpi) { return pixels * 25.4 / dpi; }
 
 }  // namespace
@@ -82,6 +110,7 @@ const cv::Mat& varn_zone_reader::Grey(const std::string& path, int frame) {
     grey_ = image;
   else
     cv::cvtColor(image, grey_, cv::COLOR_BGR2GRAY);
+  unruled_.release();
   loaded_path_ = path;
   loaded_frame_ = frame;
   loaded_time_ = changed;
@@ -171,5 +200,25 @@ int varn_zone_reader::WritePageWords(varn_item* page) {
     WriteFileAtomically(page->get_WordsFile(), Engine().Hocr(grey));
     page->set_FieldValue("OCR", "tesseract", 0);
     return 1;
+  });
+}
+
+int varn_zone_reader::ReadTextLine(const std::string& image_path, const cv::Rect& area, int dpi,
+                                   const std::string& characters, OcrResult& result) {
+  result = OcrResult{};
+  return CoreGuard("varn_zone_reader::ReadTextLine", [&] {
+    const cv::Mat& grey = Grey(image_path, 0);
+    if (unruled_.empty()) unruled_ = WithoutRulingLines(grey, dpi);
+    const cv::Rect inside = area & cv::Rect(0, 0, grey.cols, grey.rows);
+    if (inside.empty()) return 0;
+    cv::Mat framed;
+    cv::copyMakeBorder(WithoutStraySpecks(unruled_(inside)), framed, kReadingMargin, kReadingMargin, kReadingMargin, kReadingMargin,
+                       cv::BORDER_CONSTANT, cv::Scalar(255));
+    result = Engine().Read(framed, cv::Rect(0, 0, framed.cols, framed.rows), dpi, characters, true);
+    for (OcrWord& word : result.words) {  // back to page pixels
+      const int dx = inside.x - kReadingMargin, dy = inside.y - kReadingMargin;
+      word.left += dx, word.right += dx, word.top += dy, word.bottom += dy;
+    }
+    return result.text.empty() ? 0 : 1;
   });
 }

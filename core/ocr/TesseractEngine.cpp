@@ -1,11 +1,17 @@
 #include "TesseractEngine.h"
 
 #include "image/RulingLines.h"
+#include "image/ZoneTreatment.h"
 
 #include <omp.h>
 #include <tesseract/baseapi.h>
 #include <tesseract/resultiterator.h>
 
+#include <opencv2/imgproc.hpp>
+#include <pugixml.hpp>
+
+#include <cstdio>
+#include <sstream>
 #include <stdexcept>
 
 namespace {
@@ -21,6 +27,35 @@ std::string TrimLines(std::string text) {
   while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
   size_t begin = text.find_first_not_of(" \n");
   return begin == std::string::npos ? "" : text.substr(begin);
+}
+
+// Below this confidence a word of the page is read again alone.
+constexpr int kUnsureWord = 75;
+// Paper around a word read alone.
+constexpr int kWordMargin = 10;
+
+struct HocrWordTitle {
+  cv::Rect box;
+  int confidence = 0;
+  bool ok = false;
+};
+
+HocrWordTitle ParseWordTitle(const char* title) {
+  HocrWordTitle word;
+  int left, top, right, bottom, confidence;
+  if (std::sscanf(title, "bbox %d %d %d %d; x_wconf %d", &left, &top, &right, &bottom, &confidence) == 5)
+    word = {cv::Rect(left, top, right - left, bottom - top), confidence, right > left && bottom > top};
+  return word;
+}
+
+// Every "ocrx_word" element under the node.
+void CollectWords(pugi::xml_node node, std::vector<pugi::xml_node>& words) {
+  for (pugi::xml_node child : node.children()) {
+    if (std::string(child.attribute("class").as_string()) == "ocrx_word")
+      words.push_back(child);
+    else
+      CollectWords(child, words);
+  }
 }
 
 }  // namespace
@@ -75,11 +110,53 @@ std::string TesseractEngine::Hocr(const cv::Mat& grey, int dpi) {
   api_->SetVariable("tessedit_char_whitelist", "");
   api_->SetPageSegMode(tesseract::PSM_AUTO);
   if (api_->Recognize(nullptr) != 0) throw std::runtime_error("Tesseract could not read the page");
-  std::string body = TakeText(api_->GetHOCRText(0));
+  std::string body = ReadUnsureWordsAgain(TakeText(api_->GetHOCRText(0)), page, dpi);
   return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<html xmlns=\"http://www.w3.org/1999/xhtml\">\n<head>"
          "<meta http-equiv=\"Content-Type\" content=\"text/html;charset=utf-8\"/>"
          "<meta name=\"ocr-system\" content=\"tesseract\"/></head>\n<body>\n" +
          body + "</body>\n</html>\n";
+}
+
+std::string TesseractEngine::ReadUnsureWordsAgain(const std::string& hocr, const cv::Mat& page, int dpi) {
+  pugi::xml_document document;
+  if (!document.load_string(hocr.c_str(), pugi::parse_default)) return hocr;
+  std::vector<pugi::xml_node> words;
+  CollectWords(document, words);
+  // A word shorter than this (1.5 mm) is a speck or a mark, not worth a reading.
+  const int lowest = (dpi > 0 ? dpi : 200) * 15 / 254;
+  bool changed = false;
+  for (pugi::xml_node word : words) {
+    const HocrWordTitle title = ParseWordTitle(word.attribute("title").as_string());
+    if (!title.ok || title.confidence >= kUnsureWord || title.box.height < lowest) continue;
+    const int margin = title.box.height / 3;
+    const cv::Rect around =
+        cv::Rect(title.box.x - margin, title.box.y - margin, title.box.width + 2 * margin,
+                 title.box.height + 2 * margin) &
+        cv::Rect(0, 0, page.cols, page.rows);
+    cv::Mat framed;
+    cv::copyMakeBorder(WithoutStraySpecks(page(around)), framed, kWordMargin, kWordMargin, kWordMargin, kWordMargin,
+                       cv::BORDER_CONSTANT, cv::Scalar(255));
+    const OcrResult again = Read(framed, cv::Rect(0, 0, framed.cols, framed.rows), dpi, "", true);
+    if (again.text.empty() || again.text.find('\n') != std::string::npos || again.confidence <= title.confidence)
+      continue;
+    while (word.first_child()) word.remove_child(word.first_child());
+    word.append_child(pugi::node_pcdata).set_value(again.text.c_str());
+    // The box of what was read, which leaves out the dust the page reading took in.
+    cv::Rect box;
+    for (const OcrWord& w : again.words)
+      box |= cv::Rect(w.left + around.x - kWordMargin, w.top + around.y - kWordMargin, w.right - w.left,
+                      w.bottom - w.top);
+    if (box.empty()) box = title.box;
+    char text[96];
+    std::snprintf(text, sizeof text, "bbox %d %d %d %d; x_wconf %d", box.x, box.y, box.x + box.width,
+                  box.y + box.height, again.confidence);
+    word.attribute("title").set_value(text);
+    changed = true;
+  }
+  if (!changed) return hocr;
+  std::ostringstream out;
+  document.save(out, "", pugi::format_raw | pugi::format_no_declaration);
+  return out.str();
 }
 
 const std::vector<std::string>& TesseractLanguages() {

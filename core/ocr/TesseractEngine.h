@@ -34,6 +34,11 @@ class TesseractEngine {
 
  private:
   void SetImage(const cv::Mat& grey, int dpi);
+  // The page's hOCR with each word the page reading was unsure of (confidence below 75, not a
+  // speck) read again alone, as one line without dust around it; the new text is taken when
+  // the engine is surer of it. Tesseract joins lines that stand side by side at nearly the
+  // same height into one and then garbles both.
+  std::string ReadUnsureWordsAgain(const std::string& hocr, const cv::Mat& page, int dpi);
 
   std::unique_ptr<tesseract::TessBaseAPI> api_;
 };

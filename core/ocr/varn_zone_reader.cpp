@@ -55,33 +55,6 @@ void ReadMark(const C_Varnex_Shared_Type_DataField& field, const cv::Mat& crop, 
   reading.confidence = 100;
 }
 
-// Dust on the paper of a one-line crop: blobs of ink under a tenth of the crop's height both
-// ways that lie farther than a quarter of its height from any larger blob turn to paper. A
-// decimal point or a dot beside the text stays.
-cv::Mat WithoutStraySpecks(const cv::Mat& crop) {
-  cv::Mat ink, labels, stats, centroids;
-  cv::threshold(crop, ink, 160, 255, cv::THRESH_BINARY_INV);
-  const int count = cv::connectedComponentsWithStats(ink, labels, stats, centroids, 8);
-  const int small = std::max(2, crop.rows / 10);
-  auto is_small = [&](int i) {
-    return stats.at<int>(i, cv::CC_STAT_WIDTH) <= small && stats.at<int>(i, cv::CC_STAT_HEIGHT) <= small;
-  };
-  cv::Mat near = cv::Mat::zeros(crop.size(), CV_8UC1);
-  for (int i = 1; i < count; ++i)
-    if (!is_small(i)) near.setTo(255, labels == i);
-  const int reach = std::max(1, crop.rows / 4);
-  cv::dilate(near, near, cv::getStructuringElement(cv::MORPH_ELLIPSE, {2 * reach + 1, 2 * reach + 1}));
-  cv::Mat cleaned = crop.clone(), speck;
-  for (int i = 1; i < count; ++i) {
-    if (!is_small(i)) continue;
-    speck = labels == i;
-    if (cv::countNonZero(speck & near) > 0) continue;
-    cv::dilate(speck, speck, cv::Mat());  // with its grey edge
-    cleaned.setTo(255, speck);
-  }
-  return cleaned;
-}
-
 double Millimetres(int pixels, int dpi) { return pixels * 25.4 / dpi; }
 
 }  // namespace

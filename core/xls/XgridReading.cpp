@@ -72,11 +72,12 @@ std::pair<int, PageBox> LineWith(const std::vector<PageLine>& lines, const std::
   return found;
 }
 
-// A cell of a row: the column's width, the row's words' height with a third of it above and
-// below (the line's words may sit a little high or low in a slightly skewed row).
+// A cell of a row: the column's width less a sixth of the row's height on each side (where the
+// rules of a boxed table stand, whose traces OCR reads as letters), the row's words' height
+// with a third of it above and below (the words may sit a little high or low in a row).
 PageBox CellBox(const PageBox& line, int left, int right) {
-  const int margin = line.Height() / 3;
-  return {left, line.top - margin, right, line.bottom + margin};
+  const int margin = line.Height() / 3, inset = std::min(line.Height() / 6, (right - left) / 4);
+  return {left + inset, line.top - margin, right - inset, line.bottom + margin};
 }
 
 // The table's lines as its rows: a line that lies within the height of the one above it (a

@@ -10,6 +10,7 @@
 #include <opencv2/imgproc.hpp>
 #include <pugixml.hpp>
 
+#include <algorithm>
 #include <cstdio>
 #include <sstream>
 #include <stdexcept>
@@ -31,8 +32,11 @@ std::string TrimLines(std::string text) {
 
 // Below this confidence a word of the page is read again alone.
 constexpr int kUnsureWord = 75;
-// Paper around a word read alone.
+// Paper around a line read alone.
 constexpr int kWordMargin = 10;
+// The height of capital letters, in pixels, at which Tesseract reads a line best; a taller
+// line is scaled down to it (at 300 dpi a plain 3 mm font is misread: "312.75" as "212.73").
+constexpr double kLineTextHeight = 28;
 
 struct HocrWordTitle {
   cv::Rect box;
@@ -117,6 +121,25 @@ std::string TesseractEngine::Hocr(const cv::Mat& grey, int dpi) {
          body + "</body>\n</html>\n";
 }
 
+OcrResult TesseractEngine::ReadLine(const cv::Mat& crop, int dpi, const std::string& characters) {
+  if (crop.empty()) return {};
+  // The crop is the text's height and a third of it above and below.
+  const double text_height = crop.rows * 3.0 / 5.0;
+  const double scale = std::min(1.0, kLineTextHeight / text_height);
+  cv::Mat sized = crop;
+  if (scale < 1.0) cv::resize(crop, sized, cv::Size(), scale, scale, cv::INTER_AREA);
+  cv::Mat framed;
+  cv::copyMakeBorder(sized, framed, kWordMargin, kWordMargin, kWordMargin, kWordMargin, cv::BORDER_CONSTANT,
+                     cv::Scalar(255));
+  OcrResult result = Read(framed, cv::Rect(0, 0, framed.cols, framed.rows),
+                          dpi > 0 ? static_cast<int>(dpi * scale + 0.5) : 0, characters, true);
+  auto back = [&](int value) { return static_cast<int>((value - kWordMargin) / scale + 0.5); };
+  for (OcrWord& word : result.words)
+    word.left = back(word.left), word.top = back(word.top), word.right = back(word.right),
+    word.bottom = back(word.bottom);
+  return result;
+}
+
 std::string TesseractEngine::ReadUnsureWordsAgain(const std::string& hocr, const cv::Mat& page, int dpi) {
   pugi::xml_document document;
   if (!document.load_string(hocr.c_str(), pugi::parse_default)) return hocr;
@@ -129,28 +152,30 @@ std::string TesseractEngine::ReadUnsureWordsAgain(const std::string& hocr, const
     const HocrWordTitle title = ParseWordTitle(word.attribute("title").as_string());
     if (!title.ok || title.confidence >= kUnsureWord || title.box.height < lowest) continue;
     const int margin = title.box.height / 3;
-    const cv::Rect around =
-        cv::Rect(title.box.x - margin, title.box.y - margin, title.box.width + 2 * margin,
-                 title.box.height + 2 * margin) &
-        cv::Rect(0, 0, page.cols, page.rows);
-    cv::Mat framed;
-    cv::copyMakeBorder(WithoutStraySpecks(page(around)), framed, kWordMargin, kWordMargin, kWordMargin, kWordMargin,
-                       cv::BORDER_CONSTANT, cv::Scalar(255));
-    const OcrResult again = Read(framed, cv::Rect(0, 0, framed.cols, framed.rows), dpi, "", true);
+    const cv::Rect around = cv::Rect(title.box.x - margin, title.box.y - margin, title.box.width + 2 * margin,
+                                     title.box.height + 2 * margin) &
+                            cv::Rect(0, 0, page.cols, page.rows);
+    const OcrResult again = ReadLine(WithoutStraySpecks(page(around)), dpi);
     if (again.text.empty() || again.text.find('\n') != std::string::npos || again.confidence <= title.confidence)
       continue;
-    while (word.first_child()) word.remove_child(word.first_child());
-    word.append_child(pugi::node_pcdata).set_value(again.text.c_str());
-    // The box of what was read, which leaves out the dust the page reading took in.
-    cv::Rect box;
-    for (const OcrWord& w : again.words)
-      box |= cv::Rect(w.left + around.x - kWordMargin, w.top + around.y - kWordMargin, w.right - w.left,
-                      w.bottom - w.top);
-    if (box.empty()) box = title.box;
-    char text[96];
-    std::snprintf(text, sizeof text, "bbox %d %d %d %d; x_wconf %d", box.x, box.y, box.x + box.width,
-                  box.y + box.height, again.confidence);
-    word.attribute("title").set_value(text);
+    if (again.words.empty()) continue;
+    // Each word read takes the place of the unsure one, with its own box (which leaves out
+    // the dust the page reading took in): one unsure word may have been two.
+    pugi::xml_node at = word;
+    for (size_t w = 0; w < again.words.size(); ++w) {
+      const OcrWord& read = again.words[w];
+      pugi::xml_node node = w == 0 ? word : word.parent().insert_copy_after(word, at);
+      if (w > 0)
+        node.attribute("id").set_value(
+            (std::string(word.attribute("id").as_string()) + "_" + std::to_string(w)).c_str());
+      while (node.first_child()) node.remove_child(node.first_child());
+      node.append_child(pugi::node_pcdata).set_value(read.text.c_str());
+      char text[96];
+      std::snprintf(text, sizeof text, "bbox %d %d %d %d; x_wconf %d", read.left + around.x, read.top + around.y,
+                    read.right + around.x, read.bottom + around.y, read.confidence);
+      node.attribute("title").set_value(text);
+      at = node;
+    }
     changed = true;
   }
   if (!changed) return hocr;

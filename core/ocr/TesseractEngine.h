@@ -28,6 +28,10 @@ class TesseractEngine {
   // the reading may give.
   OcrResult Read(const cv::Mat& grey, const cv::Rect& zone, int dpi = 0, const std::string& characters = "",
                  bool single_line = false);
+  // Reads a crop holding one line of text (a little paper above and below it): framed with
+  // paper and, when its text is taller than Tesseract reads best (about 28 pixels), scaled
+  // down to that; boxes are in the crop's pixels. `characters` as Read.
+  OcrResult ReadLine(const cv::Mat& crop, int dpi, const std::string& characters = "");
   // The words of the whole image as an hOCR (XHTML) document, read with the page's ruling lines
   // painted out (RulingLines.h); `dpi` 0 when unknown.
   std::string Hocr(const cv::Mat& grey, int dpi = 0);

@@ -167,8 +167,7 @@ void ZaredoruduReading::ReadValueAgain(varn_item* page, const std::vector<varn_l
   // Codes are left as the page's words have them: read alone, with any character allowed,
   // they fare no better.
   static const std::map<zaredorudu::ValueKind, std::string> characters = {
-      {zaredorudu::ValueKind::Date, "0123456789./-"},
-      {zaredorudu::ValueKind::Amount, "0123456789.,-"}};
+      {zaredorudu::ValueKind::Date, "0123456789./-"}, {zaredorudu::ValueKind::Amount, "0123456789.,-"}};
   const auto allowed = characters.find(rule.kind);
   std::error_code error;
   if (allowed == characters.end() || !std::filesystem::exists(page->get_ImageFile(), error)) return;

@@ -184,14 +184,10 @@ int varn_zone_reader::ReadTextLine(const std::string& image_path, const cv::Rect
     if (unruled_.empty()) unruled_ = WithoutRulingLines(grey, dpi);
     const cv::Rect inside = area & cv::Rect(0, 0, grey.cols, grey.rows);
     if (inside.empty()) return 0;
-    cv::Mat framed;
-    cv::copyMakeBorder(WithoutStraySpecks(unruled_(inside)), framed, kReadingMargin, kReadingMargin, kReadingMargin, kReadingMargin,
-                       cv::BORDER_CONSTANT, cv::Scalar(255));
-    result = Engine().Read(framed, cv::Rect(0, 0, framed.cols, framed.rows), dpi, characters, true);
-    for (OcrWord& word : result.words) {  // back to page pixels
-      const int dx = inside.x - kReadingMargin, dy = inside.y - kReadingMargin;
-      word.left += dx, word.right += dx, word.top += dy, word.bottom += dy;
-    }
+    result = Engine().ReadLine(WithoutStraySpecks(unruled_(inside)), dpi, characters);
+    for (OcrWord& word : result.words)  // back to page pixels
+      word.left += inside.x, word.right += inside.x, word.top += inside.y, word.bottom += inside.y;
+
     return result.text.empty() ? 0 : 1;
   });
 }

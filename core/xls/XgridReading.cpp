@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <set>
 #include <sstream>
@@ -24,6 +25,8 @@
 namespace {
 
 constexpr int kTables = 4;
+// A cell whose words OCR was this sure of (or more) is not read again.
+constexpr int kSureWord = 90;
 
 int Pixels(float millimetres, int dpi) { return static_cast<int>(millimetres * dpi / 25.4f + 0.5f); }
 
@@ -70,6 +73,12 @@ std::pair<int, PageBox> LineWith(const std::vector<PageLine>& lines, const std::
     if (static_cast<int>(hit.line) >= from && (found.first < 0 || static_cast<int>(hit.line) < found.first))
       found = {static_cast<int>(hit.line), hit.box};
   return found;
+}
+
+// The confidence OCR gave the word ("x_wconf" of its title); 100 without one (a PDF's own text).
+int WordConfidence(const varn_hocr_word& word) {
+  const size_t at = word.attributes.find("x_wconf ");
+  return at == std::string::npos ? 100 : std::atoi(word.attributes.c_str() + at + 8);
 }
 
 // A cell of a row: the column's width less a sixth of the row's height on each side (where the
@@ -139,9 +148,8 @@ std::vector<XgridRow> XgridReading::ReadPage(const XgridTable& table, const std:
   const int from = start >= 0 ? start + 1 : 0;
   const int stop = LineWith(lines, table.stop_text, from).first;
   std::set<std::string> failed;
-  const std::vector<PageLine> table_lines =
-      RowLines(std::vector<PageLine>(lines.begin() + std::min<size_t>(from, lines.size()),
-                                     stop < 0 ? lines.end() : lines.begin() + stop));
+  const std::vector<PageLine> table_lines = RowLines(std::vector<PageLine>(
+      lines.begin() + std::min<size_t>(from, lines.size()), stop < 0 ? lines.end() : lines.begin() + stop));
   for (const PageLine& line : table_lines) {
     if (start < 0 && line.box.CentreY() < top) continue;
     if (start < 0 && line.box.CentreY() > bottom) break;
@@ -150,12 +158,15 @@ std::vector<XgridRow> XgridReading::ReadPage(const XgridTable& table, const std:
     for (const XgridColumn& column : table.columns) {
       const int column_left = Pixels(column.left, dpi) + dx, column_right = Pixels(column.right, dpi) + dx;
       std::string text;
+      bool sure = true;
       for (const varn_hocr_word& word : line.words) {
         const int middle = (word.left + word.right) / 2;
-        if (middle >= column_left && middle <= column_right && middle >= left && middle <= right)
+        if (middle >= column_left && middle <= column_right && middle >= left && middle <= right) {
           text += (text.empty() ? "" : " ") + word.text;
+          sure = sure && WordConfidence(word) >= kSureWord;
+        }
       }
-      if (read_cell) {
+      if (read_cell && (text.empty() || !sure)) {
         const std::string again =
             read_cell(CellBox(line.box, std::max(column_left, left), std::min(column_right, right)), column);
         if (!TrimRules(again).empty()) text = again;

@@ -42,10 +42,11 @@ class XgridReading {
   using CellReader = std::function<std::string(const PageBox& cell, const XgridColumn& column)>;
 
   // The rows of one page's lines (`dpi` converts the definition's millimetres); unusable
-  // expressions are added to `errors` once each. With `read_cell`, each cell of a row is
-  // read again from the image (the row's height, the column's width), and that text is
-  // taken before the words': the page's words miss lone short values (an item number far
-  // from the rest of its line) and pick up the rules of ruled and boxed tables.
+  // expressions are added to `errors` once each. With `read_cell`, a cell without words or
+  // with a word OCR was unsure of (confidence below 90) is read again from the image (the
+  // row's height, the column's width), and that text is taken before the words': the page's
+  // words miss lone short values (an item number far from the rest of its line) and pick up
+  // the rules of ruled and boxed tables.
   static std::vector<XgridRow> ReadPage(const XgridTable& table, const std::vector<PageLine>& lines, int dpi, int page,
                                         std::vector<std::string>& errors, const CellReader& read_cell = {});
   // The data file's text of the rows.

@@ -8,7 +8,7 @@
 #include <opencv2/core.hpp>
 
 struct RulingLineSizes {
-  double shortest_mm = 10;  // a shorter stroke is not a line
+  double shortest_mm = 15;  // a shorter stroke is not a line (a large title's stems are shorter)
   double thickest_mm = 2;   // a thicker one is a filled area
 };
 

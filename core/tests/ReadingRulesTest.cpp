@@ -403,6 +403,7 @@ TEST(RulingLinesTest, LinesGoTextAndFilledAreasStay) {
   cv::rectangle(page, {0, 0, 827, 150}, cv::Scalar(40), cv::FILLED);  // band
   cv::putText(page, "INVOICE", {100, 100}, cv::FONT_HERSHEY_SIMPLEX, 2, cv::Scalar(255), 4, cv::LINE_AA);
   cv::line(page, {400, 800}, {440, 800}, cv::Scalar(0), 2);  // 5 mm: a dash, not a rule
+  cv::putText(page, "PAGE", {100, 1000}, cv::FONT_HERSHEY_SIMPLEX, 4.0, cv::Scalar(0), 8, cv::LINE_AA);  // 11 mm high
 
   const cv::Mat cleaned = WithoutRulingLines(page, 200);
   auto ink = [](const cv::Mat& image, const cv::Rect& area) {
@@ -422,6 +423,7 @@ TEST(RulingLinesTest, LinesGoTextAndFilledAreasStay) {
       {"text in the box", {100, 385, 300, 40}, true},
       {"band", {0, 0, 827, 150}, true},
       {"dash", {395, 795, 50, 10}, true},
+      {"a large title's stems", {90, 900, 420, 110}, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

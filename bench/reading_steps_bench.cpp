@@ -5,6 +5,8 @@
 // Zaredor-Udus read right, how many table rows and cells the capture tables read right, and the
 // pages per second of each step beside the OCR step's (which runs on every active core).
 //   reading_steps_bench [documents per resolution]   (default 30)
+// VARN_BENCH_DPI=200 runs one resolution, VARN_BENCH_VERBOSE prints what each invoice read,
+// VARN_BENCH_KEEP keeps the pages and their words files.
 
 #include "BenchStation.h"
 
@@ -112,6 +114,9 @@ int main(int argc, char** argv) {
                                               ? std::vector<double>{std::atof(std::getenv("VARN_BENCH_DPI"))}
                                               : std::vector<double>{200.0, 300.0};
   for (double dpi : resolutions) RunResolution(client, folder, dpi, documents, types);
-  std::filesystem::remove_all(folder);
+  if (std::getenv("VARN_BENCH_KEEP"))
+    std::printf("\nthe pages and their words are kept in %s\n", folder.c_str());
+  else
+    std::filesystem::remove_all(folder);
   return 0;
 }

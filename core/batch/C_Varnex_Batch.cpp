@@ -42,6 +42,12 @@
 
 namespace {
 
+// The page's "ImageDpi", else the resolution its image file records; 0 when neither says.
+int RecordedDpi(const varn_item& page) {
+  const int dpi = std::atoi(page.get_FieldValue("ImageDpi").c_str());
+  return dpi > 0 ? dpi : static_cast<int>(std::lround(ReadPageImageInfo(page.get_ImageFile()).x_resolution));
+}
+
 std::string Trim(const std::string& text) {
   size_t begin = text.find_first_not_of(" \t\r\n");
   if (begin == std::string::npos) return "";
@@ -535,6 +541,10 @@ bool C_Varnex_Batch::IsOwnPage(varn_item* page) const {
 }
 
 void C_Varnex_Batch::ReplacePageImage(varn_item* page, const cv::Mat& image) {
+  // The new file records no resolution: the page keeps the one the old file recorded, which
+  // OCR and every reading in millimetres need.
+  if (const int dpi = RecordedDpi(*page); dpi > 0 && page->get_FieldValue("ImageDpi").empty())
+    page->set_FieldValue("ImageDpi", std::to_string(dpi), 0);
   SavePageImage(image, page->get_ImageFile());
   std::error_code error;
   std::filesystem::remove(page->get_WordsFile(), error);  // the words no longer match the image
@@ -588,7 +598,7 @@ int C_Varnex_Batch::PreparePage(varn_item* page) {
   return CoreGuard("C_Varnex_Batch::PreparePage", [&] {
     cv::Mat image = LoadPageImage(page->get_ImageFile());
     if (image.empty()) throw std::runtime_error("Cannot read the image " + page->get_ImageFile());
-    const int dpi = std::atoi(page->get_FieldValue("ImageDpi").c_str());
+    const int dpi = RecordedDpi(*page);
     const PagePreparation prepared = PreparePageImage(image, dpi);
     if (!prepared.changed) return 0;
     ReplacePageImage(page, prepared.image);

@@ -83,3 +83,27 @@ int InkBlobCount(const cv::Mat& crop) {
     if (stats.at<int>(i, cv::CC_STAT_AREA) >= kMinBlobPixels) ++blobs;
   return blobs;
 }
+
+cv::Mat WithoutStraySpecks(const cv::Mat& crop) {
+  cv::Mat ink, labels, stats, centroids;
+  cv::threshold(crop, ink, 160, 255, cv::THRESH_BINARY_INV);
+  const int count = cv::connectedComponentsWithStats(ink, labels, stats, centroids, 8);
+  const int small = std::max(2, crop.rows / 10);
+  auto is_small = [&](int i) {
+    return stats.at<int>(i, cv::CC_STAT_WIDTH) <= small && stats.at<int>(i, cv::CC_STAT_HEIGHT) <= small;
+  };
+  cv::Mat near = cv::Mat::zeros(crop.size(), CV_8UC1);
+  for (int i = 1; i < count; ++i)
+    if (!is_small(i)) near.setTo(255, labels == i);
+  const int reach = std::max(1, crop.rows / 4);
+  cv::dilate(near, near, cv::getStructuringElement(cv::MORPH_ELLIPSE, {2 * reach + 1, 2 * reach + 1}));
+  cv::Mat cleaned = crop.clone(), speck;
+  for (int i = 1; i < count; ++i) {
+    if (!is_small(i)) continue;
+    speck = labels == i;
+    if (cv::countNonZero(speck & near) > 0) continue;
+    cv::dilate(speck, speck, cv::Mat());  // with its grey edge
+    cleaned.setTo(255, speck);
+  }
+  return cleaned;
+}

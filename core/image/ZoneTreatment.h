@@ -23,3 +23,7 @@ cv::Mat TreatZoneCrop(const cv::Mat& crop, const ZoneTreatment& treatment);
 double InkRatio(const cv::Mat& crop);
 // Separate blobs of ink (8-connected), leaving out specks of fewer than 4 pixels.
 int InkBlobCount(const cv::Mat& crop);
+// A one-line crop without the dust on its paper: blobs of ink under a tenth of the crop's
+// height both ways that lie farther than a quarter of its height from any larger blob turn to
+// paper; a decimal point or a dot beside the text stays.
+cv::Mat WithoutStraySpecks(const cv::Mat& crop);

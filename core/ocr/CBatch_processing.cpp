@@ -226,7 +226,8 @@ void CBatch_processing::ReadPageWords(Run& run, const std::vector<varn_item*>& a
   std::vector<PageWordsReader::Page> files;
   for (varn_item* page : pages)
     files.push_back({page->get_ImageFile(), page->get_WordsFile(),
-                     LanguageDetection::OcrLanguagesOf(run.batch.GetFS().find_item_parent(page, 0))});
+                     LanguageDetection::OcrLanguagesOf(run.batch.GetFS().find_item_parent(page, 0)),
+                     std::atoi(page->get_FieldValue("ImageDpi").c_str())});
   int finished = 0;
   PageWordsReader reader(client_.GetActiveCores());
   reader.Run(

@@ -61,7 +61,8 @@ void ReadPages(Shared& shared, const std::string& languages) {
     if (TesseractEngine* engine =
             EngineFor(engines, page.languages.empty() ? languages : page.languages, result.error)) {
       try {
-        WriteFileAtomically(page.words, engine->Hocr(GreyPage(page.image)));
+        const int dpi = page.dpi > 0 ? page.dpi : static_cast<int>(ReadPageImageInfo(page.image).x_resolution + 0.5);
+        WriteFileAtomically(page.words, engine->Hocr(GreyPage(page.image), dpi));
       } catch (const std::exception& e) {
         result.error = e.what();
       }

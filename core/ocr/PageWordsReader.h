@@ -14,6 +14,7 @@ class PageWordsReader {
     std::string image;           // page image
     std::string words;           // hOCR file written beside it (atomically)
     std::string languages = "";  // Tesseract's languages for this page; empty: the reader's
+    int dpi = 0;                 // the page's resolution; 0: the one its file records, if any
   };
   struct Done {
     size_t index;       // into the pages given to Run

@@ -12,9 +12,12 @@
 #include "job/varn_user_field_info.h"
 #include "log/CoreLog.h"
 #include "varn_HOCR.h"
+#include "varn_zone_reader.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
 
 namespace {
 
@@ -59,6 +62,8 @@ std::vector<std::vector<PageLine>> DocumentLines(varn_item* document) {
 
 ZaredoruduReading::ZaredoruduReading(varn_client& client, C_Varnex_Batch& batch)
     : client_(client), batch_(batch), learning_(client) {}
+
+ZaredoruduReading::~ZaredoruduReading() = default;
 
 ZaredoruduReading::Table& ZaredoruduReading::TableOf(const std::string& name) {
   Table& table = tables_[name];
@@ -134,8 +139,9 @@ bool ZaredoruduReading::ReadField(varn_item* document, const varn_user_field_inf
   bool filled = false;
   const std::string value = document->get_FieldValue(name, "");
   if (best >= 0 && (value.empty() || document->get_FieldValue("FIELD_OCR_ENGINE_" + name, "") == kEngine)) {
-    const pat_res_candidate& c = candidates[static_cast<size_t>(best)];
+    pat_res_candidate& c = candidates[static_cast<size_t>(best)];
     varn_item* page = document->get_item(c.page - 1);
+    ReadValueAgain(page, patterns, c);
     filled = ApplyZaredoruduCandidate(batch_, document, page, name, TriggerOf(name), c) != 0;
     if (filled) {
       document->set_FieldValue("FIELD_OCR_ENGINE_" + name, kEngine, 0);
@@ -150,6 +156,33 @@ bool ZaredoruduReading::ReadField(varn_item* document, const varn_user_field_inf
     LogCoreError("ZaredoruduReading", "field " + name + " of document " + document->get_guid() + ": " + message);
   }
   return filled;
+}
+
+void ZaredoruduReading::ReadValueAgain(varn_item* page, const std::vector<varn_label_pattern>& patterns,
+                                       pat_res_candidate& candidate) {
+  const auto pattern = std::find_if(patterns.begin(), patterns.end(),
+                                    [&](const varn_label_pattern& p) { return p.guid == candidate.pattern_guid; });
+  zaredorudu::ValueRule rule;
+  if (!page || pattern == patterns.end() || !zaredorudu::RuleOfToken(pattern->value, rule)) return;
+  // Codes are left as the page's words have them: read alone, with any character allowed,
+  // they fare no better.
+  static const std::map<zaredorudu::ValueKind, std::string> characters = {
+      {zaredorudu::ValueKind::Date, "0123456789./-"}, {zaredorudu::ValueKind::Amount, "0123456789.,-"}};
+  const auto allowed = characters.find(rule.kind);
+  std::error_code error;
+  if (allowed == characters.end() || !std::filesystem::exists(page->get_ImageFile(), error)) return;
+  const int* r = candidate.data_rect;
+  // The value's words with a third of their height around them.
+  const int margin = (r[3] - r[1]) / 3;
+  const int dpi = std::atoi(page->get_FieldValue("ImageDpi").c_str());
+  if (!reader_) reader_ = std::make_unique<varn_zone_reader>();
+  OcrResult read;
+  std::string value;
+  if (reader_->ReadTextLine(page->get_ImageFile(),
+                            cv::Rect(r[0] - margin, r[1] - margin, r[2] - r[0] + 2 * margin, r[3] - r[1] + 2 * margin),
+                            dpi, allowed->second, read) &&
+      zaredorudu::ValueOfKind(rule.kind, read.text, value))
+    candidate.result = value;
 }
 
 std::vector<pat_res_candidate> ZaredoruduReading::Candidates(const std::vector<varn_label_pattern>& patterns,

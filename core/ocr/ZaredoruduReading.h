@@ -15,6 +15,7 @@
 #include "client/varn_label_pattern.h"
 
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -23,6 +24,7 @@ class C_Varnex_Batch;
 class varn_client;
 class varn_item;
 class varn_user_field_info;
+class varn_zone_reader;
 
 class ZaredoruduReading {
  public:
@@ -35,6 +37,7 @@ class ZaredoruduReading {
   static constexpr const char* kEngine = "Zaredor-Udu";  // "FIELD_OCR_ENGINE_<f>" of a value read
 
   ZaredoruduReading(varn_client& client, C_Varnex_Batch& batch);
+  ~ZaredoruduReading();
 
   // Reads the document's fields; `before_type` for "PATTERNBTREAD". The number of fields filled.
   int ReadDocument(varn_item* document, bool before_type);
@@ -63,10 +66,15 @@ class ZaredoruduReading {
                  const std::vector<std::vector<PageLine>>& pages);
   bool ReadingDisabled(const std::string& masterkey, const std::string& field) const;
   std::string TriggerOf(const std::string& field) const;
+  // The chosen candidate's date or amount read again from the page image (its value's
+  // box without ruling lines and dust, OCR held to the kind's characters), taken when it still
+  // makes a value of the kind: the page's words often carry a speck read as "-" or ".".
+  void ReadValueAgain(varn_item* page, const std::vector<varn_label_pattern>& patterns, pat_res_candidate& candidate);
 
   varn_client& client_;
   C_Varnex_Batch& batch_;
   pat_res_scoring_learning learning_;
   std::map<std::string, Table> tables_;
   std::map<std::string, std::set<std::string>> ignored_by_type_;
+  std::unique_ptr<varn_zone_reader> reader_;
 };

@@ -90,6 +90,13 @@ std::string Trimmed(std::string text) {
   return text;
 }
 
+// The text without the marks of `marks` at its start (with `front`) and at its end.
+std::string EndsTrimmed(std::string text, const std::string& marks, bool front) {
+  while (!text.empty() && marks.find(text.back()) != std::string::npos) text.pop_back();
+  while (front && !text.empty() && marks.find(text.front()) != std::string::npos) text.erase(0, 1);
+  return text;
+}
+
 std::vector<Run> RightRuns(const std::vector<PageLine>& lines, const LabelHit& label) {
   const PageLine& line = lines[label.line];
   if (label.last + 1 >= line.words.size()) return {};
@@ -139,13 +146,8 @@ std::optional<ValueHit> KindInRun(const std::vector<PageLine>& lines, const Run&
     for (size_t w = 1; w <= longest && s + w - 1 <= run.last; ++w) {
       const size_t end = s + w - 1;
       if (w > 1 && line.words[end].left - line.words[end - 1].right > 0.6 * Height(WordBox(line.words[end - 1]))) break;
-      const std::string text = Trimmed(PlainDashes(Joined(line, s, end, "")));
-      std::string value = text;
-      const bool ok = kind == ValueKind::Code     ? IsCode(text)
-                      : kind == ValueKind::Date   ? IsDate(text)
-                      : kind == ValueKind::Amount ? ReadAmount(text, value)
-                                                  : false;
-      if (ok) found = ValueHit{value, line.Box(s, end), 0};
+      std::string value;
+      if (ValueOfKind(kind, Joined(line, s, end, ""), value)) found = ValueHit{value, line.Box(s, end), 0};
     }
     if (found) return found;
   }
@@ -272,6 +274,19 @@ bool FindValue(const std::vector<PageLine>& lines, const LabelHit& label, const 
   if (!error.empty() || !best) return false;
   value = *best;
   return true;
+}
+
+bool ValueOfKind(ValueKind kind, const std::string& text, std::string& value) {
+  value = Trimmed(PlainDashes(text));
+  // A mark OCR read from dust or a rule beside the value: codes and dates neither start nor
+  // end with one, amounts do not end with one.
+  if (kind == ValueKind::Code) value = EndsTrimmed(value, "-/._", true);
+  if (kind == ValueKind::Date) value = EndsTrimmed(value, "/-.", true);
+  if (kind == ValueKind::Amount) value = EndsTrimmed(value, ".,-", false);
+  if (kind == ValueKind::Code) return IsCode(value);
+  if (kind == ValueKind::Date) return IsDate(value);
+  if (kind == ValueKind::Amount) return ReadAmount(std::string(value), value);
+  return false;
 }
 
 bool IsCode(const std::string& text) {

@@ -51,6 +51,10 @@ struct ValueHit {
 bool FindValue(const std::vector<PageLine>& lines, const LabelHit& label, const ValueRule& rule,
                const std::string& regexp, ValueHit& value, std::string& error);
 
+// The value of a code, date or amount that the text (one word or words read together) makes,
+// without the stray marks OCR reads at the ends of one (amounts normalised as ReadAmount);
+// false when it makes none (and for the other kinds).
+bool ValueOfKind(ValueKind kind, const std::string& text, std::string& value);
 // The value kinds' tests on one text (an amount normalised into `value`).
 bool IsCode(const std::string& text);
 bool IsDate(const std::string& text);

@@ -6,6 +6,7 @@
 #include "batch/varn_fs.h"
 #include "files/AtomicFile.h"
 #include "image/PageImage.h"
+#include "image/RulingLines.h"
 #include "image/ZoneTreatment.h"
 #include "job/C_Varnex_Shared_Type_DataField.h"
 #include "log/CoreLog.h"
@@ -82,6 +83,7 @@ const cv::Mat& varn_zone_reader::Grey(const std::string& path, int frame) {
     grey_ = image;
   else
     cv::cvtColor(image, grey_, cv::COLOR_BGR2GRAY);
+  unruled_.release();
   loaded_path_ = path;
   loaded_frame_ = frame;
   loaded_time_ = changed;
@@ -171,5 +173,21 @@ int varn_zone_reader::WritePageWords(varn_item* page) {
     WriteFileAtomically(page->get_WordsFile(), Engine().Hocr(grey));
     page->set_FieldValue("OCR", "tesseract", 0);
     return 1;
+  });
+}
+
+int varn_zone_reader::ReadTextLine(const std::string& image_path, const cv::Rect& area, int dpi,
+                                   const std::string& characters, OcrResult& result) {
+  result = OcrResult{};
+  return CoreGuard("varn_zone_reader::ReadTextLine", [&] {
+    const cv::Mat& grey = Grey(image_path, 0);
+    if (unruled_.empty()) unruled_ = WithoutRulingLines(grey, dpi);
+    const cv::Rect inside = area & cv::Rect(0, 0, grey.cols, grey.rows);
+    if (inside.empty()) return 0;
+    result = Engine().ReadLine(WithoutStraySpecks(unruled_(inside)), dpi, characters);
+    for (OcrWord& word : result.words)  // back to page pixels
+      word.left += inside.x, word.right += inside.x, word.top += inside.y, word.bottom += inside.y;
+
+    return result.text.empty() ? 0 : 1;
   });
 }

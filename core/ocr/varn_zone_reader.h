@@ -52,6 +52,12 @@ class varn_zone_reader {
                 varn_item* page, const cv::Rect& zone, int dpi, ZoneReading* reading = nullptr);
   // Writes <image>.html and the page property "OCR" = "tesseract"; nonzero on success.
   int WritePageWords(varn_item* page);
+  // Reads a rectangle (page pixels at `dpi`) of a page image as one line of text, on the page
+  // with its ruling lines painted out (RulingLines.h) and with paper around the crop, as the
+  // capture tables read a cell and the Zaredor-Udus a found value again; `characters` as
+  // TesseractEngine::Read. Nonzero when text was found.
+  int ReadTextLine(const std::string& image_path, const cv::Rect& area, int dpi, const std::string& characters,
+                   OcrResult& result);
 
  private:
   const cv::Mat& Grey(const std::string& path, int frame);
@@ -65,4 +71,5 @@ class varn_zone_reader {
   int loaded_frame_ = -1;
   std::filesystem::file_time_type loaded_time_{};
   cv::Mat grey_;
+  cv::Mat unruled_;  // grey_ without its ruling lines, made when first asked for
 };

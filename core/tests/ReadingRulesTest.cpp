@@ -3,6 +3,7 @@
 // image preparation does to a page and which language a text is in.
 
 #include <core/image/PagePreparation.h>
+#include <core/image/RulingLines.h>
 #include <core/ocr/LanguageDetection.h>
 #include <core/ocr/PageLines.h>
 #include <core/ocr/ZaredoruduReading.h>
@@ -70,6 +71,14 @@ TEST(ZaredoruduSearchTest, TokensReadTheirValueBesideTheLabel) {
   }
   zaredorudu::ValueRule rule;
   EXPECT_FALSE(zaredorudu::RuleOfToken("PROV-001", rule)) << "a constant";
+  // A mark OCR read beside a date (dust, a rule) is no part of it.
+  const std::vector<PageLine> dusty = PageLines({Word("Date:", 100, 100), Word("/04/08/2026.", 220, 100)});
+  ASSERT_TRUE(zaredorudu::RuleOfToken("%RIGHTDATE%", rule));
+  zaredorudu::ValueHit value;
+  std::string error;
+  ASSERT_TRUE(
+      zaredorudu::FindValue(dusty, zaredorudu::FindLabel(dusty, "Date", 0, false).at(0), rule, "", value, error));
+  EXPECT_EQ(value.value, "04/08/2026");
 }
 
 TEST(ZaredoruduSearchTest, AloneLabelsAndBrokenExpressions) {
@@ -117,6 +126,28 @@ TEST(ZaredoruduSearchTest, ValueKinds) {
     std::string value;
     EXPECT_EQ(zaredorudu::ReadAmount(c.text, value), c.amount);
     if (c.amount) EXPECT_EQ(value, c.amount_value);
+  }
+  // Words as OCR reads them, with the marks that dust or rules leave at their ends.
+  using zaredorudu::ValueKind;
+  struct Read {
+    ValueKind kind;
+    std::string text, value;  // "" when it makes no value of the kind
+  } reads[] = {
+      {ValueKind::Code, "2026/26533-", "2026/26533"},
+      {ValueKind::Code, "-", ""},
+      {ValueKind::Code, "Total", ""},
+      {ValueKind::Date, "/04/08/2026.", "04/08/2026"},
+      {ValueKind::Date, "04/08", ""},
+      {ValueKind::Amount, "4214.41.", "4214.41"},
+      {ValueKind::Amount, "-45,10", "-45.10"},
+      {ValueKind::Amount, "1.234,56;", "1234.56"},
+      {ValueKind::Phrase, "Talleres", ""},
+  };
+  for (const Read& r : reads) {
+    SCOPED_TRACE(r.text);
+    std::string value;
+    EXPECT_EQ(zaredorudu::ValueOfKind(r.kind, r.text, value), !r.value.empty());
+    if (!r.value.empty()) EXPECT_EQ(value, r.value);
   }
 }
 
@@ -269,6 +300,43 @@ TEST(XgridReadingTest, AnAreaWithoutTextsAndABrokenExpression) {
       << file;
 }
 
+TEST(XgridReadingTest, CellsWithoutSureWordsAreReadAgainFromTheImage) {
+  // The words of item lines as OCR may leave them: an amount it was unsure of with a stray "7"
+  // over it (on a line of its own: it overlaps the amount), an unsure quantity, a missing one.
+  auto unsure = [](varn_hocr_word word, int confidence) {
+    word.attributes = "bbox 0 0 1 1; x_wconf " + std::to_string(confidence);
+    return word;
+  };
+  const std::vector<PageLine> lines = PageLines(
+      {Word("Descripción", 100, 400), Word("Total", 100, 800), Word("Arandelas", 100, 610), Word("200", 920, 610),
+       unsure(Word("7300.00", 1300, 610), 60), unsure(Word("7", 1310, 612), 30), Word("Portes", 100, 660),
+       unsure(Word("1", 920, 660), 70), Word("30", 1300, 660), Word("Tuercas", 100, 710), Word("4.50", 1300, 710)});
+  ASSERT_EQ(lines.size(), 6u) << "the stray word stands on a line of its own";
+  XgridTable table = ItemsTable();
+  std::vector<std::pair<std::string, PageBox>> asked;
+  auto covers = [](const PageBox& cell, int top) { return cell.top < top && cell.bottom > top + 30; };
+  const XgridReading::CellReader read = [&](const PageBox& cell, const XgridColumn& column) -> std::string {
+    asked.emplace_back(column.name, cell);
+    if (column.name == "Importe" && covers(cell, 610)) return "1300.00";
+    if (column.name == "Cantidad" && covers(cell, 660)) return " | ";  // only marks: the words' text stays
+    if (column.name == "Cantidad" && covers(cell, 710)) return "25";
+    return "";
+  };
+  std::vector<std::string> errors;
+  const std::vector<XgridRow> rows = XgridReading::ReadPage(table, lines, 200, 1, errors, read);
+  EXPECT_EQ(Values(rows), (std::vector<std::vector<std::string>>{
+                              {"Arandelas", "200", "1300.00"}, {"Portes", "1", "30"}, {"Tuercas", "25", "4.50"}}))
+      << "the stray word's line joins its row, and the cells read from the image come first";
+  ASSERT_EQ(asked.size(), 3u) << "cells of sure words are not read again";
+  EXPECT_EQ(asked[0].first, "Importe");
+  const PageBox& cell = asked[0].second;
+  EXPECT_LT(cell.top, 610) << "a cell is a little higher than its row's words";
+  EXPECT_GT(cell.bottom, 640);
+  const int column_left = static_cast<int>(table.columns[2].left * 200 / 25.4f + 0.5f);
+  EXPECT_GT(cell.left, column_left) << "and a little narrower than its column";
+  EXPECT_LT(cell.left, column_left + 10);
+}
+
 TEST(XgridDefinitionTest, TablePageRules) {
   struct Case {
     int rule;
@@ -322,6 +390,50 @@ TEST(PagePreparationTest, WhatEachKindOfPageGets) {
   EXPECT_EQ(large.dpi, 300);
   EXPECT_EQ(large.image.size(), cv::Size(900, 600));
   EXPECT_EQ(PreparePageImage(ShadedPage(600, 400), 0).image.size(), cv::Size(600, 400)) << "unknown dpi, kept";
+}
+
+TEST(RulingLinesTest, LinesGoTextAndFilledAreasStay) {
+  // An A5 page at 200 dpi: a ruled box around a line of text, a rule under it, and a dark band
+  // with white text on top.
+  cv::Mat page(1169, 827, CV_8UC1, cv::Scalar(255));
+  cv::rectangle(page, {80, 300, 600, 200}, cv::Scalar(0), 3);             // box: 75 mm × 25 mm
+  cv::line(page, {500, 300}, {500, 500}, cv::Scalar(0), 2);               // a column rule inside it
+  cv::line(page, {80, 600}, {700, 600}, cv::Scalar(20), 2, cv::LINE_AA);  // a rule, antialiased
+  cv::putText(page, "Item 1 Lamp", {100, 420}, cv::FONT_HERSHEY_SIMPLEX, 1.2, cv::Scalar(0), 2, cv::LINE_AA);
+  cv::rectangle(page, {0, 0, 827, 150}, cv::Scalar(40), cv::FILLED);  // band
+  cv::putText(page, "INVOICE", {100, 100}, cv::FONT_HERSHEY_SIMPLEX, 2, cv::Scalar(255), 4, cv::LINE_AA);
+  cv::line(page, {400, 800}, {440, 800}, cv::Scalar(0), 2);  // 5 mm: a dash, not a rule
+  cv::putText(page, "PAGE", {100, 1000}, cv::FONT_HERSHEY_SIMPLEX, 4.0, cv::Scalar(0), 8, cv::LINE_AA);  // 11 mm high
+
+  const cv::Mat cleaned = WithoutRulingLines(page, 200);
+  auto ink = [](const cv::Mat& image, const cv::Rect& area) {
+    cv::Mat dark;
+    cv::threshold(image(area), dark, 160, 255, cv::THRESH_BINARY_INV);
+    return cv::countNonZero(dark);
+  };
+  struct Case {
+    std::string what;
+    cv::Rect area;
+    bool kept;
+  } cases[] = {
+      {"top of the box", {150, 295, 100, 10}, false},
+      {"left of the box", {75, 350, 10, 100}, false},
+      {"column rule", {495, 440, 10, 50}, false},
+      {"rule under the box", {100, 595, 580, 10}, false},
+      {"text in the box", {100, 385, 300, 40}, true},
+      {"band", {0, 0, 827, 150}, true},
+      {"dash", {395, 795, 50, 10}, true},
+      {"a large title's stems", {90, 900, 420, 110}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const int before = ink(page, c.area), after = ink(cleaned, c.area);
+    ASSERT_GT(before, 0);
+    if (c.kept)
+      EXPECT_GT(after, before * 9 / 10);
+    else
+      EXPECT_EQ(after, 0);
+  }
 }
 
 TEST(LanguageDetectionTest, TheLanguageOfATextAndItsOcrData) {

@@ -17,6 +17,7 @@
 
 #include <thread>
 
+#include <tests/support/TestPageImages.h>
 #include <tests/support/TestPdf.h>
 
 namespace {
@@ -179,6 +180,13 @@ TEST_P(ZoneReadingTest, SlantedPagesAreStraightened) {
     EXPECT_EQ(batch.DeSkewPage(page, 0, 0), tilt != 0.0);
     EXPECT_NEAR(EstimateSkewDegrees(LoadPageImage(page->get_ImageFile())), 0.0, 0.3);
   }
+  // The straightened file records no resolution: the page keeps the one its scan recorded.
+  const std::string scan = (folder_ / "tilt_240dpi.png").string();
+  ASSERT_TRUE(WriteTestPng(scan, RotatePageImage(straight, 2.0), 240));
+  ASSERT_EQ(batch.AddElementToJob(0, scan, ""), 1);
+  varn_item* page = batch.GetFS().get_item(0)->get_item(batch.GetFS().get_item(0)->get_item_count() - 1);
+  ASSERT_EQ(batch.DeSkewPage(page, 0, 0), 1);
+  EXPECT_EQ(page->get_FieldValue("ImageDpi"), "240");
 }
 
 // Each frame of a multipage TIFF becomes a page of its own.

@@ -7,6 +7,7 @@
 #include "log/CoreLog.h"
 #include "ocr/ZaredoruduSearch.h"
 #include "ocr/varn_HOCR.h"
+#include "ocr/varn_zone_reader.h"
 
 #include <common/DateUtils.h>
 #include <common/RegExpMatch.h>
@@ -16,12 +17,16 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <set>
 #include <sstream>
 
 namespace {
 
 constexpr int kTables = 4;
+// A cell whose words OCR was this sure of (or more) is not read again.
+constexpr int kSureWord = 90;
 
 int Pixels(float millimetres, int dpi) { return static_cast<int>(millimetres * dpi / 25.4f + 0.5f); }
 
@@ -70,6 +75,49 @@ std::pair<int, PageBox> LineWith(const std::vector<PageLine>& lines, const std::
   return found;
 }
 
+// The confidence OCR gave the word ("x_wconf" of its title); 100 without one (a PDF's own text).
+int WordConfidence(const varn_hocr_word& word) {
+  const size_t at = word.attributes.find("x_wconf ");
+  return at == std::string::npos ? 100 : std::atoi(word.attributes.c_str() + at + 8);
+}
+
+// A cell of a row: the column's width less a sixth of the row's height on each side (where the
+// rules of a boxed table stand, whose traces OCR reads as letters), the row's words' height
+// with a third of it above and below (the words may sit a little high or low in a row).
+PageBox CellBox(const PageBox& line, int left, int right) {
+  const int margin = line.Height() / 3, inset = std::min(line.Height() / 6, (right - left) / 4);
+  return {left + inset, line.top - margin, right - inset, line.bottom + margin};
+}
+
+// The table's lines as its rows: a line that lies within the height of the one above it (a
+// word or a speck OCR put a little high or low, which the line grouping left apart) joins it.
+std::vector<PageLine> RowLines(const std::vector<PageLine>& lines) {
+  std::vector<PageLine> rows;
+  for (const PageLine& line : lines) {
+    if (!rows.empty()) {
+      PageLine& above = rows.back();
+      const bool inside = line.box.CentreY() >= above.box.top && line.box.CentreY() <= above.box.bottom;
+      const bool holds = above.box.CentreY() >= line.box.top && above.box.CentreY() <= line.box.bottom;
+      if (inside || holds) {
+        above.words.insert(above.words.end(), line.words.begin(), line.words.end());
+        std::stable_sort(above.words.begin(), above.words.end(),
+                         [](const varn_hocr_word& a, const varn_hocr_word& b) { return a.left < b.left; });
+        above.box = above.box.United(line.box);
+        continue;
+      }
+    }
+    rows.push_back(line);
+  }
+  return rows;
+}
+
+// The characters a cell of the column may hold; empty: any.
+std::string CellCharacters(const XgridColumn& column) {
+  if (column.type == "amount" || column.type == "number" || column.type == "balance") return "0123456789.,-";
+  if (column.type == "date") return "0123456789./-";
+  return "";
+}
+
 // False when the row is to be dropped by the column's expressions.
 bool KeepsRow(const XgridColumn& column, const std::string& cell, std::set<std::string>& errors) {
   for (const auto& [expression, drop_on_match] :
@@ -88,7 +136,7 @@ bool KeepsRow(const XgridColumn& column, const std::string& cell, std::set<std::
 }  // namespace
 
 std::vector<XgridRow> XgridReading::ReadPage(const XgridTable& table, const std::vector<PageLine>& lines, int dpi,
-                                             int page, std::vector<std::string>& errors) {
+                                             int page, std::vector<std::string>& errors, const CellReader& read_cell) {
   std::vector<XgridRow> rows;
   const auto [start, start_box] = LineWith(lines, table.start_text, 0);
   if (!table.start_text.empty() && start < 0) return rows;
@@ -100,8 +148,9 @@ std::vector<XgridRow> XgridReading::ReadPage(const XgridTable& table, const std:
   const int from = start >= 0 ? start + 1 : 0;
   const int stop = LineWith(lines, table.stop_text, from).first;
   std::set<std::string> failed;
-  for (int l = from; l < static_cast<int>(lines.size()) && (stop < 0 || l < stop); ++l) {
-    const PageLine& line = lines[static_cast<size_t>(l)];
+  const std::vector<PageLine> table_lines = RowLines(std::vector<PageLine>(
+      lines.begin() + std::min<size_t>(from, lines.size()), stop < 0 ? lines.end() : lines.begin() + stop));
+  for (const PageLine& line : table_lines) {
     if (start < 0 && line.box.CentreY() < top) continue;
     if (start < 0 && line.box.CentreY() > bottom) break;
     XgridRow row{page, line.box, {}};
@@ -109,10 +158,18 @@ std::vector<XgridRow> XgridReading::ReadPage(const XgridTable& table, const std:
     for (const XgridColumn& column : table.columns) {
       const int column_left = Pixels(column.left, dpi) + dx, column_right = Pixels(column.right, dpi) + dx;
       std::string text;
+      bool sure = true;
       for (const varn_hocr_word& word : line.words) {
         const int middle = (word.left + word.right) / 2;
-        if (middle >= column_left && middle <= column_right && middle >= left && middle <= right)
+        if (middle >= column_left && middle <= column_right && middle >= left && middle <= right) {
           text += (text.empty() ? "" : " ") + word.text;
+          sure = sure && WordConfidence(word) >= kSureWord;
+        }
+      }
+      if (read_cell && (text.empty() || !sure)) {
+        const std::string again =
+            read_cell(CellBox(line.box, std::max(column_left, left), std::min(column_right, right)), column);
+        if (!TrimRules(again).empty()) text = again;
       }
       text = TrimRules(RemoveStrings(text, column.remove_string));
       any = any || !text.empty();
@@ -150,6 +207,23 @@ std::string XgridReading::DataFile(const std::vector<XgridRow>& rows) {
   return text.str();
 }
 
+XgridReading::XgridReading(C_Varnex_Batch& batch, int default_dpi) : batch_(batch), default_dpi_(default_dpi) {}
+
+XgridReading::~XgridReading() = default;
+
+XgridReading::CellReader XgridReading::CellsOf(varn_item* page, int dpi) {
+  std::error_code error;
+  const std::string image = page->get_ImageFile();
+  if (image.empty() || !std::filesystem::exists(image, error)) return {};
+  if (!reader_) reader_ = std::make_unique<varn_zone_reader>();
+  return [this, image, dpi](const PageBox& cell, const XgridColumn& column) {
+    OcrResult result;
+    reader_->ReadTextLine(image, cv::Rect(cell.left, cell.top, cell.Width(), cell.Height()), dpi,
+                          CellCharacters(column), result);
+    return result.text;
+  };
+}
+
 int XgridReading::ReadDocument(varn_item* document) {
   if (!document || !batch_.GetJob()) return 0;
   const C_Varnex_Job& job = *batch_.GetJob();
@@ -171,8 +245,9 @@ int XgridReading::ReadDocument(varn_item* document) {
     for (int p = 0; p < document->get_item_count(); ++p) {
       if (!XgridDefinition::PageRuleShows(table.page_rule, p, document->get_item_count())) continue;
       const int dpi = std::atoi(document->get_item(p)->get_FieldValue("ImageDpi", "").c_str());
-      std::vector<XgridRow> page_rows =
-          ReadPage(table, pages[static_cast<size_t>(p)], dpi > 0 ? dpi : default_dpi_, p + 1, errors);
+      const int page_dpi = dpi > 0 ? dpi : default_dpi_;
+      std::vector<XgridRow> page_rows = ReadPage(table, pages[static_cast<size_t>(p)], page_dpi, p + 1, errors,
+                                                 CellsOf(document->get_item(p), page_dpi));
       rows.insert(rows.end(), page_rows.begin(), page_rows.end());
     }
     try {

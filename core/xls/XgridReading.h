@@ -12,11 +12,14 @@
 #include "XgridDefinition.h"
 #include "ocr/PageLines.h"
 
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 class C_Varnex_Batch;
 class varn_item;
+class varn_zone_reader;
 
 struct XgridCell {
   std::string column, type, value;
@@ -29,19 +32,31 @@ struct XgridRow {
 
 class XgridReading {
  public:
-  explicit XgridReading(C_Varnex_Batch& batch, int default_dpi = 200) : batch_(batch), default_dpi_(default_dpi) {}
+  explicit XgridReading(C_Varnex_Batch& batch, int default_dpi = 200);
+  ~XgridReading();
 
   // Reads every defined table of the document; the number of tables written.
   int ReadDocument(varn_item* document);
 
+  // Reads a cell's box (page pixels) again from the page image; empty when it finds nothing.
+  using CellReader = std::function<std::string(const PageBox& cell, const XgridColumn& column)>;
+
   // The rows of one page's lines (`dpi` converts the definition's millimetres); unusable
-  // expressions are added to `errors` once each.
+  // expressions are added to `errors` once each. With `read_cell`, a cell without words or
+  // with a word OCR was unsure of (confidence below 90) is read again from the image (the
+  // row's height, the column's width), and that text is taken before the words': the page's
+  // words miss lone short values (an item number far from the rest of its line) and pick up
+  // the rules of ruled and boxed tables.
   static std::vector<XgridRow> ReadPage(const XgridTable& table, const std::vector<PageLine>& lines, int dpi, int page,
-                                        std::vector<std::string>& errors);
+                                        std::vector<std::string>& errors, const CellReader& read_cell = {});
   // The data file's text of the rows.
   static std::string DataFile(const std::vector<XgridRow>& rows);
 
  private:
+  // The cells of a page read again from its image (none when the image cannot be read).
+  CellReader CellsOf(varn_item* page, int dpi);
+
   C_Varnex_Batch& batch_;
   int default_dpi_;
+  std::unique_ptr<varn_zone_reader> reader_;
 };

@@ -39,6 +39,14 @@ varn_item* varn_fs::find_item_parent(const varn_item* item, int /*flag*/) const 
   return position < 0 ? nullptr : documents_[static_cast<size_t>(position)].get();
 }
 
+void varn_fs::Retire(std::unique_ptr<varn_item> item) {
+  if (!item) return;
+  if (item->item_type == varn_item::page) item->parent_ = nullptr;
+  item->state_ = 1;
+  for (auto& page : item->children_) page->state_ = 1;
+  removed_.push_back(std::move(item));
+}
+
 void varn_fs::Insert(std::vector<std::unique_ptr<varn_item>>& list, std::unique_ptr<varn_item> item, int position) {
   if (position < 0 || position > static_cast<int>(list.size())) position = static_cast<int>(list.size());
   list.insert(list.begin() + position, std::move(item));
@@ -72,7 +80,7 @@ int varn_fs::move_item_to(varn_item* item, varn_item* parent, int position, int 
   std::unique_ptr<varn_item> page = Detach(item);
   page->parent_ = parent;
   Insert(parent->children_, std::move(page), position);
-  if (source != parent && source->children_.empty()) Detach(source);
+  if (source != parent && source->children_.empty()) Retire(Detach(source));
   return 1;
 }
 
@@ -97,8 +105,8 @@ varn_item* varn_fs::add_page(varn_item* document, const std::string& image_name,
 int varn_fs::remove_item(varn_item* item) {
   if (!find_item_parent(item, 0)) return 0;
   varn_item* document = item->parent_;
-  Detach(item);
-  if (document && document->children_.empty()) Detach(document);
+  Retire(Detach(item));
+  if (document && document->children_.empty()) Retire(Detach(document));
   return 1;
 }
 
@@ -110,6 +118,7 @@ int varn_fs::page_count() const {
 
 void varn_fs::clear() {
   documents_.clear();
+  removed_.clear();
   next_dir_id_ = 1;
 }
 

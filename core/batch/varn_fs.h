@@ -36,7 +36,9 @@ class varn_fs {
   varn_item* add_document(int position = -1);
   // A new page of `document` whose image is `image_name` (relative to the batch folder).
   varn_item* add_page(varn_item* document, const std::string& image_name, int position = -1);
-  // Removes a page or a document (with its pages) from the tree; the files stay.
+  // Removes a page or a document (with its pages) from the tree; the files stay. A removed
+  // item reports the state word 1 and stays valid until the tree is cleared or freed, so a
+  // view that still holds it (a thumbnail, a selection) never reads freed memory.
   int remove_item(varn_item* item);
   int page_count() const;
   void clear();
@@ -51,8 +53,10 @@ class varn_fs {
  private:
   std::unique_ptr<varn_item> Detach(varn_item* item);
   static void Insert(std::vector<std::unique_ptr<varn_item>>& list, std::unique_ptr<varn_item> item, int position);
+  void Retire(std::unique_ptr<varn_item> item);
 
   std::string folder_;
   int next_dir_id_ = 1;
   std::vector<std::unique_ptr<varn_item>> documents_;
+  std::vector<std::unique_ptr<varn_item>> removed_;  // removed items, kept for the views
 };

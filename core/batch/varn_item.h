@@ -30,6 +30,10 @@ class varn_item {
   // Index of a child, or -1.
   int find_item_position(const varn_item* child) const;
   varn_item* parent() const { return parent_; }
+  // The item state word: 0 for an item of its batch's tree, 1 for one removed from it (a
+  // deleted page, a document left without pages, and the pages of a removed document).
+  // Operations on a selection pass over items of state 1.
+  int get_state() const { return state_; }
 
   // The validation message of a document (empty when valid).
   const std::string& get_ValStateInfo() const { return val_info; }
@@ -69,6 +73,7 @@ class varn_item {
   std::string guid_;
   std::string image_name_;
   int dir_id_ = 0;
+  int state_ = 0;
   varn_item* parent_ = nullptr;
   std::vector<std::unique_ptr<varn_item>> children_;
 };

@@ -8,8 +8,10 @@
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include <fstream>
 #include <memory>
 #include <stdexcept>
+#include <string_view>
 
 namespace {
 
@@ -46,6 +48,22 @@ cv::Mat ReadTiffFrame(const std::string& path, int frame) {
 bool IsTiffFile(const std::string& path) {
   std::string lower = ToLowerAscii(path);
   return lower.ends_with(".tif") || lower.ends_with(".tiff");
+}
+
+std::string PageImageContentExtension(const std::string& path) {
+  char head[8] = {};
+  std::ifstream in(path, std::ios::binary);
+  in.read(head, sizeof head);
+  const std::string_view bytes(head, static_cast<std::size_t>(in.gcount()));
+  const std::pair<std::string_view, const char*> signatures[] = {{std::string_view("II*\0", 4), ".tif"},
+                                                                 {std::string_view("MM\0*", 4), ".tif"},
+                                                                 {"\x89PNG", ".png"},
+                                                                 {"\xFF\xD8\xFF", ".jpg"},
+                                                                 {"BM", ".bmp"},
+                                                                 {"GIF8", ".gif"}};
+  for (const auto& [signature, extension] : signatures)
+    if (bytes.starts_with(signature)) return extension;
+  return "";
 }
 
 int PageImageFrameCount(const std::string& path) {

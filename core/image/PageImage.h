@@ -27,6 +27,10 @@ PageImageInfo ReadPageImageInfo(const std::string& path);
 // Encodes by the file's extension and writes through WriteFileAtomically; throws on failure.
 void SavePageImage(const cv::Mat& image, const std::string& path);
 bool IsTiffFile(const std::string& path);
+// The extension that the file's content calls for, whatever its name (".tif", ".png", ".jpg",
+// ".bmp" or ".gif"); empty for anything else. Files are read by their names' extensions, so
+// a file without one (an upload's spool file) is linked under this name before it is read.
+std::string PageImageContentExtension(const std::string& path);
 
 // The angle in degrees (within ±10, counter-clockwise positive) by which the text lines of a
 // scanned page are tilted: the angle whose rotation gives the sharpest row profile.

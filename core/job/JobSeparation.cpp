@@ -11,22 +11,22 @@ int Flag(const std::map<std::string, std::string>& settings, const char* key) {
   return found != settings.end() && found->second == "1";
 }
 
-int Number(const std::string& text) {
+const char* Text(int flag) { return flag ? "1" : "0"; }
+
+}  // namespace
+
+int JobSeparation::PageCount(const std::string& text) {
   char* end = nullptr;
   long value = std::strtol(text.c_str(), &end, 10);
   return end == text.c_str() || *end != '\0' || value < 0 || value > 9999 ? 0 : static_cast<int>(value);
 }
-
-const char* Text(int flag) { return flag ? "1" : "0"; }
-
-}  // namespace
 
 JobSeparation JobSeparation::FromSettings(const std::map<std::string, std::string>& settings) {
   JobSeparation separation;
   separation.manual = Flag(settings, "split_manual");
   separation.every_n_pages = Flag(settings, "split_num_pages_active");
   auto pages = settings.find("split_num_pages");
-  separation.num_pages = pages == settings.end() ? 0 : Number(pages->second);
+  separation.num_pages = pages == settings.end() ? 0 : PageCount(pages->second);
   separation.patch_code_1 = Flag(settings, "split_patchcode_type1");
   separation.each_file = Flag(settings, "split_each_file");
   separation.blank_page = Flag(settings, "split_blank_page");
@@ -41,7 +41,7 @@ void JobSeparation::ApplyUserChoices(qmv_user& user, const std::string& job_name
   int chosen_every = user.get_param_value(key + "NumPages_active", Text(every_n_pages)) == "1";
   int chosen_patch = user.get_param_value(key + "PatchCode_active_Type1", Text(patch_code_1)) == "1";
   // A page count that is no number counts as 0, which turns "every n pages" off.
-  num_pages = Number(user.get_param_value(key + "NumPages_pages", std::to_string(num_pages)));
+  num_pages = PageCount(user.get_param_value(key + "NumPages_pages", std::to_string(num_pages)));
   each_file = user.get_param_value(key + "each_file_active", Text(each_file)) == "1";
   manual = chosen_manual;
   every_n_pages = chosen_every;

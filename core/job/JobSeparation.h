@@ -25,6 +25,8 @@ struct JobSeparation {
   // defaulting to these flags. A choice of manual, every n pages or patch code clears the
   // three further flags.
   void ApplyUserChoices(qmv_user& user, const std::string& job_name);
+  // A page-count text as n: 0 (off) when it is no whole number in 0..9999.
+  static int PageCount(const std::string& text);
   // Nonzero when a document of `pages` pages is full under "every n pages".
   bool IsFull(int pages) const { return every_n_pages && num_pages > 0 && pages >= num_pages; }
 };

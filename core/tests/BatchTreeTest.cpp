@@ -90,6 +90,33 @@ TEST_F(BatchTreeTest, MovesKeepTheOrderCallersAskFor) {
   EXPECT_FALSE(fs_.move_item_to(Page("a0"), Page("a1"), 0, 0)) << "pages hold no pages";
 }
 
+// A view may still hold a removed page or document: it stays readable, reports the state
+// word 1, belongs to no document, and tree operations refuse it.
+TEST_F(BatchTreeTest, RemovedItemsStayReadableWithStateOne) {
+  varn_item* a1 = Page("a1");
+  varn_item* b0 = Page("b0");
+  varn_item* b1 = Page("b1");
+  varn_item* b = fs_.get_item(1);
+  a1->set_FieldValue("sysval_flagged", "1", 0);
+  EXPECT_TRUE(fs_.remove_item(a1));
+  EXPECT_TRUE(fs_.remove_item(b0));
+  EXPECT_EQ(b->get_state(), 0) << "a document with a page left stays";
+  EXPECT_TRUE(fs_.remove_item(b1));
+  EXPECT_EQ(Layout(fs_), "A:a0 a2");
+  for (varn_item* removed : {a1, b0, b1, b}) {
+    EXPECT_EQ(removed->get_state(), 1);
+    EXPECT_EQ(fs_.find_item_parent(removed, 0), nullptr);
+    EXPECT_FALSE(fs_.remove_item(removed));
+    EXPECT_FALSE(fs_.move_item_to(removed, fs_.get_item(0), 0, 0));
+  }
+  EXPECT_EQ(a1->get_FieldValue("sysval_flagged"), "1");
+  EXPECT_EQ(Page("a0")->get_state(), 0);
+
+  varn_item* moved_out = fs_.add_document();
+  EXPECT_TRUE(fs_.move_item_to(fs_.add_page(moved_out, "c0.tif"), fs_.get_item(0), -1, 0));
+  EXPECT_EQ(moved_out->get_state(), 1) << "the document its last page left";
+}
+
 TEST_F(BatchTreeTest, XmlKeepsEveryPropertyText) {
   Page("a1")->set_FieldValue("note", "<a href=\"x\">&amp; ' ñ €\n\ttab</a>", 0);
   fs_.get_item(1)->val_error = 1;

@@ -29,3 +29,24 @@ TEST(PageImage, LoadFromStreamGivesTheFirstFrameOrNothing) {
   }
   EXPECT_EQ(LoadFromStream(png).at<cv::Vec3b>(0, 0), cv::Vec3b(0, 0, 255));
 }
+
+// Files named without their kind (spool files) are told by their first bytes.
+TEST(PageImage, ContentExtensionFollowsTheBytesNotTheName) {
+  TempFolder folder;
+  const cv::Mat page(20, 10, CV_8UC3, cv::Scalar(255, 255, 255));
+  std::vector<uchar> bytes;
+  struct Case {
+    const char* encoding;
+    const char* extension;
+  } cases[] = {{".png", ".png"}, {".jpg", ".jpg"}, {".tif", ".tif"}, {".bmp", ".bmp"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.encoding);
+    ASSERT_TRUE(cv::imencode(c.encoding, page, bytes));
+    const std::string path = folder.Write(std::string("spool") + c.encoding + "-upload",
+                                          std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    EXPECT_EQ(PageImageContentExtension(path), c.extension);
+  }
+  EXPECT_EQ(PageImageContentExtension(folder.Write("text.png", "not an image")), "");
+  EXPECT_EQ(PageImageContentExtension(folder.Write("empty", "")), "");
+  EXPECT_EQ(PageImageContentExtension((folder / "missing").string()), "");
+}

@@ -31,7 +31,15 @@
 //   varn_dashboard_testdata param KEY VALUE
 // sets the job's parameter KEY.
 //   varn_dashboard_testdata pages FOLDER PREFIX COUNT
-// writes COUNT page images PREFIX1.png… into FOLDER (files to upload).
+// writes COUNT page images PREFIX1.png… into FOLDER (files to upload), 560 pixels high;
+// page i is 400 + 10 i pixels wide, so that the saved tree tells them apart.
+//   varn_dashboard_testdata tree BATCH [PROPERTY]
+// prints the saved document tree of BATCH: each document's pages by image width, "!" after
+// an ignored one, documents separated by "|" ("410 420!|430"); with PROPERTY, each
+// document's value of that property instead of its pages.
+//   varn_dashboard_testdata files FOLDER
+// writes into FOLDER the other files to upload: "multi.tif" (three pages), "P1.pdf" …
+// "P3.pdf" (two page images each) and "S2.png", a patch code I separator sheet.
 //   varn_dashboard_testdata job NAME PREFIX STATE COUNT
 // makes a second job NAME on which "operador" and "editora" have every role, with COUNT
 // batches PREFIX001… in STATE as 'batches' makes them.
@@ -40,9 +48,12 @@
 //   varn_dashboard_testdata unrecord BATCH
 // deletes the status row of BATCH and its documents' rows, leaving its folder.
 
+#include <core/batch/BatchFolder.h>
 #include <core/batch/BatchLock.h>
 #include <core/batch/C_Varnex_Batch.h>
 #include <core/batch/qmk_batch.h>
+#include <core/batch/varn_fs.h>
+#include <core/batch/varn_item.h>
 #include <core/client/_varn_core_init.h>
 #include <core/client/varn_client.h>
 #include <core/client/varn_patterns_man.h>
@@ -53,6 +64,8 @@
 #include <core/users/varn_roles.h>
 
 #include <TestClient.h>
+#include <TestPatchSheets.h>
+#include <TestPdfs.h>
 
 #include <common/GuidString.h>
 
@@ -125,8 +138,8 @@ bool Users(varn_client& client, const std::string& password) {
          EnsureUser(client, job, "lector", "operator", password, {varn_role_index});
 }
 
-std::string MakePage(const std::filesystem::path& folder, const std::string& text) {
-  cv::Mat image(560, 400, CV_8UC3, cv::Scalar(255, 255, 255));
+std::string MakePage(const std::filesystem::path& folder, const std::string& text, int width = 400) {
+  cv::Mat image(560, width, CV_8UC3, cv::Scalar(255, 255, 255));
   cv::putText(image, text, cv::Point(30, 300), cv::FONT_HERSHEY_SIMPLEX, 2.0, cv::Scalar(0, 0, 0), 4, cv::LINE_AA);
   std::filesystem::create_directories(folder);
   const std::string path = (folder / (text + ".png")).string();
@@ -348,8 +361,53 @@ bool Param(varn_client& client, const std::string& key, const std::string& value
 
 bool Pages(const std::string& folder, const std::string& prefix, int count) {
   for (int i = 1; i <= count; ++i)
-    if (MakePage(folder, prefix + std::to_string(i)).empty()) return Fail("cannot write a page");
+    if (MakePage(folder, prefix + std::to_string(i), 400 + 10 * i).empty()) return Fail("cannot write a page");
   return true;
+}
+
+bool Tree(varn_client& client, const std::string& batch, const std::string& property) {
+  C_Varnex_Job job(client, 0);
+  if (!job.Load(kJob, "", 0, 0)) return Fail("job: run 'users' first");
+  const std::filesystem::path folder = std::filesystem::path(client.CheckPathVars(job.GetBatchesDir(), 0)) / batch;
+  BatchHeader header;
+  varn_fs tree(folder.string());
+  try {
+    BatchFolder(folder).Read(header, tree);
+  } catch (const std::exception& e) {
+    return Fail(e.what());
+  }
+  std::string text;
+  for (int d = 0; d < tree.get_item_count(); ++d) {
+    varn_item* document = tree.get_item(d);
+    text += d ? "|" : "";
+    if (!property.empty()) {
+      text += document->get_FieldValue(property);
+      continue;
+    }
+    for (int p = 0; p < document->get_item_count(); ++p) {
+      varn_item* page = document->get_item(p);
+      text += (p ? " " : "") + page->get_FieldValue("ImageWidth") +
+              (page->get_FieldValue("sysval_flagged") == "1" ? "!" : "");
+    }
+  }
+  std::cout << text << std::endl;
+  return true;
+}
+
+bool Files(const std::filesystem::path& folder) {
+  std::filesystem::create_directories(folder);
+  std::vector<cv::Mat> frames;
+  for (int i = 1; i <= 3; ++i) {
+    frames.push_back(cv::imread(MakePage(folder, "M" + std::to_string(i), 400 + 10 * i)));
+    std::filesystem::remove(folder / ("M" + std::to_string(i) + ".png"));
+  }
+  if (!cv::imwritemulti((folder / "multi.tif").string(), frames)) return Fail("cannot write the TIFF file");
+  for (int i = 1; i <= 3; ++i)
+    if (!WriteTestPdf((folder / ("P" + std::to_string(i) + ".pdf")).string(), 2, false))
+      return Fail("cannot write a PDF file");
+  cv::Mat sheet;
+  cv::resize(PatchSheet("1100"), sheet, cv::Size(), 0.5, 0.5, cv::INTER_AREA);
+  return cv::imwrite((folder / "S2.png").string(), sheet) || Fail("cannot write the separator sheet");
 }
 
 }  // namespace
@@ -360,8 +418,8 @@ int main(int argc, char* argv[]) {
     std::cerr << "usage: varn_dashboard_testdata users PASSWORD | batches PREFIX STATE COUNT [TOCONFIG [TYPED]] | "
                  "lock BATCH | notes BATCH COUNT | typenotes COUNT | nameable | activity BATCH NAME SECONDS | state "
                  "BATCH STATE | unfold BATCH | rows PREFIX STATE COUNT [ENTITY] | monitor BATCH ITEM DESCRIPTION "
-                 "SECONDS_AGO | reportdir BATCH | param KEY VALUE | pages FOLDER PREFIX COUNT | job NAME PREFIX "
-                 "STATE COUNT | entities USER ID... | unrecord BATCH"
+                 "SECONDS_AGO | reportdir BATCH | param KEY VALUE | pages FOLDER PREFIX COUNT | tree BATCH [PROPERTY] "
+                 "| files FOLDER | job NAME PREFIX STATE COUNT | entities USER ID... | unrecord BATCH"
               << std::endl;
     return 2;
   }
@@ -390,6 +448,10 @@ int main(int argc, char* argv[]) {
     done = Param(client, args[1], args[2]);
   else if (args[0] == "pages" && args.size() == 4)
     done = Pages(args[1], args[2], std::stoi(args[3]));
+  else if (args[0] == "tree" && (args.size() == 2 || args.size() == 3))
+    done = Tree(client, args[1], args.size() == 3 ? args[2] : "");
+  else if (args[0] == "files" && args.size() == 2)
+    done = Files(args[1]);
   else if (args[0] == "unfold" && args.size() == 2)
     done = Unfold(client, args[1]);
   else if (args[0] == "rows" && (args.size() == 4 || args.size() == 5))

@@ -3,7 +3,7 @@
 // the states written to the database, and the cancellation of a new batch.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { mkdtempSync, readdirSync } from 'node:fs';
+import { mkdtempSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { assertScreen, saveScreenshot, widget as named } from './helpers.mjs';
@@ -25,27 +25,8 @@ const run = useProgram(test, data, {
   },
 });
 
-const pages = (prefix) => readdirSync(files).filter((name) => name.startsWith(prefix)).sort()
-  .map((name) => path.join(files, name));
-
-async function createBatch(page) {
-  await named(page, 'dashboard_option_create_batches').click();
-  await named(page, 'dashboard_create_job').filter({ hasText: '"Facturas"' }).click();
-  await named(page, 'qmk_screen_title').waitFor();
-  return (await named(page, 'qmk_screen_title').textContent()).match(/Creando lote '([^']+)' en trabajo 'Facturas'/)[1];
-}
-
-async function upload(page, paths) {
-  await named(page, 'qmk_pre_class_upload').click();
-  const dialog = named(page, 'qmk_upload_dialog');
-  await dialog.waitFor();
-  await named(page, 'qmk_upload_files').locator('input[type=file]').setInputFiles(paths);
-  await named(page, 'qmk_upload_status').filter({ hasText: 'Lista ficheros actualizada.' }).waitFor();
-  await named(page, 'qmk_upload_send').click();
-  await dialog.waitFor({ state: 'detached', timeout: 30000 });
-}
-
-const statusCount = async (page, name) => (await named(page, name).textContent()).replace(/\D/g, '');
+const pages = (prefix) => capture.filesIn(files, prefix);
+const { createBatch, upload, statusCount } = capture;
 
 const batchRow = (name) => capture.batchRow(data, name);
 const documentStates = (name) => capture.documentStates(data, name);
@@ -58,6 +39,11 @@ test('a new batch takes uploaded files, selects exactly the new pages and is han
   assert.deepEqual(batchRow(name).slice(0, 1), ['increation']);
   assert.ok(await named(page, 'qmk_pre_class_finish').isDisabled(), 'nothing to finish in an empty batch');
   assert.equal(await named(page, 'qmk_pre_class_home').count(), 0, 'no way home but finish or cancel');
+  // No scanner can be reached from this server: the scan dialog says so.
+  await named(page, 'qmk_pre_class_scan').click();
+  const noScanner = page.locator('.webui-dialog .modal-content:visible').filter({ hasText: 'No hay escáneres TWAIN disponibles' });
+  await noScanner.getByRole('button', { name: /^(Ok|Aceptar)$/ }).click();
+  await noScanner.waitFor({ state: 'detached' });
 
   await upload(page, pages('A'));
   await page.waitForFunction(() => /5/.test(document.querySelector('[data-name="qmk_status_images"]').textContent));

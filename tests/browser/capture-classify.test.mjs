@@ -1,6 +1,7 @@
-// The pre-classification screen, reached through the dashboard's list: finishing hands the
-// batch to processing (states in the database), and a batch that cannot be opened (its folder
-// gone) gives the refusal view with "Inicio" alone.
+// The pre- and post-classification screens, reached through the dashboard's lists: finishing
+// hands the batch to processing (states in the database) or marks its documents as
+// post-classified, and a batch that cannot be opened (its folder gone) gives the refusal view
+// with "Inicio" alone.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { saveScreenshot, widget as named } from './helpers.mjs';
@@ -19,6 +20,7 @@ const run = useProgram(test, data, {
     dashboardData('batches', 'CLAS', 'pre_class', '2');
     dashboardData('batches', 'HELD', 'pre_class', '1');
     dashboardData('unfold', 'HELD001');
+    dashboardData('batches', 'POST', 'post_class', '1');
   },
 });
 
@@ -51,5 +53,21 @@ test('pre-classification hands the batch to processing; a batch that cannot be o
   await saveScreenshot(page, 'capture-refused');
   await named(page, 'qmk_pre_class_home').click();
   await named(page, 'qmk_dashboard_refresh').waitFor();
+  await page.context().close();
+});
+
+test('post-classification marks every document post-classified and not processed', async () => {
+  const page = await dash.openDashboard(run, 'operador');
+  await chooseOption(page, 'for_post_class');
+  await titleOf(page, 'POST001').click();
+  await named(page, 'qmk_screen_title').filter({ hasText: "Pos-clasificando lote 'POST001' en trabajo 'Facturas'" })
+    .waitFor();
+  assert.equal((await named(page, 'qmk_pre_class_finish').textContent()).trim(), 'Finalizar posclasificación');
+  await named(page, 'qmk_pre_class_finish').click();
+  await named(page, 'qmk_dashboard_refresh').waitFor();
+  assert.equal(batchRow('POST001')[0], 'post_class');
+  assert.equal(capture.tree(data, 'POST001', 'sys_postclass'), 'true|true');
+  assert.equal(capture.tree(data, 'POST001', 'sys_processed'), 'false|false');
+  assert.equal(activities('UserBatchPosclassificated').length, 1);
   await page.context().close();
 });

@@ -284,7 +284,9 @@ void qmk_pre_class::BuildMainToolbar() {
   if (mode_ == 0 || JobParam(*app_, batch_->GetJob()->GetGuid(), "input_allow_add_to_batches", "1") == "1") {
     AddSeparator(main_toolbar_);
     AddButton(main_toolbar_, "Escanear", "Escanear nuevos documentos", "qmv/icons_o/16x16/scanner.png",
-              "qmk_pre_class_scan");
+              "qmk_pre_class_scan")
+        ->clicked()
+        .connect([this] { ScanDialog(); });
     AddSeparator(main_toolbar_);
     AddButton(main_toolbar_, "Subir nuevos ficheros", "Subir más ficheros", "qmv/icons_o/16x16/upload.png",
               "qmk_pre_class_upload")

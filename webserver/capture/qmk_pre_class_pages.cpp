@@ -152,7 +152,7 @@ void qmk_pre_class::handle_deleteignore_selection() {
     if ((*thumb)->page) pages.push_back((*thumb)->page);
   if (canvas_) canvas_->SetPage(nullptr, nullptr);
   RunOnPages(pages, Loc("Borrando elementos...."), "(Borrando elemento {1}/{2})", false, [this](varn_item* page) {
-    if (page->get_FieldValue("sysval_flagged", "") == "1") DeleteOnePage(page);
+    if (page->get_state() != 1 && page->get_FieldValue("sysval_flagged", "") == "1") DeleteOnePage(page);
   });
   AfterDeletion();
 }
@@ -160,8 +160,9 @@ void qmk_pre_class::handle_deleteignore_selection() {
 void qmk_pre_class::handle_ignore_selection() {
   if (!strip_ || strip_->selected_pages.empty()) return;
   std::vector<varn_item*> pages(strip_->selected_pages.rbegin(), strip_->selected_pages.rend());
-  RunOnPages(pages, Loc("Ignorando elementos...."), "(Ignorando elemento {1}/{2})", false,
-             [this](varn_item* page) { batch_->ToggleIgnorePage(page); });
+  RunOnPages(pages, Loc("Ignorando elementos...."), "(Ignorando elemento {1}/{2})", false, [this](varn_item* page) {
+    if (page->get_state() != 1) batch_->ToggleIgnorePage(page);
+  });
   AfterDeletion();
 }
 

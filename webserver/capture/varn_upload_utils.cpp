@@ -2,6 +2,7 @@
 
 #include "qmk_dlg_multip_extract_options.h"
 #include "qmk_dlg_pdf_extract_options.h"
+#include "varn_separation_choices.h"
 
 #include <webserver/dialogs/varn_progress_dialog.h>
 #include <webserver/session/qmk_app.h>
@@ -12,6 +13,7 @@
 #include <core/batch/C_Varnex_Batch.h>
 #include <core/batch/ImportSpec.h>
 #include <core/batch/PdfIntake.h>
+#include <core/image/PageImage.h>
 #include <core/job/C_Varnex_Job.h>
 #include <core/job/qmk_job.h>
 #include <core/log/CNFLogAv.h>
@@ -22,6 +24,7 @@
 #include <webui/WContainerWidget.h>
 #include <webui/WDialog.h>
 #include <webui/WFileUpload.h>
+#include <webui/WMessageBox.h>
 #include <webui/WProgressBar.h>
 #include <webui/WPushButton.h>
 #include <webui/WText.h>
@@ -29,6 +32,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <filesystem>
 
 namespace {
 
@@ -111,7 +115,11 @@ void varn_upload_utils::UploadDialog() {
   dialog.setObjectName("qmk_upload_dialog");
   dialog.resize(webui::WLength(400), webui::WLength(480));
   C_Varnex_Job& job = *upload_batch_->GetJob();
-  (void)job;
+  std::unique_ptr<varn_separation_choices> separation;
+  if (JobParam(*upload_app_, job.GetGuid(), "split_user_override", "1") == "1") {
+    separation = std::make_unique<varn_separation_choices>(*upload_app_, job.separation, job.Name);
+    separation->Build(dialog.contents(), true);
+  }
 
   auto* centre = dialog.contents()->addNew<webui::WContainerWidget>();
   centre->addStyleClass("text-center");
@@ -148,6 +156,13 @@ void varn_upload_utils::UploadDialog() {
   upload->fileTooLarge().connect([this](std::int64_t size) { fileTooLarge(size); });
   dialog.exec();
   status_text_ = nullptr;
+}
+
+void varn_upload_utils::ScanDialog() {
+  CNFLogAv log(kTraceModule, "varn_upload_utils::ScanDialog");
+  if (!upload_app_ || !upload_batch_ || !upload_batch_->GetJob()) return;
+  webui::WMessageBox::show(Loc("Capturar documentos desde escaner"), Loc("No hay escáneres TWAIN disponibles"),
+                           webui::StandardButton::Ok);
 }
 
 void varn_upload_utils::fileTooLarge(long long size) {
@@ -201,8 +216,39 @@ void varn_upload_utils::LogFileActivity(const std::string& activity, const std::
                               upload_batch_->GetGuid(), "batch", 0);
 }
 
+namespace {
+
+// The core reads a file's kind from its name's extension, and a spool file has none: it is
+// read through a link named after its content, which goes when the file has been taken.
+class ContentNamedFile {
+ public:
+  explicit ContentNamedFile(const std::string& spool) : path_(spool) {
+    const std::string extension = PageImageContentExtension(spool);
+    if (extension.empty() || spool.ends_with(extension)) return;
+    std::error_code error;
+    std::filesystem::create_hard_link(spool, spool + extension, error);
+    if (error) return;
+    path_ = spool + extension;
+    linked_ = true;
+  }
+  ~ContentNamedFile() {
+    std::error_code error;
+    if (linked_) std::filesystem::remove(path_, error);
+  }
+  ContentNamedFile(const ContentNamedFile&) = delete;
+  ContentNamedFile& operator=(const ContentNamedFile&) = delete;
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+  bool linked_ = false;
+};
+
+}  // namespace
+
 int varn_upload_utils::AddImageFile(const webui::Http::UploadedFile& file, int count) {
   C_Varnex_Job& job = *upload_batch_->GetJob();
+  const ContentNamedFile source(file.spoolFileName());
   const std::string base =
       ImportSpec::Item("SrcDoc", file.clientFileName()) + ImportSpec::Item("ContentType", file.contentType());
   if (job.separation.each_file) upload_batch_->StartNewDoc();
@@ -212,7 +258,7 @@ int varn_upload_utils::AddImageFile(const webui::Http::UploadedFile& file, int c
   } else {
     spec += ImportSpec::kModeDropFiles;
   }
-  int result = upload_batch_->AddElementToJob(0, file.spoolFileName(), spec);
+  int result = upload_batch_->AddElementToJob(0, source.path(), spec);
   bool cancelled = false;
   if (result == C_Varnex_Batch::kMultipageWantsPages) {
     const std::string title = qmk_fill_text(
@@ -222,7 +268,7 @@ int varn_upload_utils::AddImageFile(const webui::Http::UploadedFile& file, int c
       multipage_options_chosen_ = 1;
       multipage_apply_to_all_ = dialog.apply_to_all;
       multipage_pages_ = dialog.pages.empty() ? "1-" : dialog.pages;
-      result = upload_batch_->AddElementToJob(0, file.spoolFileName(), base + ImportSpec::PagesItem(multipage_pages_));
+      result = upload_batch_->AddElementToJob(0, source.path(), base + ImportSpec::PagesItem(multipage_pages_));
     } else {
       cancelled = true;
       LogFileActivity("UserFileUploadCancel", file.clientFileName());

@@ -47,6 +47,10 @@ class varn_upload_utils {
   // 1: go on with the next file; 0: stop the upload.
   int AddNewFile(const webui::Http::UploadedFile& file, int index, int count);
   void fileTooLarge(long long size);
+  // The scan dialog. The browser-side scanning controller is not part of this server yet, so
+  // no scanner can be reached: the dialog says so, as it does when the desktop client
+  // reports none, and nothing is added to the batch.
+  void ScanDialog();
   virtual void upload_FilesUploadEnd() {}
 
   // The job's PDF options ("job_force_pdf_import_opts/*"), used without asking when the job's

@@ -149,3 +149,105 @@ TEST(qmk_dlg_pdf_extract_options, ColourFallsBackToTheForcedOption) {
 }
 
 }  // namespace
+
+#include "varn_separation_choices.h"
+
+#include <core/job/JobSeparation.h>
+
+namespace {
+
+using Params = std::vector<std::pair<std::string, std::string>>;
+
+// Each choice: what it stores for the user, the job's flags afterwards and the activity text.
+TEST(varn_separation_choices, EachChoiceStoresItsValuesAndSetsTheJobsFlags) {
+  struct Case {
+    const char* name;
+    varn_split_choice choice;
+    const char* value;
+    Params params;
+    int manual, every_n_pages, num_pages, patch_code, each_file;
+    const char* description;
+  };
+  const Case cases[] = {
+      {"manual",
+       varn_split_choice::manual,
+       "",
+       {{"Manual_active", "1"}, {"NumPages_active", "0"}, {"PatchCode_active_Type1", "0"}},
+       1,
+       0,
+       7,
+       0,
+       1,
+       "batch manual split set"},
+      {"every n pages",
+       varn_split_choice::every_n_pages,
+       "",
+       {{"Manual_active", "0"}, {"NumPages_active", "1"}, {"PatchCode_active_Type1", "0"}},
+       0,
+       1,
+       7,
+       0,
+       1,
+       "batch num pages split set"},
+      {"a page count",
+       varn_split_choice::page_count,
+       "12",
+       {{"Manual_active", "0"}, {"NumPages_active", "1"}, {"PatchCode_active_Type1", "0"}, {"NumPages_pages", "12"}},
+       0,
+       1,
+       12,
+       0,
+       1,
+       "batch num pages split set"},
+      {"a page count that is no number is stored as typed and turns the count off",
+       varn_split_choice::page_count,
+       "doce",
+       {{"Manual_active", "0"}, {"NumPages_active", "1"}, {"PatchCode_active_Type1", "0"}, {"NumPages_pages", "doce"}},
+       0,
+       1,
+       0,
+       0,
+       1,
+       "batch num pages split set"},
+      {"patch code",
+       varn_split_choice::patch_code,
+       "",
+       {{"Manual_active", "0"}, {"NumPages_active", "0"}, {"PatchCode_active_Type1", "1"}},
+       0,
+       0,
+       7,
+       1,
+       1,
+       "split_batch_pages_PatchCode_TypeI split set"},
+      {"each file off leaves the modes alone",
+       varn_split_choice::each_file,
+       "0",
+       {{"each_file_active", "0"}},
+       1,
+       1,
+       7,
+       1,
+       0,
+       "split_batch_pages_each_file_active split set"},
+  };
+  for (const Case& item : cases) {
+    SCOPED_TRACE(item.name);
+    JobSeparation separation;
+    separation.manual = separation.every_n_pages = separation.patch_code_1 = separation.each_file = 1;
+    separation.num_pages = 7;
+    separation.blank_page = separation.barcode = separation.patch_code_2 = 1;
+    const varn_split_change change = varn_apply_split_choice(separation, item.choice, item.value);
+    EXPECT_EQ(change.params, item.params);
+    EXPECT_EQ(change.description, item.description);
+    EXPECT_EQ(separation.manual, item.manual);
+    EXPECT_EQ(separation.every_n_pages, item.every_n_pages);
+    EXPECT_EQ(separation.num_pages, item.num_pages);
+    EXPECT_EQ(separation.patch_code_1, item.patch_code);
+    EXPECT_EQ(separation.each_file, item.each_file);
+    const int further_kept = item.choice == varn_split_choice::each_file ? 3 : 0;
+    EXPECT_EQ(separation.blank_page + separation.barcode + separation.patch_code_2, further_kept)
+        << "a mode clears the three further ways";
+  }
+}
+
+}  // namespace

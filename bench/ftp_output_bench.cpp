@@ -1,7 +1,7 @@
 // A test export of a 100-page batch (20 documents of 5 pages) through the file transfer output
 // module to a local vsftpd (started with the tests' fixture script; needs root), beside libcurl
 // alone uploading the same 100 files over one connection: the module's and the export's
-// overhead. Median of 5 runs each; every run writes into a folder of its own.
+// overhead. Median of 5 runs each, taken in turns; every run writes into a folder of its own.
 
 #include "BenchStation.h"
 #include "BenchTiming.h"
@@ -14,6 +14,7 @@
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -133,11 +134,18 @@ int main() {
       batch = std::make_unique<C_Varnex_Batch>(client, 0, nullptr);
       batch->Load("Bench", "Lote 100", 0, 1, "");
     };
-    const double module =
-        MedianMs(5, prepare, [&] { failures += batch->ExportBatch(1, 0, nullptr, nullptr, nullptr) == 1 ? 0 : 1; });
-    run = 0;
-    const double bare =
-        MedianMs(5, [&] { failures += CurlUploads(server, files, "curl" + std::to_string(++run)) ? 0 : 1; });
+    // The two are timed in turns, so that a change in the machine's load falls on both.
+    std::vector<double> module_times, bare_times;
+    for (int i = 1; i <= 5; ++i) {
+      prepare();
+      module_times.push_back(
+          MedianMs(1, [&] { failures += batch->ExportBatch(1, 0, nullptr, nullptr, nullptr) == 1 ? 0 : 1; }));
+      bare_times.push_back(
+          MedianMs(1, [&] { failures += CurlUploads(server, files, "curl" + std::to_string(i)) ? 0 : 1; }));
+    }
+    std::sort(module_times.begin(), module_times.end());
+    std::sort(bare_times.begin(), bare_times.end());
+    const double module = module_times[2], bare = bare_times[2];
     std::printf("%zu pages in %d documents to vsftpd on loopback, median of 5\n", files.size(), kDocuments);
     std::printf("%-44s %10.1f ms\n", "test export through the FTP module", module);
     std::printf("%-44s %10.1f ms\n", "libcurl alone, the same files (reference)", bare);

@@ -7,13 +7,11 @@
 // Cancel.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
 import { existsSync, readdirSync, readFileSync, rmSync, statSync } from 'node:fs';
 import path from 'node:path';
 import { widget as named } from './helpers.mjs';
 import { ADMIN_PASSWORD, makeDataFolder, useProgram } from './qmv-helpers.mjs';
-import { buildPath } from './test-server.mjs';
-import { checkSizes, choose, dialogWithTitle, expand, node, openJobs, until, jobConfigText } from './jobs-helpers.mjs';
+import { checkSizes, choose, dialogWithTitle, expand, node, openJobs, until, jobConfigText, outputTestData } from './jobs-helpers.mjs';
 
 const data = makeDataFolder();
 const fixture = (name) => readFileSync(path.join(process.env.VARN_TEST_FTP_DIR, name), 'utf8').trim();
@@ -21,12 +19,7 @@ const FTP = { port: fixture('port'), user: fixture('user'), password: fixture('p
 const AREA = `browser-${process.pid}`;
 const JOB = 'Envios';
 
-function outputData(...args) {
-  return execFileSync(buildPath('programs/varn_output_testdata'), args, {
-    env: { ...process.env, ...data.env },
-    encoding: 'utf8',
-  }).trim();
-}
+const outputData = (...args) => outputTestData(data, ...args);
 
 const run = useProgram(test, data, {
   env: { VARN_ADMIN_PASSWORD: ADMIN_PASSWORD },
@@ -118,6 +111,8 @@ async function connectionTest(page, dialog) {
 test('the FTP dialog shows the module values and the boxes entries; Cancel leaves the job file as it was', async () => {
   const before = readFileSync(path.join(data.env.VARN_DATA_DIR, 'jobs', JOB, 'job_config.xml'));
   const page = await openOutput('F1');
+  const active = node(named(page, 'output_tree'), 'Servidor FTP').locator('input[type=checkbox]').first();
+  assert.equal(await active.isChecked(), true, 'the job has the module active');
   const dialog = await openFtp(page);
   const value = (name) => named(dialog, name).inputValue();
   assert.equal(await value('name'), 'Servidor FTP');

@@ -32,6 +32,8 @@ DEB_PACKAGES=(
   libxlsxwriter-dev python3-xlwt
   # servers the tests start
   dovecot-imapd python3-aiosmtpd vsftpd
+  # the FTP server's test account is checked by PAM against a password file
+  libpam-pwdfile
   # the mail page converter (the project's wrapper in programs/ runs it)
   wkhtmltopdf
   # browser tests

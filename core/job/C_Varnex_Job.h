@@ -127,7 +127,8 @@ class C_Varnex_Job {
   // Version 2 and later keep the triggers a type owns with the type.
   bool TriggersKeptWithTypes() const { return trigger_engine_version >= 2; }
   // Output chain. The Add calls create the component by its programmatic identifier (to take
-  // its starting configuration) and link it below the converter `parent`; 0 and the job
+  // its starting configuration, with its parameters "name" and "source" set to the instance
+  // name and the feeding converter) and link it below the converter `parent`; 0 and the job
   // unchanged when it cannot be created (the reason in GetModuleError). The Remove calls take
   // the instance out (nonzero when it was there); the IsActive calls give 1 for an active one.
   int AddOutputModule(const std::string& parent, const std::string& progid, const std::string& name, void* window);

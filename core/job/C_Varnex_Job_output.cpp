@@ -28,6 +28,9 @@ int Append(std::vector<Module>& modules, const std::string& parent, const std::s
     return 0;
   }
   last_error.clear();
+  // The new instance knows its name and its source from the start.
+  made->SetParameter("name", name);
+  made->SetParameter("source", parent.empty() ? "ScannedImageFormat" : parent);
   modules.push_back({name, progid, parent, made->GetConfiguration(), true});
   return 1;
 }

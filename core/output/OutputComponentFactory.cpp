@@ -2,9 +2,12 @@
 
 #include "OutputComponentRegistry.h"
 #include "OutputPlugins.h"
+#include "ShippedComponents.h"
 
 #include <common/CSettingsFile.h>
 #include <platform/CPluginLoader.h>
+
+#include <mutex>
 
 namespace {
 
@@ -30,6 +33,8 @@ std::shared_ptr<Component> FromPlugin(const std::string& progid, const char* iid
 template <class Component, class Plugin, class Create>
 std::shared_ptr<Component> Make(const std::string& kind, const std::string& progid, const char* iid, std::string& error,
                                 Create create) {
+  static std::once_flag shipped;
+  std::call_once(shipped, &ShippedComponents::Register);
   error.clear();
   if (auto made = create(kind)) return std::shared_ptr<Component>(std::move(made));
   if (progid != kind)

@@ -1,6 +1,7 @@
 #pragma once
 // Makes output modules and converters: first the kinds this program registered
-// (OutputComponentRegistry, by kind and then by programmatic identifier), then a plug-in
+// (OutputComponentRegistry, by kind and then by programmatic identifier; the core's own
+// components of ShippedComponents are always there), then a plug-in
 // class registered for the programmatic identifier in the machine's settings file (never the
 // user's: what the server runs is the installation's choice).
 

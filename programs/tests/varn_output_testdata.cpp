@@ -8,11 +8,18 @@
 //     "NAME@id"
 //   varn_output_testdata batch JOB NAME DOCUMENTS ERRORS   a batch of one-page documents, the
 //     first ERRORS of them with validation errors
+//   varn_output_testdata shipped                     lists the core's own components as installed
+//   varn_output_testdata ftpjob NAME PORT USER PASSWORD FOLDER   a job whose chain holds the
+//     e-invoice converter "Facturae" and the converter "PDF" below the root, a converter without
+//     a name below "PDF", and the file transfer module "Servidor FTP" below the root sending to
+//     127.0.0.1:PORT as USER into "/FOLDER/%batch_name%" as "doc.png"; prints "NAME@id"
 
 #include <core/batch/C_Varnex_Batch.h>
 #include <core/client/_varn_core_init.h>
 #include <core/client/varn_client.h>
 #include <core/job/C_Varnex_Job.h>
+#include <core/output/ShippedComponents.h>
+#include <core/output/varn_out_ftp.h>
 
 #include <common/CSettingsFile.h>
 #include <tests/outputplugins/TestOutputPlugins.h>
@@ -50,6 +57,28 @@ int CreateJob(varn_client& client, const std::string& name) {
   return 0;
 }
 
+int CreateFtpJob(varn_client& client, const std::vector<std::string>& args) {
+  C_Varnex_Job job(client, 0);
+  job.basedir = args[1];
+  job.Name = args[1];
+  std::string facturae = "Facturae", pdf = "PDF";
+  if (!job.AddConversionModule("ScannedImageFormat", ShippedComponents::kFacturaeProgId, facturae, nullptr) ||
+      !job.AddConversionModule("ScannedImageFormat", "VarnTest.ConvPdf.1", pdf, nullptr) ||
+      !job.AddOutputModule("ScannedImageFormat", ShippedComponents::kFtpProgId, "Servidor FTP", nullptr))
+    return Fail(job.GetModuleError());
+  job.converters.push_back({"", "VarnTest.ConvText.1", "PDF", "", true});
+  varn_out_ftp module(client);
+  module.LoadConfiguration(job.output_modules[0].config);
+  const std::pair<const char*, std::string> values[] = {
+      {"host", "127.0.0.1"},       {"port", args[2]}, {"username", args[3]}, {"password", args[4]},
+      {"MainPath", "/" + args[5]}, {"File", "doc"},   {"Extension", "png"},  {"source", "PDF"}};
+  for (const auto& [name, value] : values) module.SetParameter(name, value);
+  job.output_modules[0].config = module.GetConfiguration();
+  if (!job.Save(0)) return Fail("cannot save the job");
+  std::cout << job.Name << "@" << job.GetGuid() << std::endl;
+  return 0;
+}
+
 int CreateBatch(varn_client& client, const std::string& job_name, const std::string& name, int documents, int errors) {
   C_Varnex_Job job(client, 0);
   if (!job.Load(job_name)) return Fail("no job " + job_name);
@@ -77,15 +106,21 @@ int main(int argc, char* argv[]) {
   const std::vector<std::string> args(argv + 1, argv + argc);
   if (args.size() == 1 && args[0] == "register")
     return test_output_plugins::Register(MachineSettingsPath(), VARN_TEST_OUTPUT_PLUGIN) ? 0 : Fail("register");
+  if (args.size() == 1 && args[0] == "shipped")
+    return ShippedComponents::List(MachineSettingsPath()) ? 0 : Fail("list");
   const bool job = args.size() == 2 && args[0] == "job";
   const bool batch = args.size() == 5 && args[0] == "batch";
-  if (!job && !batch) {
-    std::cerr << "usage: varn_output_testdata register | job NAME | batch JOB NAME DOCUMENTS ERRORS" << std::endl;
+  const bool ftp_job = args.size() == 6 && args[0] == "ftpjob";
+  if (!job && !batch && !ftp_job) {
+    std::cerr << "usage: varn_output_testdata register | shipped | job NAME | batch JOB NAME DOCUMENTS ERRORS | "
+                 "ftpjob NAME PORT USER PASSWORD FOLDER"
+              << std::endl;
     return 2;
   }
   _varn_core_init::initvarncore();
   varn_client client;
   if (!ConnectTestClient(client, "varn_output_testdata")) return 1;
   if (job) return CreateJob(client, args[1]);
+  if (ftp_job) return CreateFtpJob(client, args);
   return CreateBatch(client, args[1], args[2], std::stoi(args[3]), std::stoi(args[4]));
 }

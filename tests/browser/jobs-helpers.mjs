@@ -1,9 +1,11 @@
 // Shared by the job list's browser tests: signing in at "/Jobs", the tree of linked jobs
 // with their page items, and choosing a job's page.
+import { execFileSync } from 'node:child_process';
 import { readFileSync } from 'node:fs';
 import path from 'node:path';
 import { WINDOW_SIZES, assertScreen, saveScreenshot, widget as named } from './helpers.mjs';
 import { ADMIN_PASSWORD, signIn } from './qmv-helpers.mjs';
+import { buildPath } from './test-server.mjs';
 
 export const PAGE_ITEMS = ['Configuración', 'Flujo trabajo', 'Usuarios', 'Campos', 'Claves maestras',
   'Tipos de documento', 'Tipos XLS', 'Notificaciones', 'Entrada', 'Opciones de proceso',
@@ -111,4 +113,13 @@ export function jobMember(data, job, name) {
   if (attribute) return attribute[1];
   const child = text.match(new RegExp(`<${name}>([^<]*)</${name}>|<${name} />`));
   return child ? (child[1] ?? '') : undefined;
+}
+
+// Runs the output test-data helper (programs/varn_output_testdata) on the data folder and
+// returns what it prints.
+export function outputTestData(data, ...args) {
+  return execFileSync(buildPath('programs/varn_output_testdata'), args, {
+    env: { ...process.env, ...data.env },
+    encoding: 'utf8',
+  }).trim();
 }

@@ -6,23 +6,16 @@
 // question above 20 documents, the refusal for errors, the report, the batch unchanged).
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
 import { rmSync } from 'node:fs';
 import path from 'node:path';
 import { widget as named } from './helpers.mjs';
 import { ADMIN_PASSWORD, makeDataFolder, query, useProgram } from './qmv-helpers.mjs';
-import { buildPath } from './test-server.mjs';
-import { checkSizes, choose, dialogWithTitle, expand, node, nodeTexts, openJobs, until, jobConfigText, jobMember } from './jobs-helpers.mjs';
+import { checkSizes, choose, dialogWithTitle, expand, node, nodeTexts, openJobs, until, jobConfigText, jobMember, outputTestData } from './jobs-helpers.mjs';
 
 const data = makeDataFolder();
 const ids = {};
 
-function outputData(...args) {
-  return execFileSync(buildPath('programs/varn_output_testdata'), args, {
-    env: { ...process.env, ...data.env },
-    encoding: 'utf8',
-  }).trim();
-}
+const outputData = (...args) => outputTestData(data, ...args);
 
 const run = useProgram(test, data, {
   env: { VARN_ADMIN_PASSWORD: ADMIN_PASSWORD },

@@ -15,8 +15,17 @@ std::unique_ptr<webui::WMemoryResource> OutputIconResource(const std::string& by
 }
 
 std::string OutputFilled(const std::string& text, const std::string& value) {
+  return OutputFilled(text, std::vector<std::string>{value});
+}
+
+std::string OutputFilled(const std::string& text, const std::vector<std::string>& values) {
   std::string filled = text;
-  const auto at = filled.find("%s");
-  if (at != std::string::npos) filled.replace(at, 2, value);
+  size_t from = 0;
+  for (const std::string& value : values) {
+    const auto at = filled.find("%s", from);
+    if (at == std::string::npos) break;
+    filled.replace(at, 2, value);
+    from = at + value.size();
+  }
   return filled;
 }

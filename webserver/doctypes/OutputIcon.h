@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace webui {
 class WMemoryResource;
@@ -15,3 +16,5 @@ std::unique_ptr<webui::WMemoryResource> OutputIconResource(const std::string& by
 
 // The text with its first "%s" replaced by the value.
 std::string OutputFilled(const std::string& text, const std::string& value);
+// The text with its "%s" replaced by the values in turn (a "%s" inside a value stays).
+std::string OutputFilled(const std::string& text, const std::vector<std::string>& values);

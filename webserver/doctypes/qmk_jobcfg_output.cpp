@@ -2,6 +2,9 @@
 
 #include "OutputIcon.h"
 #include "qmk_link_outcvmodule.h"
+#include "qmk_out_ftp_cfg.h"
+#include "qmk_output_cfg_form.h"
+#include "qmv_conv_facturae_cfg.h"
 #include "varn_outputcfg_tree.h"
 
 #include <webserver/dialogs/qmk_dlg_info.h>
@@ -16,6 +19,7 @@
 #include <core/log/CNFLogAv.h>
 #include <core/output/ExportTasks.h>
 #include <core/output/InstalledComponents.h>
+#include <core/output/OutputComponents.h>
 #include <core/users/qmv_user.h>
 #include <core/users/varn_roles.h>
 
@@ -243,19 +247,58 @@ CPanelBM* qmk_jobcfg_output::SelectedNode() const {
 }
 
 bool qmk_jobcfg_output::Guarded(const std::string& module, const std::function<void()>& call) {
-  try {
-    call();
-    return true;
-  } catch (const std::exception& e) {
-    const std::string text = "The module " + module + " failed: " + e.what();
-    CNFLogAv("varn_qmv.exe", "qmk_jobcfg_output").syslog(__FILE__, __LINE__, CNFLogAv::kError, text);
-    Notice(text);
-    return false;
-  }
+  return qmk_output_cfg_form::Guarded(module, call);
 }
 
-// The settings dialogs of the module kinds are not there yet: nothing opens for any kind.
-void qmk_jobcfg_output::handle_module_cfg() {}
+namespace {
+
+// The chain object of that instance name in the batch's list; null when none.
+template <class Entry>
+auto ChainObject(const std::vector<Entry>& list, const std::string& name) -> decltype(list.front().object.get()) {
+  for (const Entry& entry : list)
+    if (entry.name == name) return entry.object.get();
+  return nullptr;
+}
+
+// Runs a settings dialog on the page's job; true when it was accepted. A failing component
+// call shows a message naming the module and leaves the job unchanged.
+template <class Dialog, class Component>
+bool RunSettings(const std::string& title, C_Varnex_Job* job, CPanelBM* node, Component* component,
+                 Component* Dialog::*member) {
+  const std::vector<C_Varnex_Job::Module> converters = job->converters, modules = job->output_modules;
+  Dialog dialog(title);
+  dialog.job = job;
+  dialog.node = node;
+  dialog.*member = component;
+  bool accepted = false;
+  if (qmk_output_cfg_form::Guarded(node->name, [&] { accepted = dialog.ShowDialog(); })) return accepted;
+  job->converters = converters;
+  job->output_modules = modules;
+  return false;
+}
+
+}  // namespace
+
+void qmk_jobcfg_output::handle_module_cfg() {
+  CNFLogAv("varn_qmv.exe", "qmk_jobcfg_output::handle_module_cfg");
+  CPanelBM* node = SelectedNode();
+  if (!node) return;
+  bool accepted = false;
+  if (node->converter) {
+    IVarn_converter* converter = ChainObject(batch->GetOutConverters(), node->name);
+    std::string kind;
+    if (!converter || !Guarded(node->name, [&] { kind = converter->GetParameter("qmv_module"); })) return;
+    if (kind == "qmv_conv_facturae")
+      accepted = RunSettings("Facturae", job, node, converter, &qmv_conv_facturae_cfg::converter);
+  } else {
+    IVarn_outmod* module = ChainObject(batch->GetOutModules(), node->name);
+    std::string kind;
+    if (!module || !Guarded(node->name, [&] { kind = module->GetParameter("qmv_module"); })) return;
+    if (kind == "varn_out_ftp")
+      accepted = RunSettings(L("Configuración salida FTP"), job, node, module, &qmk_out_ftp_cfg::module);
+  }
+  if (accepted) qmk_jobcfg_save_job(job);
+}
 
 void qmk_jobcfg_output::DeleteChilds(webui::WStandardItem* item) {
   while (item->rowCount() > 0) {

@@ -1,0 +1,201 @@
+#include "varn_out_ftp.h"
+
+#include "ComponentIcon.h"
+#include "ExportReport.h"
+#include "batch/C_Varnex_Batch.h"
+#include "batch/varn_item.h"
+#include "client/varn_client.h"
+#include "users/CoreSeal.h"
+
+#include <common/VarnFolders.h>
+
+#include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
+
+#include <cctype>
+#include <filesystem>
+#include <sstream>
+#include <stdexcept>
+
+namespace {
+
+constexpr const char* kPassword = "password";
+
+ComponentParameters::Defaults FtpDefaults() {
+  return {{"qmv_module", varn_out_ftp::kKind},
+          {"name", ""},
+          {"source", ""},
+          {"sourcefilters", "docstatus=any"},
+          {"host", ""},
+          {"port", "21"},
+          {"pasive", "true"},
+          {"username", ""},
+          {kPassword, ""},
+          {"MainPath", ""},
+          {"Dir", "%batch_name%"},
+          {"File", ""},
+          {"Extension", ""}};
+}
+
+// A name part without folder separators.
+std::string OnePart(std::string text) {
+  for (char& c : text)
+    if (c == '/' || c == '\\') c = '_';
+  return text;
+}
+
+// The folder's parts joined by "/", without empty, "." and ".." parts; a leading "/" kept.
+std::string CleanFolder(const std::string& folder) {
+  std::string clean = !folder.empty() && (folder.front() == '/' || folder.front() == '\\') ? "/" : "";
+  std::string unified = folder;
+  for (char& c : unified)
+    if (c == '\\') c = '/';
+  std::istringstream parts(unified);
+  for (std::string part; std::getline(parts, part, '/');) {
+    if (part.empty() || part == "." || part == "..") continue;
+    if (!clean.empty() && clean.back() != '/') clean += '/';
+    clean += part;
+  }
+  return clean;
+}
+
+std::string JoinFolder(const std::string& a, const std::string& b) {
+  if (a.empty()) return b;
+  if (b.empty()) return a;
+  return a + "/" + b;
+}
+
+}  // namespace
+
+varn_out_ftp::varn_out_ftp(varn_client& client) : client_(client), parameters_(FtpDefaults()) {}
+
+// The station's data folder, where the installation's key lives.
+std::string varn_out_ftp::DataFolder() const {
+  if (!client_.station_config().folders.data.empty()) return client_.station_config().folders.data;
+  if (!client_.setup_options().data_folder.empty()) return client_.setup_options().data_folder;
+  return GetDataFolder();
+}
+
+long varn_out_ftp::LoadConfiguration(const std::string& configuration) {
+  parameters_.Load(configuration);
+  sealed_password_ = parameters_.Get(kPassword);
+  password_.reset();
+  return 0;
+}
+
+std::string varn_out_ftp::GetConfiguration() {
+  if (sealed_password_.empty() && password_ && !password_->empty()) {
+    std::optional<std::string> sealed = CoreSeal::Seal(DataFolder(), *password_);
+    if (!sealed) throw std::runtime_error("the installation's key file cannot be read or made");
+    sealed_password_ = *sealed;
+  }
+  parameters_.Set(kPassword, sealed_password_);
+  return parameters_.Text();
+}
+
+std::string varn_out_ftp::GetParameter(const std::string& name) {
+  if (name != kPassword) return parameters_.Get(name);
+  if (!password_) {
+    std::optional<std::string> opened = CoreSeal::Open(DataFolder(), sealed_password_);
+    if (!opened) throw std::runtime_error("the stored password cannot be opened with the installation's key");
+    password_ = *opened;
+  }
+  return *password_;
+}
+
+bool varn_out_ftp::SetParameter(const std::string& name, const std::string& value) {
+  if (name != kPassword) {
+    parameters_.Set(name, value);
+    return true;
+  }
+  if (password_ && *password_ == value) return true;
+  password_ = value;
+  sealed_password_.clear();
+  return true;
+}
+
+// A server with an arrow going up into it.
+std::string varn_out_ftp::Icon() {
+  return ComponentIcon([](cv::Mat& icon) {
+    const cv::Scalar blue(160, 90, 30);
+    cv::rectangle(icon, cv::Rect(3, 12, 18, 9), blue, cv::FILLED);
+    cv::line(icon, cv::Point(12, 2), cv::Point(12, 10), blue, 2);
+    cv::line(icon, cv::Point(12, 2), cv::Point(8, 6), blue, 2);
+    cv::line(icon, cv::Point(12, 2), cv::Point(16, 6), blue, 2);
+  });
+}
+
+std::string varn_out_ftp::GetInformation(const std::string& name) {
+  return name == "source_Name" ? parameters_.Get("source") : "";
+}
+
+long varn_out_ftp::LenientNumber(const std::string& text) {
+  size_t at = 0;
+  while (at < text.size() && std::isspace(static_cast<unsigned char>(text[at]))) ++at;
+  bool negative = false;
+  if (at < text.size() && (text[at] == '+' || text[at] == '-')) negative = text[at++] == '-';
+  long value = 0;
+  for (; at < text.size() && std::isdigit(static_cast<unsigned char>(text[at])) && value < 1000000000L; ++at)
+    value = value * 10 + (text[at] - '0');
+  return negative ? -value : value;
+}
+
+FtpClient::Server varn_out_ftp::Server() {
+  return {parameters_.Get("host"), parameters_.Get("username"), GetParameter(kPassword),
+          LenientNumber(parameters_.Get("port")), parameters_.Get("pasive") == "true"};
+}
+
+std::string varn_out_ftp::Names::Next(const std::string& folder, const std::string& file, const std::string& extension,
+                                      const std::string& page_file, int page, int pages) {
+  const std::filesystem::path own(page_file);
+  std::string stem = file.empty() ? own.stem().string() : OnePart(file);
+  if (pages > 1) stem += "_" + std::to_string(page);
+  std::string ext = extension.empty() ? own.extension().string() : OnePart(extension);
+  if (!ext.empty() && ext.front() != '.') ext = "." + ext;
+  const std::string place = CleanFolder(folder);
+  std::string name = JoinFolder(place, stem + ext);
+  for (int n = 2; used_.count(name); ++n) name = JoinFolder(place, stem + "_" + std::to_string(n) + ext);
+  used_.insert(name);
+  return name;
+}
+
+bool varn_out_ftp::SendDocument(FtpClient& ftp, C_Varnex_Batch& batch, const ExportDocument& document, int number,
+                                Names& names, ExportReport& report) {
+  const std::string module = InstanceName();
+  auto expand = [&](const char* parameter) {
+    return client_.ParseVarnString(parameters_.Get(parameter), &batch, document.document);
+  };
+  const std::string folder = JoinFolder(expand("MainPath"), expand("Dir"));
+  const std::string file = expand("File"), extension = expand("Extension");
+  const std::string label = "Document " + std::to_string(number);
+  const int pages = static_cast<int>(document.files.size());
+  std::string sent;
+  bool ok = true;
+  for (int p = 0; p < pages; ++p) {
+    const std::string remote = names.Next(folder, file, extension, document.files[p], p + 1, pages);
+    if (!ftp.Upload(remote, document.files[p])) {
+      report.Error(module, label + ": " + remote + " not sent: " + ftp.LastErrorText());
+      ok = false;
+      continue;
+    }
+    sent += (sent.empty() ? "" : ", ") + remote;
+  }
+  if (ok) report.Info(module, label + " sent as " + (sent.empty() ? "(no files)" : sent));
+  return ok;
+}
+
+bool varn_out_ftp::Export(C_Varnex_Batch& batch, const std::vector<ExportDocument>& documents, ExportReport& report) {
+  FtpClient ftp;
+  const FtpClient::Server server = Server();
+  if (ftp.Connect(server) != 0) {
+    report.Error(InstanceName(), "Cannot connect to the FTP server " + server.host + ": " + ftp.LastErrorText());
+    return false;
+  }
+  Names names;
+  bool ok = true;
+  int number = 0;
+  for (const ExportDocument& document : documents)
+    ok = SendDocument(ftp, batch, document, ++number, names, report) && ok;
+  ftp.Disconnect();
+  return ok;
+}

@@ -1,0 +1,161 @@
+#include "qmk_out_ftp_cfg.h"
+
+#include "OutputIcon.h"
+#include "qmk_output_cfg_form.h"
+#include "varn_outputcfg_tree.h"
+
+#include <webserver/dialogs/varn_progress_dialog.h>
+#include <webserver/session/qmk_app.h>
+#include <webserver/session/qmk_loc.h>
+
+#include <core/job/C_Varnex_Job.h>
+#include <core/log/CNFLogAv.h>
+#include <core/output/FtpClient.h>
+#include <core/output/OutputComponents.h>
+#include <core/output/varn_out_ftp.h>
+
+#include <webui/WComboBox.h>
+#include <webui/WContainerWidget.h>
+#include <webui/WLineEdit.h>
+#include <webui/WMessageBox.h>
+#include <webui/WPushButton.h>
+#include <webui/WTemplate.h>
+
+namespace {
+
+using Form = qmk_output_cfg_form;
+
+std::string L(const char* text) { return qmk_loc(*qmk_app::instance(), text); }
+
+// The form's rows in their order, the four destination rows with their "..." buttons.
+std::string Rows() {
+  std::string rows =
+      Form::Row("name") + Form::Row("source") + Form::Row("source_filters") + Form::Heading("Label_server_info");
+  for (const char* slot : {"host", "port", "pasive", "username", "password"}) rows += Form::Row(slot);
+  rows += Form::Heading("Label_dest_info");
+  for (const char* slot : {"MainPath", "Dir", "File", "Extension"})
+    rows += Form::Row(slot, "col-sm-7", std::string(slot) + "_bt");
+  return rows;
+}
+
+webui::WPushButton* FooterButton(webui::WDialog& dialog, const char* caption, const char* icon, const char* name) {
+  auto* button = dialog.footer()->addNew<webui::WPushButton>(L(caption));
+  button->setIcon(icon);
+  button->setObjectName(name);
+  return button;
+}
+
+}  // namespace
+
+qmk_out_ftp_cfg::qmk_out_ftp_cfg(const std::string& title) : webui::WDialog(title) {
+  CNFLogAv("varn_qmv.exe", "qmk_out_ftp_cfg::qmk_out_ftp_cfg");
+}
+
+qmk_out_ftp_cfg::~qmk_out_ftp_cfg() { CNFLogAv("varn_qmv.exe", "qmk_out_ftp_cfg::~qmk_out_ftp_cfg"); }
+
+void qmk_out_ftp_cfg::AddFooter() {
+  auto* test = FooterButton(*this, "Probar conexión", "qmv/icons_o/24x24/server_into.png", "ftp_test");
+  auto* ok = FooterButton(*this, "Aceptar", "qmv/icons_o/24x24/ok.png", "ftp_ok");
+  auto* cancel = FooterButton(*this, "Cancelar", "qmv/icons_o/24x24/delete.png", "ftp_cancel");
+  test->clicked().connect(bindSafe([this] { handle_clicked_test(); }));
+  ok->clicked().connect(bindSafe([this] { handle_clicked_ok(); }));
+  cancel->clicked().connect(bindSafe([this] { reject(); }));
+  finished().connect(bindSafe([this](webui::DialogCode code) { dialogDone(code); }));
+}
+
+void qmk_out_ftp_cfg::FillForm(webui::WTemplate* form) {
+  const struct {
+    const char* slot;
+    const char* caption;
+  } labels[] = {{"name", "Nombre"},          {"source", "Origen"},       {"source_filters", "Filtros origen"},
+                {"host", "Servidor ftp"},    {"port", "Puerto ftp"},     {"pasive", "Modo pasivo"},
+                {"username", "Usuario ftp"}, {"password", "Clave ftp"},  {"MainPath", "Ruta principal"},
+                {"Dir", "Directorio"},       {"File", "Nombre fichero"}, {"Extension", "Extensión"}};
+  for (const auto& label : labels) Form::BindLabel(form, label.slot, L(label.caption));
+  Form::BindLabel(form, "server_info", L("Conexión FTP"));
+  Form::BindLabel(form, "dest_info", L("Destino de los ficheros"));
+  name_ = Form::BindEdit(form, "name", module->GetParameter("name"));
+  name_->setReadOnly(true);
+  source_ = Form::BindSource(form, *job, node->name, module->GetParameter("source"));
+  source_filters_ = Form::BindFilter(form, module->GetParameter("sourcefilters"));
+  host_ = Form::BindEdit(form, "host", module->GetParameter("host"));
+  port_ = Form::BindEdit(form, "port", module->GetParameter("port"));
+  pasive_ = Form::BindChoice(form, "pasive", {"true", "false"}, module->GetParameter("pasive"));
+  username_ = Form::BindEdit(form, "username", module->GetParameter("username"));
+  password_ = Form::BindPassword(form, "password");
+  webui::WLineEdit** destinations[] = {&main_path_, &dir_, &file_, &extension_};
+  const char* slots[] = {"MainPath", "Dir", "File", "Extension"};
+  for (int i = 0; i < 4; ++i) {
+    *destinations[i] = Form::BindEdit(form, slots[i], module->GetParameter(slots[i]));
+    // The buttons are there as the form shows them; they do nothing yet.
+    auto* more = form->bindNew<webui::WPushButton>(std::string(slots[i]) + "_bt", "...");
+    more->setObjectName(std::string(slots[i]) + "_bt");
+    more->addStyleClass("btn-sm");
+    more->setAttributeValue("style", "width:100%;padding-left:0;padding-right:0");
+  }
+}
+
+bool qmk_out_ftp_cfg::ShowDialog() {
+  CNFLogAv("varn_qmv.exe", "qmk_out_ftp_cfg::ShowDialog");
+  AddFooter();
+  module->LoadConfiguration(Form::StoredConfiguration(job->output_modules, node->name));
+  webui::WTemplate* form = Form::PlaceForm(*this, 640, 580, Rows());
+  form->setObjectName("ftp_form");
+  FillForm(form);
+  return exec() == webui::DialogCode::Accepted;
+}
+
+void qmk_out_ftp_cfg::handle_clicked_ok() {
+  CNFLogAv("varn_qmv.exe", "qmk_out_ftp_cfg::handle_clicked_ok");
+  std::string configuration;
+  const bool made = Form::Guarded(node->name, [&] {
+    const std::pair<const char*, std::string> values[] = {{"name", name_->text()},
+                                                          {"source", source_->currentText()},
+                                                          {"sourcefilters", source_filters_->currentText()},
+                                                          {"host", host_->text()},
+                                                          {"port", port_->text()},
+                                                          {"pasive", pasive_->currentText()},
+                                                          {"username", username_->text()}};
+    for (const auto& [parameter, value] : values) module->SetParameter(parameter, value);
+    Form::SetTypedPassword(*module, "password", password_);
+    for (auto [parameter, edit] : {std::pair{"MainPath", main_path_}, std::pair{"Dir", dir_}, std::pair{"File", file_},
+                                   std::pair{"Extension", extension_}})
+      module->SetParameter(parameter, edit->text());
+    configuration = module->GetConfiguration();
+  });
+  if (!made) return;
+  Form::StoreConfiguration(job->output_modules, node->name, configuration);
+  accept();
+}
+
+void qmk_out_ftp_cfg::handle_clicked_test() {
+  CNFLogAv("varn_qmv.exe", "qmk_out_ftp_cfg::handle_clicked_test");
+  FtpClient::Server server;
+  if (!Form::Guarded(node->name,
+                     [&] { server.password = Form::TypedOrStoredPassword(*module, "password", password_); }))
+    return;
+  server.host = host_->text();
+  server.user = username_->text();
+  server.port = varn_out_ftp::LenientNumber(port_->text());
+  server.passive = pasive_->currentText() == "true";
+  qmk_app* app = qmk_app::instance();
+  auto progress = app->CreateProgressDialog(L("Progreso"), L("Conectando a servidor"), 0, 0, false);
+  progress->SetText(L("Conectando a servidor"));
+  FtpClient client;
+  const int result = client.Connect(server);
+  qmk_app::CloseProgressDialog(progress);
+  const std::string error = client.LastErrorText();
+  client.Disconnect();
+  ShowTestResult(result, server.host, error);
+}
+
+void qmk_out_ftp_cfg::ShowTestResult(int result, const std::string& host, const std::string& error) {
+  if (result == 0) {
+    webui::WMessageBox::show(L("Info"), OutputFilled(L("Conectado a: %s"), host), webui::StandardButton::Ok);
+    return;
+  }
+  webui::WMessageBox::show(L("Error"), OutputFilled(L("Error conectando al FTP: %s (%s)"), {host, error}),
+                           webui::StandardButton::Ok);
+}
+
+void qmk_out_ftp_cfg::dialogDone(webui::DialogCode) { CNFLogAv("varn_qmv.exe", "qmk_out_ftp_cfg::dialogDone"); }

@@ -138,6 +138,15 @@ test('two editors: the lock, the status buttons, "configured" checking in, the r
         'Document Type Reset');
       assert.equal(await until(() => typeRow('Configurar').status, 'toconfigure'), 'toconfigure');
 
+      // Refining by text: after the hint the canvas waits for the text the new type needs.
+      await named(ana, 'doctype_refine').click();
+      const hint = ana.locator('.webui-dialog .modal-content:visible', { has: ana.locator('.webui-msgbox-text') });
+      await hint.waitFor();
+      await hint.getByRole('button').click();
+      await hint.waitFor({ state: 'hidden' });
+      await ana.waitForFunction(() => getComputedStyle(document.querySelector('[data-name="qmk_imagew_canvas"] canvas') ??
+        document.querySelector('[data-name="qmk_imagew_canvas"]')).cursor.includes('document_center.png'));
+
       await named(ana, 'doctype_configured').click();
       assert.deepEqual(await until(() => [typeRow('Configurar').status, typeRow('Configurar').editstatus],
         ['configured', '0']), ['configured', '0']);

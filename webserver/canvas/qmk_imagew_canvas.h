@@ -204,6 +204,7 @@ class qmk_imagew_canvas : public webui::WPaintedWidget {
   std::unique_ptr<webui::WPopupMenu> info_popup, right_menu, column_menu;
   std::unique_ptr<webui::WTimer> info_popup_timer;
   mouseMode mouse_mode = mode_text;
+  mouseMode mode_before_refine = mode_text;  // the mode in force when refining a type by text began
   int edit_mode = 0;
   std::string highlight_text;
   int highlight_rect[4] = {0, 0, 0, 0};

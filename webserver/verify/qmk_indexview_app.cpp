@@ -421,7 +421,10 @@ void qmk_indexview_app::BuildTemplatePanels() {
   panels_->type_props->batch = batch.get();
   panels_->type_props->typeUpdated.connect([this] { handle_OnUpdatedType(); });
   panels_->type_props->typeUpdatedReprocess.connect([this] { handle_document_reprocess(); });
-  panels_->type_props->refineTypeByTextStarted.connect([this] { Activation(); });
+  panels_->type_props->refineTypeByTextStarted.connect([this] {
+    handle_OnStartRefineTypeByText();
+    Activation();
+  });
   auto props_scroll = std::make_unique<webui::WScrollArea>();
   props_scroll->setHeight(webui::WLength(225));
   props_scroll->setWidget(panels_->type_props->CreateView());

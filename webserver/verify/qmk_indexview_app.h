@@ -259,6 +259,7 @@ class qmk_indexview_app : public qmk_screen {
   // The properties panel changed its type's lock or status: the viewer mode and the
   // documents of the type follow.
   void handle_OnUpdatedType();
+  void handle_OnStartRefineTypeByText();
   void handle_OnZoomAll();
   void Handle_options_zoomzones(int value);
   void RunButtonUpdateScript();

@@ -544,6 +544,16 @@ void qmk_indexview_app::handle_OnMasterKeyChanged() {
   CheckMasterKeyLoaded(document);
 }
 
+// The canvas waits for the text that must appear on the type's pages; the area reading that
+// follows puts the mouse mode back.
+void qmk_indexview_app::handle_OnStartRefineTypeByText() {
+  CNFLogAv log(kTraceModule, "qmk_indexview_app::handle_OnStartRefineTypeByText");
+  if (!canvas) return;
+  canvas->SaveTarget();
+  canvas->mode_before_refine = canvas->mouse_mode;
+  canvas->SetCursorMode(qmk_imagew_canvas::mode_new_type);
+}
+
 void qmk_indexview_app::handle_OnUpdatedType() {
   if (!canvas || !panels_->type_props || !edit_type) return;
   C_Varnex_Job& job = *batch->GetJob();

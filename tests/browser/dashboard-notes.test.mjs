@@ -99,7 +99,9 @@ test('a state from the menu is written and shown; "Borrar nota" asks first', asy
   assert.match(await button.locator('img').getAttribute('src'), /delete\.png$/);
   assert.equal(noteState(page, 'LOTE001-NOTE-1'), 'DELETED');
   // Filled again, the panel leaves the note out.
+  // The old rows stay until the server's answer replaces them.
   await named(page, 'qmk_dashboard_refresh').click();
+  await page.locator('text="Nota 1"').waitFor({ state: 'detached' });
   await named(page, 'dashboard_notes_header').first().waitFor();
   await named(page, 'dashboard_note_state').first().waitFor();
   assert.equal(await page.locator('text="Nota 1"').count(), 0);

@@ -332,9 +332,8 @@ TEST_F(WTableViewTest, ColumnDelegateDrawsEditsAndClosesItsOwnEditor) {
 TEST_F(WTableViewTest, HeaderClicksAreReportedWithAndWithoutSorting) {
   // Each click with the sort the view held when the handler ran.
   std::vector<std::tuple<int, int, SortOrder>> clicks;
-  view_->headerClicked().connect([&](int column, const WMouseEvent&) {
-    clicks.emplace_back(column, view_->sortColumn(), view_->sortOrder());
-  });
+  view_->headerClicked().connect(
+      [&](int column, const WMouseEvent&) { clicks.emplace_back(column, view_->sortColumn(), view_->sortOrder()); });
   ItemViewPart& header = static_cast<ItemViewPart&>(*view_->children()[0]);
   view_->setSortingEnabled(false);
   send(header.cellClicked(), {{"_col", "1"}});
@@ -345,9 +344,8 @@ TEST_F(WTableViewTest, HeaderClicksAreReportedWithAndWithoutSorting) {
   send(header.cellClicked(), {{"_col", "0"}});
   send(header.cellClicked(), {{"_col", "5"}});  // no such column
   using Click = std::tuple<int, int, SortOrder>;
-  EXPECT_EQ(clicks, (std::vector<Click>{{1, -1, SortOrder::Ascending},
-                                        {0, 0, SortOrder::Ascending},
-                                        {0, 0, SortOrder::Descending}}));
+  EXPECT_EQ(clicks, (std::vector<Click>{
+                        {1, -1, SortOrder::Ascending}, {0, 0, SortOrder::Ascending}, {0, 0, SortOrder::Descending}}));
 }
 
 // A model over its own records, which counts the sorts it is asked for.

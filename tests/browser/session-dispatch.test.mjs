@@ -48,7 +48,8 @@ test('an action link opens its screen confined to it; another path ends the sess
   assert.match(opened[0][0], /^OPEN:IP\[127\.0\.0\.1\]:DATE\[\d{14}\]/);
 
   await moveTo(page, '/Dashboard');
-  await named(page, 'qmk_error_screen').waitFor();
+  // The load error is an error screen too: wait for the one that replaces it.
+  await named(page, 'qmk_error_screen').filter({ hasText: 'End of session' }).waitFor();
   assert.match(await named(page, 'qmk_error_screen').textContent(), /End of session/);
   const logouts = query(data, "SELECT a.Description FROM qmv_user_activity a JOIN qmv_users u ON u.id = a.id_usr " +
     "WHERE a.activity = 'UserLogout' AND u.name = 'ana'");

@@ -1,6 +1,6 @@
 #pragma once
 // The target of an anchor, image or style sheet, as Wt's WLink: a URL, an internal path
-// or a resource (whose URL follows its version).
+// or a resource (whose URL follows its version), opened in the same window or a new one.
 
 #include "WResource.h"
 
@@ -10,6 +10,7 @@
 namespace webui {
 
 enum class LinkType { Url, InternalPath, Resource };
+enum class LinkTarget { Self, NewWindow };
 
 class WLink {
  public:
@@ -25,6 +26,8 @@ class WLink {
   std::string url() const { return resource_ ? resource_->url() : url_; }
   const std::shared_ptr<WResource>& resource() const { return resource_; }
   const std::string& internalPath() const { return url_; }
+  void setTarget(LinkTarget target) { target_ = target; }
+  LinkTarget target() const { return target_; }
   void setUrl(const std::string& url) {
     type_ = LinkType::Url;
     resource_.reset();
@@ -38,6 +41,7 @@ class WLink {
 
  private:
   LinkType type_ = LinkType::Url;
+  LinkTarget target_ = LinkTarget::Self;
   std::string url_;
   std::shared_ptr<WResource> resource_;
 };

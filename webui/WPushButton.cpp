@@ -58,6 +58,12 @@ void WPushButton::setIcon(const WLink& link) {
   repaint();
 }
 
+void WPushButton::setLink(const WLink& link) {
+  link_ = link;
+  linkWatch_.watch(link_, [this] { repaint(); });
+  repaint();
+}
+
 void WPushButton::setDefault(bool enabled) {
   default_ = enabled;
   repaint();
@@ -68,18 +74,36 @@ std::string WPushButton::themeClasses() const {
   if (styleClass().find("btn-") == std::string::npos) classes += default_ ? " btn-primary" : " btn-secondary";
   if (menu_) classes += " dropdown-toggle";
   if (checked_) classes += " active";
+  if (!link_.isNull() && !isEnabled()) classes += " disabled";
   return classes;
 }
 
 void WPushButton::render(std::string& out) const {
+  if (!link_.isNull()) return renderLink(out);
   std::string extra = " type=\"button\"";
   if (!isEnabled()) extra += " disabled";
   if (menu_) extra += " aria-haspopup=\"true\"";
   if (checkable_) extra += checked_ ? " aria-pressed=\"true\"" : " aria-pressed=\"false\"";
   openTag(out, "button", extra);
+  renderContents(out);
+  out += "</button>";
+}
+
+void WPushButton::renderLink(std::string& out) const {
+  std::string extra = " role=\"button\"";
+  if (isEnabled())
+    extra += " href=\"" + escapeHtml(link_.url()) + "\"";
+  else
+    extra += " aria-disabled=\"true\"";
+  if (link_.target() == LinkTarget::NewWindow) extra += " target=\"_blank\" rel=\"noopener\"";
+  openTag(out, "a", extra);
+  renderContents(out);
+  out += "</a>";
+}
+
+void WPushButton::renderContents(std::string& out) const {
   if (!icon_.isNull()) out += "<img src=\"" + escapeHtml(icon_.url()) + "\" alt=\"\"> ";
   out += WText::markup(text_, format_);
-  out += "</button>";
 }
 
 }  // namespace webui

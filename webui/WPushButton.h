@@ -2,10 +2,13 @@
 // A button, as Wt's WPushButton, with Bootstrap's classes; the default button is primary.
 // A button with a menu opens it below itself when clicked, and closes it on a second click.
 // A checkable button turns checked or unchecked on each click (drawn pressed, Bootstrap's
-// "active", while checked) and says so by checked() and unChecked().
+// "active", while checked) and says so by checked() and unChecked(). A button with a link
+// is drawn as a link styled as a button, so the browser follows it (in a new window when
+// the link says so).
 
 #include "WFormWidget.h"
 #include "WLink.h"
+#include "web/LinkWatch.h"
 
 #include <memory>
 
@@ -22,6 +25,8 @@ class WPushButton : public WFormWidget {
   void setText(const std::string& text);
   const std::string& text() const { return text_; }
   void setIcon(const WLink& link);
+  void setLink(const WLink& link);
+  const WLink& link() const { return link_; }
   void setDefault(bool enabled);
   bool isDefault() const { return default_; }
   void setMenu(std::unique_ptr<WPopupMenu> menu);
@@ -43,9 +48,14 @@ class WPushButton : public WFormWidget {
   std::string themeClasses() const override;
 
  private:
+  void renderLink(std::string& out) const;
+  void renderContents(std::string& out) const;
+
   std::string text_;
   TextFormat format_ = TextFormat::Plain;
   WLink icon_;
+  WLink link_;
+  LinkWatch linkWatch_;
   bool default_ = false;
   std::unique_ptr<WPopupMenu> menu_;  // drawn at the page's top level, not as a child
   bool opensMenu_ = false;

@@ -3,8 +3,9 @@
 // its URL holds the page and a random key and is served only to that page's browser; a
 // resource added to the server at a path is global. setChanged() bumps the version in
 // the URL, so caches fetch it again. handleRequest runs on an HTTP thread, never on the
-// session's strand, so it must be thread-safe; a subclass' destructor calls
-// beingDeleted() first, which waits for the requests still running.
+// session's strand, so it must be thread-safe (unless the resource takes the session's
+// lock); a subclass' destructor calls beingDeleted() first, which waits for the requests
+// still running.
 
 #include "Http/Request.h"
 #include "Http/Response.h"
@@ -43,6 +44,12 @@ class WResource : public WObject {
   // threads when it stops.
   void setServedOnOwnThread(bool enabled) { servedOnOwnThread_ = enabled; }
   bool servedOnOwnThread() const { return servedOnOwnThread_; }
+  // A private resource whose handler reads the page's widgets runs handleRequest on the
+  // session's strand, queued like an event, and is answered when it ran (503 when the page
+  // stays busy longer than an event may wait). A body source it sets is pulled afterwards on
+  // the I/O thread: it must hold what it needs and never touch the session.
+  void setTakesSessionLock(bool enabled) { takesSessionLock_ = enabled; }
+  bool takesSessionLock() const { return takesSessionLock_; }
   std::string suggestedFileName() const;
 
   // Kit side: runs the request with the headers the resource asks for.
@@ -63,6 +70,7 @@ class WResource : public WObject {
   std::atomic<unsigned> version_{0};
   std::atomic<bool> invalidAfterChanged_{false};
   std::atomic<bool> servedOnOwnThread_{false};
+  std::atomic<bool> takesSessionLock_{false};
   mutable std::mutex nameMutex_;
   std::string fileName_;
   ContentDisposition disposition_ = ContentDisposition::None;

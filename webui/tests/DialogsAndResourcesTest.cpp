@@ -9,6 +9,7 @@
 #include <webui/WMemoryResource.h>
 #include <webui/WPushButton.h>
 #include <webui/WServer.h>
+#include <webui/WText.h>
 #include <webui/WTimer.h>
 #include <webui/web/EventDispatcher.h>
 #include <webui/web/Session.h>
@@ -190,9 +191,41 @@ TEST(ResourceHeaderTest, SuggestedFileNamesAreQuotedSafelyAndKeptExactInTheUtf8F
 }
 
 // A page with a memory and a file resource behind links.
+// Reads the page's text on the strand, then streams it three times from a body source that
+// holds its own copy.
+class PageStateResource : public WResource {
+ public:
+  explicit PageStateResource(const WText* state) : state_(state) { setTakesSessionLock(true); }
+  ~PageStateResource() override { beingDeleted(); }
+  void handleRequest(const Http::Request&, Http::Response& response) override {
+    response.setMimeType("text/plain");
+    if (!WApplication::instance()) return response.setStatus(500);
+    std::string text = state_->text();
+    auto left = std::make_shared<int>(3);
+    response.setBodySource([text, left](std::string& chunk) {
+      if (*left == 0) return false;
+      chunk = text + (--*left > 0 ? "|" : "");
+      return true;
+    });
+  }
+
+ private:
+  const WText* state_;
+};
+
 class ResourcePage : public WApplication {
  public:
   ResourcePage(const WEnvironment& environment, const std::string& file) : WApplication(environment) {
+    auto* state = root()->addNew<WText>("one");
+    locked_ = std::make_shared<PageStateResource>(state);
+    WLink link(locked_);
+    link.setTarget(LinkTarget::NewWindow);
+    auto* download = root()->addNew<WPushButton>("download");
+    download->setObjectName("download");
+    download->setLink(link);
+    auto* next = root()->addNew<WPushButton>("next");
+    next->setObjectName("next");
+    next->clicked().connect([state] { state->setText("two"); });
     memory_ = std::make_shared<WMemoryResource>("text/plain", std::vector<unsigned char>{'h', 'i'});
     root()->addNew<WAnchor>(WLink(memory_), "memory")->setObjectName("memory");
     file_ = std::make_shared<WFileResource>("text/plain", file);
@@ -208,6 +241,7 @@ class ResourcePage : public WApplication {
  private:
   std::shared_ptr<WMemoryResource> memory_;
   std::shared_ptr<WFileResource> file_;
+  std::shared_ptr<PageStateResource> locked_;
 };
 
 class ResourceTest : public ::testing::Test {
@@ -249,6 +283,16 @@ class ResourceTest : public ::testing::Test {
   test::TestResponse fetch(const std::string& path, std::vector<std::string> headers) {
     return test::get(root_ + path, std::move(headers));
   }
+  test::TestResponse click(const Page& page, const std::string& name) {
+    std::smatch match;
+    if (!std::regex_search(page.html, match, std::regex("id=\"([a-z0-9]+)\"[^>]*data-name=\"" + name + "\"")))
+      return {};
+    return test::send({"POST",
+                       root_ + "/_ev",
+                       {"Cookie: " + page.cookie, "X-Webui-Page: " + page.id, "X-Webui-Token: " + page.token,
+                        "X-Webui-Ack: 0", "Content-Type: application/x-www-form-urlencoded"},
+                       "_s=click&_w=" + match[1].str()});
+  }
 
   std::filesystem::path file_ =
       std::filesystem::temp_directory_path() / ("webui_resource_" + std::to_string(::getpid()) + ".txt");
@@ -283,14 +327,7 @@ TEST_F(ResourceTest, APrivateResourceIsServedOnlyToItsPagesBrowserAndFollowsItsV
     }
   }
   // New data: a new version in the URL; the old one is refused once that is asked for.
-  std::smatch match;
-  ASSERT_TRUE(std::regex_search(page.html, match, std::regex("id=\"([a-z0-9]+)\"[^>]*data-name=\"change\"")));
-  test::TestResponse reply =
-      test::send({"POST",
-                  root_ + "/_ev",
-                  {"Cookie: " + page.cookie, "X-Webui-Page: " + page.id, "X-Webui-Token: " + page.token,
-                   "X-Webui-Ack: 0", "Content-Type: application/x-www-form-urlencoded"},
-                  "_s=click&_w=" + match[1].str()});
+  test::TestResponse reply = click(page, "change");
   ASSERT_EQ(reply.status, 200);
   std::string changed = url.substr(0, url.size() - 3) + "1/r";
   EXPECT_THAT(reply.body, HasSubstr("href=\"" + changed + "\""));
@@ -321,6 +358,25 @@ TEST_F(ResourceTest, AFileResourceStreamsTheFileAndAnswers304WhileItsETagHolds) 
   std::string big(3 * WFileResource::kChunkSize + 17, 'x');
   std::ofstream(file_, std::ios::trunc) << big;
   EXPECT_EQ(fetch(url, cookie).body, big);
+}
+
+TEST_F(ResourceTest, AResourceTakingTheSessionLockReadsThePageOnItsStrandAndAButtonLinksToItInANewWindow) {
+  Page page = load();
+  std::smatch match;
+  ASSERT_TRUE(std::regex_search(page.html, match, std::regex("<a [^>]*data-name=\"download\"[^>]*>")));
+  const std::string tag = match[0].str();
+  EXPECT_THAT(tag, HasSubstr("role=\"button\""));
+  EXPECT_THAT(tag, HasSubstr("target=\"_blank\" rel=\"noopener\""));
+  EXPECT_THAT(tag, HasSubstr("class=\"btn btn-secondary"));
+  std::string url = page.link("download");
+  ASSERT_THAT(url, ::testing::MatchesRegex("/_res/" + page.id + "/[A-Za-z0-9_-]+/0/r"));
+  std::vector<std::string> cookie{"Cookie: " + page.cookie};
+  test::TestResponse first = fetch(url, cookie);
+  EXPECT_EQ(first.status, 200);
+  EXPECT_EQ(first.body, "one|one|one");
+  ASSERT_EQ(click(page, "next").status, 200);
+  EXPECT_EQ(fetch(url, cookie).body, "two|two|two");
+  EXPECT_EQ(fetch(url, {"Cookie: " + load().cookie}).status, 403);
 }
 
 }  // namespace

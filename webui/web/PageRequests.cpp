@@ -465,7 +465,33 @@ void PageRequests::serveResource(const std::string& relativePath, const HttpRequ
   WResource* resource = use.get();
   if (!resource || (resource->invalidAfterChanged() && parts[3] != std::to_string(resource->version())))
     return respond(plainAnswer(404, "Not found"));
-  respond(resource->serve(request, WEnvironment(request, config_, config_.deployPrefix(), "/").clientAddress()));
+  const std::string clientAddress = WEnvironment(request, config_, config_.deployPrefix(), "/").clientAddress();
+  if (resource->takesSessionLock()) return serveResourceOnStrand(session, parts[2], request, clientAddress, respond);
+  respond(resource->serve(request, clientAddress));
+}
+
+void PageRequests::serveResourceOnStrand(const std::shared_ptr<Session>& session, const std::string& key,
+                                         const HttpRequest& request, const std::string& clientAddress,
+                                         const HttpHost::Responder& respond) {
+  auto reply = std::make_shared<PendingReply>(respond);
+  bool posted = session->post([session, reply, key, request, clientAddress] {
+    WApplication* app = session->application();
+    if (!app) return reply->answer(pageGone());
+    HttpResponse answer = plainAnswer(404, "Not found");
+    app->runWork([&] {
+      // Found again here: the strand may have removed it while the request waited.
+      ResourceRegistry::Use use = session->resources()->use(key);
+      if (WResource* resource = use.get()) answer = resource->serve(request, clientAddress);
+    });
+    app->finishWork();
+    afterWork(session);
+    reply->answer(std::move(answer));
+  });
+  if (!posted) return reply->answer(pageGone());
+  std::weak_ptr<PendingReply> waiting = reply;
+  reply->setBusyTimer(host_.runAfter(config_.eventWait, [waiting] {
+    if (auto pending = waiting.lock()) pending->answer(plainAnswer(503, "The page is busy"));
+  }));
 }
 
 void PageRequests::afterWork(const std::shared_ptr<Session>& session) {

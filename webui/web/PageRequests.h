@@ -67,6 +67,10 @@ class PageRequests {
   void keepPushAlive(std::weak_ptr<BodyWriter> writer, const std::string& pageId);
   // A private resource (GET _res/<page>/<key>/<version>/<name>), only for the page's browser.
   void serveResource(const std::string& relativePath, const HttpRequest& request, const HttpHost::Responder& respond);
+  // A resource that takes the session's lock: served as strand work, answered when it ran.
+  void serveResourceOnStrand(const std::shared_ptr<Session>& session, const std::string& key,
+                             const HttpRequest& request, const std::string& clientAddress,
+                             const HttpHost::Responder& respond);
   // The page's session when the request carries the browser key that owns it; else the answer is given.
   std::shared_ptr<Session> ownedSession(const HttpRequest& request, const std::string& pageId, bool checkOrigin,
                                         const HttpHost::Responder& respond);

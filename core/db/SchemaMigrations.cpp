@@ -357,6 +357,17 @@ SchemaMigration DataTemplateInstances() {
           }};
 }
 
+// The report builder's saved views: one name per owner, so that the name check and the insert
+// are one statement.
+SchemaMigration ReportViews() {
+  return {16,
+          "report builder: saved views",
+          {
+              "CREATE TABLE qmv_report_views (id_view TEXT PRIMARY KEY, id_user TEXT NOT NULL, name TEXT NOT NULL, "
+              "view_xml TEXT, created {TIMESTAMP}, UNIQUE (id_user, name))",
+          }};
+}
+
 }  // namespace
 
 const std::vector<SchemaMigration>& SchemaMigrations() {
@@ -365,6 +376,7 @@ const std::vector<SchemaMigration>& SchemaMigrations() {
       ClaimOwners(),        SpreadsheetMapping(),  SystemAccountAndEntities(),
       DataTemplates(),      JobBatchCounters(),    EventTrack(),
       BatchCountersById(),  ActivityWithObjects(), LabelPatterns(),
-      TypeCheckOutHolder(), MailImport(),          DataTemplateInstances()};
+      TypeCheckOutHolder(), MailImport(),          DataTemplateInstances(),
+      ReportViews()};
   return migrations;
 }

@@ -37,12 +37,12 @@ bool show_input_text_dialog(const std::string& title, const std::string& label, 
   edit->keyWentUp().connect(
       edit->bindSafe([edit, accept] { accept->setDisabled(edit->validate() != webui::ValidationState::Valid); }));
   accept->clicked().connect(raw->bindSafe([raw, edit] {
-    if (edit->validate() != webui::ValidationState::Invalid) raw->accept();
+    if (edit->validate() == webui::ValidationState::Valid) raw->accept();
   }));
   cancel->clicked().connect(raw->bindSafe([raw] { raw->reject(); }));
   content.escapePressed().connect(raw->bindSafe([raw] { raw->reject(); }));
   content.enterPressed().connect(raw->bindSafe([raw, edit] {
-    if (edit->validate() != webui::ValidationState::Invalid) raw->accept();
+    if (edit->validate() == webui::ValidationState::Valid) raw->accept();
   }));
   if (dialog->exec() != webui::DialogCode::Accepted) return false;
   value = edit->text();

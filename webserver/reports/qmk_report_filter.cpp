@@ -6,6 +6,8 @@
 #include <core/db/qmk_recordset.h>
 
 #include <array>
+#include <ctime>
+#include <optional>
 
 namespace {
 
@@ -174,6 +176,80 @@ qmk_report_statement qmk_report_select(const qmk_report_filter& filter, const Db
     statement.values.emplace_back(offset);
   }
   return statement;
+}
+
+qmk_report_statement qmk_report_select_after(const qmk_report_filter& filter, const DbDialect& dialect, int sort_column,
+                                             bool descending, int rows, const qmk_report_mark* after) {
+  qmk_report_statement statement = qmk_report_where(filter);
+  const std::string direction = descending ? " DESC" : " ASC";
+  const std::string beyond = descending ? " < ?" : " > ?";
+  const char* key = sort_column == 0 ? "COALESCE(name, '')" : sort_column == 1 ? "logdate" : nullptr;
+  if (after) {
+    const std::string where = statement.sql.empty() ? " WHERE " : " WHERE (" + statement.sql.substr(7) + ") AND ";
+    if (key) {
+      statement.sql = where + "(" + key + beyond + " OR (" + key + " = ? AND id" + beyond + "))";
+      for (int i = 0; i < 2; ++i) {
+        if (sort_column == 0)
+          statement.values.emplace_back(after->name);
+        else
+          statement.values.emplace_back(after->logdate);
+      }
+    } else {
+      statement.sql = where + "id > ?";
+    }
+    statement.values.emplace_back(after->id);
+  }
+  const std::string order =
+      key ? std::string(" ORDER BY ") + key + direction + ", id" + direction : std::string(" ORDER BY id ASC");
+  statement.sql = std::string("SELECT *") + kSource + statement.sql + order + dialect.Limit(rows);
+  return statement;
+}
+
+namespace {
+
+// The job, batch and document-type names of a record, by its object type.
+struct ObjectNames {
+  const char* type;
+  const char* job;
+  const char* batch;
+  const char* doctype;
+};
+constexpr ObjectNames kObjectNames[] = {
+    {"job", "job_name", nullptr, nullptr},
+    {"batch", "batches_jobname", "batch_name", nullptr},
+    {"document", "doc_jobname", "doc_batchname", nullptr},
+    {"document_type", "doctypes_jobname", nullptr, "doctypes_name"},
+};
+
+std::string FormatDate(const std::optional<std::tm>& date) {
+  if (!date) return "";
+  char text[32];
+  std::strftime(text, sizeof text, "%Y/%m/%d %H:%M:%S", &*date);
+  return text;
+}
+
+}  // namespace
+
+std::vector<std::string> qmk_report_row_texts(const qmk_recordset& query) {
+  const std::string type = query.get_val_string("to_obj_type");
+  std::string names[3];
+  for (const auto& object : kObjectNames)
+    if (type == object.type) {
+      const char* columns[3] = {object.job, object.batch, object.doctype};
+      for (int i = 0; i < 3; ++i)
+        if (columns[i]) names[i] = query.get_val_string(columns[i]);
+    }
+  return {query.get_val_string("name"),
+          FormatDate(query.get_val_date("logdate")),
+          query.get_val_string("activity"),
+          names[0],
+          names[1],
+          names[2],
+          query.get_val_string("Description"),
+          query.get_val_string("code"),
+          query.get_val_string("seconds"),
+          type,
+          query.get_val_string("to_obj_id")};
 }
 
 int qmk_report_chart_scale(qmk_report_period period, int scale) {

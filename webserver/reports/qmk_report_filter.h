@@ -57,6 +57,20 @@ std::string qmk_report_order(int sort_column, bool descending);
 qmk_report_statement qmk_report_select(const qmk_report_filter& filter, const DbDialect& dialect, int sort_column,
                                        bool descending, int rows = 0, long long offset = 0);
 
+// Where a download stands: the last record written.
+struct qmk_report_mark {
+  std::string name;  // "" for a record without a user's name
+  std::tm logdate{};
+  long long id = 0;
+};
+
+// One piece of a download: at most `rows` of the matching records after `after` (from the
+// first when null), in the order of qmk_report_order but for names, which sort as "" when
+// missing; so the pieces follow each other without repeats or gaps, and no result stays open
+// between them.
+qmk_report_statement qmk_report_select_after(const qmk_report_filter& filter, const DbDialect& dialect, int sort_column,
+                                             bool descending, int rows, const qmk_report_mark* after);
+
 // The chart's time buckets.
 enum class qmk_report_granularity { Hour, Day, Week, Month };
 
@@ -75,6 +89,11 @@ qmk_report_granularity qmk_report_granularity_of(int scale, int mode);
 // in time order.
 qmk_report_statement qmk_report_chart(const qmk_report_filter& filter, const DbDialect& dialect,
                                       qmk_report_granularity granularity);
+
+// The report's eleven columns of the query's current record, as the table and the download
+// show them: user, date ("%Y/%m/%d %H:%M:%S"), activity, the job, batch and document-type
+// names by the object type (compared exactly), description, code, seconds, object type and id.
+std::vector<std::string> qmk_report_row_texts(const qmk_recordset& query);
 
 // Adds the statement's values to the query in their order (for its "?" markers).
 void qmk_report_bind(qmk_recordset& query, const qmk_report_statement& statement);

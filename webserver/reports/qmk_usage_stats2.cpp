@@ -62,6 +62,7 @@ qmk_usage_stats2::qmk_usage_stats2()
 }
 
 qmk_usage_stats2::~qmk_usage_stats2() {
+  ForgetDownloads();
   if (!built_ || !qmk_app::instance()) return;
   auto collapsed = [](const webui::WPanel* panel) { return std::string(panel->isCollapsed() ? "1" : "0"); };
   User().save_params({{kPeriodsCollapse, collapsed(periods_panel)},
@@ -90,16 +91,25 @@ std::unique_ptr<webui::WToolBar> qmk_usage_stats2::ToolBar() {
   auto menu = std::make_unique<webui::WPopupMenu>();
   views_menu = menu.get();
   AddViewItem(*views_menu, "report_view_save", "Salvar cambios en la vista",
-              "qmv/icons_o/16X16/table_selection_block.png");
+              "qmv/icons_o/16X16/table_selection_block.png")
+      ->triggered()
+      .connect(bindSafe(&qmk_usage_stats2::Handle_SaveView));
   AddViewItem(*views_menu, "report_view_save_as", "Salvar como nueva vista",
-              "qmv/icons_o/16X16/table_selection_block.png");
-  AddViewItem(*views_menu, "report_view_delete", "Borrar vista actual", "qmv/icons_o/16X16/delete.png");
+              "qmv/icons_o/16X16/table_selection_block.png")
+      ->triggered()
+      .connect(bindSafe(&qmk_usage_stats2::Handle_SaveViewAs));
+  AddViewItem(*views_menu, "report_view_delete", "Borrar vista actual", "qmv/icons_o/16X16/delete.png")
+      ->triggered()
+      .connect(bindSafe(&qmk_usage_stats2::Handle_DeleteView));
   views_menu->addSeparator();
   split->setMenu(std::move(menu));
-  views_button = bar->addWidget(std::move(split));
+  views_button = split.get();
+  PopulateViews();
+  bar->addWidget(std::move(split));
   // The action button opens the menu as the arrow does.
   views_button->actionButton()->clicked().connect(bindSafe([this] { views_menu->popup(views_button); }));
   if (current_view_id.empty()) views_button->actionButton()->setText(Loc("Nueva vista"));
+  AddDownloadButtons(*bar);
   return bar;
 }
 
@@ -187,8 +197,7 @@ int qmk_usage_stats2::CreateAppView(webui::WVBoxLayout* root) {
   page->addLayout(std::move(body), 1);
   root->addLayout(std::move(page), 1);
   built_ = true;
-  PopulateActivity();
-  PopulateChart();
+  select_view(std::string(current_view_id));
   return 1;
 }
 

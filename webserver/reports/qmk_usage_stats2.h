@@ -3,10 +3,13 @@
 // (period, jobs, object types, users, activities) narrow the activity log; the matching
 // records show in a table read page by page as it scrolls (each page one bounded query,
 // nothing kept open between requests), with a summary line under it, and their totals over
-// time in a small table beside a line chart. Every handler first checks that the signed-in
-// user is still an active administrator. The filter is composed by qmk_report_filter.
+// time in a small table beside a line chart. The panels' state can be kept as the user's named
+// views; administrators download the records and the totals as CSV files. Every handler (and
+// every download) first checks that the signed-in user is still an active administrator. The
+// filter is composed by qmk_report_filter.
 
 #include "qmk_report_filter.h"
+#include "qmk_report_view_doc.h"
 
 #include <webserver/session/qmk_screen.h>
 
@@ -19,6 +22,9 @@
 #include <vector>
 
 namespace webui {
+namespace Http {
+class Response;
+}
 class WButtonGroup;
 class WCheckBox;
 class WContainerWidget;
@@ -27,8 +33,10 @@ class WLength;
 class WMouseEvent;
 class WPanel;
 class WPopupMenu;
+class WMenuItem;
 class WPushButton;
 class WRadioButton;
+class WResource;
 class WScrollEvent;
 class WSplitButton;
 class WStandardItemModel;
@@ -42,6 +50,7 @@ class WCartesianChart;
 }  // namespace webui
 
 class qmv_user;
+class qmk_report_views;
 
 class qmk_usage_stats2 : public qmk_screen, public webui::WObject {
  public:
@@ -76,6 +85,27 @@ class qmk_usage_stats2 : public qmk_screen, public webui::WObject {
 
   // The filter as the panels show it, dated now.
   qmk_report_filter CurrentFilter() const;
+
+  // Saved views: the menu's entries of the user's views, making one current (empty: none)
+  // and running the report, and storing, overwriting or deleting one.
+  void PopulateViews();
+  int select_view(const std::string& id);
+  int save_view_as();
+  int update_view();
+  int delete_current_view();
+  // 1 when there is nothing to load or the view was written onto the panels.
+  int load_current_view_fromXML();
+  std::string current_view_toXML() const;
+  void Handle_SaveView();
+  void Handle_SaveViewAs();
+  void Handle_DeleteView();
+
+  // Downloads (run on the page's strand): false, with a 403 answer, unless the signed-in user
+  // is still an active administrator; else names the file from the pattern and the local time.
+  bool StartDownload(webui::WResource& resource, const char* pattern, webui::Http::Response& response);
+  // The records as the panels stand, streamed; 0 when only the header is written.
+  int write_report_csv(webui::Http::Response& response);
+  int write_totals_csv(webui::Http::Response& response);
 
  private:
   // One list panel: its table, its parameters' stem ("varn_Report_Jobs") and whether its
@@ -112,6 +142,16 @@ class qmk_usage_stats2 : public qmk_screen, public webui::WObject {
                   qmk_report_granularity granularity, const qmk_report_filter& filter);
   void BuildChart(qmk_report_granularity granularity);
   qmv_user& User() const;
+  std::map<std::string, std::string> ChosenActivities(const qmk_report_filter& filter) const;
+  qmk_report_views Views() const;
+  webui::WMenuItem* AddViewEntry(const std::string& id, const std::string& name);
+  std::vector<webui::WMenuItem*> ViewEntries() const;
+  static qmk_report_view_state::List ViewList(const ListPanel& list);
+  void ApplyPeriod(const qmk_report_view_state& state);
+  static void ApplyList(ListPanel& list, const qmk_report_view_state::List& state);
+  void AddDownloadButtons(webui::WToolBar& bar);
+  webui::WPushButton* AddDownloadButton(webui::WToolBar& bar, int number, std::shared_ptr<webui::WResource> resource);
+  void ForgetDownloads();
 
   std::map<std::string, std::string> selected_activities;
   int chart_scale = 3;
@@ -120,6 +160,8 @@ class qmk_usage_stats2 : public qmk_screen, public webui::WObject {
   webui::WTableView* report_view = nullptr;
   webui::WTableView* totals_view = nullptr;
   webui::Chart::WCartesianChart* chart = nullptr;
+  webui::WPushButton* download_report_button = nullptr;
+  webui::WPushButton* download_totals_button = nullptr;
   std::shared_ptr<webui::WStandardItemModel> totals_model;
   int page_size = 70;
   webui::WPanel* periods_panel = nullptr;
@@ -151,5 +193,7 @@ class qmk_usage_stats2 : public qmk_screen, public webui::WObject {
     bool more = false;
   };
   Paging paging_;
+  std::shared_ptr<webui::WResource> report_download;
+  std::shared_ptr<webui::WResource> totals_download;
   bool built_ = false;
 };

@@ -45,27 +45,6 @@ constexpr Header kHeaders[kColumns] = {
     {"Obj id", false},
 };
 
-// The job, batch and document-type names of a record, by its object type.
-struct ObjectNames {
-  const char* type;
-  const char* job;
-  const char* batch;
-  const char* doctype;
-};
-constexpr ObjectNames kObjectNames[] = {
-    {"job", "job_name", nullptr, nullptr},
-    {"batch", "batches_jobname", "batch_name", nullptr},
-    {"document", "doc_jobname", "doc_batchname", nullptr},
-    {"document_type", "doctypes_jobname", nullptr, "doctypes_name"},
-};
-
-std::string FormatDate(const std::optional<std::tm>& date) {
-  if (!date) return "";
-  char text[32];
-  std::strftime(text, sizeof text, "%Y/%m/%d %H:%M:%S", &*date);
-  return text;
-}
-
 std::unique_ptr<webui::WStandardItem> Cell(const std::string& text) {
   return std::make_unique<webui::WStandardItem>(text);
 }
@@ -111,12 +90,7 @@ int qmk_usage_stats2::PopulateDatabaseActivity() {
   ReadSort();
   const qmk_report_filter filter = CurrentFilter();
   chart_scale = qmk_report_chart_scale(filter.period, chart_scale);
-  selected_activities.clear();
-  for (int row = 1; row < activity.table->rowCount(); ++row)
-    if (filter.activities.all || RowBox(activity, row)->isChecked()) {
-      const std::string name = RowKey(activity, row);
-      selected_activities[name] = name;
-    }
+  selected_activities = ChosenActivities(filter);
   try {
     const qmk_report_statement count = qmk_report_count(filter);
     qmk_recordset query(App().client());
@@ -135,6 +109,16 @@ int qmk_usage_stats2::PopulateDatabaseActivity() {
   paging_.more = true;
   AddOnePage();
   return 1;
+}
+
+std::map<std::string, std::string> qmk_usage_stats2::ChosenActivities(const qmk_report_filter& filter) const {
+  std::map<std::string, std::string> chosen;
+  for (int row = 1; row < activity.table->rowCount(); ++row)
+    if (filter.activities.all || RowBox(activity, row)->isChecked()) {
+      const std::string name = RowKey(activity, row);
+      chosen[name] = name;
+    }
+  return chosen;
 }
 
 std::string qmk_usage_stats2::ListLabel(const char* word, const ListPanel& list, const char* all) const {
@@ -174,24 +158,8 @@ void qmk_usage_stats2::ReadPage() {
   if (!query.do_select(page.sql)) throw std::runtime_error(query.last_error());
   int added = 0;
   for (; !query.is_eof() && added < page_size; query.move_next(), ++added) {
-    const std::string type = query.get_val_string("to_obj_type");
-    std::string names[3];
-    for (const auto& object : kObjectNames)
-      if (type == object.type) {
-        const char* columns[3] = {object.job, object.batch, object.doctype};
-        for (int i = 0; i < 3; ++i)
-          if (columns[i]) names[i] = query.get_val_string(columns[i]);
-      }
     webui::WStandardItem::Items row;
-    row.push_back(Cell(query.get_val_string("name")));
-    row.push_back(Cell(FormatDate(query.get_val_date("logdate"))));
-    row.push_back(Cell(query.get_val_string("activity")));
-    for (const auto& name : names) row.push_back(Cell(name));
-    row.push_back(Cell(query.get_val_string("Description")));
-    row.push_back(Cell(query.get_val_string("code")));
-    row.push_back(Cell(query.get_val_string("seconds")));
-    row.push_back(Cell(type));
-    row.push_back(Cell(query.get_val_string("to_obj_id")));
+    for (const std::string& text : qmk_report_row_texts(query)) row.push_back(Cell(text));
     report_model->appendRow(std::move(row));
   }
   paging_.offset += added;

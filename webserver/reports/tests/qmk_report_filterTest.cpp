@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 
 namespace {
 
@@ -268,6 +269,38 @@ TEST_P(ReportFilterEngineTest, PagesFollowTheOrderWithoutRepeatsOrGaps) {
   ASSERT_EQ(whole.size(), 8u);
   EXPECT_EQ(whole.front().substr(0, 4), "ana/");
   EXPECT_EQ(whole.back().substr(0, 4), "bea/");
+}
+
+TEST_P(ReportFilterEngineTest, DownloadPiecesFollowEachOrderWithoutRepeatsOrGaps) {
+  // A record without a user's name and two with the same date.
+  qmk_recordset extra(*client_);
+  ASSERT_GE(extra.do_execute("INSERT INTO qmv_user_activity (logdate, id_usr, activity, code, seconds) VALUES "
+                             "('2026-03-17 15:00:00', 'gone', 'UserLogon', 5, 1)"),
+            0)
+      << extra.last_error();
+  const DbDialect dialect = client_->db().dialect();
+  const qmk_report_filter filter = FilterOf(Cases()[0]);
+  for (int column : {0, 1, 4})
+    for (bool descending : {false, true}) {
+      SCOPED_TRACE(std::to_string(column) + (descending ? " descending" : " ascending"));
+      std::vector<std::string> whole, pieces;
+      for (const auto& row : Rows(qmk_report_select_after(filter, dialect, column, descending, 100, nullptr), {"id"}))
+        whole.push_back(row[0]);
+      std::optional<qmk_report_mark> mark;
+      for (int piece = 0; piece < 5; ++piece) {
+        qmk_recordset query(*client_);
+        const qmk_report_statement statement =
+            qmk_report_select_after(filter, dialect, column, descending, 2, mark ? &*mark : nullptr);
+        qmk_report_bind(query, statement);
+        ASSERT_TRUE(query.do_select(statement.sql)) << query.last_error();
+        for (; !query.is_eof(); query.move_next()) {
+          pieces.push_back(query.get_val_string("id"));
+          mark = qmk_report_mark{query.get_val_string("name"), *query.get_val_date("logdate"), query.get_val_int("id")};
+        }
+      }
+      EXPECT_EQ(whole.size(), 9u);
+      EXPECT_EQ(pieces, whole);
+    }
 }
 
 TEST_P(ReportFilterEngineTest, BucketsStartOnTheirDayMondayOrFirstOfTheMonth) {

@@ -55,6 +55,24 @@ std::vector<C_Varnex_Job::Module> ReadModules(const pugi::xml_node& parent, cons
   return modules;
 }
 
+// The job's own module list as <job_modules><module progid="…" active="true">config</module>…</job_modules>.
+void WriteJobModules(pugi::xml_node parent, const std::vector<C_Varnex_Job::JobModule>& modules) {
+  pugi::xml_node node = parent.append_child("job_modules");
+  for (const auto& module : modules) {
+    pugi::xml_node m = node.append_child("module");
+    m.append_attribute("progid") = module.progid.c_str();
+    m.append_attribute("active") = module.active.c_str();
+    m.text() = module.config.c_str();
+  }
+}
+
+std::vector<C_Varnex_Job::JobModule> ReadJobModules(const pugi::xml_node& parent) {
+  std::vector<C_Varnex_Job::JobModule> modules;
+  for (pugi::xml_node m : parent.child("job_modules").children("module"))
+    modules.push_back({m.attribute("progid").value(), m.text().get(), m.attribute("active").value()});
+  return modules;
+}
+
 // The override set as <overrides><p n="name">value</p>…</overrides>, in its order.
 void WriteOverrides(pugi::xml_node parent, const varn_gparams& overrides) {
   pugi::xml_node node = parent.append_child("overrides");
@@ -328,7 +346,9 @@ const std::vector<std::pair<const char*, std::string C_Varnex_Job::*>>& C_Varnex
       {"job_types_onnewtype_status", &C_Varnex_Job::job_types_onnewtype_status},
       {"job_masterkey_onnotdetected", &C_Varnex_Job::job_masterkey_onnotdetected},
       {"task_OnExportBegin_cfg", &C_Varnex_Job::task_OnExportBegin_cfg},
-      {"task_OnExportFinish_cfg", &C_Varnex_Job::task_OnExportFinish_cfg}};
+      {"task_OnExportFinish_cfg", &C_Varnex_Job::task_OnExportFinish_cfg},
+      {"batch_basename", &C_Varnex_Job::batch_basename},
+      {"new_module_config", &C_Varnex_Job::new_module_config}};
   return members;
 }
 
@@ -376,6 +396,7 @@ void C_Varnex_Job::WriteConfig() const {
   WriteFieldList(root.append_child("fields"));
   WriteModules(root, "converters", converters);
   WriteModules(root, "outputs", output_modules);
+  WriteJobModules(root, job_modules);
   WriteActionsAndLinks(root);
   WriteTriggerList(root.append_child("triggers"), triggers);
   WriteXmlFields(root.append_child("settings"), "p", settings);
@@ -441,6 +462,7 @@ void C_Varnex_Job::ReadConfig() {
   }
   converters = ReadModules(root, "converters");
   output_modules = ReadModules(root, "outputs");
+  job_modules = ReadJobModules(root);
   custom_actions.clear();
   for (pugi::xml_node a : root.child("actions").children("action"))
     custom_actions.push_back({a.attribute("caption").value(), a.attribute("tooltip").value(), a.text().get()});
@@ -454,6 +476,12 @@ void C_Varnex_Job::ReadConfig() {
   ReadXmlFields(root.child("settings"), "p", settings);
   overrides = ReadOverrides(root);
   separation = JobSeparation::FromSettings(settings);
+}
+
+C_Varnex_Job::JobModule* C_Varnex_Job::FindJobModule(const std::string& progid) {
+  for (auto& module : job_modules)
+    if (module.progid == progid) return &module;
+  return nullptr;
 }
 
 long long C_Varnex_Job::get_batch_current() {

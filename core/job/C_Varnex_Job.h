@@ -34,6 +34,14 @@ class C_Varnex_Job {
   struct CustomAction {
     std::string caption, tooltip, script;
   };
+  // A module of the job's own module list (the blank-page detection "Varn_blankpage.VarnBlankPage",
+  // …): its programmatic identifier, its configuration text and whether it runs ("true" or
+  // "false", kept as written).
+  struct JobModule {
+    std::string progid;
+    std::string config;
+    std::string active = "true";
+  };
   // A database link of the job: its name and the outside table it fills.
   struct DbLink {
     std::string name, target;
@@ -219,6 +227,16 @@ class C_Varnex_Job {
   varn_gparams overrides;
   // The separation of an intake's pages into documents, read from the settings at load.
   JobSeparation separation;
+  // Writes `separation` into the settings, which keep it with the job at the next Save.
+  void KeepSeparation() { separation.ToSettings(settings); }
+  // The base name the job configuration gives new batches ("" when none).
+  std::string batch_basename;
+  // The job's module list (job_config.xml `job_modules/module`), and the configuration text
+  // given to a module when it is added.
+  std::vector<JobModule> job_modules;
+  std::string new_module_config;
+  // The first module of the list with exactly that identifier; null when there is none.
+  JobModule* FindJobModule(const std::string& progid);
   // Post-classification checks the documents' user fields again (UserFields_Rebuild).
   int rebuild_user_fields = 1;
 

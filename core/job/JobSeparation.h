@@ -15,12 +15,20 @@ struct JobSeparation {
   int every_n_pages = 0;
   int num_pages = 0;
   int patch_code_1 = 0;
+  // The patch code kind that separates: 0 to 4 for "Patch 1" … "Patch 4" and "Patch T".
+  int patch_type = 0;
   int each_file = 0;
   int blank_page = 0;
   int barcode = 0;
   int patch_code_2 = 0;
 
   static JobSeparation FromSettings(const std::map<std::string, std::string>& settings);
+  // Writes the flags, n and the patch kind into the settings FromSettings reads.
+  void ToSettings(std::map<std::string, std::string>& settings) const;
+  // Chooses one way of the three the job configuration offers (manual, every n pages, patch
+  // code): it on, the other two and the three further flags off.
+  enum class Mode { manual, every_n_pages, patch_code };
+  void Choose(Mode mode);
   // The user's choices for the job (user parameters job name + "_split_batch_pages_…"),
   // defaulting to these flags. A choice of manual, every n pages or patch code clears the
   // three further flags.

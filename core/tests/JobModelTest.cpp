@@ -102,6 +102,60 @@ TEST_P(JobModelTest, SidePanelModulesAreAddedOnceRemovedAndKeptWithTheJob) {
   EXPECT_EQ(loaded.xpanels, (std::vector<std::string>{"Cvarn_xdbPanel.1", "varn_xaccgridPanel.2"}));
 }
 
+TEST_P(JobModelTest, InputMembersBatchNameSeparationAndModulesAreKeptWithTheJob) {
+  auto owned = LoadedJob();
+  C_Varnex_Job& job = *owned;
+  EXPECT_EQ(job.FindJobModule("Varn_blankpage.VarnBlankPage"), nullptr);
+  job.batch_basename = "Facturas_%job_batch_counter%";
+  job.new_module_config = "<?xml version=\"1.0\"?><Varn_blankpage><action>newdoc_next</action></Varn_blankpage>";
+  job.job_modules.push_back({"Otro.Modulo", "<a/>", "false"});
+  job.job_modules.push_back({"Varn_blankpage.VarnBlankPage", job.new_module_config, "true"});
+  job.separation.blank_page = job.separation.barcode = job.separation.patch_code_2 = 1;
+  job.separation.Choose(JobSeparation::Mode::patch_code);
+  job.separation.patch_type = 4;
+  job.separation.num_pages = 12;
+  job.separation.each_file = 1;
+  job.KeepSeparation();
+  ASSERT_TRUE(job.Save(0));
+
+  C_Varnex_Job loaded(*client_, 0);
+  ASSERT_TRUE(loaded.Load(kJob, "", 0, 0));
+  EXPECT_EQ(loaded.batch_basename, "Facturas_%job_batch_counter%");
+  EXPECT_EQ(loaded.new_module_config, job.new_module_config);
+  ASSERT_EQ(loaded.job_modules.size(), 2u);
+  EXPECT_EQ(loaded.job_modules[0].active, "false");
+  C_Varnex_Job::JobModule* blank = loaded.FindJobModule("Varn_blankpage.VarnBlankPage");
+  ASSERT_NE(blank, nullptr);
+  EXPECT_EQ(blank->config, job.new_module_config);
+  EXPECT_EQ(blank->active, "true");
+  EXPECT_EQ(loaded.FindJobModule("varn_blankpage.VarnBlankPage"), nullptr) << "identifiers compare exactly";
+  const JobSeparation& kept = loaded.separation;
+  EXPECT_EQ(std::vector<int>({kept.manual, kept.every_n_pages, kept.patch_code_1, kept.blank_page, kept.barcode,
+                              kept.patch_code_2, kept.patch_type, kept.num_pages, kept.each_file}),
+            std::vector<int>({0, 0, 1, 0, 0, 0, 4, 12, 1}));
+}
+
+TEST(JobSeparationChoice, EachModeTurnsTheOthersAndTheFurtherFlagsOff) {
+  const struct {
+    JobSeparation::Mode mode;
+    std::vector<int> flags;  // manual, every n pages, patch code
+  } cases[] = {{JobSeparation::Mode::manual, {1, 0, 0}},
+               {JobSeparation::Mode::every_n_pages, {0, 1, 0}},
+               {JobSeparation::Mode::patch_code, {0, 0, 1}}};
+  for (const auto& c : cases) {
+    JobSeparation separation;
+    separation.manual = separation.every_n_pages = separation.patch_code_1 = 1;
+    separation.blank_page = separation.barcode = separation.patch_code_2 = separation.each_file = 1;
+    separation.Choose(c.mode);
+    EXPECT_EQ(std::vector<int>({separation.manual, separation.every_n_pages, separation.patch_code_1}), c.flags);
+    EXPECT_EQ(separation.blank_page + separation.barcode + separation.patch_code_2, 0);
+    EXPECT_EQ(separation.each_file, 1) << "separating at each file is not one of the modes";
+  }
+  // A patch kind outside the five reads as the first.
+  EXPECT_EQ(JobSeparation::FromSettings({{"split_patchcode_type", "7"}}).patch_type, 0);
+  EXPECT_EQ(JobSeparation::FromSettings({{"split_patchcode_type", "3"}}).patch_type, 3);
+}
+
 TEST_P(JobModelTest, TypeDetectionAndProcessingOptionsAreKeptWithTheJob) {
   const std::pair<int C_Varnex_Job::*, int> numbers[] = {
       {&C_Varnex_Job::type_detection_active, 1},

@@ -10,14 +10,23 @@
 //     the pages must show as they are: steps "XGRIDREAD;CROP;FOO", precision 7, confidence 5,
 //     post-processing off with both its exclusions on, the administrator's mail overridden, and
 //     the job parameters input_allows_deleteonindexview "2", input_view_gridonopen "yes",
-//     input_view_gobackonlinks "1" and OnBatchProcessed_RecipientsActive "1"); prints the job
-//     key "NAME@id"
+//     input_view_gobackonlinks "1" and OnBatchProcessed_RecipientsActive "1"), or "input"
+//     (linked, with the input page's stored values: input_allow_create_batches "01",
+//     split_user_override "01", hotfolder_opt_imageextraction "extract", the older
+//     hotfolder_SaveOriginalPDF "0", job_force_pdf_import_opts/save_original_pdf "1",
+//     job_force_pdf_import_opts/extract_mode "other", a base name for new batches and
+//     separation every 7 pages); prints the job key "NAME@id"
+//   varn_session_testdata imap NAME JOB USER           stores the IMAP account NAME of the job
+//     folder JOB (server "imap.example.test", mailbox check off for a USER starting "off")
+//   varn_session_testdata members JOB                  prints the input members of the job
+//     folder JOB as "name=value" lines
 
 #include <core/client/_varn_core_init.h>
 #include <core/client/varn_client.h>
 #include <core/job/C_Varnex_Job.h>
 #include <core/job/qmk_job.h>
 #include <core/job/varn_user_field_info.h>
+#include <core/mail/qmk_imap_cfg.h>
 #include <core/users/qmk_acc_actions.h>
 #include <core/users/qmv_user.h>
 
@@ -91,6 +100,25 @@ bool StoreOddParams(varn_client& client, const std::string& job_id) {
   return true;
 }
 
+void AddInputValues(C_Varnex_Job& job) {
+  job.batch_basename = "Lote_%job_batch_counter%";
+  job.separation.Choose(JobSeparation::Mode::every_n_pages);
+  job.separation.num_pages = 7;
+  job.KeepSeparation();
+}
+
+bool StoreInputParams(varn_client& client, const std::string& job_id) {
+  const std::pair<const char*, const char*> params[] = {{"input_allow_create_batches", "01"},
+                                                        {"split_user_override", "01"},
+                                                        {"hotfolder_opt_imageextraction", "extract"},
+                                                        {"hotfolder_SaveOriginalPDF", "0"},
+                                                        {"job_force_pdf_import_opts/save_original_pdf", "1"},
+                                                        {"job_force_pdf_import_opts/extract_mode", "other"}};
+  for (const auto& [key, value] : params)
+    if (!qmk_job::set_param(client, job_id, key, value)) return false;
+  return true;
+}
+
 int CreateJob(varn_client& client, const std::vector<std::string>& args) {
   C_Varnex_Job job(client, 0);
   job.basedir = args[0];
@@ -99,11 +127,46 @@ int CreateJob(varn_client& client, const std::vector<std::string>& args) {
   if (args[2] == "fields") AddFieldsAndTables(job);
   if (args[2] == "masterkey") AddMasterKey(job);
   if (args[2] == "odd") AddOddValues(job);
+  if (args[2] == "input") AddInputValues(job);
   if (!job.Save(0)) return 1;
   if (args[2] == "odd" && !StoreOddParams(client, job.GetGuid())) return 1;
+  if (args[2] == "input" && !StoreInputParams(client, job.GetGuid())) return 1;
   if (args[2] == "unlinked" && !qmk_job::unlink_job_to_varnex(client, job.GetGuid())) return 1;
   if (args[2] == "broken") std::ofstream(job.GetJobConfigDir() + "/" + C_Varnex_Job::kConfigFileName) << "<varn_job";
   std::cout << job.Name << "@" << job.GetGuid() << std::endl;
+  return 0;
+}
+
+int CreateImapAccount(varn_client& client, const std::vector<std::string>& args) {
+  C_Varnex_Job job(client, 0);
+  if (!job.Load(args[1], "", 0, 0)) return 1;
+  qmk_imap_cfg cfg(client);
+  cfg.job_guid = job.GetGuid();
+  cfg.server = "imap.example.test";
+  cfg.cfguser = args[2];
+  cfg.password = "secret";
+  cfg.active = args[2].rfind("off", 0) == 0 ? 0 : 1;
+  return cfg.toXml(args[0]) ? 0 : 1;
+}
+
+int PrintInputMembers(varn_client& client, const std::string& folder) {
+  C_Varnex_Job job(client, 0);
+  if (!job.Load(folder, "", 0, 0)) return 1;
+  const JobSeparation& s = job.separation;
+  std::cout << "batch_basename=" << job.batch_basename << "\nmanual=" << s.manual
+            << "\nevery_n_pages=" << s.every_n_pages << "\nnum_pages=" << s.num_pages
+            << "\npatch_code=" << s.patch_code_1 << "\npatch_type=" << s.patch_type << "\neach_file=" << s.each_file
+            << "\nfurther=" << s.blank_page + s.barcode + s.patch_code_2
+            << "\nnew_module_config=" << job.new_module_config << "\n";
+  for (const auto& module : job.job_modules)
+    std::cout << "module=" << module.progid << " " << module.active << " " << module.config << "\n";
+  return 0;
+}
+
+// The number of arguments each command takes after its name.
+size_t ArgumentCount(const std::string& command) {
+  if (command == "user" || command == "acc" || command == "job" || command == "imap") return 3;
+  if (command == "members") return 1;
   return 0;
 }
 
@@ -111,9 +174,10 @@ int CreateJob(varn_client& client, const std::vector<std::string>& args) {
 
 int main(int argc, char* argv[]) {
   const std::vector<std::string> args(argv + 1, argv + argc);
-  if (args.size() != 4 || (args[0] != "user" && args[0] != "acc" && args[0] != "job")) {
+  if (args.empty() || ArgumentCount(args[0]) == 0 || args.size() != ArgumentCount(args[0]) + 1) {
     std::cerr << "usage: varn_session_testdata user NAME PASSWORD TYPE | acc ACTION USER OBJECT_KEY"
-                 " | job NAME DESCRIPTION linked|unlinked|broken|fields|masterkey|odd"
+                 " | job NAME DESCRIPTION linked|unlinked|broken|fields|masterkey|odd|input"
+                 " | imap NAME JOB USER | members JOB"
               << std::endl;
     return 2;
   }
@@ -122,5 +186,7 @@ int main(int argc, char* argv[]) {
   if (!ConnectTestClient(client, "varn_session_testdata")) return 1;
   const std::vector<std::string> rest(args.begin() + 1, args.end());
   if (args[0] == "job") return CreateJob(client, rest);
+  if (args[0] == "imap") return CreateImapAccount(client, rest);
+  if (args[0] == "members") return PrintInputMembers(client, rest[0]);
   return args[0] == "user" ? CreateUser(client, rest) : CreateActionCode(client, rest);
 }

@@ -4,7 +4,7 @@ import { execFileSync } from 'node:child_process';
 import { readFileSync } from 'node:fs';
 import path from 'node:path';
 import { WINDOW_SIZES, assertScreen, saveScreenshot, widget as named } from './helpers.mjs';
-import { ADMIN_PASSWORD, signIn } from './qmv-helpers.mjs';
+import { ADMIN_PASSWORD, query, signIn } from './qmv-helpers.mjs';
 import { buildPath } from './test-server.mjs';
 
 export const PAGE_ITEMS = ['Configuración', 'Flujo trabajo', 'Usuarios', 'Campos', 'Claves maestras',
@@ -16,6 +16,7 @@ const BUILT_PAGES = {
   Configuración: 'jobcfg_settings',
   'Flujo trabajo': 'jobcfg_flow',
   Campos: 'jobcfg_fields',
+  Entrada: 'jobcfg_input',
   'Opciones de proceso': 'jobcfg_proc',
   'Entrada de datos y corrección': 'jobcfg_manindex',
   'Opciones de salida': 'jobcfg_output',
@@ -99,6 +100,17 @@ export async function drag(page, from, to) {
   await page.mouse.down();
   await page.mouse.move(end.x, end.y, { steps: 8 });
   await page.mouse.up();
+}
+
+// The job's stored parameters (key → value) in the data folder's database.
+export function jobParams(data, jobId) {
+  return Object.fromEntries(query(data, `SELECT property, value FROM qmv_job_params WHERE id_job = '${jobId}'`));
+}
+
+// The descriptions of the job's "JobSettingsChanged" entries (code 1, object type "job"), oldest first.
+export function jobSettingEntries(data, jobId) {
+  return query(data, "SELECT Description FROM qmv_user_activity WHERE activity = 'JobSettingsChanged' " +
+    `AND to_obj_id = '${jobId}' AND code = 1 AND to_obj_type = 'job' ORDER BY id`).map((row) => row[0]);
 }
 
 // The text of the job's job_config.xml in the data folder.

@@ -2,6 +2,7 @@
 
 #include "qmk_jobcfg_fields.h"
 #include "qmk_jobcfg_flow.h"
+#include "qmk_jobcfg_input.h"
 #include "qmk_jobcfg_manindex.h"
 #include "qmk_jobcfg_notifications.h"
 #include "qmk_jobcfg_page_table.h"
@@ -45,6 +46,7 @@ void RegisterIdPage(varn_jobscfg_tree::job_cfg_item item) {
 void RegisterJobcfgPages() {
   RegisterPage<qmk_jobcfg_settings>(varn_jobscfg_tree::settings);
   RegisterPage<qmk_jobcfg_flow>(varn_jobscfg_tree::flow);
+  RegisterPage<qmk_jobcfg_input>(varn_jobscfg_tree::input);
   RegisterKeyPage<qmk_jobcfg_preclas>(varn_jobscfg_tree::preclas);
   RegisterPage<qmk_jobcfg_proc>(varn_jobscfg_tree::proc);
   RegisterKeyPage<qmk_jobcfg_postclas>(varn_jobscfg_tree::postclas);

@@ -85,6 +85,11 @@ webui::WContainerWidget* qmk_jobcfg_option_group_body(webui::WPanel* group) {
   return static_cast<webui::WContainerWidget*>(group->centralWidget());
 }
 
+std::unique_ptr<webui::WPanel> qmk_jobcfg_folder_group(const std::string& title) {
+  return qmk_jobcfg_option_group("<img src='qmv/icons_o/24x24/folder.png'/><strong>" + HtmlEscaped(title) +
+                                 "</strong>");
+}
+
 std::string qmk_jobcfg_setting_text(const std::string& key, const std::string& value) {
   return key + " set to " + value;
 }

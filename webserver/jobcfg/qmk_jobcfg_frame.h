@@ -40,6 +40,9 @@ std::unique_ptr<webui::WVBoxLayout> qmk_jobcfg_page_layout(std::unique_ptr<webui
 // ease-out); its contents go into the returned panel's central container.
 std::unique_ptr<webui::WPanel> qmk_jobcfg_option_group(const std::string& title);
 webui::WContainerWidget* qmk_jobcfg_option_group_body(webui::WPanel* group);
+// An option group titled "<img src='qmv/icons_o/24x24/folder.png'/><strong>" + the escaped
+// title + "</strong>".
+std::unique_ptr<webui::WPanel> qmk_jobcfg_folder_group(const std::string& title);
 
 // The descriptions of the activity entries: "JobSettingsChanged" ("<key> set to <value>") and
 // "SystemVariableOverrided" ("item <key> set to (<value>), previous value (<previous>)").

@@ -3,12 +3,14 @@
 #include "WContainerWidget.h"
 #include "WDialog.h"
 #include "WException.h"
+#include "WServer.h"
 #include "web/FiberLocals.h"
 #include "web/HttpMessage.h"
 #include "web/Renderer.h"
 #include "web/Session.h"
 
 #include <algorithm>
+#include <atomic>
 #include <iostream>
 
 namespace webui {
@@ -342,6 +344,18 @@ void WApplication::processEvents() {
   session_->runQueued();
   loops_.pop_back();
   // The answer asks the glue for a sync request at once, so later progress has a reply to go with.
+  if (pendingReply_) addCommand({"sync"});
+  deliver();
+}
+
+void WApplication::processEventsFor(std::chrono::milliseconds time) {
+  if (!session_ || Strand::current() != session_->strand() || session_->isEnding()) return;
+  WServer* server = WServer::instance();
+  if (!server) return processEvents();
+  // The wake-up is a posted item of its own, so the wait ends even when nothing else comes.
+  auto over = std::make_shared<std::atomic<bool>>(false);
+  server->schedule(time, sessionId(), [over] { *over = true; });
+  waitFor([over] { return over->load(); });
   if (pendingReply_) addCommand({"sync"});
   deliver();
 }

@@ -14,6 +14,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -88,6 +89,11 @@ class WApplication : public WObject {
   // Sends the changes so far to the browser and runs the work already queued (a Cancel
   // click, a timer tick), then returns; for long handlers that show progress.
   void processEvents();
+  // A nested wait of at most `time`: sends the changes so far, then runs the session's work
+  // as it arrives (events, posted functions, timer ticks) until the time is up, so a
+  // handler can wait for replies without sleeping on the session's strand. Returns at once
+  // off the session's thread or when the session ends.
+  void processEventsFor(std::chrono::milliseconds time);
 
   static constexpr std::size_t kMaxNesting = 8;
 

@@ -6,6 +6,7 @@
 #include "web/Session.h"
 #include "web/UrlEncoding.h"
 
+#include <filesystem>
 #include <iostream>
 
 namespace webui {
@@ -75,6 +76,11 @@ std::string WResource::dispositionHeader(const std::string& name, ContentDisposi
 HttpResponse WResource::serve(const HttpRequest& request, const std::string& clientAddress) {
   Http::Request wrapped(request, clientAddress);
   Http::Response response;
+  if (request.bodyFile) {
+    std::error_code error;
+    const auto size = static_cast<std::uint64_t>(std::filesystem::file_size(request.bodyFile->path, error));
+    if (!error) dataReceived_.emit(size, size);
+  }
   try {
     handleRequest(wrapped, response);
   } catch (const std::exception& error) {

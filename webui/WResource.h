@@ -13,6 +13,7 @@
 #include "WObject.h"
 
 #include <atomic>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 
@@ -50,6 +51,14 @@ class WResource : public WObject {
   // the I/O thread: it must hold what it needs and never touch the session.
   void setTakesSessionLock(bool enabled) { takesSessionLock_ = enabled; }
   bool takesSessionLock() const { return takesSessionLock_; }
+  // A global resource that takes large POST bodies: the host streams each body to a
+  // temporary file (mode 0600, gone after the request) instead of memory, refuses one over
+  // maximumSize bytes from its head alone (413, before any byte is read), and the handler
+  // reads it through Http::Request::in(). dataReceived(bytes, total) reports it before the
+  // handler runs. 0 turns it off.
+  void setSpooledBodyLimit(std::uint64_t maximumSize) { spooledBodyLimit_ = maximumSize; }
+  std::uint64_t spooledBodyLimit() const { return spooledBodyLimit_; }
+  Signal<std::uint64_t, std::uint64_t>& dataReceived() { return dataReceived_; }
   std::string suggestedFileName() const;
 
   // Kit side: runs the request with the headers the resource asks for.
@@ -71,6 +80,8 @@ class WResource : public WObject {
   std::atomic<bool> invalidAfterChanged_{false};
   std::atomic<bool> servedOnOwnThread_{false};
   std::atomic<bool> takesSessionLock_{false};
+  std::atomic<std::uint64_t> spooledBodyLimit_{0};
+  Signal<std::uint64_t, std::uint64_t> dataReceived_;
   mutable std::mutex nameMutex_;
   std::string fileName_;
   ContentDisposition disposition_ = ContentDisposition::None;

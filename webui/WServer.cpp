@@ -35,7 +35,8 @@ extern "C" void onShutdownSignal(int signal) { gSignal = signal; }
 
 constexpr std::chrono::seconds kTeardownWait{5};
 
-HttpHost::Options hostOptions(const ServerConfig& config, std::function<HttpResponse(const HttpRequest&)> refuseHead) {
+HttpHost::Options hostOptions(const ServerConfig& config, std::function<HttpResponse(const HttpRequest&)> refuseHead,
+                              std::function<bool(const HttpRequest&)> resourceSpoolsBody) {
   HttpHost::Options options;
   options.httpAddress = config.httpAddress;
   options.httpPort = config.httpPort;
@@ -48,7 +49,9 @@ HttpHost::Options hostOptions(const ServerConfig& config, std::function<HttpResp
   options.threads = config.threads > 0 ? config.threads : std::max(1, cores);
   // Uploads go to disk as they arrive, never whole into memory.
   std::string upload = config.deployPrefix() + "_up";
-  options.spoolsBody = [upload](const HttpRequest& head) { return head.method == "POST" && head.path == upload; };
+  options.spoolsBody = [upload, resourceSpoolsBody](const HttpRequest& head) {
+    return head.method == "POST" && (head.path == upload || resourceSpoolsBody(head));
+  };
   options.spoolFolder = std::filesystem::temp_directory_path().string();
   // Only the page's own browser may send an upload body at all.
   options.refuseHead = std::move(refuseHead);
@@ -72,7 +75,9 @@ class WServer::Impl {
         admission_(admissionLimits(config_)),
         files_(config_.docroot),
         host_(
-            hostOptions(config_, [this](const HttpRequest& head) { return refuseHead(head); }),
+            hostOptions(
+                config_, [this](const HttpRequest& head) { return refuseHead(head); },
+                [this](const HttpRequest& head) { return resourceBodyLimit(head) > 0; }),
             [this](HttpRequest request, HttpHost::Responder respond) {
               handle(std::move(request), std::move(respond));
             },
@@ -128,7 +133,14 @@ class WServer::Impl {
     return go;
   }
 
+  // The limit of a global resource that takes its body as a file; 0 for every other request.
+  std::uint64_t resourceBodyLimit(const HttpRequest& head) const {
+    auto resource = findResource(head.path);
+    return resource ? resource->spooledBodyLimit() : 0;
+  }
+
   std::uint64_t bodyLimit(const HttpRequest& head) const {
+    if (std::uint64_t limit = resourceBodyLimit(head); limit > 0) return limit;
     std::string prefix = config_.deployPrefix();
     if (head.path == prefix + "_ev" || head.path == prefix + "_bye") return config_.maxFormDataSize;
     return config_.maxRequestSize;
@@ -329,6 +341,13 @@ int WServer::waitForShutdown() {
 void WServer::post(const std::string& sessionId, const std::function<void()>& function,
                    const std::function<void()>& fallBackFunction) {
   impl_->pages_.post(sessionId, function, fallBackFunction);
+}
+
+void WServer::schedule(std::chrono::milliseconds delay, const std::string& sessionId,
+                       const std::function<void()>& function, const std::function<void()>& fallBackFunction) {
+  impl_->host_.runAfter(delay, [this, sessionId, function, fallBackFunction] {
+    impl_->pages_.post(sessionId, function, fallBackFunction);
+  });
 }
 
 int WServer::httpPort() const { return impl_->host_.httpPort(); }

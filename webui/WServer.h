@@ -6,6 +6,7 @@
 #include "WException.h"
 #include "web/ServerConfig.h"
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -54,6 +55,9 @@ class WServer {
   // Runs function on the session's strand; fallBackFunction runs instead when it is gone.
   void post(const std::string& sessionId, const std::function<void()>& function,
             const std::function<void()>& fallBackFunction = {});
+  // The same after a delay, as Wt's schedule: the function is posted once the time is up.
+  void schedule(std::chrono::milliseconds delay, const std::string& sessionId, const std::function<void()>& function,
+                const std::function<void()>& fallBackFunction = {});
 
   int httpPort() const;
   int httpsPort() const;

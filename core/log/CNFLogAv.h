@@ -17,6 +17,10 @@ class CNFLogAv {
   // One line: source file, line, level (7 information, 3 error) and text.
   void syslog(const std::string& source, int line, int level, const std::string& text, int flag = 0);
 
+  // Appends one time-stamped line with the text to `file` (its folder is not created); the
+  // source, line and level name the caller as syslog does. Writers never interleave.
+  void log_to_file(const std::string& file, const std::string& source, int line, int level, const std::string& text);
+
   // The current local time as trace lines show it ("21/12/2026 11:20:05").
   static std::string time_now_s();
 

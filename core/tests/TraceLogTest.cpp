@@ -8,7 +8,9 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <thread>
 
@@ -97,6 +99,22 @@ TEST_F(TraceLogTest, SyslogLinesGoToTheProgramsLogFile) {
   EXPECT_NE(text.find("   -3 qmk_app::qmk_app TraceLogTest.cpp:11 second\r\n"), std::string::npos) << text;
   EXPECT_LT(text.find("first"), text.find("second"));
   EXPECT_NE(ReadFile(folder_.Path() + "/varn_proc_server.log").find("x.cpp:5 elsewhere\r\n"), std::string::npos);
+}
+
+TEST_F(TraceLogTest, LogToFileAppendsTimeStampedLinesToThatFileOnly) {
+  CNFLogAv log("varn_qmv.exe", "qlr_filereception_service::handleRequest");
+  const std::string file = folder_.Path() + "/uploads.log.txt";
+  log.log_to_file(file, "qlr_filereception_service::handleRequest", 63, 7, "[pid:1][ip:127.0.0.1]/a/recfile_0.tmp");
+  log.log_to_file(file, "qlr_filereception_service::handleRequest", 63, 7, "[pid:1][ip:127.0.0.1]/a/recfile_1.tmp");
+  log.log_to_file(folder_.Path() + "/missing/x.log", "", 0, 7, "nothing");
+  TraceLog::Instance().Flush();
+
+  const std::string text = ReadFile(file);
+  const std::regex line(R"(\d\d/\d\d/\d{4} \d\d:\d\d:\d\d   -\[pid:1\]\[ip:127\.0\.0\.1\]/a/recfile_[01]\.tmp\r\n)");
+  EXPECT_EQ(std::distance(std::sregex_iterator(text.begin(), text.end(), line), std::sregex_iterator()), 2) << text;
+  EXPECT_LT(text.find("recfile_0"), text.find("recfile_1"));
+  EXPECT_FALSE(std::filesystem::exists(folder_.Path() + "/missing"));
+  EXPECT_EQ(ReadFile(folder_.Path() + "/varn_qmv.log").find("recfile"), std::string::npos);
 }
 
 TEST_F(TraceLogTest, DailyFilesCarryTheDate) {

@@ -39,12 +39,6 @@ test('a new batch takes uploaded files, selects exactly the new pages and is han
   assert.deepEqual(batchRow(name).slice(0, 1), ['increation']);
   assert.ok(await named(page, 'qmk_pre_class_finish').isDisabled(), 'nothing to finish in an empty batch');
   assert.equal(await named(page, 'qmk_pre_class_home').count(), 0, 'no way home but finish or cancel');
-  // No scanner can be reached from this server: the scan dialog says so.
-  await named(page, 'qmk_pre_class_scan').click();
-  const noScanner = page.locator('.webui-dialog .modal-content:visible').filter({ hasText: 'No hay escáneres TWAIN disponibles' });
-  await noScanner.getByRole('button', { name: /^(Ok|Aceptar)$/ }).click();
-  await noScanner.waitFor({ state: 'detached' });
-
   await upload(page, pages('A'));
   await page.waitForFunction(() => /5/.test(document.querySelector('[data-name="qmk_status_images"]').textContent));
   assert.equal(await statusCount(page, 'qmk_status_selected'), '5', await named(page, 'qmk_pre_class_worktoolbar').innerHTML());

@@ -108,8 +108,14 @@ int qmk_pre_class::CreateAppView(webui::WVBoxLayout* layout, int mode) {
   BuildTitle(header_);
   BuildWorkArea(layout);
   UpdateStatusText();
+  if (canvas_) page_added().connect([this](const std::string& file) { OnFilePreviewRecived(file); });
   Activation();
   return 1;
+}
+
+void qmk_pre_class::OnFilePreviewRecived(const std::string& file) {
+  CNFLogAv log(kTraceModule, "qmk_pre_class::OnFilePreviewRecived");
+  log.syslog(__FILE__, __LINE__, CNFLogAv::kInformation, "scanned page " + file);
 }
 
 // Mode 0: the batch of the typed name (reopened when it exists), or a new one named by the job.

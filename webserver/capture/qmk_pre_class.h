@@ -74,6 +74,8 @@ class qmk_pre_class : public qmk_screen, public varn_upload_utils {
   void Handle_NextStep();
   void Handle_Cancel();
   void upload_FilesUploadEnd() override;
+  // The page-added signal's slot (each scanned page): a trace line.
+  void OnFilePreviewRecived(const std::string& file);
 
  private:
   bool OpenNewBatch();

@@ -2,6 +2,8 @@
 
 #include "qmk_dlg_multip_extract_options.h"
 #include "qmk_dlg_pdf_extract_options.h"
+#include "qmk_scan_client.h"
+#include "varn_content_named_file.h"
 #include "varn_separation_choices.h"
 
 #include <webserver/dialogs/varn_progress_dialog.h>
@@ -81,6 +83,7 @@ PdfImportSettings varn_pdf_choice::Settings(const std::string& source_name) cons
   return settings;
 }
 
+varn_upload_utils::varn_upload_utils() = default;
 varn_upload_utils::~varn_upload_utils() = default;
 
 std::string varn_upload_utils::ImportColor(const std::string& color) { return color == "Black & White" ? "BW" : color; }
@@ -158,13 +161,6 @@ void varn_upload_utils::UploadDialog() {
   status_text_ = nullptr;
 }
 
-void varn_upload_utils::ScanDialog() {
-  CNFLogAv log(kTraceModule, "varn_upload_utils::ScanDialog");
-  if (!upload_app_ || !upload_batch_ || !upload_batch_->GetJob()) return;
-  webui::WMessageBox::show(Loc("Capturar documentos desde escaner"), Loc("No hay escáneres TWAIN disponibles"),
-                           webui::StandardButton::Ok);
-}
-
 void varn_upload_utils::fileTooLarge(long long size) {
   if (!status_text_ || !upload_app_) return;
   const long long limit = upload_app_->maximumRequestSize();
@@ -216,39 +212,9 @@ void varn_upload_utils::LogFileActivity(const std::string& activity, const std::
                               upload_batch_->GetGuid(), "batch", 0);
 }
 
-namespace {
-
-// The core reads a file's kind from its name's extension, and a spool file has none: it is
-// read through a link named after its content, which goes when the file has been taken.
-class ContentNamedFile {
- public:
-  explicit ContentNamedFile(const std::string& spool) : path_(spool) {
-    const std::string extension = PageImageContentExtension(spool);
-    if (extension.empty() || spool.ends_with(extension)) return;
-    std::error_code error;
-    std::filesystem::create_hard_link(spool, spool + extension, error);
-    if (error) return;
-    path_ = spool + extension;
-    linked_ = true;
-  }
-  ~ContentNamedFile() {
-    std::error_code error;
-    if (linked_) std::filesystem::remove(path_, error);
-  }
-  ContentNamedFile(const ContentNamedFile&) = delete;
-  ContentNamedFile& operator=(const ContentNamedFile&) = delete;
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-  bool linked_ = false;
-};
-
-}  // namespace
-
 int varn_upload_utils::AddImageFile(const webui::Http::UploadedFile& file, int count) {
   C_Varnex_Job& job = *upload_batch_->GetJob();
-  const ContentNamedFile source(file.spoolFileName());
+  const varn_content_named_file source(file.spoolFileName());
   const std::string base =
       ImportSpec::Item("SrcDoc", file.clientFileName()) + ImportSpec::Item("ContentType", file.contentType());
   if (job.separation.each_file) upload_batch_->StartNewDoc();

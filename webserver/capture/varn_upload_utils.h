@@ -3,17 +3,22 @@
 // document-separation choices), the end of an upload, and the intake of each file (plain and
 // multipage image files through the core's intake, PDF files through the shared PDF import).
 
+#include <webui/Signal.h>
+
 #include <memory>
 #include <string>
 
 class C_Varnex_Batch;
 class qmk_app;
+class qmk_scan_client;
 class varn_progress_dialog;
 struct PdfImportSettings;
 
 namespace webui {
 class WCheckBox;
+class WComboBox;
 class WDialog;
+class WPushButton;
 class WFileUpload;
 class WText;
 namespace Http {
@@ -39,7 +44,7 @@ struct varn_pdf_choice {
 
 class varn_upload_utils {
  public:
-  varn_upload_utils() = default;
+  varn_upload_utils();
   varn_upload_utils(const varn_upload_utils&) = delete;
   varn_upload_utils& operator=(const varn_upload_utils&) = delete;
 
@@ -47,10 +52,16 @@ class varn_upload_utils {
   // 1: go on with the next file; 0: stop the upload.
   int AddNewFile(const webui::Http::UploadedFile& file, int index, int count);
   void fileTooLarge(long long size);
-  // The scan dialog. The browser-side scanning controller is not part of this server yet, so
-  // no scanner can be reached: the dialog says so, as it does when the desktop client
-  // reports none, and nothing is added to the batch.
+  // The scan dialog: scanning on the operator's own scanner through the desktop scanning
+  // client, straight into the batch (see varn_upload_utils_scan.cpp).
   void ScanDialog();
+  void OnScannerListUpdated();
+  // A scanned page: into the batch with "SrcDoc=" + page name, except the first back side
+  // ("duplex=1" in the "|"-separated parameters) after a separator page.
+  void OnScannerFileReceived(const std::string& kind, const std::string& name, const std::string& path,
+                             const std::string& params);
+  // Emitted with the file of every scanned page put into the batch.
+  webui::Signal<std::string>& page_added() { return page_added_; }
   virtual void upload_FilesUploadEnd() {}
 
   // The job's PDF options ("job_force_pdf_import_opts/*"), used without asking when the job's
@@ -67,6 +78,10 @@ class varn_upload_utils {
   }
 
  private:
+  void FinishScanning(webui::WDialog* dialog);
+  void ScanNow();
+  void ConfigureScanner();
+  void BuildScanButtons(webui::WDialog& dialog);
   void HandleUploaded(webui::WDialog* dialog, webui::WFileUpload* upload);
   int AddImageFile(const webui::Http::UploadedFile& file, int count);
   int AddPdfFile(const webui::Http::UploadedFile& file, int count);
@@ -85,4 +100,11 @@ class varn_upload_utils {
   int multipage_options_chosen_ = 0;
   int multipage_apply_to_all_ = 0;
   std::string multipage_pages_ = "1-";
+  std::unique_ptr<qmk_scan_client> scan_client_;
+  webui::WPushButton* scan_button_ = nullptr;
+  webui::WPushButton* configure_button_ = nullptr;
+  webui::WCheckBox* show_settings_ = nullptr;
+  webui::WComboBox* scanner_list_ = nullptr;
+  bool skip_next_back_side_ = false;
+  webui::Signal<std::string> page_added_;
 };

@@ -9,8 +9,9 @@ inline constexpr std::string_view kServiceName = "Varnex QMV Server";
 // Module name of the trace objects of the host.
 inline constexpr std::string_view kTraceModule = "varn_qmv.exe";
 inline constexpr int kDefaultHttpPort = 10000;
-// Folder where the page-upload resource spools pages ("file_uploads.log.txt" beside them).
-inline constexpr std::string_view kScanUploadFolder = "C:\\QMV_SCANUPLOAD_FOLDER\\";
+// Folder in the data folder where the page-upload resource spools pages, one sub-folder per
+// scanning session ("file_uploads.log.txt" beside them).
+inline constexpr std::string_view kScanUploadFolder = "QMV_SCANUPLOAD_FOLDER/";
 // Width of the data-entry form panel and its neighbours, read as a CSS length in pixels.
 inline constexpr std::string_view kPanelWidth = "380";
 // The characters CURLEncode escapes, in this order.

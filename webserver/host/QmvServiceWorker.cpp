@@ -2,17 +2,22 @@
 
 #include "QmvApplicationFactory.h"
 #include "QmvCommandLine.h"
+#include "QmvDefaults.h"
 #include "QmvRegisterScreens.h"
 #include "QmvServerArguments.h"
 #include "qlr_icon_service.h"
 
 #include <common/CCmdLineParser.h>
 #include <common/FileUtils.h>
+#include <common/ScanPeerSettings.h>
+#include <common/VarnFolders.h>
 #include <core/batch/BatchLock.h>
 #include <core/client/_varn_core_init.h>
 #include <core/client/varn_client.h>
 #include <core/log/CNFLogAv.h>
 #include <platform/ServiceNotifier.h>
+#include <webserver/capture/qlr_filereception_service.h>
+#include <webserver/capture/qlr_scan_sessions.h>
 #include <webserver/session/qmk_host_services.h>
 #include <webui/LocalRequest.h>
 #include <webui/WServer.h>
@@ -54,6 +59,7 @@ int QmvServiceWorker::ServiceWorkerThread() {
   varn_client core;
   std::unique_ptr<webui::WServer> server;
   std::unique_ptr<qlr_icon_service> icons;
+  std::unique_ptr<qlr_filereception_service> uploads;
   try {
     const std::vector<std::string> arguments = ServerArguments();
     print_("Starting WServer\r\n");
@@ -65,6 +71,10 @@ int QmvServiceWorker::ServiceWorkerThread() {
     LinkSessions();
     QmvRegisterScreens();
 
+    qlr_scan_sessions::SetUploadFolder(GetDataFolder() + "/" + std::string(qmv_defaults::kScanUploadFolder));
+    uploads =
+        std::make_unique<qlr_filereception_service>(ScanPeerSettings::Load(), server->configuration().maxRequestSize);
+    server->addResource(uploads.get(), "/vlr_uploadsvc");
     icons = std::make_unique<qlr_icon_service>(server->docRoot() + "/qmv");
     server->addResource(icons.get(), "/vlr_geticon");
     const QmvApplicationFactory factory(state_.https_port);
@@ -89,8 +99,9 @@ int QmvServiceWorker::ServiceWorkerThread() {
     result = 1;
   }
 
-  // The icon resource goes first, then the server, which no reader may use any more.
+  // The resources go first, then the server, which no reader may use any more.
   if (server && server->isRunning()) server->stop();
+  uploads.reset();
   icons.reset();
   state_.SetRunningServer(nullptr);
   server.reset();

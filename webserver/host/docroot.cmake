@@ -46,4 +46,12 @@ foreach(sheet IN LISTS host_style_sheets)
     COMMENT "docroot: ${sheet}")
   list(APPEND host_docroot_files "${VARN_DOCROOT}/${sheet}")
 endforeach()
+# The desktop scanning client, offered for download under the name the pages link to.
+add_custom_command(
+  OUTPUT "${VARN_DOCROOT}/qmv/plugins/varn_webclient.exe"
+  COMMAND ${CMAKE_COMMAND} -E copy_if_different "$<TARGET_FILE:Varn_webclient>"
+          "${VARN_DOCROOT}/qmv/plugins/varn_webclient.exe"
+  DEPENDS Varn_webclient
+  COMMENT "docroot: qmv/plugins/varn_webclient.exe")
+list(APPEND host_docroot_files "${VARN_DOCROOT}/qmv/plugins/varn_webclient.exe")
 add_custom_target(webserver_host_docroot ALL DEPENDS ${host_docroot_files})

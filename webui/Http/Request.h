@@ -4,6 +4,10 @@
 #include "../web/HttpMessage.h"
 #include "../web/UrlEncoding.h"
 
+#include <fstream>
+#include <istream>
+#include <memory>
+#include <sstream>
 #include <string>
 
 namespace webui::Http {
@@ -25,6 +29,19 @@ class Request {
     return nullptr;
   }
   const std::string& body() const { return request_.body; }
+  // The body as a stream: the spooled file of a resource that takes its body as a file
+  // (WResource::setSpooledBodyLimit), else the body in memory.
+  // The spool file's path; empty for a body in memory.
+  std::string spooledBodyPath() const { return request_.bodyFile ? request_.bodyFile->path : std::string(); }
+  std::istream& in() const {
+    if (!in_) {
+      if (request_.bodyFile)
+        in_ = std::make_unique<std::ifstream>(request_.bodyFile->path, std::ios::binary);
+      else
+        in_ = std::make_unique<std::istringstream>(request_.body);
+    }
+    return *in_;
+  }
   const std::string& clientAddress() const { return clientAddress_; }
   std::string urlScheme() const { return request_.secure ? "https" : "http"; }
 
@@ -32,6 +49,7 @@ class Request {
   const HttpRequest& request_;
   std::string clientAddress_;
   ParameterList parameters_;
+  mutable std::unique_ptr<std::istream> in_;
 };
 
 }  // namespace webui::Http

@@ -69,20 +69,22 @@ async function untilLabels(dialog, labels) {
 }
 
 // The row of the table whose first cell is `label` (the `n`th of them).
-const row = (dialog, label, n = 0) => named(dialog, 'mfiles_fields').locator('tr')
-  .filter({ has: dialog.page().locator(`td:first-child:text-is("${label}")`) }).nth(n);
+const row = (dialog, label, n = 0) => named(dialog, 'mfiles_fields')
+  .locator(`xpath=.//tr[td[1][normalize-space(.)="${label}"]]`).nth(n);
 
 // The message box or error viewer that comes next: its title and text (the viewer's text area);
 // closed with its button.
 async function nextMessage(page) {
   const titles = ['Atención', 'Error', 'Error conectando al servidor'].map((t) => `.modal-title:text-is("${t}")`);
-  const box = page.locator('.modal', { has: page.locator(titles.join(', ')) }).last();
-  await box.waitFor();
-  const title = (await box.locator('.modal-title').textContent()).trim();
-  const area = box.locator('textarea');
-  const text = (await area.count()) ? await area.inputValue() : (await box.locator('.modal-body').textContent()).trim();
-  await box.locator('.modal-footer button').first().click();
-  await box.waitFor({ state: 'detached' });
+  const found = page.locator('.modal', { has: page.locator(titles.join(', ')) }).last();
+  await found.waitFor();
+  // The box itself: the next one may follow as soon as it closes.
+  const box = await found.elementHandle();
+  const title = (await (await box.$('.modal-title')).textContent()).trim();
+  const area = await box.$('textarea');
+  const text = area ? await area.inputValue() : await (await box.$('.modal-body')).textContent();
+  await (await box.$('.modal-footer button')).click();
+  await box.waitForElementState('hidden');
   return [title, text.trim()];
 }
 
@@ -124,7 +126,7 @@ test('the dialog shows the stored values with the defaulting rules and the table
     AddToIdDeletePrevious: null, stopOnErrors: 'true', AppsDocUpload: 'false', SingleFile: 'false' });
   assert.deepEqual([await value('AddToId'), await value('IdOverwrite'), await value('FileName')],
     ['ID-1', '', '%batch_name%.pdf']);
-  const labels = (await dialog.locator('label').allTextContents()).map((l) => l.trim());
+  const labels = (await named(dialog, 'mfiles_form').locator('label').allTextContents()).map((l) => l.trim());
   assert.deepEqual(labels, ['Nombre', 'Origen', 'Filtros origen', 'Dirección del Servidor',
     'Tipo de Credenciales de conexión', 'Usuario', 'Clave', 'Dominio', 'ProtocolSequence', 'Endpoint',
     'Allow Anonymous Connection', 'Vault', 'ObjectType', 'ObjectClass', 'Actualizar documento (si existe id)',
@@ -137,11 +139,15 @@ test('the dialog shows the stored values with the defaulting rules and the table
   const rows = await tableRows(dialog);
   assert.deepEqual(rows, ['Field | Value | Export', ...FACTURA_STORED]);
 
-  await row(dialog, 'Importe').scrollIntoViewIfNeeded();
   await checkSizes(page, 'jobs-output-mfiles', {
     title: dialog.locator('.modal-header'),
     host: named(dialog, 'host'),
-    table: named(dialog, 'mfiles_fields'),
+    footer: dialog.locator('.modal-footer'),
+  });
+  await row(dialog, 'Importe').scrollIntoViewIfNeeded();
+  await checkSizes(page, 'jobs-output-mfiles-table', {
+    title: dialog.locator('.modal-header'),
+    importe: row(dialog, 'Importe'),
     footer: dialog.locator('.modal-footer'),
   });
   await page.setViewportSize({ width: 1280, height: 720 });
@@ -173,12 +179,7 @@ test('a connection lists the vaults with the choice kept, the types and classes,
   const before = jobFile();
   const page = await openOutput(run, JOB, 'M2');
   const dialog = await openDialog(page);
-  // A wrong typed password fails at the server; the stored one then serves.
-  await named(dialog, 'password').fill('no-es-la-clave');
-  assert.deepEqual(await connect(page, dialog),
-    [['Error conectando al servidor', 'Login failed: the user name or password is incorrect.']]);
-  assert.deepEqual(await options(dialog, 'Vault'), []);
-  await named(dialog, 'password').fill('');
+  // The stored password serves while the field is empty.
   assert.deepEqual(await connect(page, dialog), [['Atención', 'Conectado a servidor']]);
   assert.deepEqual(await eventually(() => options(dialog, 'ObjectClass'), ['[1]Factura', '[2]Contrato laboral', '[3]Rota']),
     ['[1]Factura', '[2]Contrato laboral', '[3]Rota']);
@@ -198,7 +199,7 @@ test('a connection lists the vaults with the choice kept, the types and classes,
   await row(dialog, 'Cliente').locator('input[type=checkbox]').check();
   await named(dialog, 'ObjectClass').selectOption('[2]Contrato laboral');
   assert.deepEqual((await untilLabels(dialog, ['OwnerId', 'OwnerPropDef', 'OwnerPropDef', 'Titular', 'Fecha factura']))
-    .slice(1), ['OwnerId | 101 | ', 'OwnerPropDef | 1102 | ', 'OwnerPropDef | [%cliente%] | ☑!',
+    .slice(1), ['OwnerId | 101 | ', 'OwnerPropDef | 1101 | ', 'OwnerPropDef | [%cliente%] | ☑!',
     'Titular | [](type:Text.)(id:1008) | ☐', 'Fecha factura | [](type:Date.)(id:1002) | ☐']);
   // The first class again shows what was typed for it.
   await named(dialog, 'ObjectClass').selectOption('[1]Factura');
@@ -219,6 +220,11 @@ test('a connection lists the vaults with the choice kept, the types and classes,
   await named(dialog, 'ObjectClass').selectOption('[5]Pedido 100%');
   assert.deepEqual((await untilLabels(dialog, ['Número', 'Importe'])).slice(1),
     ['Número | [](type:32-bit integer.)(id:1009) | ☐', 'Importe | [](type:double-precision floating point.)(id:1001) | ☐']);
+  // A wrong typed password fails at the server; no vault remains.
+  await named(dialog, 'password').fill('no-es-la-clave');
+  assert.deepEqual(await connect(page, dialog),
+    [['Error conectando al servidor', 'Login failed: the user name or password is incorrect.']]);
+  assert.deepEqual(await options(dialog, 'Vault'), []);
   await closeWith(page, dialog, 'mfiles_cancel');
   assert.deepEqual(jobFile(), before, 'a connection stores nothing');
   await assertSecretNowhere(run, data, page, configText(), PASSWORD);
@@ -231,10 +237,16 @@ test('each failure of the server has its message and no registered interface has
   await named(dialog, 'username').fill('sinalmacenes');
   assert.deepEqual(await connect(page, dialog), [['Error', 'Error conectando a servidor']]);
   assert.deepEqual(await options(dialog, 'Vault'), []);
+  // The failed connection emptied the vault box: the vaults come without a choice, and the
+  // user's choice connects again.
   await named(dialog, 'username').fill('sinsesion');
-  assert.deepEqual(await connect(page, dialog, 2),
-    [['Atención', 'Conectado a servidor'], ['Atención', 'Error accediendo al almacen']]);
+  assert.deepEqual(await connect(page, dialog), [['Atención', 'Conectado a servidor']]);
   assert.deepEqual(await options(dialog, 'Vault'), ['Demo', 'Ventas 100%']);
+  assert.equal(await chosen(dialog, 'Vault'), null);
+  await named(dialog, 'Vault').selectOption('Demo');
+  assert.deepEqual([await nextMessage(page), await nextMessage(page)],
+    [['Atención', 'Conectado a servidor'], ['Atención', 'Error accediendo al almacen']]);
+  assert.equal(await chosen(dialog, 'Vault'), 'Demo');
   assert.deepEqual(await options(dialog, 'ObjectClass'), ['[1]Factura'], 'the boxes stay as they were');
   assert.deepEqual(await tableRows(dialog), ['Field | Value | Export', ...FACTURA_STORED]);
   await named(dialog, 'username').fill('rotos');

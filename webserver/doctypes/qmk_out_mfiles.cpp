@@ -60,6 +60,14 @@ void Notice(const char* caption, const char* text) {
   webui::WMessageBox::show(L(caption), L(text), webui::StandardButton::Ok);
 }
 
+// A box of these items with `value` chosen; none chosen when it is not among them.
+webui::WComboBox* Choice(webui::WTemplate* form, const std::string& slot, const std::vector<std::string>& items,
+                         const std::string& value) {
+  webui::WComboBox* box = Form::BindChoice(form, slot, items, value);
+  box->setCurrentIndex(box->findText(value));
+  return box;
+}
+
 // The server's authentication kind for the credentials box's text; 0 for none.
 int Authentication(const std::string& credentials) {
   if (credentials == "SpecificWindowsUser") return platform::kMFilesSpecificWindowsUser;
@@ -126,23 +134,24 @@ void qmk_out_mfiles::BindLabels(webui::WTemplate* form) {
 webui::WComboBox* qmk_out_mfiles::BindTrueFalse(webui::WTemplate* form, const std::string& slot, bool empty_is_false) {
   std::string value = module->GetParameter(slot);
   if (empty_is_false && value.empty()) value = "false";
-  return Form::BindChoice(form, slot, {"true", "false"}, value);
+  return Choice(form, slot, {"true", "false"}, value);
 }
 
 void qmk_out_mfiles::FillConnection(webui::WTemplate* form) {
   name_ = Form::BindEdit(form, "name", module->GetParameter("name"));
   name_->setReadOnly(true);
-  source_ = Form::BindSource(form, *job, node->name, module->GetParameter("source"));
-  source_filters_ = Form::BindFilter(form, module->GetParameter("sourcefilters"));
+  const std::string source = module->GetParameter("source"), filter = module->GetParameter("sourcefilters");
+  source_ = Choice(form, "source", Form::SourceNames(*job, node->name), source);
+  source_filters_ = Choice(form, "source_filters", {std::begin(Form::kFilters), std::end(Form::kFilters)}, filter);
   host_ = Form::BindEdit(form, "host", module->GetParameter("host"));
   std::string credentials = module->GetParameter("CredentialsType");
   if (credentials == "LoggedOnWindowsUser") credentials = "SpecificWindowsUser";
-  credentials_ = Form::BindChoice(form, "CredentialsType", {"SpecificWindowsUser", "SpecificMFilesUser"}, credentials);
+  credentials_ = Choice(form, "CredentialsType", {"SpecificWindowsUser", "SpecificMFilesUser"}, credentials);
   username_ = Form::BindEdit(form, "username", module->GetParameter("username"));
   password_ = Form::BindPassword(form, "password");
   domain_ = Form::BindEdit(form, "domain", module->GetParameter("domain"));
-  protocol_ = Form::BindChoice(form, "ProtocolSequence", {"ncacn_ip_tcp", "ncacn_spx", "ncalrpc", "ncacn_http"},
-                               module->GetParameter("ProtocolSequence"));
+  protocol_ = Choice(form, "ProtocolSequence", {"ncacn_ip_tcp", "ncacn_spx", "ncalrpc", "ncacn_http"},
+                     module->GetParameter("ProtocolSequence"));
   endpoint_ = Form::BindEdit(form, "Endpoint", module->GetParameter("Endpoint"));
   anonymous_ = BindTrueFalse(form, "AllowAnonymousConnection", false);
 }
@@ -151,7 +160,7 @@ void qmk_out_mfiles::FillDestination(webui::WTemplate* form) {
   // Until a connection each box offers only the stored value.
   auto stored = [&](const char* slot) {
     const std::string value = module->GetParameter(slot);
-    return Form::BindChoice(form, slot, {value}, value);
+    return Choice(form, slot, {value}, value);
   };
   vault_box_ = stored("Vault");
   type_box_ = stored("ObjectType");

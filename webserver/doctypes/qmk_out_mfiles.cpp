@@ -49,13 +49,6 @@ std::string Rows() {
   return rows + Form::Row("FileName", "col-sm-7", "FileName_bt") + Form::Heading("Label_FieldsInfo");
 }
 
-webui::WPushButton* FooterButton(webui::WDialog& dialog, const char* caption, const char* icon, const char* name) {
-  auto* button = dialog.footer()->addNew<webui::WPushButton>(L(caption));
-  button->setIcon(icon);
-  button->setObjectName(name);
-  return button;
-}
-
 void Notice(const char* caption, const char* text) {
   webui::WMessageBox::show(L(caption), L(text), webui::StandardButton::Ok);
 }
@@ -87,9 +80,9 @@ qmk_out_mfiles::~qmk_out_mfiles() {
 }
 
 void qmk_out_mfiles::AddFooter() {
-  auto* test = FooterButton(*this, "Conectar al servidor", "qmv/icons_o/24x24/server_into.png", "mfiles_test");
-  auto* ok = FooterButton(*this, "Aceptar", "qmv/icons_o/24x24/ok.png", "mfiles_ok");
-  auto* cancel = FooterButton(*this, "Cancelar", "qmv/icons_o/24x24/delete.png", "mfiles_cancel");
+  auto* test = Form::FooterButton(*this, "Conectar al servidor", "qmv/icons_o/24x24/server_into.png", "mfiles_test");
+  auto* ok = Form::FooterButton(*this, "Aceptar", "qmv/icons_o/24x24/ok.png", "mfiles_ok");
+  auto* cancel = Form::FooterButton(*this, "Cancelar", "qmv/icons_o/24x24/delete.png", "mfiles_cancel");
   test->clicked().connect(bindSafe([this] { handle_clicked_test(); }));
   ok->clicked().connect(bindSafe([this] { handle_clicked_ok(); }));
   cancel->clicked().connect(bindSafe([this] { reject(); }));
@@ -174,14 +167,7 @@ void qmk_out_mfiles::FillDestination(webui::WTemplate* form) {
   doc_upload_ = BindTrueFalse(form, "AppsDocUpload", true);
   single_file_ = BindTrueFalse(form, "SingleFile", true);
   file_name_ = Form::BindEdit(form, "FileName", module->GetParameter("FileName"));
-  auto* more = form->bindNew<webui::WPushButton>("FileName_bt", "...");
-  more->setObjectName("FileName_bt");
-  more->addStyleClass("btn-sm");
-  more->setAttributeValue("style", "width:100%;padding-left:0;padding-right:0");
-  more->clicked().connect(bindSafe([] {
-    qmk_dlg_var_wiz variables(L("Variables"));
-    variables.ShowDialog("", "");
-  }));
+  Form::BindMoreButton(form, "FileName_bt")->clicked().connect(bindSafe([] { ShowVariables(); }));
 }
 
 void qmk_out_mfiles::ConnectBoxes() {
@@ -313,5 +299,10 @@ void qmk_out_mfiles::ShowServerError(const std::string& description) {
 }
 
 bool qmk_out_mfiles::Guarded(const std::function<void()>& call) { return Form::Guarded(node->name, call); }
+
+void qmk_out_mfiles::ShowVariables() {
+  qmk_dlg_var_wiz variables(L("Variables"));
+  variables.ShowDialog("", "");
+}
 
 void qmk_out_mfiles::dialogDone(webui::DialogCode) { Trace("dialogDone"); }

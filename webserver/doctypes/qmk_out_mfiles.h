@@ -89,6 +89,8 @@ class qmk_out_mfiles : public webui::WDialog {
   void AddOwnerGroup(webui::WTable* table, int row, const std::string& class_text, const OwnerGroup& owner);
   void AddPropertyRow(webui::WTable* table, int row, const std::string& class_text, const PropertyRow& property);
   void AddValueEdit(webui::WTable* table, int row, const std::string& parameter);
+  // The variables dialog: a reference of what a text may contain; it inserts nothing.
+  static void ShowVariables();
   // A module call; false (with the error shown) when it failed.
   bool Guarded(const std::function<void()>& call);
 

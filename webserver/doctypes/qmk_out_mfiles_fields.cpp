@@ -4,7 +4,6 @@
 
 #include "qmk_out_mfiles.h"
 
-#include <webserver/fields/qmk_dlg_var_wiz.h>
 #include <webserver/session/qmk_app.h>
 #include <webserver/session/qmk_helpers.h>
 #include <webserver/session/qmk_loc.h>
@@ -185,10 +184,7 @@ void qmk_out_mfiles::AddValueEdit(webui::WTable* table, int row, const std::stri
   auto* more = cell->addNew<webui::WPushButton>("...");
   more->addStyleClass("btn-sm");
   more->setObjectName("mfiles_variables");
-  more->clicked().connect(bindSafe([] {
-    qmk_dlg_var_wiz variables(L("Variables"));
-    variables.ShowDialog("", "");
-  }));
+  more->clicked().connect(bindSafe([] { ShowVariables(); }));
 }
 
 void qmk_out_mfiles::AddOwnerGroup(webui::WTable* table, int row, const std::string& class_text,

@@ -85,6 +85,9 @@ void WComboBox::setFormData(const std::vector<std::string>& values) {
 void WComboBox::render(std::string& out) const {
   std::string extra;
   addControlAttributes(extra, false);
+  // Without a current item the browser would show (and send) the first one: the glue clears
+  // the choice of a select marked so.
+  if (current_ < 0 && count() > 0) extra += " data-none";
   openTag(out, "select", extra);
   for (int i = 0; i < count(); ++i) {
     out += "<option value=\"" + std::to_string(i) + "\"" + (i == current_ ? " selected>" : ">");

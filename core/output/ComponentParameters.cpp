@@ -46,3 +46,11 @@ void ComponentParameters::Set(const std::string& name, const std::string& value)
   else
     found->second = value;
 }
+
+void ComponentParameters::EraseStartingWith(const std::string& prefix) {
+  std::erase_if(values_, [&](const auto& entry) {
+    const bool is_default =
+        std::any_of(defaults_.begin(), defaults_.end(), [&](const auto& d) { return d.first == entry.first; });
+    return !is_default && entry.first.rfind(prefix, 0) == 0;
+  });
+}

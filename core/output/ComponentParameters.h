@@ -19,6 +19,8 @@ class ComponentParameters {
   std::string Text() const;
   std::string Get(const std::string& name) const;
   void Set(const std::string& name, const std::string& value);
+  // Removes every parameter whose name starts with `prefix` (defaults are kept).
+  void EraseStartingWith(const std::string& prefix);
 
  private:
   Defaults defaults_;

@@ -5,9 +5,6 @@
 #include "batch/C_Varnex_Batch.h"
 #include "batch/varn_item.h"
 #include "client/varn_client.h"
-#include "users/CoreSeal.h"
-
-#include <common/VarnFolders.h>
 
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
@@ -15,7 +12,6 @@
 #include <cctype>
 #include <filesystem>
 #include <sstream>
-#include <stdexcept>
 
 namespace {
 
@@ -67,50 +63,28 @@ std::string JoinFolder(const std::string& a, const std::string& b) {
 
 }  // namespace
 
-varn_out_ftp::varn_out_ftp(varn_client& client) : client_(client), parameters_(FtpDefaults()) {}
-
-// The station's data folder, where the installation's key lives.
-std::string varn_out_ftp::DataFolder() const {
-  if (!client_.station_config().folders.data.empty()) return client_.station_config().folders.data;
-  if (!client_.setup_options().data_folder.empty()) return client_.setup_options().data_folder;
-  return GetDataFolder();
-}
+varn_out_ftp::varn_out_ftp(varn_client& client) : client_(client), parameters_(FtpDefaults()), password_(client) {}
 
 long varn_out_ftp::LoadConfiguration(const std::string& configuration) {
   parameters_.Load(configuration);
-  sealed_password_ = parameters_.Get(kPassword);
-  password_.reset();
+  password_.Load(parameters_.Get(kPassword));
   return 0;
 }
 
 std::string varn_out_ftp::GetConfiguration() {
-  if (sealed_password_.empty() && password_ && !password_->empty()) {
-    std::optional<std::string> sealed = CoreSeal::Seal(DataFolder(), *password_);
-    if (!sealed) throw std::runtime_error("the installation's key file cannot be read or made");
-    sealed_password_ = *sealed;
-  }
-  parameters_.Set(kPassword, sealed_password_);
+  parameters_.Set(kPassword, password_.Sealed());
   return parameters_.Text();
 }
 
 std::string varn_out_ftp::GetParameter(const std::string& name) {
-  if (name != kPassword) return parameters_.Get(name);
-  if (!password_) {
-    std::optional<std::string> opened = CoreSeal::Open(DataFolder(), sealed_password_);
-    if (!opened) throw std::runtime_error("the stored password cannot be opened with the installation's key");
-    password_ = *opened;
-  }
-  return *password_;
+  return name == kPassword ? password_.Get() : parameters_.Get(name);
 }
 
 bool varn_out_ftp::SetParameter(const std::string& name, const std::string& value) {
-  if (name != kPassword) {
+  if (name == kPassword)
+    password_.Set(value);
+  else
     parameters_.Set(name, value);
-    return true;
-  }
-  if (password_ && *password_ == value) return true;
-  password_ = value;
-  sealed_password_.clear();
   return true;
 }
 

@@ -16,8 +16,8 @@
 #include "ComponentParameters.h"
 #include "FtpClient.h"
 #include "OutputComponents.h"
+#include "SealedPassword.h"
 
-#include <optional>
 #include <set>
 
 class varn_client;
@@ -59,11 +59,8 @@ class varn_out_ftp : public IVarn_outmod {
  private:
   bool SendDocument(FtpClient& ftp, C_Varnex_Batch& batch, const ExportDocument& document, int number, Names& names,
                     ExportReport& report);
-  std::string DataFolder() const;
 
   varn_client& client_;
   ComponentParameters parameters_;
-  // The password as the configuration text holds it (sealed) and, once opened or set, in clear.
-  std::string sealed_password_;
-  std::optional<std::string> password_;
+  SealedPassword password_;
 };

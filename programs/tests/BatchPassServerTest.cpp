@@ -167,8 +167,8 @@ TEST_P(BatchPassServerTest, TheIndexSettingAndItsTwoExclusions) {
 // names it; a batch whose folder is gone ends in the export error state.
 TEST_P(BatchPassServerTest, AMissingModuleKindOrAMissingBatchEndsInTheExportErrorState) {
   SetJob(kJob, [](C_Varnex_Job& job) {
-    job.output_modules.push_back(
-        {"Gestor documental", "varn_out_mfiles", "", "<config><p n=\"qmv_module\">varn_out_mfiles</p></config>", true});
+    job.output_modules.push_back({"Gestor documental", "varn_out_sharepoint", "",
+                                  "<config><p n=\"qmv_module\">varn_out_sharepoint</p></config>", true});
   });
   const std::string id = MakeBatch(kJob, "Lote 1", 1, 1, "ready_to_export");
   const std::string gone = "5B1C2D3E-4F50-4617-8A9B-0C1D2E3F4A5B";
@@ -182,7 +182,8 @@ TEST_P(BatchPassServerTest, AMissingModuleKindOrAMissingBatchEndsInTheExportErro
   const auto reports = Files(folder_ / "jobs" / kJob / "Reports" / "Lote 1", "_Report.xml");
   ASSERT_EQ(reports.size(), 1u);
   const std::string report = ReadWholeFile(reports[0]);
-  EXPECT_NE(report.find("The output module kind \"varn_out_mfiles\" is not installed"), std::string::npos) << report;
+  EXPECT_NE(report.find("The output module kind \"varn_out_sharepoint\" is not installed"), std::string::npos)
+      << report;
   EXPECT_NE(report.find("result=\"0\""), std::string::npos);
   EXPECT_NE(server->Output().find("\tError loading process batch \"Perdido\", the batch is in export_error_status "
                                   "status!!\n"),

@@ -13,13 +13,22 @@
 //     e-invoice converter "Facturae" and the converter "PDF" below the root, a converter without
 //     a name below "PDF", and the file transfer module "Servidor FTP" below the root sending to
 //     127.0.0.1:PORT as USER into "/FOLDER/%batch_name%" as "doc.png"; prints "NAME@id"
+//   varn_output_testdata mfiles on|off               registers the test document management
+//     server's interface (or removes it)
+//   varn_output_testdata mfilesjob NAME PASSWORD     a job whose chain holds the converter "PDF"
+//     and the document management module "Gestor M-FILES" below the root, with stored
+//     connection values (the kind "LoggedOnWindowsUser", the password PASSWORD), empty
+//     true/false options and a row list of an owner row group, two properties and an entry
+//     without "|"; prints "NAME@id"
 
 #include <core/batch/C_Varnex_Batch.h>
 #include <core/client/_varn_core_init.h>
 #include <core/client/varn_client.h>
 #include <core/job/C_Varnex_Job.h>
+#include <core/output/MFilesRowNames.h>
 #include <core/output/ShippedComponents.h>
 #include <core/output/varn_out_ftp.h>
+#include <core/output/varn_out_mfiles.h>
 
 #include <common/CSettingsFile.h>
 #include <tests/outputplugins/TestOutputPlugins.h>
@@ -79,6 +88,60 @@ int CreateFtpJob(varn_client& client, const std::vector<std::string>& args) {
   return 0;
 }
 
+int CreateMFilesJob(varn_client& client, const std::vector<std::string>& args) {
+  C_Varnex_Job job(client, 0);
+  job.basedir = args[1];
+  job.Name = args[1];
+  std::string pdf = "PDF";
+  if (!job.AddConversionModule("ScannedImageFormat", "VarnTest.ConvPdf.1", pdf, nullptr) ||
+      !job.AddOutputModule("ScannedImageFormat", ShippedComponents::kMFilesProgId, "Gestor M-FILES", nullptr))
+    return Fail(job.GetModuleError());
+  varn_out_mfiles module(client);
+  module.LoadConfiguration(job.output_modules[0].config);
+  const std::string owner = MFilesRowNames::OwnerLabel("Cliente");
+  const std::pair<std::string, std::string> values[] = {
+      {"source", "PDF"},
+      {"host", "mfiles.example"},
+      {"CredentialsType", "LoggedOnWindowsUser"},
+      {"username", "admin"},
+      {"password", args[2]},
+      {"domain", "EMPRESA"},
+      {"ProtocolSequence", "ncacn_http"},
+      {"Endpoint", "4466"},
+      {"AllowAnonymousConnection", ""},
+      {"Vault", "Demo"},
+      {"ObjectType", "[0]Documento"},
+      {"ObjectClass", "[1]Factura"},
+      {"AppsDocUpdate", ""},
+      {"AddToId", "ID-1"},
+      {"AppsExternalDB", ""},
+      {"IdOverwrite", ""},
+      {"AddToIdDeletePrevious", ""},
+      {"stopOnErrors", "true"},
+      {"AppsDocUpload", ""},
+      {"SingleFile", ""},
+      {"FileName", "%batch_name%.pdf"},
+      {MFilesRowNames::kAdd, MFilesRowNames::Parameter("[2]Contrato laboral", "value", owner)},
+      {MFilesRowNames::Parameter("[2]Contrato laboral", "OwnerId", owner), "101"},
+      {MFilesRowNames::Parameter("[2]Contrato laboral", "OwnerPropDef", owner), "1102"},
+      {MFilesRowNames::Parameter("[2]Contrato laboral", "value", owner), "%cliente%"},
+      {MFilesRowNames::kAdd, "[1]Factura|value|Importe"},
+      {"[1]Factura|value|Importe", "100"},
+      {"[1]Factura|include|Importe", "true"},
+      {"[1]Factura|type|Importe", "double-precision floating point."},
+      {"[1]Factura|id|Importe", "1001"},
+      {MFilesRowNames::kAdd, "[1]Factura|value|Notas"},
+      {"[1]Factura|include|Notas", "false"},
+      {"[1]Factura|type|Notas", "Multi-line text."},
+      {"[1]Factura|id|Notas", "1007"},
+      {MFilesRowNames::kAdd, "Suelto"}};
+  for (const auto& [name, value] : values) module.SetParameter(name, value);
+  job.output_modules[0].config = module.GetConfiguration();
+  if (!job.Save(0)) return Fail("cannot save the job");
+  std::cout << job.Name << "@" << job.GetGuid() << std::endl;
+  return 0;
+}
+
 int CreateBatch(varn_client& client, const std::string& job_name, const std::string& name, int documents, int errors) {
   C_Varnex_Job job(client, 0);
   if (!job.Load(job_name)) return Fail("no job " + job_name);
@@ -106,14 +169,19 @@ int main(int argc, char* argv[]) {
   const std::vector<std::string> args(argv + 1, argv + argc);
   if (args.size() == 1 && args[0] == "register")
     return test_output_plugins::Register(MachineSettingsPath(), VARN_TEST_OUTPUT_PLUGIN) ? 0 : Fail("register");
+  if (args.size() == 2 && args[0] == "mfiles")
+    return test_output_plugins::RegisterMFilesServer(MachineSettingsPath(), VARN_TEST_OUTPUT_PLUGIN, args[1] == "on")
+               ? 0
+               : Fail("mfiles");
   if (args.size() == 1 && args[0] == "shipped")
     return ShippedComponents::List(MachineSettingsPath()) ? 0 : Fail("list");
   const bool job = args.size() == 2 && args[0] == "job";
   const bool batch = args.size() == 5 && args[0] == "batch";
   const bool ftp_job = args.size() == 6 && args[0] == "ftpjob";
-  if (!job && !batch && !ftp_job) {
+  const bool mfiles_job = args.size() == 3 && args[0] == "mfilesjob";
+  if (!job && !batch && !ftp_job && !mfiles_job) {
     std::cerr << "usage: varn_output_testdata register | shipped | job NAME | batch JOB NAME DOCUMENTS ERRORS | "
-                 "ftpjob NAME PORT USER PASSWORD FOLDER"
+                 "ftpjob NAME PORT USER PASSWORD FOLDER | mfiles on|off | mfilesjob NAME PASSWORD"
               << std::endl;
     return 2;
   }
@@ -122,5 +190,6 @@ int main(int argc, char* argv[]) {
   if (!ConnectTestClient(client, "varn_output_testdata")) return 1;
   if (job) return CreateJob(client, args[1]);
   if (ftp_job) return CreateFtpJob(client, args);
+  if (mfiles_job) return CreateMFilesJob(client, args);
   return CreateBatch(client, args[1], args[2], std::stoi(args[3]), std::stoi(args[4]));
 }

@@ -7,11 +7,13 @@
 // Cancel.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { existsSync, readdirSync, readFileSync, rmSync, statSync } from 'node:fs';
+import { readFileSync, rmSync } from 'node:fs';
 import path from 'node:path';
 import { widget as named } from './helpers.mjs';
 import { ADMIN_PASSWORD, makeDataFolder, useProgram } from './qmv-helpers.mjs';
-import { checkSizes, choose, dialogWithTitle, expand, node, openJobs, until, jobConfigText, outputTestData } from './jobs-helpers.mjs';
+import { checkSizes, dialogWithTitle, node, until, jobConfigText, outputTestData } from './jobs-helpers.mjs';
+import { assertSecretNowhere, chosen, closeWith, configure, filesBelow, moduleParameters, openOutput as openOutputPage,
+  options } from './output-helpers.mjs';
 
 const data = makeDataFolder();
 const fixture = (name) => readFileSync(path.join(process.env.VARN_TEST_FTP_DIR, name), 'utf8').trim();
@@ -35,67 +37,12 @@ const run = useProgram(test, data, {
 
 const configText = () => jobConfigText(data, JOB);
 
-// The parameters of the module (or converter) `name` in job_config.xml.
-function parameters(list, name) {
-  const block = configText().match(new RegExp(`<${list}>([\\s\\S]*?)</${list}>`))[1];
-  const module = [...block.matchAll(/<module [^>]*name="([^"]*)"[^>]*>([\s\S]*?)<\/module>/g)]
-    .find((m) => m[1] === name);
-  const text = module[2].replaceAll('&lt;', '<').replaceAll('&gt;', '>').replaceAll('&quot;', '"')
-    .replaceAll('&amp;', '&');
-  return Object.fromEntries([...text.matchAll(/<p n="([^"]*)">([^<]*)<\/p>|<p n="([^"]*)" \/>/g)]
-    .map((m) => (m[1] ? [m[1], m[2]] : [m[3], ''])));
-}
+const parameters = (list, name) => moduleParameters(configText(), list, name);
 
-// Every file below a folder, read as text.
-function filesBelow(folder) {
-  if (!existsSync(folder)) return [];
-  return readdirSync(folder).flatMap((entry) => {
-    const full = path.join(folder, entry);
-    return statSync(full).isDirectory() ? filesBelow(full) : [full];
-  });
-}
-
-function assertPasswordNowhere(page) {
-  assert.equal(configText().includes(FTP.password), false, 'job_config.xml');
-  for (const file of filesBelow(data.env.VARN_LOG_DIR))
-    assert.equal(readFileSync(file, 'utf8').includes(FTP.password), false, file);
-  assert.equal(run.server.output().includes(FTP.password), false, 'console');
-  return page.content().then((html) => assert.equal(html.includes(FTP.password), false, 'page'));
-}
-
-async function openOutput(batch) {
-  const page = await openJobs(run);
-  await expand(page, JOB);
-  await choose(page, JOB, 'Opciones de salida');
-  await named(page, 'output_batch').selectOption(batch);
-  await named(page, 'output_tree').locator('.webui-tree-node').first().waitFor();
-  return page;
-}
-
-async function configure(page, text, title) {
-  const tree = named(page, 'output_tree');
-  await node(tree, text).locator('[data-c="0"]').click({ force: true });
-  await node(tree, text).and(page.locator('.table-active')).waitFor();
-  await named(page, 'module_cfg').click();
-  const dialog = dialogWithTitle(page, title);
-  await dialog.waitFor();
-  return dialog;
-}
+const assertPasswordNowhere = (page) => assertSecretNowhere(run, data, page, configText(), FTP.password);
+const openOutput = (batch) => openOutputPage(run, JOB, batch);
 
 const openFtp = (page) => configure(page, 'Servidor FTP', 'Configuración salida FTP');
-
-async function options(dialog, name) {
-  return named(dialog, name).locator('option').allTextContents();
-}
-
-async function chosen(dialog, name) {
-  return named(dialog, name).evaluate((select) => select.options[select.selectedIndex]?.text ?? null);
-}
-
-async function closeWith(page, dialog, button) {
-  await named(dialog, button).click();
-  await dialog.waitFor({ state: 'detached' });
-}
 
 // Runs the connection test and reads the message box it ends with.
 async function connectionTest(page, dialog) {

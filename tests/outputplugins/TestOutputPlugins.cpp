@@ -1,6 +1,7 @@
 // The plug-in library of the test output components (see TestOutputPlugins.h).
 
 #include "TestOutputPlugins.h"
+#include "TestMFilesServer.h"
 
 #include <core/output/OutputPlugins.h>
 #include <platform/CObjectRoot.h>
@@ -141,7 +142,8 @@ std::vector<platform::PluginClass> Classes() {
           {c[1].clsid, "Test text converter", "Both", &platform::CreateObject<TestConverter<kText>>, c[1].progid},
           {c[2].clsid, "Test spaced converter", "Both", &platform::CreateObject<TestConverter<kSpaced>>, c[2].progid},
           {c[3].clsid, "Test jpg converter", "Both", &platform::CreateObject<TestConverter<kJpg>>, c[3].progid},
-          {c[4].clsid, "Test folder output", "Both", &platform::CreateObject<TestOutFolder>, c[4].progid}};
+          {c[4].clsid, "Test folder output", "Both", &platform::CreateObject<TestOutFolder>, c[4].progid},
+          test_output_plugins::MFilesServerClass()};
 }
 
 platform::CPluginModule& TheModule() {

@@ -24,5 +24,8 @@ const std::vector<TestComponent>& Components();
 
 // Registers the library's classes and the installed-components list in the settings file.
 bool Register(const std::string& settings_file, const std::string& library_path);
+// Registers the library for the document management server's class id (TestMFilesServer.h),
+// or removes that registration.
+bool RegisterMFilesServer(const std::string& settings_file, const std::string& library_path, bool registered);
 
 }  // namespace test_output_plugins

@@ -1,6 +1,7 @@
 #include "TestOutputPlugins.h"
 
 #include <common/CSettingsFile.h>
+#include <platform/IMFilesServer.h>
 #include <platform/PluginRegistryKeys.h>
 
 namespace test_output_plugins {
@@ -25,6 +26,16 @@ bool Register(const std::string& settings_file, const std::string& library_path)
       const std::string list = c.converter ? "Software\\Varnex\\OutputConverter\\" : "Software\\Varnex\\OutputModule\\";
       file.SetValue(list + c.key, "", {REG_SZ, c.progid});
     }
+  });
+}
+
+bool RegisterMFilesServer(const std::string& settings_file, const std::string& library_path, bool registered) {
+  return CSettingsFile(settings_file).Update([&](CSettingsFile& file) {
+    const std::string key = platform::InprocServerKey(platform::CLSID_MFilesServerApplication);
+    if (registered)
+      file.SetValue(key, "", {REG_SZ, library_path});
+    else
+      file.RemoveKey(key);
   });
 }
 

@@ -3,6 +3,7 @@
 #include "OutputIcon.h"
 #include "qmk_link_outcvmodule.h"
 #include "qmk_out_ftp_cfg.h"
+#include "qmk_out_mfiles.h"
 #include "qmk_output_cfg_form.h"
 #include "qmv_conv_facturae_cfg.h"
 #include "varn_outputcfg_tree.h"
@@ -296,6 +297,8 @@ void qmk_jobcfg_output::handle_module_cfg() {
     if (!module || !Guarded(node->name, [&] { kind = module->GetParameter("qmv_module"); })) return;
     if (kind == "varn_out_ftp")
       accepted = RunSettings(L("Configuración salida FTP"), job, node, module, &qmk_out_ftp_cfg::module);
+    else if (kind == "varn_out_mfiles")
+      accepted = RunSettings(L("Configuración salida M-FILES"), job, node, module, &qmk_out_mfiles::module);
   }
   if (accepted) qmk_jobcfg_save_job(job);
 }

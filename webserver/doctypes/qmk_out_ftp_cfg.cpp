@@ -38,13 +38,6 @@ std::string Rows() {
   return rows;
 }
 
-webui::WPushButton* FooterButton(webui::WDialog& dialog, const char* caption, const char* icon, const char* name) {
-  auto* button = dialog.footer()->addNew<webui::WPushButton>(L(caption));
-  button->setIcon(icon);
-  button->setObjectName(name);
-  return button;
-}
-
 }  // namespace
 
 qmk_out_ftp_cfg::qmk_out_ftp_cfg(const std::string& title) : webui::WDialog(title) {
@@ -54,9 +47,9 @@ qmk_out_ftp_cfg::qmk_out_ftp_cfg(const std::string& title) : webui::WDialog(titl
 qmk_out_ftp_cfg::~qmk_out_ftp_cfg() { CNFLogAv("varn_qmv.exe", "qmk_out_ftp_cfg::~qmk_out_ftp_cfg"); }
 
 void qmk_out_ftp_cfg::AddFooter() {
-  auto* test = FooterButton(*this, "Probar conexión", "qmv/icons_o/24x24/server_into.png", "ftp_test");
-  auto* ok = FooterButton(*this, "Aceptar", "qmv/icons_o/24x24/ok.png", "ftp_ok");
-  auto* cancel = FooterButton(*this, "Cancelar", "qmv/icons_o/24x24/delete.png", "ftp_cancel");
+  auto* test = Form::FooterButton(*this, "Probar conexión", "qmv/icons_o/24x24/server_into.png", "ftp_test");
+  auto* ok = Form::FooterButton(*this, "Aceptar", "qmv/icons_o/24x24/ok.png", "ftp_ok");
+  auto* cancel = Form::FooterButton(*this, "Cancelar", "qmv/icons_o/24x24/delete.png", "ftp_cancel");
   test->clicked().connect(bindSafe([this] { handle_clicked_test(); }));
   ok->clicked().connect(bindSafe([this] { handle_clicked_ok(); }));
   cancel->clicked().connect(bindSafe([this] { reject(); }));
@@ -88,10 +81,7 @@ void qmk_out_ftp_cfg::FillForm(webui::WTemplate* form) {
   for (int i = 0; i < 4; ++i) {
     *destinations[i] = Form::BindEdit(form, slots[i], module->GetParameter(slots[i]));
     // The buttons are there as the form shows them; they do nothing yet.
-    auto* more = form->bindNew<webui::WPushButton>(std::string(slots[i]) + "_bt", "...");
-    more->setObjectName(std::string(slots[i]) + "_bt");
-    more->addStyleClass("btn-sm");
-    more->setAttributeValue("style", "width:100%;padding-left:0;padding-right:0");
+    Form::BindMoreButton(form, std::string(slots[i]) + "_bt");
   }
 }
 

@@ -11,6 +11,7 @@
 #include <webui/WDialog.h>
 #include <webui/WLineEdit.h>
 #include <webui/WMessageBox.h>
+#include <webui/WPushButton.h>
 #include <webui/WScrollArea.h>
 #include <webui/WTemplate.h>
 #include <webui/WVBoxLayout.h>
@@ -102,6 +103,22 @@ webui::WComboBox* qmk_output_cfg_form::BindSource(webui::WTemplate* form, const 
 
 webui::WComboBox* qmk_output_cfg_form::BindFilter(webui::WTemplate* form, const std::string& value) {
   return BindChoice(form, "source_filters", {std::begin(kFilters), std::end(kFilters)}, value);
+}
+
+webui::WPushButton* qmk_output_cfg_form::BindMoreButton(webui::WTemplate* form, const std::string& slot) {
+  auto* more = form->bindNew<webui::WPushButton>(slot, "...");
+  more->setObjectName(slot);
+  more->addStyleClass("btn-sm");
+  more->setAttributeValue("style", "width:100%;padding-left:0;padding-right:0");
+  return more;
+}
+
+webui::WPushButton* qmk_output_cfg_form::FooterButton(webui::WDialog& dialog, const char* caption, const char* icon,
+                                                      const std::string& name) {
+  auto* button = dialog.footer()->addNew<webui::WPushButton>(qmk_loc(*qmk_app::instance(), caption));
+  button->setIcon(icon);
+  button->setObjectName(name);
+  return button;
 }
 
 webui::WLineEdit* qmk_output_cfg_form::BindPassword(webui::WTemplate* form, const std::string& slot) {

@@ -17,6 +17,7 @@ namespace webui {
 class WComboBox;
 class WDialog;
 class WLineEdit;
+class WPushButton;
 class WTemplate;
 }  // namespace webui
 
@@ -55,6 +56,11 @@ class qmk_output_cfg_form {
   static webui::WComboBox* BindSource(webui::WTemplate* form, const C_Varnex_Job& job, const std::string& own,
                                       const std::string& value);
   static webui::WComboBox* BindFilter(webui::WTemplate* form, const std::string& value);
+  // A "..." button in the slot, as narrow as its column.
+  static webui::WPushButton* BindMoreButton(webui::WTemplate* form, const std::string& slot);
+  // A footer button with its caption translated and a 24-pixel icon.
+  static webui::WPushButton* FooterButton(webui::WDialog& dialog, const char* caption, const char* icon,
+                                          const std::string& name);
   // A masked, empty field: the stored password never travels to the browser.
   static webui::WLineEdit* BindPassword(webui::WTemplate* form, const std::string& slot);
 

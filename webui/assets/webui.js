@@ -182,8 +182,17 @@
     if (state.parked.size > 0) sendSpecial({ _s: 'resync' });
   }
 
+  // A select drawn without a current item shows none (the browser would choose the first).
+  function clearUnchosen() {
+    for (const select of document.querySelectorAll('select[data-none]')) {
+      select.selectedIndex = -1;
+      select.removeAttribute('data-none');
+    }
+  }
+
   function apply(batch) {
     if (batch.html) htmx.swap(document.body, batch.html, { swapStyle: 'none' });
+    clearUnchosen();
     state.last = batch.seq;
     armTimers();
     for (const command of batch.commands) run(command);
@@ -417,6 +426,7 @@
 
   document.addEventListener('DOMContentLoaded', () => {
     const init = document.getElementById('webui-init');
+    clearUnchosen();
     if (!init) return;
     armTimers();
     for (const command of JSON.parse(init.content.textContent || '[]')) run(command);

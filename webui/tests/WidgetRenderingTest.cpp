@@ -68,6 +68,16 @@ TEST_F(WidgetRenderingTest, WidgetsRenderEscapedElements) {
        },
        "<select id=\"ID\" class=\"form-select\" data-wv=\"ID\"><option value=\"0\">Spanish</option>"
        "<option value=\"1\" selected>&lt;English&gt;</option></select>"},
+      {"combo box without a current item",
+       [] {
+         auto combo = std::make_unique<WComboBox>();
+         combo->addItem("true");
+         combo->addItem("false");
+         combo->setCurrentIndex(-1);
+         return combo;
+       },
+       "<select id=\"ID\" class=\"form-select\" data-wv=\"ID\" data-none><option value=\"0\">true</option>"
+       "<option value=\"1\">false</option></select>"},
       {"check box",
        [] {
          auto box = std::make_unique<WCheckBox>("Recordarme");

@@ -28,9 +28,10 @@
 // "job_flow_approval" to "1" (else "0"), REFUSE_ERRORS "1" makes the job refuse to export
 // batches with errors (else not). Prints "Cierre\BATCH".
 //   varn_verify_testdata --userbuttons USER PASSWORD [BATCH]
-// as the first form, and gives the job "Facturas" two user buttons: "Sellar" (tooltip "Sella
+// as the first form, and gives the job "Facturas" three user buttons: "Sellar" (tooltip "Sella
 // el documento", key "F9", style "btn-info"), whose script sets "Referencia" to "SELLADO" and
-// renames it "Sellado", and "Revisar" (hidden), which the buttons' update script shows.
+// renames it "Sellado", "Revisar" (hidden), which the buttons' update script shows, and
+// "Fallar", whose script fails.
 //   varn_verify_testdata --property JOB BATCH DOCUMENT NAME VALUE
 // sets the property NAME of the batch's DOCUMENT (from 1) to VALUE and saves the batch.
 //   varn_verify_testdata --jobparam JOB NAME VALUE
@@ -351,6 +352,7 @@ bool EnsureUserButtons(C_Varnex_Job& job) {
       {"fields.Referencia = 'SELLADO'\nbuttons[1].caption = 'Sellado'", "Sellar", "Sella el documento", "F9",
        "btn-info", true, true},
       {"", "Revisar", "", "", "", false, true},
+      {"error('sin sello')", "Fallar", "", "", "btn-danger", true, true},
   };
   job.user_buttons_script = "buttons[2].visible = true";
   return job.Save(0) || Fail("job: cannot save the user buttons");

@@ -71,6 +71,16 @@ async function selectedThumb(page, index) {
     .contains('img_selected'), `thumb-${index}`, { timeout: 30000 });
 }
 
+// Ctrl with a digit of the numeric keypad, as a keyboard with Num Lock on sends it (the
+// browser's own key names give the keys Num Lock off gives them).
+async function keypad(page, digit) {
+  const cdp = await page.context().newCDPSession(page);
+  const key = { modifiers: 2, windowsVirtualKeyCode: 96 + digit, code: `Numpad${digit}`, key: String(digit), location: 3 };
+  await cdp.send('Input.dispatchKeyEvent', { type: 'rawKeyDown', ...key });
+  await cdp.send('Input.dispatchKeyEvent', { type: 'keyUp', ...key });
+  await cdp.detach();
+}
+
 const engineState = (page) => page.evaluate(() => {
   const element = document.querySelector('[data-name="qmk_imagew_canvas"]');
   return window.qmk_imagew_canvas_engine.state(element.id);
@@ -100,9 +110,9 @@ test('page and document keys walk the batch, zoom keys fit the page, F2 picks te
   await page.keyboard.press('Control+PageUp');  // Ctrl is not tested: the previous document
   await selectedThumb(page, 0);
 
-  await page.keyboard.press('Control+Numpad5');
+  await keypad(page, 5);
   assert.equal((await until(page, () => engineState(page), (s) => s.current_zoom === -5)).current_zoom, -5);
-  await page.keyboard.press('Control+Numpad6');
+  await keypad(page, 6);
   assert.equal((await until(page, () => engineState(page), (s) => s.current_zoom === 1)).current_zoom, 1);
 
   await page.locator('[title="Drag image mode"]').click();
@@ -177,7 +187,9 @@ test('three selected rows are reset and reprocessed one after the other, counted
   const page = await open('KEYS4');
   await named(page, 'qmk_btn_table').click();
   const cell = (row) => named(page, 'batch_grid').locator(`[data-r="${row}"] [data-c="2"]`);
-  for (const row of [0, 1, 2]) await cell(row).click({ modifiers: ['Control'] });
+  // The shown document's row is selected already: a plain click keeps it alone, Ctrl adds.
+  await cell(0).click();
+  for (const row of [1, 2]) await cell(row).click({ modifiers: ['Control'] });
   await page.waitForFunction(() => document.querySelectorAll('[data-name="batch_grid"] [data-r].table-active').length === 3);
   await named(page, 'field_Referencia').fill('TYPED');
   await named(page, 'field_Referencia').press('Tab');
@@ -273,9 +285,13 @@ test('without the right to delete the menu keeps ignoring and the image entries'
 
 test('the canvas right-click menu walks pages and documents', async () => {
   const page = await open('KEYS8');
-  const canvasMenu = async (text) => {
+  // The page switch draws the canvas anew: its layer is looked up once the page shows.
+  const canvasMenu = async () => {
+    await shownPage(page);
     const { id } = await engineId(page);
-    const box = await page.locator('#pl_c' + id).boundingBox();
+    const layer = page.locator('#pl_c' + id);
+    await layer.waitFor();
+    const box = await layer.boundingBox();
     await page.mouse.click(box.x + 200, box.y + 150, { button: 'right' });
     const menu = page.locator('.webui-popup:visible', { hasText: 'Last page' });
     await menu.waitFor();
@@ -342,5 +358,11 @@ test('a user button runs its script on the document: the field and the button\'s
   assert.equal(await named(page, 'field_Referencia').inputValue(), 'SELLADO');
   await page.waitForFunction(() => document.querySelector('[data-name="qmk_user_button_1"]').textContent === 'Sellado');
   assert.match(server.output(), / ### Execute VBScript OnButtonClick of button 1/);
+  // A failing script is shown in the status texts and leaves the form usable.
+  await named(page, 'qmk_user_button_3').click();
+  await named(page, 'qmk_status_box').getByText(/Script error \(ClickedUserbt3\): .*sin sello/).waitFor();
+  await named(page, 'field_Referencia').fill('OTRO');
+  await named(page, 'field_Referencia').press('Tab');
+  assert.equal(await named(page, 'field_Referencia').inputValue(), 'OTRO');
   await leave(page);
 });

@@ -223,6 +223,7 @@ void qmk_indexview_app::CheckMasterKeyLoaded(varn_item* document) {
   CheckDocumentTypeLoaded(document, true);
   canvas->UpdateObjectsView();
   if (areas_->table_view && areas_->table_box && !areas_->table_box->isHidden()) areas_->table_view->UpdateBatchData(1);
+  RequestUserButtonsUpdate();
 }
 
 // The processing runs inside process_batch and signals its end; the wait ends when the call

@@ -63,9 +63,11 @@ void qmk_indexview_app::ConnectWorkspaceKeys() {
   webui::preventDefaultKeys(*app_->globalKeys(), keys);
 }
 
+// A page that is going away has dropped its key signal already: its keys are left alone then.
 void qmk_indexview_app::DisconnectWorkspaceKeys() {
+  if (!page_keys_.connected()) return;
   page_keys_.disconnect();
-  if (app_ && app_->globalKeys()) webui::preventDefaultKeys(*app_->globalKeys(), {});
+  if (app_) webui::preventDefaultKeys(*app_->globalKeys(), {});
 }
 
 void qmk_indexview_app::handle_KeyWentDown(const webui::WKeyEvent& event) {

@@ -120,6 +120,11 @@ test('page and document keys walk the batch, zoom keys fit the page, F2 picks te
   await page.keyboard.press('F2');
   const text = await until(page, () => engineState(page), (s) => /^Seleccionar texto/.test(s.cursortext));
   assert.match(text.cursortext, /^Seleccionar texto/);
+  // F1 is for editors (or template mode): an operator's mode stays.
+  await page.keyboard.press('F1');
+  await page.keyboard.press('Shift+PageDown');
+  await selectedThumb(page, 1);  // the F1 request has been answered by then
+  assert.match((await engineState(page)).cursortext, /^Seleccionar texto/);
 
   // Typing into a field is never traced; the workspace's own keys are.
   await named(page, 'field_Referencia').fill('');

@@ -30,13 +30,9 @@
 #include <core/log/CNFLogAv.h>
 #include <core/users/qmv_user.h>
 #include <webui/WContainerWidget.h>
-#include <webui/WCssDecorationStyle.h>
-#include <webui/WFont.h>
 #include <webui/WKeyEvent.h>
 #include <webui/WPushButton.h>
-#include <webui/WText.h>
 #include <webui/WTimer.h>
-#include <webui/WToolBar.h>
 #include <webui/WVBoxLayout.h>
 
 #include <cstdlib>

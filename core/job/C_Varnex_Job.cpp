@@ -417,17 +417,40 @@ void C_Varnex_Job::WriteFieldList(pugi::xml_node list) const {
 
 void C_Varnex_Job::WriteActionsAndLinks(pugi::xml_node root) const {
   pugi::xml_node actions = root.append_child("actions");
-  for (const auto& action : custom_actions) {
+  if (!user_buttons_script.empty()) actions.append_child("update_script").text() = user_buttons_script.c_str();
+  for (const auto& button : user_buttons) {
     pugi::xml_node a = actions.append_child("action");
-    a.append_attribute("caption") = action.caption.c_str();
-    a.append_attribute("tooltip") = action.tooltip.c_str();
-    a.text() = action.script.c_str();
+    a.append_attribute("caption") = button.caption.c_str();
+    a.append_attribute("tooltip") = button.tooltip.c_str();
+    a.append_attribute("key") = button.key_text.c_str();
+    a.append_attribute("style") = button.style_class.c_str();
+    a.append_attribute("visible") = button.visible ? 1 : 0;
+    a.append_attribute("enabled") = button.enabled ? 1 : 0;
+    a.text() = button.script.c_str();
   }
   pugi::xml_node links = root.append_child("dblinks");
   for (const auto& link : db_links) {
     pugi::xml_node l = links.append_child("dblink");
     l.append_attribute("name") = link.name.c_str();
     l.text() = link.target.c_str();
+  }
+}
+
+// Files written before the buttons had their look keep their actions as shown and enabled
+// buttons of the default look.
+void C_Varnex_Job::ReadUserButtons(pugi::xml_node actions) {
+  user_buttons.clear();
+  user_buttons_script = actions.child("update_script").text().get();
+  for (pugi::xml_node a : actions.children("action")) {
+    varn_user_button button;
+    button.script = a.text().get();
+    button.caption = a.attribute("caption").value();
+    button.tooltip = a.attribute("tooltip").value();
+    button.key_text = a.attribute("key").value();
+    button.style_class = a.attribute("style").value();
+    button.visible = a.attribute("visible").as_int(1) != 0;
+    button.enabled = a.attribute("enabled").as_int(1) != 0;
+    user_buttons.push_back(std::move(button));
   }
 }
 
@@ -463,9 +486,7 @@ void C_Varnex_Job::ReadConfig() {
   converters = ReadModules(root, "converters");
   output_modules = ReadModules(root, "outputs");
   job_modules = ReadJobModules(root);
-  custom_actions.clear();
-  for (pugi::xml_node a : root.child("actions").children("action"))
-    custom_actions.push_back({a.attribute("caption").value(), a.attribute("tooltip").value(), a.text().get()});
+  ReadUserButtons(root.child("actions"));
   db_links.clear();
   for (pugi::xml_node l : root.child("dblinks").children("dblink"))
     db_links.push_back({l.attribute("name").value(), l.text().get()});

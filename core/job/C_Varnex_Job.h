@@ -4,6 +4,7 @@
 // <jobs root>/<job folder>/ plus its row in qmv_jobs.
 
 #include "../client/varn_gparams.h"
+#include "../script/ScriptUserButton.h"
 #include "C_Varnex_Shared_OCR_Trigger.h"
 #include "JobSeparation.h"
 #include "varn_user_field_info.h"
@@ -29,10 +30,6 @@ class C_Varnex_Job {
     std::string parent;  // converter it hangs under ("" at the root)
     std::string config;  // the module's own configuration text
     bool active = true;
-  };
-  // A button of the job's custom actions in the workspace.
-  struct CustomAction {
-    std::string caption, tooltip, script;
   };
   // A module of the job's own module list (the blank-page detection "Varn_blankpage.VarnBlankPage",
   // …): its programmatic identifier, its configuration text and whether it runs ("true" or
@@ -176,7 +173,11 @@ class C_Varnex_Job {
   std::vector<std::string> xpanels;      // active side-panel modules by ProgID
   std::vector<Module> converters;
   std::vector<Module> output_modules;
-  std::vector<CustomAction> custom_actions;
+  // The workspace's user buttons, in their order, and the script that runs on each page
+  // switch to set them (scripts change them through their `buttons` table).
+  std::vector<varn_user_button> user_buttons;
+  std::string user_buttons_script;
+  int HasUserButtons() const { return user_buttons.empty() ? 0 : 1; }
   std::vector<DbLink> db_links;
   varn_trigger_list triggers;  // the job's own triggers
   // How the job keeps its triggers ("Motor triggers v%d"): 1 or lower, all in `triggers`; from
@@ -262,6 +263,7 @@ class C_Varnex_Job {
 
   std::string ResolveFolder(const std::string& key);
   void ReadConfig();
+  void ReadUserButtons(pugi::xml_node actions);
   void WriteConfig() const;
   void WriteFieldList(pugi::xml_node list) const;
   void WriteActionsAndLinks(pugi::xml_node root) const;

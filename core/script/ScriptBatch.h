@@ -1,9 +1,12 @@
 #pragma once
-// What a script sees of the batch it runs on: names and its documents in order.
+// What a script sees of the batch it runs on: names, its documents in order and its job's
+// user buttons.
 
 #include <string>
+#include <vector>
 
 class ScriptDocument;
+struct varn_user_button;
 
 class ScriptBatch {
  public:
@@ -13,4 +16,6 @@ class ScriptBatch {
   virtual int GetDocumentCount() const = 0;
   // Index from 0; nullptr when out of range. Owned by the batch.
   virtual ScriptDocument* GetDocument(int index) = 0;
+  // The job's user buttons, which a run may change; nullptr when the batch has no job.
+  virtual std::vector<varn_user_button>* GetUserButtons() { return nullptr; }
 };

@@ -2,6 +2,7 @@
 
 #include "ScriptBatch.h"
 #include "ScriptDocument.h"
+#include "ScriptUserButton.h"
 #include "client/varn_client.h"
 #include "log/CNFLogAv.h"
 
@@ -10,12 +11,15 @@
 #include <stdexcept>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 namespace {
 
 const char* const kBindingsKey = "varn.bindings";
 const char* const kDocumentType = "varn.document";
 const char* const kBatchType = "varn.batch";
+const char* const kButtonsType = "varn.buttons";
+const char* const kButtonType = "varn.button";
 
 // A binding reads and checks its Lua arguments first, while no C++ object with a destructor
 // exists (a failed check leaves by longjmp). The host part then runs on those values, with
@@ -57,6 +61,9 @@ int PushResult(lua_State* state, const HostResult& result) {
       break;
     case HostResult::Kind::Text:
       lua_pushlstring(state, result.text.data(), result.text.size());
+      break;
+    case HostResult::Kind::Boolean:
+      lua_pushboolean(state, result.integer != 0);
       break;
     case HostResult::Kind::Document:
       PushScriptDocument(state, result.document);
@@ -345,6 +352,108 @@ int FieldsNewIndex(lua_State* L) {
   return Guarded(L, [&](ScriptBindings& b, HostResult&) { RunDocument(b).SetFieldValue(Str(name), Str(value)); });
 }
 
+// `buttons[i]` (from 1) is one of the job's user buttons; its keys read and change the
+// definition: "caption", "tooltip", "key", "style" and "script" are texts, "visible" and
+// "enabled" flags. A button object only names its place: the list stays the job's.
+struct ButtonRef {
+  std::vector<varn_user_button>* list;
+  int index;
+};
+
+std::vector<varn_user_button>& CheckButtons(lua_State* L) {
+  return **static_cast<std::vector<varn_user_button>**>(luaL_checkudata(L, 1, kButtonsType));
+}
+
+ButtonRef& CheckButton(lua_State* L) { return *static_cast<ButtonRef*>(luaL_checkudata(L, 1, kButtonType)); }
+
+varn_user_button& ButtonOf(const ButtonRef& ref) {
+  if (ref.index < 0 || ref.index >= static_cast<int>(ref.list->size()))
+    throw std::runtime_error("the user button is gone");
+  return (*ref.list)[ref.index];
+}
+
+std::string* ButtonText(varn_user_button& button, std::string_view key) {
+  if (key == "caption") return &button.caption;
+  if (key == "tooltip") return &button.tooltip;
+  if (key == "key") return &button.key_text;
+  if (key == "style") return &button.style_class;
+  if (key == "script") return &button.script;
+  return nullptr;
+}
+
+bool* ButtonFlag(varn_user_button& button, std::string_view key) {
+  if (key == "visible") return &button.visible;
+  if (key == "enabled") return &button.enabled;
+  return nullptr;
+}
+
+int ButtonsLength(lua_State* L) {
+  std::vector<varn_user_button>& list = CheckButtons(L);
+  return Guarded(L, [&](ScriptBindings&, HostResult& r) { SetInteger(r, static_cast<long>(list.size())); });
+}
+
+int ButtonsIndex(lua_State* L) {
+  std::vector<varn_user_button>& list = CheckButtons(L);
+  const lua_Integer number = luaL_checkinteger(L, 2);
+  if (number < 1 || number > static_cast<lua_Integer>(list.size())) {
+    lua_pushnil(L);
+    return 1;
+  }
+  *static_cast<ButtonRef*>(lua_newuserdatauv(L, sizeof(ButtonRef), 0)) = {&list, static_cast<int>(number - 1)};
+  luaL_setmetatable(L, kButtonType);
+  return 1;
+}
+
+int ButtonIndex(lua_State* L) {
+  const ButtonRef ref = CheckButton(L);
+  auto key = Text(L, 2);
+  return Guarded(L, [&](ScriptBindings&, HostResult& r) {
+    varn_user_button& button = ButtonOf(ref);
+    if (const std::string* text = ButtonText(button, key)) {
+      SetText(r, *text);
+    } else if (const bool* flag = ButtonFlag(button, key)) {
+      r.kind = HostResult::Kind::Boolean;
+      r.integer = *flag ? 1 : 0;
+    } else {
+      r.kind = HostResult::Kind::Nil;
+    }
+  });
+}
+
+int ButtonNewIndex(lua_State* L) {
+  const ButtonRef ref = CheckButton(L);
+  auto key = Text(L, 2);
+  const bool is_flag = key == "visible" || key == "enabled";
+  const int flag = is_flag ? Flag(L, 3) : 0;
+  const std::string_view value = is_flag ? std::string_view() : Text(L, 3);
+  return Guarded(L, [&](ScriptBindings&, HostResult&) {
+    varn_user_button& button = ButtonOf(ref);
+    if (std::string* text = ButtonText(button, key))
+      *text = Str(value);
+    else if (bool* target = ButtonFlag(button, key))
+      *target = flag != 0;
+    else
+      throw std::runtime_error("a user button has no \"" + Str(key) + "\"");
+  });
+}
+
+void NewObjectType(lua_State* L, const char* name, lua_CFunction index, lua_CFunction new_index, lua_CFunction length) {
+  luaL_newmetatable(L, name);
+  lua_pushcfunction(L, index);
+  lua_setfield(L, -2, "__index");
+  if (new_index) {
+    lua_pushcfunction(L, new_index);
+    lua_setfield(L, -2, "__newindex");
+  }
+  if (length) {
+    lua_pushcfunction(L, length);
+    lua_setfield(L, -2, "__len");
+  }
+  lua_pushstring(L, "locked");
+  lua_setfield(L, -2, "__metatable");
+  lua_pop(L, 1);
+}
+
 void NewType(lua_State* L, const char* name, const luaL_Reg* methods) {
   luaL_newmetatable(L, name);
   lua_newtable(L);
@@ -374,6 +483,7 @@ void ScriptBindings::Install(lua_State* state, int flag, const std::string& labe
   InstallDocumentType(state);
   InstallBatch(state);
   InstallFields(state);
+  InstallButtons(state);
   PushScriptDocument(state, document_);
   lua_setglobal(state, "document");
   PushText(state, label);
@@ -401,6 +511,19 @@ void ScriptBindings::InstallBatch(lua_State* state) {
     luaL_setmetatable(state, kBatchType);
   }
   lua_setglobal(state, "batch");
+}
+
+void ScriptBindings::InstallButtons(lua_State* state) {
+  NewObjectType(state, kButtonsType, ButtonsIndex, nullptr, ButtonsLength);
+  NewObjectType(state, kButtonType, ButtonIndex, ButtonNewIndex, nullptr);
+  std::vector<varn_user_button>* list = batch_ ? batch_->GetUserButtons() : nullptr;
+  if (!list) {
+    lua_pushnil(state);
+  } else {
+    *static_cast<std::vector<varn_user_button>**>(lua_newuserdatauv(state, sizeof list, 0)) = list;
+    luaL_setmetatable(state, kButtonsType);
+  }
+  lua_setglobal(state, "buttons");
 }
 
 void ScriptBindings::InstallFields(lua_State* state) {

@@ -1,7 +1,8 @@
 #pragma once
 // The objects a script sees: `host` (the client's callbacks: message boxes, status text,
 // field requests, the selection dialog, progress, variables, thumbnails), `batch`,
-// `document`, `fields` (the document's index fields by name), `event` and `flag`.
+// `document`, `fields` (the document's index fields by name), `buttons` (the job's user
+// buttons), `event` and `flag`.
 
 #include <lua5.4/lua.hpp>
 
@@ -14,7 +15,7 @@ class varn_client;
 // What a host call gives the script. It lives in the bindings, not in the call's frame, so
 // that pushing it (a Lua memory error may leave by longjmp) skips no C++ destructor.
 struct HostResult {
-  enum class Kind { None, Nil, Integer, Text, Document };
+  enum class Kind { None, Nil, Integer, Boolean, Text, Document };
   Kind kind = Kind::None;
   long integer = 0;
   std::string text;
@@ -40,6 +41,7 @@ class ScriptBindings {
   void InstallBatch(lua_State* state);
   void InstallDocumentType(lua_State* state);
   void InstallFields(lua_State* state);
+  void InstallButtons(lua_State* state);
 
   varn_client& client_;
   ScriptBatch* batch_;

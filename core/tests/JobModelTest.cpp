@@ -32,7 +32,10 @@ TEST_P(JobModelTest, ConfigurationRoundTripsByEveryKey) {
   job.masterkeys["B12345678"]["TYPE-A"] = 3;
   job.xpanels = {"Cvarn_xdbPanel.1"};
   job.output_modules.push_back({"ftp1", "varn_out_ftp", "", "<cfg host='h'/>", true});
-  job.custom_actions.push_back({"Aprobar", "Aprueba el documento", "SetValue(\"x\")"});
+  job.user_buttons.push_back(
+      {"fields.Estado = 'ok'", "Aprobar", "Aprueba el documento", "F9", "btn-success", false, true});
+  job.user_buttons.push_back({"x = 1", "Rechazar", "", "", "", true, false});
+  job.user_buttons_script = "buttons[1].visible = true";
   job.settings["input_base_name"] = "Lote";
   job.db_links.push_back({"Proveedores", "erp.proveedores"});
   job.AddTrigger("CIF")->trigger_action = "createfieldposlink";
@@ -61,8 +64,9 @@ TEST_P(JobModelTest, ConfigurationRoundTripsByEveryKey) {
     EXPECT_EQ(loaded.IsXPanelActive("varn_xaccgridPanel.1"), 0);
     ASSERT_EQ(loaded.output_modules.size(), 1u);
     EXPECT_EQ(loaded.output_modules[0].config, "<cfg host='h'/>");
-    ASSERT_EQ(loaded.custom_actions.size(), 1u);
-    EXPECT_EQ(loaded.custom_actions[0].script, "SetValue(\"x\")");
+    EXPECT_TRUE(loaded.HasUserButtons());
+    EXPECT_EQ(loaded.user_buttons, job.user_buttons);
+    EXPECT_EQ(loaded.user_buttons_script, "buttons[1].visible = true");
     EXPECT_EQ(loaded.flow_stages, (std::vector<std::string>{"input", "process", "index", "export"}));
     EXPECT_EQ(loaded.settings["input_base_name"], "Lote");
     C_Varnex_Shared_Type own_type(*client_), other_type(*client_);
@@ -225,6 +229,25 @@ TEST_P(JobModelTest, AFileWithoutTheTypeDetectionFlagTakesItFromTheSteps) {
     ASSERT_TRUE(doc.save_file(file.c_str()));
     EXPECT_EQ(LoadedJob()->type_detection_active, flag);
   }
+}
+
+// A file written while the buttons were caption, tooltip and script only.
+TEST_P(JobModelTest, ActionsOfAnOlderFileBecomeShownEnabledButtonsOfTheDefaultLook) {
+  const std::string file = LoadedJob()->GetJobConfigDir() + "/" + C_Varnex_Job::kConfigFileName;
+  pugi::xml_document doc;
+  ASSERT_TRUE(doc.load_file(file.c_str()));
+  pugi::xml_node actions = doc.document_element().child("actions");
+  if (!actions) actions = doc.document_element().append_child("actions");
+  pugi::xml_node action = actions.append_child("action");
+  action.append_attribute("caption") = "Sellar";
+  action.append_attribute("tooltip") = "Sella el documento";
+  action.text() = "fields.Sello = '1'";
+  ASSERT_TRUE(doc.save_file(file.c_str()));
+  auto job = LoadedJob();
+  // Shown, enabled, of the default look and without a key text.
+  const varn_user_button expected{"fields.Sello = '1'", "Sellar", "Sella el documento", "", "", true, true};
+  EXPECT_EQ(job->user_buttons, std::vector<varn_user_button>{expected});
+  EXPECT_EQ(job->user_buttons_script, "");
 }
 
 TEST(FieldTypeNames, EachTypeCodeHasItsNameAndOthersAreText) {

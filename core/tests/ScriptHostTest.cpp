@@ -2,6 +2,7 @@
 #include <core/script/CScripter.h>
 #include <core/script/ScriptBatch.h>
 #include <core/script/ScriptDocument.h>
+#include <core/script/ScriptUserButton.h>
 
 #include <tests/support/TempFolder.h>
 
@@ -38,7 +39,11 @@ class TestBatch : public ScriptBatch {
   ScriptDocument* GetDocument(int index) override {
     return index >= 0 && index < GetDocumentCount() ? &documents[index] : nullptr;
   }
+  std::vector<varn_user_button>* GetUserButtons() override { return with_buttons ? &buttons : nullptr; }
   std::vector<TestDocument> documents = std::vector<TestDocument>(3);
+  std::vector<varn_user_button> buttons = {{"fields.Estado = 'ok'", "Aprobar", "Aprueba", "F9", "", true, true},
+                                           {"", "Rechazar", "", "", "btn-danger", false, false}};
+  bool with_buttons = true;
 };
 
 // A host that records every callback, answers the message box with `answer` and keeps the
@@ -436,4 +441,31 @@ TEST(ScriptHostDefaults, SettersStoreTheirArguments) {
   EXPECT_EQ(scripter.localize_context(), &context);
   EXPECT_EQ(scripter.localize_text()(nullptr, "a"), "a!");
   EXPECT_EQ(scripter.localize_window(), static_cast<CScripter::LocalizeWindowCallback>(window));
+}
+
+TEST_F(ScriptHostTest, ScriptsReadAndChangeTheUserButtons) {
+  const char* script = R"(
+    assert(#buttons == 2 and buttons[3] == nil and buttons[0] == nil)
+    local approve = buttons[1]
+    assert(approve.caption == "Aprobar" and approve.tooltip == "Aprueba" and approve.key == "F9")
+    assert(approve.style == "" and approve.visible == true and approve.enabled == true)
+    assert(approve.script == "fields.Estado = 'ok'" and approve.nothing == nil)
+    approve.caption = "Aprobado"
+    approve.style = "btn-success"
+    approve.enabled = false
+    buttons[2].visible = 1
+    buttons[2].key = "F10"
+  )";
+  ASSERT_EQ(Run(script), 1) << scripter_.last_error();
+  EXPECT_EQ(batch_.buttons[0].caption, "Aprobado");
+  EXPECT_EQ(batch_.buttons[0].style_class, "btn-success");
+  EXPECT_FALSE(batch_.buttons[0].enabled);
+  EXPECT_TRUE(batch_.buttons[1].visible);
+  EXPECT_EQ(batch_.buttons[1].key_text, "F10");
+
+  EXPECT_EQ(Run("buttons[1].colour = 'red'"), 0);
+  EXPECT_NE(scripter_.last_error().find("a user button has no \"colour\""), std::string::npos)
+      << scripter_.last_error();
+  batch_.with_buttons = false;
+  EXPECT_EQ(Run("assert(buttons == nil)"), 1) << scripter_.last_error();
 }

@@ -27,13 +27,28 @@
 // the comma-separated STATES (see finishing_testdata.h); APPROVAL "1" sets the job parameter
 // "job_flow_approval" to "1" (else "0"), REFUSE_ERRORS "1" makes the job refuse to export
 // batches with errors (else not). Prints "Cierre\BATCH".
+//   varn_verify_testdata --userbuttons USER PASSWORD [BATCH]
+// as the first form, and gives the job "Facturas" three user buttons: "Sellar" (tooltip "Sella
+// el documento", key "F9", style "btn-info"), whose script sets "Referencia" to "SELLADO" and
+// renames it "Sellado", "Revisar" (hidden), which the buttons' update script shows, and
+// "Fallar", whose script fails.
+//   varn_verify_testdata --property JOB BATCH DOCUMENT NAME VALUE
+// sets the property NAME of the batch's DOCUMENT (from 1) to VALUE and saves the batch.
+//   varn_verify_testdata --jobparam JOB NAME VALUE
+// sets the job parameter NAME of JOB to VALUE.
+//   varn_verify_testdata --tree JOB BATCH
+// prints the batch's saved tree as the core reads it: one line per document, its pages' image
+// file names separated by blanks, each followed by "!" when it is marked to be ignored.
 
 #include <core/batch/C_Varnex_Batch.h>
+#include <core/batch/varn_fs.h>
+#include <core/batch/varn_item.h>
 #include <core/client/_varn_core_init.h>
 #include <core/client/varn_client.h>
 #include <core/db/qmk_recordset.h>
 #include <core/job/C_Varnex_Job.h>
 #include <core/job/C_Varnex_Shared_Type.h>
+#include <core/job/qmk_job.h>
 #include <core/job/varn_user_field_info.h>
 #include <core/users/qmv_user.h>
 
@@ -50,6 +65,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <iterator>
 #include <string>
@@ -329,12 +345,95 @@ int ItagData(const std::vector<std::string>& args) {
   return 0;
 }
 
+// The buttons of the first form's job, set once.
+bool EnsureUserButtons(C_Varnex_Job& job) {
+  if (job.HasUserButtons()) return true;
+  job.user_buttons = {
+      {"fields.Referencia = 'SELLADO'\nbuttons[1].caption = 'Sellado'", "Sellar", "Sella el documento", "F9",
+       "btn-info", true, true},
+      {"", "Revisar", "", "", "", false, true},
+      {"error('sin sello')", "Fallar", "", "", "btn-danger", true, true},
+  };
+  job.user_buttons_script = "buttons[2].visible = true";
+  return job.Save(0) || Fail("job: cannot save the user buttons");
+}
+
+int WithBatch(const std::string& job_key, const std::string& batch_key, int read_only,
+              const std::function<int(C_Varnex_Batch&)>& body) {
+  _varn_core_init::initvarncore();
+  varn_client client;
+  if (!ConnectTestClient(client, "varn_verify_testdata")) return 1;
+  C_Varnex_Batch batch(client, 0, nullptr);
+  if (!batch.Load(job_key, batch_key, read_only, 0, "")) {
+    Fail("batch: " + batch.GetLastErrorText());
+    return 1;
+  }
+  return body(batch);
+}
+
+int PropertyData(const std::vector<std::string>& args) {
+  if (args.size() != 5) {
+    std::cerr << "usage: varn_verify_testdata --property JOB BATCH DOCUMENT NAME VALUE" << std::endl;
+    return 2;
+  }
+  return WithBatch(args[0], args[1], 0, [&](C_Varnex_Batch& batch) {
+    varn_item* document = batch.GetFS().get_item(std::stoi(args[2]) - 1);
+    if (!document) {
+      Fail("no such document");
+      return 1;
+    }
+    document->set_FieldValue(args[3], args[4], 0);
+    return batch.Save("") ? 0 : 1;
+  });
+}
+
+int JobParamData(const std::vector<std::string>& args) {
+  if (args.size() != 3) {
+    std::cerr << "usage: varn_verify_testdata --jobparam JOB NAME VALUE" << std::endl;
+    return 2;
+  }
+  _varn_core_init::initvarncore();
+  varn_client client;
+  if (!ConnectTestClient(client, "varn_verify_testdata")) return 1;
+  C_Varnex_Job job(client, 0);
+  if (!job.Load(args[0], "", 0, 0)) {
+    Fail("job: cannot load " + args[0]);
+    return 1;
+  }
+  return qmk_job::set_param(client, job.GetGuid(), args[1], args[2]) ? 0 : 1;
+}
+
+int TreeData(const std::vector<std::string>& args) {
+  if (args.size() != 2) {
+    std::cerr << "usage: varn_verify_testdata --tree JOB BATCH" << std::endl;
+    return 2;
+  }
+  return WithBatch(args[0], args[1], 1, [](C_Varnex_Batch& batch) {
+    const varn_fs& tree = batch.GetFS();
+    for (int d = 0; d < tree.get_item_count(); ++d) {
+      const varn_item* document = tree.get_item(d);
+      for (int p = 0; p < document->get_item_count(); ++p) {
+        const varn_item* page = document->get_item(p);
+        std::cout << (p ? " " : "") << std::filesystem::path(page->get_ImageFile()).filename().string()
+                  << (page->get_FieldValue("sysval_flagged") == "1" ? "!" : "");
+      }
+      std::cout << std::endl;
+    }
+    return 0;
+  });
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
   std::vector<std::string> args(argv + 1, argv + argc);
   const bool canvas = !args.empty() && args[0] == "--canvas";
   if (canvas) args.erase(args.begin());
+  const bool user_buttons = !args.empty() && args[0] == "--userbuttons";
+  if (user_buttons) args.erase(args.begin());
+  if (!args.empty() && args[0] == "--property") return PropertyData({args.begin() + 1, args.end()});
+  if (!args.empty() && args[0] == "--tree") return TreeData({args.begin() + 1, args.end()});
+  if (!args.empty() && args[0] == "--jobparam") return JobParamData({args.begin() + 1, args.end()});
   if (!args.empty() && args[0] == "--masterkeys") return MasterKeyData({args.begin() + 1, args.end()});
   if (!args.empty() && args[0] == "--itags") return ItagData({args.begin() + 1, args.end()});
   if (!args.empty() && args[0] == "--finishing") return FinishingData({args.begin() + 1, args.end()});
@@ -350,6 +449,7 @@ int main(int argc, char* argv[]) {
   if (!ConnectTestClient(client, "varn_verify_testdata")) return 1;
   C_Varnex_Job job(client, 0);
   if (!EnsureJob(client, job) || !EnsureUser(client, job, args[0], args[1], user_type)) return 1;
+  if (user_buttons && !EnsureUserButtons(job)) return 1;
   if (canvas ? !EnsureCanvasBatch(client, job) : !EnsureBatch(client, job, batch_name)) return 1;
   std::cout << kJob << "\\" << (canvas ? kCanvasBatch : batch_name) << std::endl;
   return 0;

@@ -193,8 +193,9 @@ test('pending tasks: the types that need work and that the batch uses, cut names
       return border(locator);
     };
     assert.equal(await borderOnceSettled(held, 'dotted'), 'dotted');
-    await list.nth(0).click();
-    assert.equal(await borderOnceSettled(list.nth(0), 'dotted'), 'dotted');
+    // "View all" shows every document again (History and Searches open their dialogs).
+    await list.nth(2).click();
+    assert.equal(await borderOnceSettled(list.nth(2), 'dotted'), 'dotted');
     assert.equal(await borderOnceSettled(held, 'none'), 'none');
     for (const size of WINDOW_SIZES) {
       await page.setViewportSize(size);

@@ -271,6 +271,17 @@ varn_item* qmk_batch_tableview::RowDocument(int row) const {
   return document ? *document : nullptr;
 }
 
+std::vector<int> qmk_batch_tableview::ChosenRows() const {
+  std::vector<int> rows;
+  if (view)
+    for (const webui::WModelIndex& index : view->selectedIndexes()) rows.push_back(index.row());
+  std::sort(rows.begin(), rows.end());
+  rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+  if (rows.empty() && model)
+    for (int row = 0; row < model->rowCount(); ++row) rows.push_back(row);
+  return rows;
+}
+
 void qmk_batch_tableview::RefreshRow(int row, const std::vector<varn_user_field_info*>& fields) {
   varn_item* document = RowDocument(row);
   if (!document) return;

@@ -54,6 +54,11 @@ class qmk_batch_tableview : public webui::WObject {
   void handle_selection_changed();
 
   webui::Signal<varn_item*>& document_selected() { return document_selected_; }
+  // The rows an operation on "the selected documents" takes: the selected ones in model
+  // order, or every row when none is selected.
+  std::vector<int> ChosenRows() const;
+  // The document a row holds (null for none).
+  varn_item* RowDocument(int row) const;
 
   // Whether a field of the job gets a column for a user (administrator or not).
   static bool IsFieldColumn(const varn_user_field_info& field, bool administrator);
@@ -95,7 +100,6 @@ class qmk_batch_tableview : public webui::WObject {
   static void FillFieldCell(webui::WStandardItem* item, varn_item* document, const varn_user_field_info& field);
   void AppendDocumentRow(varn_item* document, int position, const std::vector<varn_user_field_info*>& fields);
   void RefreshRow(int row, const std::vector<varn_user_field_info*>& fields);
-  varn_item* RowDocument(int row) const;
 
   webui::Signal<varn_item*> document_selected_;
   // The widgets belong to the caller's tree and may outlive the grid: their slots go with it.

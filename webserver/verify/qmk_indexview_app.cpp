@@ -31,6 +31,7 @@
 #include <webui/WContainerWidget.h>
 #include <webui/WGridLayout.h>
 #include <webui/WHBoxLayout.h>
+#include <webui/WPopupMenu.h>
 #include <webui/WPushButton.h>
 #include <webui/WScrollArea.h>
 #include <webui/WServer.h>
@@ -81,8 +82,8 @@ qmk_indexview_app::qmk_indexview_app()
   CNFLogAv log(kTraceModule, "qmk_indexview_app::qmk_indexview_app");
   zoom_zones = ZoomZonesFromParam(ZoomZonesParam());
   constructing = 1;
-  toolbars_->timer_buttons = std::make_unique<webui::WTimer>();
-  toolbars_->timer_buttons->timeout().connect([this] { handle_action_buttons_timer(); });
+  toolbars_->user_buttons_timer = std::make_unique<webui::WTimer>();
+  toolbars_->user_buttons_timer->timeout().connect([this] { handle_user_buttons_timer(); });
   timer_next_document = std::make_unique<webui::WTimer>();
   timer_next_document->setInterval(std::chrono::milliseconds(100));
   timer_next_document->timeout().connect([this] { handle_set_new_document(); });
@@ -144,7 +145,7 @@ bool qmk_indexview_app::CreateAppView(webui::WVBoxLayout* layout, int screen_mod
   StartWatchdog();
   app_->held_batch = qmk_open_batch(batch->GetJobName(), batch->GetBatchName());
   ReadSettings();
-  page_keys_ = app_->globalKeyWentDown().connect([this](const webui::WKeyEvent& event) { handle_KeyWentDown(event); });
+  ConnectWorkspaceKeys();
   BuildToolbarRow(layout);
   LogOpening();
   EndLoadingDialog();
@@ -160,7 +161,7 @@ bool qmk_indexview_app::CreateAppView(webui::WVBoxLayout* layout, int screen_mod
   }
   if (settings_->simple_view) ApplySimpleView();
   ApplyActionLink();
-  UpdateFollowErrorsButtons();
+  UpdateFollowErrorsTabButtons();
   UpdateStatusText();
   constructing = 0;
   return true;
@@ -318,7 +319,7 @@ void qmk_indexview_app::BuildBatchTable() {
     AddToolButton(toolbar, "Reprocesar documentos", "Reprocesar todos los documentos de la búsqueda actual",
                   "qmv/icons_o/16x16/eye_scan.png")
         ->clicked()
-        .connect([this] { handle_reprocess_search(); });
+        .connect([this] { handle_reprocess_selected_documents(); });
     AddSeparator(toolbar);
     AddToolButton(toolbar, "Columnas", "Permite mostrar/ocultar columnas de la vista",
                   "qmv/icons_o/16x16/table_selection_column.png")
@@ -387,7 +388,7 @@ void qmk_indexview_app::BuildRightColumn(webui::WHBoxLayout* work) {
   if (panels_->has_dblinks || panels_->has_master_keys || panels_->has_itag_fields || panels_->side_bar ||
       panels_->can_edit_templates)
     BuildSideToolbar();
-  if (BuildActionButtons()) toolbars_->action_bar->setObjectName("qmk_action_bar");
+  CreateUserButtons();
   form = std::make_unique<varn_inputform>(batch.get());
   form->mode = mode;
   areas_->entry_view = areas_->right_layout->addWidget(

@@ -15,6 +15,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 class C_Varnex_Batch;
 class C_Varnex_Job;
@@ -26,6 +27,10 @@ class qmk_imagew_canvas;
 class varn_inputform;
 class varn_item;
 class varn_progress_dialog;
+namespace qmk_indexview_command_rules {
+enum class KeyAction;
+enum class PageMenuEntry;
+}  // namespace qmk_indexview_command_rules
 struct qmk_indexview_areas;
 struct qmk_indexview_settings;
 struct qmk_indexview_side_panels;
@@ -37,6 +42,7 @@ namespace webui {
 class WHBoxLayout;
 class WKeyEvent;
 class WMouseEvent;
+class WPopupMenu;
 class WPushButton;
 class WTimer;
 class WToolBar;
@@ -194,13 +200,22 @@ class qmk_indexview_app : public qmk_screen {
   void UpdateStatusText();
   void AddActionsToolbar2();
   void AddActionsToolbarSmpl();
-  int BuildActionButtons();
-  void UpdateFollowErrorsButtons();
+  // The job's user buttons (user buttons file): 1 when the bar was built.
+  int CreateUserButtons();
+  int UpdateUserButton(int index);
+  void handle_user_buttons_timer();
+  int RequestUserButtonsUpdate();
+  void handle_user_button_clicked(int index);
+  void UpdateFollowErrorsTabButtons();
+  void handle_toggle_followErrorsTab();
   void RestoreFormFocus();
-  void handle_action_buttons_timer();
   void handle_set_new_document();
   void handle_thumbload_first();
   void handle_KeyWentDown(const webui::WKeyEvent& event);
+  // Keys file: the key signal and the browser defaults taken over, while the screen stands.
+  void ConnectWorkspaceKeys();
+  void DisconnectWorkspaceKeys();
+  void RunKeyAction(qmk_indexview_command_rules::KeyAction action, int code);
   void handle_OnSelectedType(const std::string& selection);
   void handle_document_reprocess();
   void handle_Finish_NextSteep();
@@ -226,6 +241,10 @@ class qmk_indexview_app : public qmk_screen {
   void ActivateModeButtons();
   // Logs the failure of `what` and shows it in the status texts.
   void ReportFailure(const std::string& what);
+  // Shows the text as the status texts' error line.
+  void ShowStatusError(const std::string& text);
+  // Runs a job script on the canvas's document with the form busy (user buttons file).
+  void RunJobScript(const std::string& script, const std::string& label);
   void FocusFieldInError();
   void ShowSideForm();
   void LogDocumentEvent(const std::string& event, double seconds);
@@ -250,7 +269,13 @@ class qmk_indexview_app : public qmk_screen {
   std::vector<std::string> WordsOfTrigger(const C_Varnex_Shared_OCR_Trigger& trigger) const;
   void BuildBatchTable();
   void handle_ondocument_selected(varn_item* document);
-  void handle_reprocess_search();
+  // Resets, marks and reprocesses the table's selected documents (all without a selection)
+  // one after the other under one progress dialog.
+  int handle_reprocess_selected_documents();
+  // Reprocessing several documents: the table's chosen documents in table order, and the
+  // views after the run.
+  std::vector<varn_item*> ChosenTableDocuments() const;
+  void RefreshAfterSeveralReprocessed();
   void Handle_OnKeyAccel(const webui::WKeyEvent& event);
   void Handle_OnFocusField(varn_user_field_info* field);
   void handle_OnUpdatedDocument(varn_item* document);
@@ -267,6 +292,23 @@ class qmk_indexview_app : public qmk_screen {
   void ShowFilteredBatch();
   void Handle_Page_Selected(WImageThumb* thumb);
   void Handle_drop_down_menu_clicked(WImageThumb* thumb, const webui::WMouseEvent& event);
+  // Page menu file: the entries' operations and what they share.
+  void RunPageMenuEntry(qmk_indexview_command_rules::PageMenuEntry entry, varn_item* page);
+  void JoinWithPreviousDocument(varn_item* page);
+  void MoveSelectedPages(varn_item* page, bool after);
+  void SplitAtPage(varn_item* page);
+  void DeletePages(const std::vector<varn_item*>& pages);
+  void DeleteDocumentOf(varn_item* page);
+  void ToggleIgnore(varn_item* page);
+  void ChangePageImage(varn_item* page, WImageThumb* thumb, const std::string& activity, double angle);
+  varn_item* DocumentAfterRemoving(varn_item* page) const;
+  void AfterPagesRemoved(varn_item* open);
+  void RefillStripAndTable(bool clear_selection);
+  void OpenLater(varn_item* document);
+  void LogPageActivity(const std::string& activity, varn_item* document);
+  std::unique_ptr<varn_progress_dialog> TreeProgress(const std::string& text);
+  void handle_viewer_OnRightMenuPopup(webui::WPopupMenu* menu);
+  int RunTaskDialog(bool search);
   void SelectDocument(varn_item* document);
   varn_item* NeighbourDocument(int step) const;
 
@@ -296,6 +338,8 @@ class qmk_indexview_app : public qmk_screen {
   std::unique_ptr<webui::WTimer> timer_thumbload;
   varn_item* next_document = nullptr;
   std::unique_ptr<webui::WTimer> timer_next_document;
+  // The page menu last opened from a thumbnail.
+  std::unique_ptr<webui::WPopupMenu> page_menu_;
   varn_user_field_info* last_focus_field = nullptr;
   varn_user_field_info* focus_field = nullptr;
   varn_user_field_info* cursor_field = nullptr;
@@ -305,7 +349,7 @@ class qmk_indexview_app : public qmk_screen {
   int activity_count = 0;
   int saved_mouse_mode = 0;
 
-  // PageUp/PageDown from anywhere on the page; the page outlives the screen, so the
+  // The workspace's keys from anywhere on the page; the page outlives the screen, so the
   // connection ends with it.
   boost::signals2::scoped_connection page_keys_;
 

@@ -46,11 +46,7 @@ void qmk_indexview_app::AddActionsToolbar2() {
   toolbars_->btn_needs_validation->setObjectName("qmk_btn_manual");
   toolbars_->btn_validate->clicked().connect([this] { handle_validateDocument(); });
   toolbars_->btn_needs_validation->clicked().connect([this] { handle_toIndexDocument(); });
-  toolbars_->btn_follow_errors->clicked().connect([this] {
-    const bool on = app_->user().get_param_value("qmk_indexview_followErrorsTab", "0") == "1";
-    app_->user().save_param("qmk_indexview_followErrorsTab", on ? "0" : "1");
-    UpdateFollowErrorsButtons();
-  });
+  toolbars_->btn_follow_errors->clicked().connect([this] { handle_toggle_followErrorsTab(); });
   AddSeparator(bar);
   if (mode == 0) {
     toolbars_->btn_search_mk =
@@ -127,7 +123,7 @@ void qmk_indexview_app::AddActionsToolbarSmpl() {
     if (entry.slot) entry.button->clicked().connect(this, entry.slot);
   }
   SetCheckable(toolbars_->simple_follow_errors);
-  toolbars_->simple_follow_errors->clicked().connect([this] { toolbars_->btn_follow_errors->clicked().emit({}); });
+  toolbars_->simple_follow_errors->clicked().connect([this] { handle_toggle_followErrorsTab(); });
   toolbars_->simple_review->setWidth(webui::WLength(120));
   // The Parts' order runs the reprocessing after the reset even when the reset was refused.
   toolbars_->simple_reprocess->clicked().connect([this] {

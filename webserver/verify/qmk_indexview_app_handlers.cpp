@@ -1,17 +1,18 @@
 // The workspace's filters, walking the strip and the batch table, the form's signals and the
-// view toggles. Handlers of later pieces (the page menu, the action buttons, reprocessing the
-// search) keep their place and do nothing yet.
+// view toggles.
 
 #include "qmk_indexview_app.h"
 
 #include "WImageThumb.h"
 #include "qmk_batch_tableview.h"
+#include "qmk_history_panel.h"
 #include "qmk_indexview_areas.h"
 #include "qmk_indexview_settings.h"
 #include "qmk_indexview_side_panels.h"
 #include "qmk_indexview_toolbars.h"
 #include "qmk_indexview_watchdog.h"
 #include "qmk_indexview_widgets.h"
+#include "qmk_search_dialog_hook.h"
 #include "qmk_side_panel.h"
 #include "varn_batch_docs_thumb_big.h"
 #include "varn_document_filter.h"
@@ -29,14 +30,12 @@
 #include <core/log/CNFLogAv.h>
 #include <core/users/qmv_user.h>
 #include <webui/WContainerWidget.h>
-#include <webui/WCssDecorationStyle.h>
-#include <webui/WFont.h>
 #include <webui/WKeyEvent.h>
 #include <webui/WPushButton.h>
-#include <webui/WText.h>
 #include <webui/WTimer.h>
-#include <webui/WToolBar.h>
 #include <webui/WVBoxLayout.h>
+
+#include <cstdlib>
 
 namespace {
 
@@ -54,6 +53,7 @@ bool IsIndexed(const varn_item& document) {
 // ---- filters ----
 
 void qmk_indexview_app::handle_SetFilters(const std::string& filter) {
+  check_activity();
   if (!batch) return;
   varn_fs& tree = batch->GetFS();
   if (filter == "only_ready_to_index") {
@@ -69,6 +69,7 @@ void qmk_indexview_app::handle_SetFilters(const std::string& filter) {
 }
 
 void qmk_indexview_app::handle_SetFiltersDocId(const std::string& document_id) {
+  check_activity();
   if (!batch) return;
   varn_show_only_documents(batch->GetFS(), [&](const varn_item& document) {
     return varn_compare_ids(document.get_guid(), document_id) != 0;
@@ -77,10 +78,49 @@ void qmk_indexview_app::handle_SetFiltersDocId(const std::string& document_id) {
 }
 
 void qmk_indexview_app::handle_SetFiltersDocType(const std::string& type_id) {
+  check_activity();
   if (!batch) return;
   varn_show_only_documents(
       batch->GetFS(), [&](const varn_item& document) { return document.get_FieldValue("shared_type_id") == type_id; });
   ShowFilteredBatch();
+}
+
+// A task of the template configuration's task list: the search or history dialog, or a
+// filter of the strip (no fallback when nothing qualifies; form, canvas and table stay).
+void qmk_indexview_app::handle_OnSelectedType(const std::string& selection) {
+  if (!batch || !canvas || !canvas->document) return;
+  check_activity();
+  varn_fs& tree = batch->GetFS();
+  if (selection == "**searchsdlg**" || selection == "**historydlg**") {
+    if (!RunTaskDialog(selection == "**searchsdlg**")) return;
+  } else if (selection == "**nomasterkey**") {
+    varn_show_documents(tree, [this](const varn_item& document) {
+      return batch->GetDocMasterKey(const_cast<varn_item*>(&document), 0).empty();
+    });
+  } else if (selection == "**multimasterkey**") {
+    varn_show_documents(tree, [](const varn_item& document) {
+      return std::atoi(document.get_FieldValue("sysval_mk_detected").c_str()) >= 2;
+    });
+  } else if (selection == "**viewall**") {
+    varn_show_documents(tree, [](const varn_item&) { return true; });
+  } else {
+    varn_show_documents(tree, [&](const varn_item& document) {
+      return varn_compare_ids(document.get_FieldValue("shared_type_id"), selection) != 0;
+    });
+  }
+  if (!areas_->thumbs) return;
+  areas_->thumbs->PopulateView();
+  areas_->thumbs->SelectFirst();
+}
+
+// 1 when the dialog filtered the batch.
+int qmk_indexview_app::RunTaskDialog(bool search) {
+  if (search) return qmk_show_search_dialog(qmk_loc(*app_, "Búsquedas"), batch.get());
+  std::string title = qmk_loc(*app_, "Historial (%s)");
+  ReplacePlaceholder(title, "%s", app_->user().get_username());
+  qmk_history_panel history(title);
+  history.batch = batch.get();
+  return history.ShowDialog() == 1 ? 1 : 0;
 }
 
 // Empties canvas and form, lists the visible documents again and opens the first page
@@ -135,40 +175,7 @@ void qmk_indexview_app::handle_thumbload_first() {
   if (batch && areas_->thumbs) areas_->thumbs->SelectFirst();
 }
 
-// Page keys walk the documents, as the buttons' tooltips say.
-void qmk_indexview_app::handle_KeyWentDown(const webui::WKeyEvent& event) {
-  if (!batch) return;
-  if (event.key() == webui::Key::PageDown) Handle_NextDocument();
-  if (event.key() == webui::Key::PageUp) Handle_PrevDocument();
-}
-
 // ---- toolbars ----
-
-// One 80-pixel button per custom action of the job; their scripts run once the script
-// host is wired to the workspace.
-int qmk_indexview_app::BuildActionButtons() {
-  if (toolbars_->action_bar || batch->GetJob()->custom_actions.empty()) return 0;
-  auto holder = std::make_unique<webui::WContainerWidget>();
-  toolbars_->action_bar = holder->addNew<webui::WToolBar>();
-  for (const C_Varnex_Job::CustomAction& action : batch->GetJob()->custom_actions) {
-    auto* button = toolbars_->action_bar->addButton(std::make_unique<webui::WPushButton>(action.caption));
-    button->setToolTip(action.tooltip);
-    button->setWidth(webui::WLength(80));
-    webui::WFont font;
-    font.setSize(webui::WLength(11));
-    button->decorationStyle().setFont(font);
-    toolbars_->action_buttons.push_back(button);
-  }
-  areas_->right_layout->addWidget(std::move(holder));
-  return 1;
-}
-
-void qmk_indexview_app::UpdateFollowErrorsButtons() {
-  const bool on = app_->user().get_param_value("qmk_indexview_followErrorsTab", "0") == "1";
-  for (webui::WPushButton* button : {toolbars_->btn_follow_errors, toolbars_->simple_follow_errors}) {
-    if (button) button->toggleStyleClass("btn-success", on);
-  }
-}
 
 void qmk_indexview_app::Handle_GridView_Toggle() {
   areas_->table_box->setHidden(!areas_->table_box->isHidden());
@@ -190,6 +197,7 @@ std::string qmk_indexview_app::FormFieldText() const {
 void qmk_indexview_app::ConnectCanvasSignals() {
   canvas->OnTriggerProperties.connect(
       [this](C_Varnex_Shared_OCR_Trigger* trigger) { handle_OnTriggerProperties(trigger); });
+  canvas->OnRightMenuPopup.connect([this](webui::WPopupMenu* menu) { handle_viewer_OnRightMenuPopup(menu); });
   canvas->OnPageViewed.connect([this](varn_item* page) {
     if (!areas_->thumbs) return;
     const auto thumb = areas_->thumbs->ui_thumb.find(page);
@@ -222,11 +230,7 @@ void qmk_indexview_app::Handle_OnFocusField(varn_user_field_info* field) {
 void qmk_indexview_app::RestoreFormFocus() {
   if (form && form->current_field) form->focus_field(form->current_field->name);
 }
-void qmk_indexview_app::handle_action_buttons_timer() {}
-void qmk_indexview_app::handle_OnSelectedType(const std::string&) {}
 
 void qmk_indexview_app::UpdateThumbsStatus() {
   if (areas_ && areas_->thumbs) areas_->thumbs->UpdateItemsStatus();
 }
-void qmk_indexview_app::handle_reprocess_search() {}
-void qmk_indexview_app::Handle_drop_down_menu_clicked(WImageThumb*, const webui::WMouseEvent&) {}

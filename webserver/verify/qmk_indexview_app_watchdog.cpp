@@ -28,6 +28,7 @@
 #include <core/log/CNFLogAv.h>
 #include <core/users/qmv_user.h>
 #include <webui/WMessageBox.h>
+#include <webui/WPopupMenu.h>
 #include <webui/WServer.h>
 #include <webui/WText.h>
 #include <webui/WTimer.h>
@@ -199,11 +200,12 @@ void qmk_indexview_app::CloseBatch() {
 qmk_indexview_app::~qmk_indexview_app() {
   CNFLogAv log(kTraceModule, "qmk_indexview_app::~qmk_indexview_app");
   alive_.reset();
+  DisconnectWorkspaceKeys();
   if (app_) app_->held_batch = qmk_open_batch();
   StopWatchdog();
   CheckInEditType();
   open_timer.StopTimer();
-  for (auto* timer : {&toolbars_->timer_buttons, &timer_thumbload, &timer_next_document}) {
+  for (auto* timer : {&toolbars_->user_buttons_timer, &timer_thumbload, &timer_next_document}) {
     if (*timer) (*timer)->stop();
     timer->reset();
   }

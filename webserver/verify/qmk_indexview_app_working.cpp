@@ -9,6 +9,7 @@
 #include "qmk_dlg_fsitem_sysview.h"
 #include "qmk_dlg_viewnotes.h"
 #include "qmk_indexview_areas.h"
+#include "qmk_indexview_progress_scope.h"
 #include "qmk_indexview_rules.h"
 #include "qmk_indexview_settings.h"
 #include "qmk_indexview_side_panels.h"
@@ -63,28 +64,6 @@ constexpr std::chrono::milliseconds kWaitSlice(100);
 
 bool IsFinished(const std::string& status) { return status == "system_indexed" || status == "user_indexed"; }
 
-// Undoes the progress dialog, its attachment to the core's callbacks and the form's busy flag
-// however the work under it ends.
-class ProgressScope {
- public:
-  ProgressScope(qmk_app& app, varn_inputform* form, std::unique_ptr<varn_progress_dialog> dialog, int total)
-      : app_(app), form_(form), dialog_(std::move(dialog)) {
-    if (form_) form_->updating = 1;
-    if (dialog_) app_.SetProgressApp(total, dialog_.get());
-  }
-  ~ProgressScope() {
-    if (form_) form_->updating = 0;
-    if (dialog_) app_.SetProgressApp(10, nullptr);
-    qmk_app::CloseProgressDialog(dialog_);
-  }
-  varn_progress_dialog* dialog() const { return dialog_.get(); }
-
- private:
-  qmk_app& app_;
-  varn_inputform* form_;
-  std::unique_ptr<varn_progress_dialog> dialog_;
-};
-
 std::vector<varn_item*> PagesOf(varn_item* document) {
   std::vector<varn_item*> pages;
   for (int p = 0; p < document->get_item_count(); ++p) pages.push_back(document->get_item(p));
@@ -122,9 +101,13 @@ void qmk_indexview_app::ReportFailure(const std::string& what) {
   const std::string reason = batch ? batch->GetLastErrorText() : std::string();
   log.syslog(__FILE__, __LINE__, CNFLogAv::kError,
              what + " failed for batch " + app_->held_batch.key() + (reason.empty() ? "" : ": " + reason));
+  ShowStatusError(qmk_loc(*app_, "Error") + ": " + what);
+}
+
+void qmk_indexview_app::ShowStatusError(const std::string& text) {
   if (!areas_->status_texts[0]) return;
   areas_->status_texts[0]->setTextFormat(webui::TextFormat::Plain);
-  areas_->status_texts[0]->setText(qmk_loc(*app_, "Error") + ": " + what);
+  areas_->status_texts[0]->setText(text);
   areas_->status_texts[0]->setStyleClass("text-danger");
 }
 
@@ -168,6 +151,7 @@ void qmk_indexview_app::Handle_Set_Page(varn_item* page, bool select_in_strip) {
   handle_doc_user_timecount();
   Activation();
   RestoreFormFocus();
+  RunButtonUpdateScript();
 }
 
 // A side panel gives the column back to the form (validating the document on screen).
@@ -239,6 +223,7 @@ void qmk_indexview_app::CheckMasterKeyLoaded(varn_item* document) {
   CheckDocumentTypeLoaded(document, true);
   canvas->UpdateObjectsView();
   if (areas_->table_view && areas_->table_box && !areas_->table_box->isHidden()) areas_->table_view->UpdateBatchData(1);
+  RequestUserButtonsUpdate();
 }
 
 // The processing runs inside process_batch and signals its end; the wait ends when the call

@@ -41,8 +41,9 @@ struct qmk_indexview_toolbars {
   webui::WPushButton* btn_labels = nullptr;
   webui::WAnchor* btn_help = nullptr;
 
-  webui::WToolBar* action_bar = nullptr;
-  std::vector<webui::WPushButton*> action_buttons;
+  // The job's user buttons, in the order of their definitions (none without a definition).
+  webui::WToolBar* user_buttons_bar = nullptr;
+  std::vector<webui::WPushButton*> user_buttons;
   webui::WToolBar* actions_toolbar = nullptr;
   webui::WPushButton* btn_finish = nullptr;
   webui::WPushButton* btn_validate = nullptr;
@@ -57,8 +58,9 @@ struct qmk_indexview_toolbars {
   std::unique_ptr<webui::WTimer> clock_timer;
   std::unique_ptr<webui::WTimer> idle_timer;
   std::unique_ptr<webui::WTimer> zoom_width_timer;
-  std::mutex buttons_mutex;
-  std::unique_ptr<webui::WTimer> timer_buttons;
+  // Held while the user buttons are refreshed; the refresh runs 100 ms after it was asked.
+  std::mutex user_buttons_mutex;
+  std::unique_ptr<webui::WTimer> user_buttons_timer;
 
   webui::WToolBar* simple_toolbar = nullptr;
   webui::WPushButton* btn_back_simple = nullptr;

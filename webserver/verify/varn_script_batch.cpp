@@ -2,6 +2,7 @@
 
 #include <core/batch/C_Varnex_Batch.h>
 #include <core/batch/varn_fs.h>
+#include <core/job/C_Varnex_Job.h>
 
 varn_script_batch::varn_script_batch(C_Varnex_Batch& batch) : batch_(batch) {}
 
@@ -18,4 +19,9 @@ ScriptDocument* varn_script_batch::GetDocument(int index) {
   if (!document) return nullptr;
   documents_.push_back(std::make_unique<varn_script_document>(batch_, *document));
   return documents_.back().get();
+}
+
+std::vector<varn_user_button>* varn_script_batch::GetUserButtons() {
+  C_Varnex_Job* job = batch_.GetJob();
+  return job ? &job->user_buttons : nullptr;
 }

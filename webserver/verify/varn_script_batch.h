@@ -1,5 +1,6 @@
 #pragma once
-// An open batch as a script sees it: its names and its documents in tree order.
+// An open batch as a script sees it: its names, its documents in tree order and its job's
+// user buttons.
 
 #include "varn_script_document.h"
 
@@ -19,6 +20,7 @@ class varn_script_batch : public ScriptBatch {
   std::string GetJobName() const override;
   int GetDocumentCount() const override;
   ScriptDocument* GetDocument(int index) override;
+  std::vector<varn_user_button>* GetUserButtons() override;
 
  private:
   C_Varnex_Batch& batch_;

@@ -43,16 +43,6 @@ std::optional<long long> IntegerOf(const std::string& text) {
   return value;
 }
 
-std::optional<std::tm> DateOf(const std::string& text, const std::string& pattern) {
-  const DateValue date = ParseDate(text, pattern);
-  if (!date.IsValid()) return std::nullopt;
-  std::tm when{};
-  when.tm_year = date.Year() - 1900;
-  when.tm_mon = date.Month() - 1;
-  when.tm_mday = date.Day();
-  return when;
-}
-
 // Binds the field's value as its column's type; false (bound as NULL) when it does not convert.
 bool BindValue(qmk_recordset& rs, const std::string& name, const varn_user_field_info& field, const std::string& value,
                const std::string& date_format) {
@@ -62,7 +52,7 @@ bool BindValue(qmk_recordset& rs, const std::string& name, const varn_user_field
   }
   switch (field.GetFieldType()) {
     case varn_user_field_info::type_date:
-      if (auto date = DateOf(value, field.get_property("date_format", date_format))) {
+      if (auto date = ParseDateDay(value, field.get_property("date_format", date_format))) {
         rs.add_param(name, *date);
         return true;
       }

@@ -237,13 +237,14 @@ int qmk_viewdocuments_app::CreateAppView(webui::WVBoxLayout* layout) {
   auto main_bar = MainToolBar();
   auto filters = std::make_unique<webui::WToolBar>();
   filters->setObjectName("docs_filter_bar");
-  filters->setMargin(webui::WLength(5), webui::Side::Left | webui::Side::Right);
+  // Insets inside the bars (a margin would push a full-width row past the window's edge).
+  filters->addStyleClass("px-1");
   auto sorts = std::make_unique<webui::WToolBar>();
   sorts->setObjectName("docs_sort_bar");
-  sorts->setMargin(webui::WLength(5), webui::Side::Left | webui::Side::Right);
+  sorts->addStyleClass("px-1");
   auto actions = std::make_unique<webui::WToolBar>();
   actions->setObjectName("docs_action_bar");
-  actions->setMargin(webui::WLength(1), webui::Side::Left | webui::Side::Right);
+  actions->addStyleClass("px-0");
   filter_bar = filters.get();
   sort_bar = sorts.get();
   action_bar = actions.get();

@@ -5,11 +5,13 @@
 // then the heap the grid's rows hold after the first page and after scrolling 10,000 rows,
 // beside a WStandardItemModel holding the same 10,000 rows (one item per cell, as
 // webui_views_bench's model). SQLite runs on a temporary file; PostgreSQL on VARN_BENCH_PG (a
-// connection string), in a schema of its own that is dropped afterwards.
+// connection string), in a schema of its own that is dropped afterwards. The document list's
+// part follows (lists_documents.cpp).
 
 #include "BenchDatabases.h"
 
 #include "BenchTiming.h"
+#include "lists_documents.h"
 
 #include <webserver/lists/varn_JobBatches_Model.h>
 
@@ -238,11 +240,22 @@ void RunAll(const char* engine, const DbSettings& settings, const std::string& d
   MeasureMemory(client, filter);
 }
 
+void RunDocuments(const char* engine, const DbSettings& settings, const std::string& data_folder) {
+  varn_client client;
+  if (!PrepareBenchClient(client, engine, settings, data_folder)) return;
+  RunDocumentList(engine, client, settings.engine == DbEngine::PostgreSQL);
+}
+
 }  // namespace
 
 int main() {
   std::printf("Batch grid over %d batches of two jobs, pages of %d rows (median of %d runs)\n", kBatches, kPage, kRuns);
   RunOnSqlite(RunAll);
   RunOnPostgres(RunAll);
+  std::printf(
+      "\nDocument list over one job of 100,000 documents with 10 index fields, pages of 70 rows (median of 5 "
+      "runs)\n");
+  RunOnSqlite(RunDocuments);
+  RunOnPostgres(RunDocuments);
   return 0;
 }

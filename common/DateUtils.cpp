@@ -264,3 +264,14 @@ std::string FormatLocalTime(std::time_t when, const char* format) {
   std::strftime(text, sizeof text, format, &local);
   return text;
 }
+
+std::optional<std::tm> ParseDateDay(const std::string& text, const std::string& pattern) {
+  const DateValue date = ParseDate(text, pattern);
+  if (!date.IsValid()) return std::nullopt;
+  std::tm day{};
+  day.tm_year = date.Year() - 1900;
+  day.tm_mon = date.Month() - 1;
+  day.tm_mday = date.Day();
+  day.tm_isdst = -1;
+  return day;
+}

@@ -3,6 +3,7 @@
 // stands for the short date pattern of the user's time locale (LC_ALL, LC_TIME, LANG).
 
 #include <ctime>
+#include <optional>
 #include <string>
 
 #include "DateValue.h"
@@ -25,3 +26,6 @@ std::string FormatLocalTime(std::time_t when, const char* format);
 // Reads a day, month and year from the three digit groups of the text, in the order the pattern
 // gives them (an empty pattern means "system"). Invalid unless they form a date.
 DateValue ParseDate(const std::string& text, const std::string& pattern);
+
+// ParseDate's day at 00:00 as a local std::tm (tm_isdst -1), or nullopt when it is invalid.
+std::optional<std::tm> ParseDateDay(const std::string& text, const std::string& pattern);

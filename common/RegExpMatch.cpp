@@ -27,15 +27,31 @@ std::string ErrorText(int code) {
   return reinterpret_cast<const char*>(buffer);
 }
 
+using CodePtr = std::unique_ptr<pcre2_code, CodeFree>;
+
+// The compiled expression, or null with the reason in `error`.
+CodePtr Compile(const std::string& expression, std::string& error) {
+  int code_error = 0;
+  PCRE2_SIZE offset = 0;
+  CodePtr code(pcre2_compile(reinterpret_cast<PCRE2_SPTR>(expression.data()), expression.size(), kCompileOptions,
+                             &code_error, &offset, nullptr));
+  if (!code) error = ErrorText(code_error) + " at offset " + std::to_string(offset);
+  return code;
+}
+
+RegExpTest Match(const pcre2_code* compiled, const std::string& text, uint32_t match_limit);
+
 // Runs the expression; `match_limit` 0 leaves PCRE2's own default limits.
 RegExpTest Run(const std::string& expression, const std::string& text, uint32_t match_limit) {
+  std::string error;
+  CodePtr code = Compile(expression, error);
+  if (!code) return {RegExpTest::Result::Invalid, error, ""};
+  return Match(code.get(), text, match_limit);
+}
+
+RegExpTest Match(const pcre2_code* compiled, const std::string& text, uint32_t match_limit) {
   using Result = RegExpTest::Result;
-  int error = 0;
-  PCRE2_SIZE offset = 0;
-  std::unique_ptr<pcre2_code, CodeFree> code(pcre2_compile(
-      reinterpret_cast<PCRE2_SPTR>(expression.data()), expression.size(), kCompileOptions, &error, &offset, nullptr));
-  if (!code) return {Result::Invalid, ErrorText(error) + " at offset " + std::to_string(offset), ""};
-  std::unique_ptr<pcre2_match_data, MatchDataFree> match(pcre2_match_data_create_from_pattern(code.get(), nullptr));
+  std::unique_ptr<pcre2_match_data, MatchDataFree> match(pcre2_match_data_create_from_pattern(compiled, nullptr));
   std::unique_ptr<pcre2_match_context, MatchContextFree> context;
   if (match_limit > 0) {
     context.reset(pcre2_match_context_create(nullptr));
@@ -45,7 +61,7 @@ RegExpTest Run(const std::string& expression, const std::string& text, uint32_t 
   }
   if (!match) return {Result::Invalid, "out of memory", ""};
   int rc =
-      pcre2_match(code.get(), reinterpret_cast<PCRE2_SPTR>(text.data()), text.size(), 0, 0, match.get(), context.get());
+      pcre2_match(compiled, reinterpret_cast<PCRE2_SPTR>(text.data()), text.size(), 0, 0, match.get(), context.get());
   if (rc >= 0) {
     const PCRE2_SIZE* span = pcre2_get_ovector_pointer(match.get());
     return {Result::Match, "", text.substr(span[0], span[1] - span[0])};
@@ -64,4 +80,19 @@ bool RegExpMatch(const std::string& expression, const std::string& text) {
 
 RegExpTest RegExpMatchChecked(const std::string& expression, const std::string& text, uint32_t match_limit) {
   return Run(expression, text, match_limit == 0 ? kRegExpMatchLimit : match_limit);
+}
+
+struct RegExpMatcher::Code {
+  CodePtr code;
+};
+
+RegExpMatcher::RegExpMatcher(const std::string& expression) {
+  CodePtr code = Compile(expression, error_);
+  if (code) code_ = std::make_unique<Code>(Code{std::move(code)});
+}
+
+RegExpMatcher::~RegExpMatcher() = default;
+
+bool RegExpMatcher::Matches(const std::string& text) const {
+  return code_ && Match(code_->code.get(), text, kRegExpMatchLimit).result == RegExpTest::Result::Match;
 }

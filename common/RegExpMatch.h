@@ -3,6 +3,7 @@
 // case-sensitive, first match only, "$" only at the very end, JavaScript escapes (\uhhhh).
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 // True when the expression matches somewhere in the text; an invalid expression gives false.
@@ -27,3 +28,23 @@ constexpr uint32_t kRegExpMatchLimit = 1'000'000;
 // an invalid expression or an exceeded limit is reported, not taken for "no match".
 RegExpTest RegExpMatchChecked(const std::string& expression, const std::string& text,
                               uint32_t match_limit = kRegExpMatchLimit);
+
+// One expression compiled once and tested against many texts (same syntax and defaults as
+// RegExpMatch, under kRegExpMatchLimit). An invalid expression matches nothing.
+class RegExpMatcher {
+ public:
+  explicit RegExpMatcher(const std::string& expression);
+  ~RegExpMatcher();
+  RegExpMatcher(const RegExpMatcher&) = delete;
+  RegExpMatcher& operator=(const RegExpMatcher&) = delete;
+
+  bool valid() const { return code_ != nullptr; }
+  // Why the expression does not compile; empty when it does.
+  const std::string& error() const { return error_; }
+  bool Matches(const std::string& text) const;
+
+ private:
+  struct Code;
+  std::unique_ptr<Code> code_;
+  std::string error_;
+};

@@ -1,6 +1,8 @@
 #include <common/DateUtils.h>
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include <tests/support/TempFolder.h>
 
 namespace {
@@ -136,3 +138,12 @@ TEST_F(DateUtilsTest, FormatThenParseRoundTrips) {
 }
 
 }  // namespace
+
+TEST(ParseDateDay, TheDayAtMidnightOrNothing) {
+  const auto day = ParseDateDay("31/12/2024", "dd/MM/yyyy");
+  ASSERT_TRUE(day.has_value());
+  EXPECT_EQ(std::tuple(day->tm_year, day->tm_mon, day->tm_mday, day->tm_hour, day->tm_min),
+            std::tuple(124, 11, 31, 0, 0));
+  EXPECT_FALSE(ParseDateDay("31/02/2024", "dd/MM/yyyy").has_value());
+  EXPECT_FALSE(ParseDateDay("Hoy", "dd/MM/yyyy").has_value());
+}

@@ -61,3 +61,17 @@ TEST(RegExpMatch, CheckedTestsTellFailuresFromMismatches) {
 }
 
 }  // namespace
+
+TEST(RegExpMatch, ACompiledExpressionTestsManyTextsAndAnInvalidOneMatchesNothing) {
+  RegExpMatcher batches("^F-0[12]");
+  ASSERT_TRUE(batches.valid());
+  EXPECT_TRUE(batches.error().empty());
+  EXPECT_TRUE(batches.Matches("F-010"));
+  EXPECT_TRUE(batches.Matches("F-02"));
+  EXPECT_FALSE(batches.Matches("f-01"));  // case-sensitive
+  EXPECT_FALSE(batches.Matches("XF-01"));
+  RegExpMatcher broken("F-(");
+  EXPECT_FALSE(broken.valid());
+  EXPECT_FALSE(broken.error().empty());
+  EXPECT_FALSE(broken.Matches("F-("));
+}

@@ -21,6 +21,7 @@
 #include "job/C_Varnex_Job.h"
 #include "job/C_Varnex_Shared_Type.h"
 #include "job/qmk_job.h"
+#include "job/varn_dbfs.h"
 #include "log/CNFLogAv.h"
 #include "log/CoreLog.h"
 #include "log/TraceLog.h"
@@ -256,6 +257,7 @@ int C_Varnex_Batch::db_sync_batch() {
     rs.add_param_id("id", header_.guid);
     if (rs.do_execute("DELETE FROM qmv_doc_status WHERE id_batch = :id") < 0) throw std::runtime_error(rs.last_error());
     for (int i = 0; i < fs_.get_item_count(); ++i) qmk_doc::write_row(client_, *this, *fs_.get_item(i));
+    varn_dbfs::write_batch_rows(client_, *this);
     transaction.Commit();
     return 1;
   });

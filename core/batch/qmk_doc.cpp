@@ -31,6 +31,17 @@ void qmk_doc::write_row(varn_client& client, C_Varnex_Batch& batch, varn_item& d
                                    {"id_batch", "id_type", "doc_status", "val_status", "val_status_text", "docpos",
                                     "doc_pages", "doc_dirid", "last_editor", "last_edit_time", "SrcFile"});
   if (rs.do_execute(sql) < 0) throw std::runtime_error(rs.last_error());
+  // A document's creation is its first row: when and by whom it was first written.
+  qmk_recordset created(client);
+  created.add_param("when", NowLocalTm());
+  if (client.current_user_id().empty())
+    created.add_param_null("creator");
+  else
+    created.add_param_id("creator", client.current_user_id());
+  created.add_param_id("id_doc", document.get_guid());
+  if (created.do_execute("UPDATE qmv_doc_status SET doc_creation = :when, doc_creator = :creator WHERE id_doc = "
+                         ":id_doc AND doc_creation IS NULL") < 0)
+    throw std::runtime_error(created.last_error());
 }
 
 int qmk_doc::qmvdoc_update(varn_client& client, C_Varnex_Batch* batch, varn_item* document, const std::string& state) {

@@ -7,8 +7,6 @@
 
 namespace {
 
-std::string Quoted(const std::string& name) { return "\"" + name + "\""; }
-
 // The catalogue query returns the stored name, or nothing.
 std::string LookUp(DbConnection& connection, const std::string& sql, const std::string& first,
                    const std::string& second) {
@@ -57,12 +55,50 @@ std::string DbCatalog::FindColumn(std::string_view table, std::string_view colum
 std::string DbCatalog::CheckedTable(std::string_view name) {
   std::string stored = FindTable(name);
   if (stored.empty()) throw DbError("Unknown table: " + std::string(name.substr(0, 100)));
-  return Quoted(stored);
+  return Quote(stored);
 }
 
 std::string DbCatalog::CheckedColumn(std::string_view table, std::string_view column) {
   std::string stored = FindColumn(table, column);
   if (stored.empty())
     throw DbError("Unknown column: " + std::string(table.substr(0, 100)) + "." + std::string(column.substr(0, 100)));
-  return Quoted(stored);
+  return Quote(stored);
+}
+
+std::string DbCatalog::Quote(std::string_view name) {
+  std::string quoted = "\"";
+  for (char c : name) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+  return quoted + "\"";
+}
+
+int DbCatalog::TypeCode(std::string_view declared_type) {
+  std::string type;
+  for (char c : declared_type) type += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  auto has = [&](const char* part) { return type.find(part) != std::string::npos; };
+  if (has("BIGINT") || has("INT8")) return kBigInt;
+  if (has("INT")) return kInteger;
+  if (has("DOUBLE") || has("REAL") || has("FLOAT") || has("NUMERIC") || has("DECIMAL")) return kDouble;
+  if (has("BOOL")) return kBoolean;
+  if (has("TIMESTAMP") || has("DATETIME")) return kDateTime;
+  if (has("DATE")) return kDate;
+  return kText;
+}
+
+std::vector<DbColumn> DbCatalog::Columns(std::string_view table) {
+  std::vector<DbColumn> columns;
+  const std::string stored = FindTable(table);
+  if (stored.empty()) return columns;
+  const char* sql = connection_.engine() == DbEngine::SQLite
+                        ? "SELECT name, type FROM pragma_table_info(:a) ORDER BY cid"
+                        : "SELECT column_name, data_type FROM information_schema.columns "
+                          "WHERE table_schema = current_schema() AND table_name = :a ORDER BY ordinal_position";
+  try {
+    soci::rowset<soci::row> rows = (connection_.sql().prepare << sql, soci::use(stored, "a"));
+    for (const soci::row& row : rows)
+      columns.push_back(
+          {row.get<std::string>(0), TypeCode(row.get_indicator(1) == soci::i_ok ? row.get<std::string>(1) : "")});
+  } catch (const soci::soci_error& e) {
+    throw DbError(e.get_error_message());
+  }
+  return columns;
 }

@@ -368,6 +368,20 @@ SchemaMigration ReportViews() {
           }};
 }
 
+// The document list's saved views of a job, and the texts each user left in a view's search
+// boxes (an empty view id for the boxes of no saved view).
+SchemaMigration DocumentViews() {
+  return {17,
+          "document list: saved views and their per-user search texts",
+          {
+              "CREATE TABLE qmv_jobs_docviews (view_id TEXT PRIMARY KEY, job_id TEXT NOT NULL, name TEXT NOT NULL, "
+              "view_xml TEXT, created {TIMESTAMP})",
+              "CREATE INDEX qmv_jobs_docviews_job ON qmv_jobs_docviews (job_id, name)",
+              "CREATE TABLE qmv_jobs_docviews_params (view_id TEXT NOT NULL, usr_id TEXT NOT NULL, "
+              "property TEXT NOT NULL, value TEXT, PRIMARY KEY (view_id, usr_id, property))",
+          }};
+}
+
 }  // namespace
 
 const std::vector<SchemaMigration>& SchemaMigrations() {
@@ -377,6 +391,6 @@ const std::vector<SchemaMigration>& SchemaMigrations() {
       DataTemplates(),      JobBatchCounters(),    EventTrack(),
       BatchCountersById(),  ActivityWithObjects(), LabelPatterns(),
       TypeCheckOutHolder(), MailImport(),          DataTemplateInstances(),
-      ReportViews()};
+      ReportViews(),        DocumentViews()};
   return migrations;
 }

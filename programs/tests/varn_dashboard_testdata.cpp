@@ -47,6 +47,11 @@
 // makes the entities ID… (named "Entidad ID") and makes them the entities of USER.
 //   varn_dashboard_testdata unrecord BATCH
 // deletes the status row of BATCH and its documents' rows, leaving its folder.
+//   varn_dashboard_testdata doclist COUNT DOCUMENTS
+// gives the job the index fields Codigo (text), Importe (amount) and Fecha (date) and makes
+// COUNT batches DOC001… of DOCUMENTS one-page documents each ("processed", owned by
+// "operador"), document d of batch b with Codigo "C<b>-<d>", Importe b.d and Fecha the
+// (d)th of May 2024; the documents of the second half of the batches were created 40 days ago.
 
 #include <core/batch/BatchFolder.h>
 #include <core/batch/BatchLock.h>
@@ -60,6 +65,7 @@
 #include <core/db/qmk_recordset.h>
 #include <core/job/C_Varnex_Job.h>
 #include <core/job/qmk_job.h>
+#include <core/job/varn_user_field_info.h>
 #include <core/users/qmv_user.h>
 #include <core/users/varn_roles.h>
 
@@ -410,6 +416,49 @@ bool Files(const std::filesystem::path& folder) {
   return cv::imwrite((folder / "S2.png").string(), sheet) || Fail("cannot write the separator sheet");
 }
 
+bool DocList(varn_client& client, int count, int documents) {
+  C_Varnex_Job job(client, 0);
+  if (!job.Load(kJob, "", 0, 0)) return Fail("job: run 'users' first");
+  if (!job.GetUserField("Codigo")) {
+    job.AddUserField("Codigo", varn_user_field_info::type_text);
+    job.AddUserField("Importe", varn_user_field_info::type_amount);
+    job.AddUserField("Fecha", varn_user_field_info::type_date);
+    if (!job.Save(0)) return Fail("job: cannot save the fields");
+  }
+  const std::filesystem::path pages = std::filesystem::path(client.folders().temp_folder) / "doclist_testdata";
+  for (int b = 1; b <= count; ++b) {
+    char name[16];
+    std::snprintf(name, sizeof name, "DOC%03d", b);
+    C_Varnex_Batch batch(client, 0, &job);
+    if (!batch.Load(job.Name, name, 0, 0, "created")) return Fail("batch: " + batch.GetLastErrorText());
+    for (int d = 1; d <= documents; ++d) {
+      varn_item* document = batch.StartNewDoc();
+      document->set_FieldValue("doc_status", "manual_index", 0);
+      document->set_FieldValue("Codigo", "C" + std::to_string(b) + "-" + std::to_string(d), 0);
+      document->set_FieldValue("Importe", std::to_string(b) + "," + std::to_string(d), 0);
+      document->set_FieldValue("Fecha", (d < 10 ? "0" : "") + std::to_string(d) + "/05/2024", 0);
+      if (batch.AddElementToJob(0, MakePage(pages, std::string(name) + "-" + std::to_string(d), 60), "") != 1)
+        return Fail("batch: cannot add a page");
+      batch.EndLastDocument();
+    }
+    if (!batch.Save("processed") || !batch.db_sync_batch()) return Fail("batch: cannot save " + std::string(name));
+    if (!qmk_batch::set_status(client, job.GetGuid(), batch.GetGuid(), name, "processed", OwnerId(client), ""))
+      return Fail("batch: cannot set the state of " + std::string(name));
+    if (b > count / 2) {
+      qmk_recordset rs(client);
+      rs.add_param_id("b", batch.GetGuid());
+      std::time_t then = std::time(nullptr) - 40 * 24 * 3600;
+      std::tm local{};
+      localtime_r(&then, &local);
+      rs.add_param("t", local);
+      if (rs.do_execute("UPDATE qmv_doc_status SET doc_creation = :t WHERE id_batch = :b") < 0)
+        return Fail("cannot date the documents");
+    }
+  }
+  std::filesystem::remove_all(pages);
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -419,7 +468,8 @@ int main(int argc, char* argv[]) {
                  "lock BATCH | notes BATCH COUNT | typenotes COUNT | nameable | activity BATCH NAME SECONDS | state "
                  "BATCH STATE | unfold BATCH | rows PREFIX STATE COUNT [ENTITY] | monitor BATCH ITEM DESCRIPTION "
                  "SECONDS_AGO | reportdir BATCH | param KEY VALUE | pages FOLDER PREFIX COUNT | tree BATCH [PROPERTY] "
-                 "| files FOLDER | job NAME PREFIX STATE COUNT | entities USER ID... | unrecord BATCH"
+                 "| files FOLDER | job NAME PREFIX STATE COUNT | entities USER ID... | unrecord BATCH | doclist COUNT "
+                 "DOCUMENTS"
               << std::endl;
     return 2;
   }
@@ -462,6 +512,8 @@ int main(int argc, char* argv[]) {
     done = SecondJob(client, args[1], args[2], args[3], std::stoi(args[4]));
   else if (args[0] == "entities" && args.size() >= 3)
     done = Entities(client, args[1], std::vector<std::string>(args.begin() + 2, args.end()));
+  else if (args[0] == "doclist" && args.size() == 3)
+    done = DocList(client, std::stoi(args[1]), std::stoi(args[2]));
   else if (args[0] == "unrecord" && args.size() == 2)
     done = Unrecord(client, args[1]);
   else if (args[0] == "reportdir" && args.size() == 2)

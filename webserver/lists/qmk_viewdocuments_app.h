@@ -1,14 +1,142 @@
 #pragma once
-// The document list ("/DocumentsView").
-// The dispatcher builds one per visit; for now its view is the screen's heading.
+// The document list ("/DocumentsView"): the documents of one of the user's jobs through a
+// named view, with the job and view selectors, the search bar, the sort strip, the action bar
+// and the page preview beside a table that fills 70 rows at a time. Administrators save,
+// update and delete the job's views; each handler checks that right again.
+
+#include "varn_docview_field.h"
 
 #include <webserver/session/qmk_screen.h>
 
-class qmk_viewdocuments_app : public qmk_screen {
- public:
-  qmk_viewdocuments_app() = default;
+#include <webui/WObject.h>
 
-  // Builds the screen into the dispatcher's layout; nonzero when built.
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace webui {
+class WLength;
+class WLineEdit;
+class WMouseEvent;
+class WPopupMenu;
+class WPushButton;
+class WScrollEvent;
+class WSplitButton;
+class WTable;
+class WTableView;
+class WText;
+class WTimer;
+class WToolBar;
+class WVBoxLayout;
+class WWidget;
+}  // namespace webui
+
+class qmk_imagew_canvas;
+class varn_DocList_Model;
+class varn_docview_reader;
+struct varn_docview_filter_context;
+
+class qmk_viewdocuments_app : public qmk_screen, public webui::WObject {
+ public:
+  static constexpr int kPageSize = 70;
+
+  qmk_viewdocuments_app();
+  ~qmk_viewdocuments_app() override;
+
+  // Builds the screen into the dispatcher's layout and selects the remembered job; 1.
   int CreateAppView(webui::WVBoxLayout* layout);
   int BuildView(webui::WVBoxLayout* layout, int) override { return CreateAppView(layout); }
+
+  void select_job(const std::string& job, const std::string& view);
+  int select_view(const std::string& view_id);
+  void CacheExternalUserList(const std::string& list_name);
+  void prepare_view_fields();
+
+  // Saved views.
+  int load_current_view_fromXML();
+  int save_as();
+  int update_view();
+  int delete_current_view();
+  void Handle_ColumnHeaderClicked(int column, const webui::WMouseEvent& mouse);
+  void Handle_ColumnResized(int column, const webui::WLength& width);
+
+  // The search bar.
+  void prepare_search_toolbar();
+  void Handle_SearchBoxEdited();
+  void Handle_SearchTimeout();
+  int clear_search_toolbar();
+
+  // The table.
+  void populate_current_view();
+  int AddOnePage();
+  void handle_table_scrolled(const webui::WScrollEvent& event);
+  void prepare_sort_toolbar();
+
+  // The document actions' state.
+  void handle_selection_changed();
+  void UpdateButtonsState();
+
+ private:
+  std::unique_ptr<webui::WToolBar> MainToolBar();
+  void AddJobButton(webui::WToolBar& bar);
+  void AddViewButton(webui::WToolBar& bar);
+  void AddOptionsButton(webui::WToolBar& bar);
+  webui::WPushButton* AddToggle(webui::WToolBar& bar, const char* name, const char* icon, const char* tooltip,
+                                const char* label, const char* key, std::function<webui::WWidget*()> panel);
+  webui::WPushButton* AddAction(const char* name, const char* text, const char* icon, const char* tooltip);
+  void FillActionBar();
+  void RestorePanels();
+  void SelectInitialJob();
+  void RebuildViewMenu(const std::string& job_id);
+  bool IsAdministrator() const;
+  // The boxes' (column, text) pairs, each text stored for the view and user.
+  std::vector<std::pair<std::string, std::string>> StoreSearchTexts();
+  varn_docview_filter_context FilterContext();
+  void AttachSuggestions(const view_field& field, webui::WLineEdit* box);
+  void ApplyHeaders();
+  webui::WSplitButton* AddSortButton(const std::string& label, const std::string& icon, const std::string& name);
+  void AddFieldButtons();
+  void FillColumnEntries(webui::WPopupMenu& menu, const std::function<void(const std::string&)>& chosen);
+
+  varn_docview_definition view_;  // view_fields, orderview_fields, sort_fields, sizes, def_filters, labels
+  std::shared_ptr<varn_DocList_Model> table_model;
+  webui::WTableView* table = nullptr;
+  std::unique_ptr<varn_docview_reader> view_recordset;
+  std::string current_job;
+  std::string current_view_id;
+  std::vector<std::string> user_jobs_;
+  std::map<std::string, std::vector<std::pair<std::string, std::string>>> user_lists;
+  std::map<std::string, std::map<std::string, std::string>> user_list_icons;
+
+  webui::WSplitButton* job_button = nullptr;
+  webui::WSplitButton* view_button = nullptr;
+  webui::WPopupMenu* view_menu = nullptr;
+  webui::WSplitButton* options_button = nullptr;
+  std::vector<std::pair<std::string, webui::WLineEdit*>> search_boxes;
+  std::vector<std::unique_ptr<webui::WObject>> suggestions_;
+  webui::WToolBar* filter_bar = nullptr;
+  webui::WToolBar* sort_bar = nullptr;
+  webui::WToolBar* action_bar = nullptr;
+  webui::WTable* search_table = nullptr;
+  webui::WTable* sort_table = nullptr;
+  std::unique_ptr<webui::WTimer> search_timer;
+  webui::WPushButton* refresh_button = nullptr;
+  webui::WPushButton* show_actions_button = nullptr;
+  webui::WPushButton* show_filters_button = nullptr;
+  webui::WPushButton* show_sort_button = nullptr;
+  webui::WPushButton* show_viewer_button = nullptr;
+  webui::WPushButton* clear_search_button = nullptr;
+  webui::WPushButton* open_button = nullptr;
+  webui::WPushButton* request_button = nullptr;
+  webui::WPushButton* download_button = nullptr;
+  webui::WPushButton* set_status_button = nullptr;
+  webui::WPushButton* history_button = nullptr;
+  qmk_imagew_canvas* viewer = nullptr;
+  webui::WWidget* viewer_widget_ = nullptr;
+  webui::WText* status_text = nullptr;
+  std::string current_docid;
+  std::string batch_name_filter;
 };

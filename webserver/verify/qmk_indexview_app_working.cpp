@@ -9,6 +9,7 @@
 #include "qmk_dlg_fsitem_sysview.h"
 #include "qmk_dlg_viewnotes.h"
 #include "qmk_indexview_areas.h"
+#include "qmk_progress_scope.h"
 #include "qmk_indexview_rules.h"
 #include "qmk_indexview_settings.h"
 #include "qmk_indexview_side_panels.h"
@@ -63,36 +64,11 @@ constexpr std::chrono::milliseconds kWaitSlice(100);
 
 bool IsFinished(const std::string& status) { return status == "system_indexed" || status == "user_indexed"; }
 
-// Undoes the progress dialog, its attachment to the core's callbacks and the form's busy flag
-// however the work under it ends.
-class ProgressScope {
- public:
-  ProgressScope(qmk_app& app, varn_inputform* form, std::unique_ptr<varn_progress_dialog> dialog, int total)
-      : app_(app), form_(form), dialog_(std::move(dialog)) {
-    if (form_) form_->updating = 1;
-    if (dialog_) app_.SetProgressApp(total, dialog_.get());
-  }
-  ~ProgressScope() {
-    if (form_) form_->updating = 0;
-    if (dialog_) app_.SetProgressApp(10, nullptr);
-    qmk_app::CloseProgressDialog(dialog_);
-  }
-  varn_progress_dialog* dialog() const { return dialog_.get(); }
-
- private:
-  qmk_app& app_;
-  varn_inputform* form_;
-  std::unique_ptr<varn_progress_dialog> dialog_;
-};
 
 std::vector<varn_item*> PagesOf(varn_item* document) {
   std::vector<varn_item*> pages;
   for (int p = 0; p < document->get_item_count(); ++p) pages.push_back(document->get_item(p));
   return pages;
-}
-
-void SetEnabled(webui::WPushButton* button, bool enabled) {
-  if (button) button->setDisabled(!enabled);
 }
 
 void SetTip(webui::WPushButton* button, const std::string& tip) {

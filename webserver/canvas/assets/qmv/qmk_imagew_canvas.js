@@ -891,12 +891,13 @@
   };
   for (const [name, fn] of Object.entries(api)) window.webui.define(name, fn);
 
-  // What tests read of a canvas: its state, objects, words and buttons.
+  // What tests read of a canvas: its state, objects, words, buttons and highlight.
   window.qmk_imagew_canvas_engine = {
     state: (id) => Object.assign({}, cv_state[id], { event: undefined }),
     objects: (id) => (cv_objs[id] || []).slice(),
     words: (id) => (words[id] || []).slice(),
     buttons: (id) => (cv_sel_objs[id] || []).slice(),
+    highlight: (id) => Object.assign({}, cv_objs_highl[id]),
     image: (id) => (img[id] ? img[id].src : ''),
   };
 })();

@@ -256,9 +256,8 @@ TEST_P(TriggerStorageTest, ZoneDefaultsFollowTheFieldTypeCode) {
     const char* key;
     const char* value;
   };
-  const Case cases[] = {{"2", "dateformat", "system"},       {"5", "decimalseparator", "auto"},
-                        {"7", "negativeformat", "0"},         {"6", "allowspaces", "false"},
-                        {"0", "captureline", "all"},          {"2", "allowcr", "false"}};
+  const Case cases[] = {{"2", "dateformat", "system"}, {"5", "decimalseparator", "auto"}, {"7", "negativeformat", "0"},
+                        {"6", "allowspaces", "false"}, {"0", "captureline", "all"},       {"2", "allowcr", "false"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.code) + " " + c.key);
     C_Varnex_Shared_Type_DataField field;

@@ -63,7 +63,7 @@ bool EnsureAreasJob(varn_client& client, C_Varnex_Job& job) {
   job.AddUserField("Proveedor", varn_user_field_info::type_text);
   job.AddUserField("Codigo", varn_user_field_info::type_text);
   job.AddUserField("Total", varn_user_field_info::type_amount);
-  varn_user_field_info* country = job.AddUserField("Pais", varn_user_field_info::type_list);
+  varn_user_field_info* country = job.AddUserField("Pais", varn_user_field_info::type_text);
   country->set_property("required", "1");
   country->set_property("list_name", "Paises");
   job.AddUserField("Numero", varn_user_field_info::type_integer)->set_property("required", "1");
@@ -89,7 +89,7 @@ bool WritePages(const std::filesystem::path& folder, std::string paths[3]) {
   for (int p = 0; p < 3; ++p) {
     cv::Mat page(1754, 1240, CV_8UC3, cv::Scalar(255, 255, 255));
     if (p == 2)
-      cv::putText(page, "48213", cv::Point(220, 540), cv::FONT_HERSHEY_SIMPLEX, 4.5, cv::Scalar(0, 0, 0), 10,
+      cv::putText(page, "48210", cv::Point(220, 540), cv::FONT_HERSHEY_SIMPLEX, 4.5, cv::Scalar(0, 0, 0), 10,
                   cv::LINE_AA);
     paths[p] = (folder / ("areas_" + std::to_string(p + 1) + ".png")).string();
     if (!WriteTestPng(paths[p], page, 150)) return false;
@@ -98,13 +98,15 @@ bool WritePages(const std::filesystem::path& folder, std::string paths[3]) {
 }
 
 void DressDocument(C_Varnex_Batch& batch, varn_item* document) {
+  for (int p = 0; p < document->get_item_count(); ++p) document->get_item(p)->set_FieldValue("ImageDpi", "150", 0);
   std::ofstream(document->get_item(0)->get_WordsFile(), std::ios::binary)
       << Words(Word("ACME", "150 150 330 210") + Word("SOCIEDAD", "350 150 650 210") +
                Word("LIMITADA", "670 150 950 210") + Word("TOTAL", "150 600 330 660"));
   std::ofstream(document->get_item(1)->get_WordsFile(), std::ios::binary) << Words(Word("CODIGO", "100 140 300 190"));
-  std::ofstream(document->get_item(2)->get_WordsFile(), std::ios::binary) << Words(Word("48213", "220 420 760 545"));
+  std::ofstream(document->get_item(2)->get_WordsFile(), std::ios::binary) << Words(Word("48210", "220 420 760 545"));
   batch.SetFieldValue_FromOCR(document, "Codigo", "C-77", 2, cv::Rect(100, 200, 300, 60), nullptr, 1, 1, 0);
-  for (const char* valid : {"Codigo", "Total", "Proveedor"}) document->set_FieldValue(std::string("sysval_") + valid, "1", 0);
+  for (const char* valid : {"Codigo", "Total", "Proveedor"})
+    document->set_FieldValue(std::string("sysval_") + valid, "1", 0);
   for (const char* invalid : {"Pais", "Numero"}) document->set_FieldValue(std::string("sysval_") + invalid, "0", 0);
   // The Zaredor-Udu result of "Proveedor": label "ACME", value "SOCIEDAD".
   varn_item* first = document->get_item(0);
@@ -115,6 +117,7 @@ void DressDocument(C_Varnex_Batch& batch, varn_item* document) {
   first->set_FieldValue("pat_dt_rect_" + t, "350,150,650,210", 0);
   document->set_FieldValue("trigger_page_" + t, "0", 0);
   document->set_FieldValue("sysval_dbLookupField_Proveedor", "B12345678", 0);
+  document->set_FieldValue("FIELD_OCR_RECT_Proveedor", "1:350,150,650,210", 0);
   pat_res_candidate candidate;
   candidate.label = "ACME";
   candidate.text = "ACME";

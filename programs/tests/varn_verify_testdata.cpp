@@ -312,8 +312,7 @@ int FixtureData(const std::vector<std::string>& args, const char* option,
   varn_client client;
   if (!ConnectTestClient(client, "varn_verify_testdata")) return 1;
   C_Varnex_Job job(client, 0);
-  if (!ensure_job(client, job) ||
-      !EnsureUser(client, job, args[0], args[1], args.size() > 2 ? args[2] : "operator") ||
+  if (!ensure_job(client, job) || !EnsureUser(client, job, args[0], args[1], args.size() > 2 ? args[2] : "operator") ||
       !ensure_batch(client, job))
     return 1;
   std::cout << job_key << "\\" << batch_key << std::endl;

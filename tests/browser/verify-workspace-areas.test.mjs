@@ -79,6 +79,16 @@ async function drag(page, from, to) {
   await page.mouse.up();
 }
 
+// Clicks a button the engine drew on the page (found by its code).
+async function clickCanvasButton(page, code) {
+  const shown = await view(page);
+  const button = shown.buttons.find((candidate) => candidate.obj_code === code);
+  assert.ok(button, `the canvas shows its "${code}" button`);
+  const box = await page.locator(`#pl_c${shown.id}`).boundingBox();
+  await page.mouse.click(box.x + (button.ptrect.x + button.ptrect.sx) / 2, box.y + (button.ptrect.y + button.ptrect.sy) / 2);
+}
+
+// Shows the page of the strip's thumbnail `index` (from 0).
 async function showPage(page, index) {
   const before = (await shownPage(page)).guid;
   await named(page, `thumb-${index}`).click();
@@ -113,6 +123,7 @@ test('focusing a field shows its zone\'s page, zooms to it and labels it with wh
       await saveScreenshot(page, `verify-areas-focus-${size.width}`);
     }
     // The label follows what is typed.
+    await named(page, 'field_Codigo').press('End');
     await named(page, 'field_Codigo').pressSequentially('9');
     await page.waitForFunction(() => {
       const element = document.querySelector('[data-name="qmk_imagew_canvas"]');
@@ -146,6 +157,17 @@ test('words dragged over in text mode fill the focused field and are logged with
     await named(page, 'qmk_btn_mode_text').click();
     await page.waitForFunction(() => document.querySelector('[data-name="qmk_btn_mode_text"]')
       .classList.contains('btn-success'));
+    // The focus zoomed to where the value was read: the whole page again to see the words.
+    await page.waitForFunction(() => {
+      const element = document.querySelector('[data-name="qmk_imagew_canvas"]');
+      return window.qmk_imagew_canvas_engine.highlight(element.id).tx === 350;
+    });
+    await clickCanvasButton(page, 'zoomh');
+    await page.waitForFunction(() => {
+      const element = document.querySelector('[data-name="qmk_imagew_canvas"]');
+      const state = window.qmk_imagew_canvas_engine.state(element.id);
+      return state.xoff + 140 * state.zoom >= 0 && state.yoff + 140 * state.zoom >= 0;
+    });
     await drag(page, [140, 140], [660, 220]);
     await page.waitForFunction(() => document.querySelector('[data-name="field_Proveedor"]').value === 'ACME SOCIEDAD');
     const logged = await until(() => activityDescriptions('UserFieldValueChangedTextSel').length, 1);
@@ -158,13 +180,14 @@ test('words dragged over in text mode fill the focused field and are logged with
 
 test('an operator\'s pin on a Zaredor-Udu result changes no definition', async () => {
   await open('oscar', async (page) => {
-    const shown = await view(page);
-    const pin = shown.buttons.find((button) => button.t === '12');
-    assert.ok(pin, 'the pin shows outside the simple view');
-    const box = await page.locator(`#pl_c${shown.id}`).boundingBox();
-    await page.mouse.click(box.x + (pin.x + pin.sx) / 2, box.y + (pin.y + pin.sy) / 2);
-    await page.waitForTimeout(500);
-    await named(page, 'field_Proveedor').click();
+    await clickCanvasButton(page, 'cvtozone');
+    // The session handles its requests in order: once the focus on "Total" (read nowhere) has
+    // cleared the highlight, the pin has been handled.
+    await named(page, 'field_Total').click();
+    await page.waitForFunction(() => {
+      const element = document.querySelector('[data-name="qmk_imagew_canvas"]');
+      return window.qmk_imagew_canvas_engine.highlight(element.id).text === '';
+    });
     assert.doesNotMatch(jobText() + typeText(), /patcv_/);
   });
 });
@@ -172,41 +195,41 @@ test('an operator\'s pin on a Zaredor-Udu result changes no definition', async (
 test('an editor draws a zone that is read at once, a trigger, and pins a result', async () => {
   await open('eva', async (page) => {
     // A zone for "Numero" on the last of the three pages: rule 1, read by Tesseract.
-    await showPage(page, 3);
+    await showPage(page, 2);
     await named(page, 'field_Numero').click();
     await named(page, 'qmk_btn_mode_zones').click();
     await page.waitForFunction(() => document.querySelector('[data-name="qmk_btn_mode_zones"]')
       .classList.contains('btn-success'));
     await drag(page, [180, 380], [800, 590]);
-    await page.waitForFunction(() => document.querySelector('[data-name="field_Numero"]').value === '48213',
+    await page.waitForFunction(() => document.querySelector('[data-name="field_Numero"]').value === '48210',
       null, { timeout: 60000 });
     assert.match(typeText(), /<field datafield="Numero"[^>]*has_zone="1"[^>]*page_rule="1"/);
     assert.match(typeText(), /n="Davezar"[^>]*>2</);
     await saveScreenshot(page, 'verify-areas-zone');
 
-    // A trigger drawn on the first page opens its properties.
-    await showPage(page, 1);
+    // A trigger drawn on the first page opens its properties. (A field read on page 3 would
+    // bring its page back when the form focuses it again: "Total" was read nowhere.)
+    await named(page, 'field_Total').click();
+    await showPage(page, 0);
     await named(page, 'qmk_btn_mode_triggers').click();
     await drag(page, [140, 590], [340, 670]);
-    const dialog = page.locator('.webui-dialog .modal-content:visible').filter({ hasText: 'Propiedades del trigger' });
+    const dialog = page.locator('.webui-dialog .modal-content:visible').filter({ hasText: 'Trigger properties' });
     await dialog.waitFor({ timeout: 30000 });
     await saveScreenshot(page, 'verify-areas-trigger');
-    await dialog.getByRole('button', { name: /Cancelar|Cerrar/ }).first().click();
+    await dialog.getByRole('button', { name: 'Close', exact: true }).click();
     await dialog.waitFor({ state: 'detached' });
-    assert.match(jobText() + typeText(), /name="OCR Trigger 1"/);
-    assert.ok(activityDescriptions('ZoneAnchorCreated').some((text) => /\/docnum:1\/trigger:OCR Trigger 1$/.test(text)));
+    // Numbered from the job's list, which holds the pattern trigger of "Proveedor"; on page 1
+    // of 3 it applies to the first page.
+    assert.match(jobText(), /<trigger id="[^"]*" name="OCR Trigger 2"/);
+    assert.match(jobText(), /name="OCR Trigger 2"[^]*?<p n="trigger_showonpage">0</);
+    assert.ok(activityDescriptions('ZoneAnchorCreated').some((text) => /\/docnum:1\/trigger:OCR Trigger 2$/.test(text)));
 
     // The pin: a trigger on the label and the field's zone on the value, linked to it.
     await named(page, 'qmk_btn_mode_text').click();
-    const shown = await view(page);
-    const pin = shown.buttons.find((button) => button.t === '12');
-    assert.ok(pin);
-    const box = await page.locator(`#pl_c${shown.id}`).boundingBox();
-    await page.mouse.click(box.x + (pin.x + pin.sx) / 2, box.y + (pin.y + pin.sy) / 2);
-    const made = await until(() => /patcv_Proveedor_B12345678/.test(jobText() + typeText()), true);
-    assert.ok(made);
-    assert.match(typeText(), /<field datafield="Proveedor"[^>]*has_zone="1"/);
-    assert.match(typeText(), /n="linkedtriggers"[^>]*>patcv_Proveedor_B12345678</);
-    assert.ok(activityDescriptions('ZoneCreated').some((text) => /\/docnum:1\/field:Proveedor$/.test(text)));
+    await clickCanvasButton(page, 'cvtozone');
+    const linked = /<field datafield="Proveedor"[^>]*has_zone="1"[^]*?n="linkedtriggers">patcv_Proveedor_B12345678</;
+    assert.ok(await until(() => linked.test(typeText()), true), typeText());
+    assert.match(jobText(), /name="patcv_Proveedor_B12345678"/);
+    assert.ok(await until(() => activityDescriptions('ZoneCreated').some((text) => /\/docnum:1\/field:Proveedor$/.test(text)), true));
   });
 });

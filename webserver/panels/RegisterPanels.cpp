@@ -25,11 +25,11 @@ void RegisterPanels() {
                           [] { return std::make_unique<varn_doctype_config_tasks>(); });
   qmk_register_trigger_properties(RunTriggerProperties);
   qmk_register_anchor_trigger(RunAnchorTrigger);
-  qmk_register_itag_dialog([](const std::string& title, qmk_indexview_app* workspace, varn_user_field_info* field,
-                              const std::string& text) {
-    qmk_itag_dialog dialog(title);
-    return dialog.ShowDialog(workspace, field, text, "", "");
-  });
+  qmk_register_itag_dialog(
+      [](const std::string& title, qmk_indexview_app* workspace, varn_user_field_info* field, const std::string& text) {
+        qmk_itag_dialog dialog(title);
+        return dialog.ShowDialog(workspace, field, text, "", "");
+      });
   qmk_register_itag_candidates([](qmk_itag_candidates_context& context) {
     qmk_dlg_itagcandidates dialog(context.title);
     dialog.simple_view = context.simple_view;

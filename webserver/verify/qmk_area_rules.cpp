@@ -75,6 +75,17 @@ std::string NewTriggerName(const std::string& format, size_t list_size) {
   return format.substr(0, at) + number + format.substr(at + 2);
 }
 
+bool AddLinkedTrigger(std::string& list, const std::string& name) {
+  size_t start = 0;
+  while (start <= list.size()) {
+    const size_t end = std::min(list.find('|', start), list.size());
+    if (list.compare(start, end - start, name) == 0 && end > start) return false;
+    start = end + 1;
+  }
+  list = list.empty() ? name : list + "|" + name;
+  return true;
+}
+
 std::string GridLinkAction(int mouse_mode) {
   switch (mouse_mode) {
     case 8:

@@ -44,6 +44,10 @@ CaptureSettings CaptureByFieldType(int type_code);
 // it joins plus one.
 std::string NewTriggerName(const std::string& format, size_t list_size);
 
+// A zone's linked-trigger list ("|" between names) with `name` appended; false (the list
+// unchanged) when the name is in it already.
+bool AddLinkedTrigger(std::string& list, const std::string& name);
+
 // The capture-table action that links a table's edge to a trigger picked in mode 8 to 12;
 // empty for any other mode.
 std::string GridLinkAction(int mouse_mode);

@@ -18,9 +18,9 @@
 #include <webserver/session/qmk_app.h>
 
 #include <core/batch/C_Varnex_Batch.h>
+#include <core/batch/varn_item.h>
 #include <core/client/C_LinkedModule.h>
 #include <core/client/varn_linkmodule_action.h>
-#include <core/batch/varn_item.h>
 #include <core/job/C_Varnex_Job.h>
 #include <core/job/C_Varnex_Shared_Type.h>
 #include <core/log/CNFLogAv.h>
@@ -46,14 +46,14 @@ bool HasButtonClass(webui::WPushButton* button, const char* style) { return butt
 }  // namespace
 
 void qmk_indexview_app::ConnectAreaSignals() {
-  canvas->OnMouseAreaSelected.connect(
-      [this](double left, double top, double right, double bottom) { Handle_mouse_area_selected(left, top, right, bottom); });
+  canvas->OnMouseAreaSelected.connect([this](double left, double top, double right, double bottom) {
+    Handle_mouse_area_selected(left, top, right, bottom);
+  });
   canvas->OnMouseSelLeftClick.connect([this](double x, double y) { Handle_mouse_sel_left_click(x, y); });
   canvas->OnCursorChanged.connect([this](qmk_imagew_canvas::mouseMode m) { handle_OnCursorChanged(m); });
-  canvas->OnObjectProperties.connect(
-      [this](varn_obj_types type, std::string id, std::string text) {
-        if (type == varn_obj_types::capture_zone) handle_OnObjectProperties(id, text);
-      });
+  canvas->OnObjectProperties.connect([this](varn_obj_types type, std::string id, std::string text) {
+    if (type == varn_obj_types::capture_zone) handle_OnObjectProperties(id, text);
+  });
   canvas->OnGridLinkToTrigger.connect([this](std::string object, std::string trigger, qmk_imagew_canvas::mouseMode m) {
     handle_OnGridLinkToTrigger(object, trigger, m);
   });
@@ -80,17 +80,17 @@ void qmk_indexview_app::Handle_OnKeyAccel(const webui::WKeyEvent& event) {
   if (key != kKeyEnter && key != kKeyTab) return;
   std::printf("keyCode %d ctrl %d\n", key, event.modifiers().test(webui::KeyboardModifier::Control) ? 1 : 0);
   if (key == kKeyEnter) {
-    const bool keeps_enter = focus_field && form && form->current_field == focus_field &&
-                             (focus_field->GetFieldType() == varn_user_field_info::type_list ||
-                              !focus_field->GetListName().empty());
+    const bool keeps_enter =
+        focus_field && form && form->current_field == focus_field &&
+        (focus_field->GetFieldType() == varn_user_field_info::type_list || !focus_field->GetListName().empty());
     if (!keeps_enter) {
       handle_validateDocument();
       return;
     }
   }
   if (event.modifiers().test(webui::KeyboardModifier::Shift) || !batch || !form) return;
-  webui::WPushButton* toggle = toolbars_->simple_follow_errors ? toolbars_->simple_follow_errors
-                                                                : toolbars_->btn_follow_errors;
+  webui::WPushButton* toggle =
+      toolbars_->simple_follow_errors ? toolbars_->simple_follow_errors : toolbars_->btn_follow_errors;
   form->FocusNextField(HasButtonClass(toggle, "btn-success") ? 1 : 0);
 }
 
@@ -244,7 +244,8 @@ void qmk_indexview_app::SendGridClick(const std::string& code, double x, double 
   action.code = code;
   action.x_mm = static_cast<float>(x);
   action.y_mm = static_cast<float>(y);
-  if (code != "xgrid_headmove" && code != "xgrid_footmove") action.param = reinterpret_cast<std::intptr_t>(canvas->moving_column);
+  if (code != "xgrid_headmove" && code != "xgrid_footmove")
+    action.param = reinterpret_cast<std::intptr_t>(canvas->moving_column);
   if (!qmk_imagew_canvas::SendAction(module, action)) return;
   canvas->SaveTarget();
   canvas->SetCursorMode(4);
@@ -280,8 +281,8 @@ void qmk_indexview_app::Handle_mouse_sel_left_click(double x, double y) {
 void qmk_indexview_app::handle_OnCursorChanged(int mouse_mode) {
   check_activity();
   const std::pair<int, webui::WPushButton*> buttons[] = {
-      {1, toolbars_->btn_mode_zones},   {2, toolbars_->btn_mode_text}, {3, toolbars_->btn_mode_triggers},
-      {4, toolbars_->btn_mode_table},   {13, toolbars_->btn_mode_itag}, {107, toolbars_->btn_mode_pan}};
+      {1, toolbars_->btn_mode_zones}, {2, toolbars_->btn_mode_text},  {3, toolbars_->btn_mode_triggers},
+      {4, toolbars_->btn_mode_table}, {13, toolbars_->btn_mode_itag}, {107, toolbars_->btn_mode_pan}};
   for (const auto& [button_mode, button] : buttons)
     if (button) button->toggleStyleClass("btn-success", button_mode == mouse_mode);
 }

@@ -88,7 +88,8 @@ void qmk_indexview_app::handle_OnItagToZone(C_Varnex_Shared_OCR_Trigger* result)
   varn_user_field_info* field = job.GetUserField(field_name);
   if (!field || (job.MasterKeyActive() && job.IsMasterField(field_name))) return;
   C_Varnex_Shared_Type_DataField* zone = edit_type->GetField(field_name);
-  const bool created = zone == nullptr;
+  // A definition without a zone (as focusing a field adds them) gets its first zone as a new one.
+  const bool created = !zone || !zone->has_zone;
   ProgressScope scope(*app_, form.get(),
                       created ? app_->CreateProgressDialog("Field area change", "Reading area...", 0, 0, false)
                               : app_->CreateProgressDialog(qmk_loc(*app_, "Zona de campo modificada"),
@@ -97,7 +98,7 @@ void qmk_indexview_app::handle_OnItagToZone(C_Varnex_Shared_OCR_Trigger* result)
   if (scope.dialog()) scope.dialog()->SetText("Reading area....");
   if (created) {
     const std::string ocr = canvas->page ? canvas->page->get_FieldValue("OCR") : std::string();
-    edit_type->CheckFields(0, ocr, job);
+    if (!zone) edit_type->CheckFields(0, ocr, job);
     zone = edit_type->GetField(field_name);
     if (!zone) return;
     const qmk_area_rules::CaptureSettings capture = qmk_area_rules::CaptureByFieldType(field->GetFieldType());
@@ -106,7 +107,7 @@ void qmk_indexview_app::handle_OnItagToZone(C_Varnex_Shared_OCR_Trigger* result)
     if (!capture.charset.empty()) zone->SetCharset(capture.charset);
     zone->SetDisplaySettings(255, 255, 0, 128);
     C_Varnex_Shared_Type::C_Varnex_Shared_Type_DataField_LoadDefaultValues(job, zone,
-                                                                          std::to_string(field->GetFieldType()));
+                                                                           std::to_string(field->GetFieldType()));
     if (ocr == "varn_ascii2hocr") zone->SetOcrEngine("Varnex PDF Import (DirectText)");
   }
   zone->page_rule = rule;
@@ -170,10 +171,9 @@ void qmk_indexview_app::ResetZaredoruduField(varn_user_field_info* field) {
   if (!field || !batch || !canvas || !canvas->document) return;
   varn_item* document = canvas->document;
   const std::string& name = field->GetName();
-  ProgressScope scope(*app_, nullptr,
-                      app_->CreateProgressDialog(qmk_loc(*app_, "Progreso"), qmk_loc(*app_, "Procesando documento"), 0,
-                                                 0, false),
-                      0);
+  ProgressScope scope(
+      *app_, nullptr,
+      app_->CreateProgressDialog(qmk_loc(*app_, "Progreso"), qmk_loc(*app_, "Procesando documento"), 0, 0, false), 0);
   batch->SetUserFieldValue(document, name, "", 0, 1);
   batch->ResetFieldStatus(document, name);
   std::string value;

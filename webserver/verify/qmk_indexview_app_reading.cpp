@@ -98,8 +98,8 @@ void qmk_indexview_app::LogZoneActivity(const std::string& activity, const std::
     qmv_user::log_user_activity(app_->client(), user, activity, description, 6, canvas->document->get_guid(),
                                 "document", 0);
   if (edit_type)
-    qmv_user::log_user_activity(app_->client(), user, activity, description, 6, edit_type->GetGuid(),
-                                "document_type", 0);
+    qmv_user::log_user_activity(app_->client(), user, activity, description, 6, edit_type->GetGuid(), "document_type",
+                                0);
 }
 
 void qmk_indexview_app::LogEnterprise(const std::string& event, const std::string& description,
@@ -190,9 +190,8 @@ bool qmk_indexview_app::DetectTypeForArea() {
   C_Varnex_Job& job = *batch->GetJob();
   if (job.MasterKeyActive() && focus_field && job.IsMasterField(focus_field->GetName())) return false;
   {
-    ProgressScope scope(*app_, form.get(), app_->CreateProgressDialog("Field area change", "Reading area...", 0, 0,
-                                                                      false),
-                        100);
+    ProgressScope scope(*app_, form.get(),
+                        app_->CreateProgressDialog("Field area change", "Reading area...", 0, 0, false), 100);
     const int learn = job.learn_new_types;
     job.learn_new_types = 1;
     job.interactive_processing = 1;
@@ -234,7 +233,7 @@ void qmk_indexview_app::ReadAreaText(double left, double top, double right, doub
     const std::string name = canvas->target_name;
     varn_user_field_info* field = batch->GetJob()->GetUserField(name);
     if (!field) {
-      Tell(qmk_loc(*app_, "Atención"), qmk_loc(*app_, "Seleccione un campo antes de seleccionar texto"));
+      Tell("Atención", "Seleccione un campo antes de seleccionar texto");
       return;
     }
     varn_item* document = canvas->document;
@@ -247,8 +246,8 @@ void qmk_indexview_app::ReadAreaText(double left, double top, double right, doub
     canvas->SetPage(canvas->page, batch.get());
     form->focus_field(name);
     const std::string new_value = document->get_FieldValue(name, "");
-    LogEnterprise("UserFieldValueChangedTextSel", "/field:" + name + "/new_value:" + new_value + "/old_value:" + old_value,
-                  "", "");
+    LogEnterprise("UserFieldValueChangedTextSel",
+                  "/field:" + name + "/new_value:" + new_value + "/old_value:" + old_value, "", "");
   }
   RefreshBatchTable();
 }
@@ -257,8 +256,10 @@ void qmk_indexview_app::ReadAreaText(double left, double top, double right, doub
 
 void qmk_indexview_app::ReadAreaZone(double left, double top, double right, double bottom) {
   if (!edit_type) return;
+  // A definition without a zone (as focusing a field adds them) gets its first zone as a new
+  // one, with the settings of its field's type.
   C_Varnex_Shared_Type_DataField* zone = edit_type->GetField(canvas->target_guid);
-  if (zone)
+  if (zone && zone->has_zone)
     ChangeFieldZone(zone, left, top, right, bottom);
   else
     CreateFieldZone(left, top, right, bottom);
@@ -290,7 +291,7 @@ void qmk_indexview_app::CreateFieldZone(double left, double top, double right, d
   varn_user_field_info* field = job.GetUserField(name);
   if (!field) return;
   if (job.MasterKeyActive() && job.IsMasterField(name)) {
-    Tell(qmk_loc(*app_, "Atención"), WithText("No se pueden crear zona de OCR en campo maestro %s", name));
+    Tell("Atención", WithText("No se pueden crear zona de OCR en campo maestro %s", name));
     return;
   }
   const std::string ocr = canvas->page ? canvas->page->get_FieldValue("OCR") : std::string();
@@ -301,8 +302,8 @@ void qmk_indexview_app::CreateFieldZone(double left, double top, double right, d
   C_Varnex_Shared_Type_DataField* zone = edit_type->GetField(canvas->target_guid);
   if (!zone) zone = edit_type->GetField(name);
   if (!zone) return;
-  ProgressScope scope(*app_, form.get(), app_->CreateProgressDialog("Field area change", "Reading area...", 0, 0, false),
-                      100);
+  ProgressScope scope(*app_, form.get(),
+                      app_->CreateProgressDialog("Field area change", "Reading area...", 0, 0, false), 100);
   if (scope.dialog()) scope.dialog()->SetText("Reading area....");
   zone->properties["zone_alpha"] = "128";
   zone->page_rule = qmk_area_rules::ZonePageRule(canvas->page_number, canvas->page_count);
@@ -314,7 +315,7 @@ void qmk_indexview_app::CreateFieldZone(double left, double top, double right, d
   zone->SetDisplaySettings(255, 255, 0, 128);
   zone->SetOcrEnabled(1);
   C_Varnex_Shared_Type::C_Varnex_Shared_Type_DataField_LoadDefaultValues(job, zone,
-                                                                        std::to_string(field->GetFieldType()));
+                                                                         std::to_string(field->GetFieldType()));
   if (ocr == "varn_ascii2hocr") zone->SetOcrEngine("Varnex PDF Import (DirectText)");
   PlaceZone(zone, left, top, right, bottom);
   ReadZoneIntoForm(zone, name);
@@ -331,11 +332,11 @@ void qmk_indexview_app::ChangeFieldZone(C_Varnex_Shared_Type_DataField* zone, do
   C_Varnex_Job& job = *batch->GetJob();
   const std::string name = canvas->target_name;
   if (!job.GetUserField(name)) {
-    Tell(qmk_loc(*app_, "Atención"), qmk_loc(*app_, "Seleccione un campo antes que la zona"));
+    Tell("Atención", "Seleccione un campo antes que la zona");
     return;
   }
   if (job.MasterKeyActive() && job.IsMasterField(name)) {
-    Tell(qmk_loc(*app_, "Atención"), WithText("No se pueden crear zona de OCR en campo maestro %s", name));
+    Tell("Atención", WithText("No se pueden crear zona de OCR en campo maestro %s", name));
     zone->SetOcrEnabled(0);
     return;
   }
@@ -389,10 +390,10 @@ void qmk_indexview_app::ReadAreaTrigger(double left, double top, double right, d
     canvas->UpdateObjectsView();
     return;
   }
+  // A new trigger starts on any page (99999): it takes the rule of the page it was drawn on.
   auto trigger = std::make_unique<C_Varnex_Shared_OCR_Trigger>(&job);
   trigger->trigger_zone = rect;
-  trigger->trigger_showonpage =
-      qmk_area_rules::KeptPageRule(trigger->trigger_showonpage, canvas->page_number, canvas->page_count);
+  trigger->trigger_showonpage = qmk_area_rules::ZonePageRule(canvas->page_number, canvas->page_count);
   if (edit_type) {
     trigger->trigger_doctype_owned = 1;
     trigger->trigger_doctype_guid = edit_type->GetGuid();
@@ -435,9 +436,8 @@ void qmk_indexview_app::ReadAreaAnchor(double left, double top, double right, do
     context.field = field->GetName();
   }
   AreaWords words;
-  const bool read = canvas->page_words && (new_type ? edit_type != nullptr : true) &&
-                    (!table || !selected.empty()) && ReadWords(*canvas, left, top, right, bottom, words) &&
-                    !words.text.empty();
+  const bool read = canvas->page_words && (new_type ? edit_type != nullptr : true) && (!table || !selected.empty()) &&
+                    ReadWords(*canvas, left, top, right, bottom, words) && !words.text.empty();
   bool accepted = false;
   if (read) {
     UnionMillimetres(*canvas, words, context.rect);
@@ -473,8 +473,8 @@ void qmk_indexview_app::ReadAreaAnchor(double left, double top, double right, do
                       edit_type ? edit_type->GetGuid() : std::string(), "document_type");
       }
       if (area_mode == 6)
-        LogZoneActivity("ZoneAnchorCreated", "/docnum:" + std::to_string(DocumentNumber()) + "/field:" +
-                                                 field->GetName() + "/trigger:" + context.created_name);
+        LogZoneActivity("ZoneAnchorCreated", "/docnum:" + std::to_string(DocumentNumber()) +
+                                                 "/field:" + field->GetName() + "/trigger:" + context.created_name);
     }
     UpdateStatusText();
   }
@@ -520,7 +520,7 @@ void qmk_indexview_app::ReadAreaItag(double left, double top, double right, doub
   if (!field || !canvas->page_words) return;
   AreaWords words;
   if (!ReadWords(*canvas, left, top, right, bottom, words)) {
-    Tell(qmk_loc(*app_, "Atención"), qmk_loc(*app_, "No se ha seleccionado texto."));
+    Tell("Atención", "No se ha seleccionado texto.");
   } else if (!words.text.empty()) {
     const std::string title = "Zaredor-Udu (" + field->GetDisplayName() + ")";
     if (qmk_show_itag_dialog(title, this, field, words.text)) ResetZaredoruduField(field);

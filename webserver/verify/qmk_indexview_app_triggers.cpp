@@ -116,13 +116,13 @@ int qmk_indexview_app::AddTriggerToField(const std::string& field_key, const std
   if (!batch || !batch->GetJob() || !MayChangeDefinitions()) return 0;
   C_Varnex_Shared_Type_DataField* zone = edit_type->GetField(field_key);
   if (!zone) return 0;
-  std::vector<std::string> names = zone->LinkedTriggerNames();
-  if (std::find(names.begin(), names.end(), trigger_name) != names.end()) return 0;
-  const std::string list = zone->LinkedTriggers();
-  if (list.empty())
+  std::string list = zone->LinkedTriggers();
+  const bool first = list.empty();
+  if (!qmk_area_rules::AddLinkedTrigger(list, trigger_name)) return 0;
+  if (first)
     canvas->templateRect_mm_2docRect_mm(zone->left, zone->top, zone->right, zone->bottom, &zone->left, &zone->top,
                                         &zone->right, &zone->bottom);
-  zone->SetLinkedTriggers(list.empty() ? trigger_name : list + "|" + trigger_name);
+  zone->SetLinkedTriggers(list);
   RecordTriggerPositions(zone);
   edit_type->SetEdited();
   edit_type->Save(*batch->GetJob());

@@ -28,7 +28,9 @@ int qmk_show_anchor_trigger(qmk_anchor_trigger_context& context) {
   return opener ? opener(context) : 0;
 }
 
-void qmk_register_itag_dialog(qmk_itag_dialog_opener opener) { Registered<qmk_itag_dialog_opener>() = std::move(opener); }
+void qmk_register_itag_dialog(qmk_itag_dialog_opener opener) {
+  Registered<qmk_itag_dialog_opener>() = std::move(opener);
+}
 
 int qmk_show_itag_dialog(const std::string& title, qmk_indexview_app* workspace, varn_user_field_info* field,
                          const std::string& text) {

@@ -54,8 +54,12 @@ TEST(qmk_area_rules, CaptureKindAndCharsetByFieldType) {
     int type;
     const char* kind;
     const char* charset;
-  } cases[] = {{5, "1", "123456789.,0+-"}, {7, "2", "123456789.,0+-"}, {6, "2", "1234567890"},
-               {2, "0", ""},               {0, "", ""},                 {8, "", ""}};
+  } cases[] = {{5, "1", "123456789.,0+-"},
+               {7, "2", "123456789.,0+-"},
+               {6, "2", "1234567890"},
+               {2, "0", ""},
+               {0, "", ""},
+               {8, "", ""}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.type);
     const CaptureSettings settings = CaptureByFieldType(c.type);
@@ -70,11 +74,39 @@ TEST(qmk_area_rules, NewTriggersAreNumberedFromTheirList) {
   EXPECT_EQ(NewTriggerName("Disparador", 1), "Disparador 2");
 }
 
+TEST(qmk_area_rules, TriggersAreLinkedOnce) {
+  struct Case {
+    std::string list;
+    std::vector<std::string> added;
+    std::string result;
+  } cases[] = {
+      {"", {"A"}, "A"},
+      {"A|B", {"A"}, "A|B"},  // linked twice: unchanged
+      {"A|B", {"B"}, "A|B"},
+      {"B", {"A", "B"}, "B|A"},  // the links of A|B copied onto B
+      {"AB", {"A"}, "AB|A"},     // names, not parts of names
+      {"A|B", {"C", "C"}, "A|B|C"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.list + " -> " + c.result);
+    std::string list = c.list;
+    for (const std::string& name : c.added) AddLinkedTrigger(list, name);
+    EXPECT_EQ(list, c.result);
+  }
+  std::string list = "A";
+  EXPECT_TRUE(AddLinkedTrigger(list, "B"));
+  EXPECT_FALSE(AddLinkedTrigger(list, "A"));
+}
+
 TEST(qmk_area_rules, GridLinkActionsByPickingMode) {
-  const std::pair<int, const char*> cases[] = {{8, "xgrid_start_upper_trigger"}, {9, "xgrid_start_left_trigger"},
-                                               {10, "xgrid_stop_trigger"},       {11, "xgrid_upperlimit_trigger"},
-                                               {12, "xgrid_lowerlimit_trigger"}, {7, ""},
-                                               {13, ""},                         {4, ""}};
+  const std::pair<int, const char*> cases[] = {{8, "xgrid_start_upper_trigger"},
+                                               {9, "xgrid_start_left_trigger"},
+                                               {10, "xgrid_stop_trigger"},
+                                               {11, "xgrid_upperlimit_trigger"},
+                                               {12, "xgrid_lowerlimit_trigger"},
+                                               {7, ""},
+                                               {13, ""},
+                                               {4, ""}};
   for (const auto& [mode, action] : cases) EXPECT_EQ(GridLinkAction(mode), action) << mode;
 }
 

@@ -22,7 +22,6 @@
 #include <core/job/varn_user_field_info.h>
 #include <core/log/CNFLogAv.h>
 #include <core/ocr/pat_res_candidate.h>
-#include <webui/WPushButton.h>
 
 #include <cstdlib>
 
@@ -164,8 +163,9 @@ void qmk_indexview_app::handle_OnSelItagResult(C_Varnex_Shared_OCR_Trigger* resu
   RestoreFormFocus();
 }
 
-// After a new tag of the field: its value and reading on the shown document are cleared, the
-// pages forget their trigger hashes and the document is processed again.
+// After a new tag of the field, or one deleted from the Zaredor-Udu panel: its value and reading
+// on the shown document are cleared, the pages forget their trigger hashes and the document is
+// processed again. The side panel in view stays (the Zaredor-Udu panel refills itself).
 void qmk_indexview_app::ResetZaredoruduField(varn_user_field_info* field) {
   CNFLogAv log(kModule, "qmk_indexview_app::ResetZaredoruduField", 0);
   if (!field || !batch || !canvas || !canvas->document) return;
@@ -189,7 +189,6 @@ void qmk_indexview_app::ResetZaredoruduField(varn_user_field_info* field) {
   form->current_field_name.clear();
   canvas->SetPage(canvas->page, batch.get());
   form->SetPage(canvas->page, 0, 1);
-  if (panels_->btn_document) panels_->btn_document->clicked().emit(webui::WMouseEvent());
   canvas->selected_guid.clear();
   form->focus_field(name);
   canvas->UpdateView();

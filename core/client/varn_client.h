@@ -81,6 +81,8 @@ class varn_client {
   // connection is made then. The flag is kept for callers and not used.
   int LoadConfigFile(const std::string& customdir, int flag);
   const StationConfig& station_config() const { return *station_config_; }
+  // The station's OCR engine ("OCR_engine_type"), which new capture zones read with.
+  const std::string& OcrEngineType() const { return station_config_->ocr.engine; }
   // How many pages a processing run reads at once: the station's "active_cores" setting, or
   // the online cores when it is 0.
   int GetActiveCores() const;

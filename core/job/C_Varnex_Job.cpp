@@ -182,7 +182,7 @@ std::vector<C_Varnex_Shared_OCR_Trigger*> C_Varnex_Job::GetTriggersVector(const 
 C_Varnex_Shared_OCR_Trigger* C_Varnex_Job::FindTrigger(const std::string& name, const C_Varnex_Shared_Type* type,
                                                        const C_Varnex_Shared_Type* second_type) const {
   for (const auto& trigger : triggers) {
-    if (trigger->trigger_name != name) continue;
+    if (!trigger->IsCalled(name)) continue;
     if (!trigger->IsTypeOwned()) return trigger.get();
     for (const C_Varnex_Shared_Type* owner : {type, second_type})
       if (owner && varn_compare_ids(trigger->OwnerType(), owner->GetGuid())) return trigger.get();
@@ -191,7 +191,7 @@ C_Varnex_Shared_OCR_Trigger* C_Varnex_Job::FindTrigger(const std::string& name, 
   for (const C_Varnex_Shared_Type* owner : {type, second_type}) {
     if (!owner) continue;
     for (const auto& trigger : owner->triggers)
-      if (trigger->trigger_name == name) return trigger.get();
+      if (trigger->IsCalled(name)) return trigger.get();
   }
   return nullptr;
 }
@@ -383,6 +383,7 @@ void C_Varnex_Job::WriteConfig() const {
   root.append_attribute("doctype_version") = doctype_version;
   root.append_attribute("trigger_engine_version") = trigger_engine_version;
   root.append_attribute("db_job") = db_job;
+  root.append_attribute("ocr_engine") = ocr_engine.c_str();
   root.append_attribute("masterkey_active") = masterkey_active;
   root.append_attribute("learn_new_types") = learn_new_types;
   root.append_attribute("page_level_type_detection") = page_level_type_detection;
@@ -463,6 +464,7 @@ void C_Varnex_Job::ReadConfig() {
   doctype_version = root.attribute("doctype_version").as_int(1);
   trigger_engine_version = root.attribute("trigger_engine_version").as_int(1);
   db_job = root.attribute("db_job").as_int();
+  ocr_engine = root.attribute("ocr_engine").value();
   masterkey_active = root.attribute("masterkey_active").as_int(1);
   learn_new_types = root.attribute("learn_new_types").as_int();
   page_level_type_detection = root.attribute("page_level_type_detection").as_int();

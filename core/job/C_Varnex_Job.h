@@ -118,8 +118,8 @@ class C_Varnex_Job {
   int CheckFieldPatternsTriggers();
   // Appends a trigger made elsewhere to the job's own list; returns it.
   C_Varnex_Shared_OCR_Trigger* AddTrigger(std::unique_ptr<C_Varnex_Shared_OCR_Trigger> trigger);
-  // The trigger of that name that documents of `type` see (global, or owned by `type` or by
-  // `second_type`); null when there is none.
+  // The trigger of that name or id that documents of `type` see (global, or owned by `type` or
+  // by `second_type`); null when there is none.
   C_Varnex_Shared_OCR_Trigger* FindTrigger(const std::string& name, const C_Varnex_Shared_Type* type,
                                            const C_Varnex_Shared_Type* second_type) const;
   // The name to give a trigger asked to be called `name` among the triggers that documents of
@@ -183,6 +183,8 @@ class C_Varnex_Job {
   // How the job keeps its triggers ("Motor triggers v%d"): 1 or lower, all in `triggers`; from
   // 2 on, a type's own triggers with the type (`C_Varnex_Shared_Type::triggers`).
   int trigger_engine_version = 1;
+  // The job's own OCR engine for new capture zones ("" : the station's).
+  std::string ocr_engine;
   // The document type of the document, and the type of the page, being worked on (set by the
   // workspace; not owned, not saved).
   C_Varnex_Shared_Type* current_doc_type = nullptr;

@@ -1,5 +1,6 @@
 #include "C_Varnex_Shared_OCR_Trigger.h"
 
+#include "db/varn_ids.h"
 #include "files/XmlFields.h"
 
 #include <algorithm>
@@ -42,6 +43,12 @@ int ToInt(const std::string& text, int fallback) { return text.empty() ? fallbac
 }  // namespace
 
 C_Varnex_Shared_OCR_Trigger::C_Varnex_Shared_OCR_Trigger(C_Varnex_Job*) {}
+
+bool C_Varnex_Shared_OCR_Trigger::IsCalled(const std::string& key) const {
+  return trigger_name == key || (!trigger_id.empty() && varn_compare_ids(trigger_id, key));
+}
+
+int C_Varnex_Shared_OCR_Trigger::Origin() const { return ToInt(get_property("trigger_origin"), 0); }
 
 void C_Varnex_Shared_OCR_Trigger::Write(pugi::xml_node t) const {
   t.append_attribute("id") = trigger_id.c_str();

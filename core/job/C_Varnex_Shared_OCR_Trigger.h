@@ -50,6 +50,12 @@ class C_Varnex_Shared_OCR_Trigger {
   // A pattern trigger: its condition text starts with "pat".
   bool IsPattern() const { return condition.rfind("pat", 0) == 0; }
 
+  // Named `key`: by its name, or by its id.
+  bool IsCalled(const std::string& key) const;
+  // How it was made (setting "trigger_origin"): 0 drawn on a page, 2 from a Zaredor-Udu result.
+  int Origin() const;
+  void SetOrigin(int origin) { properties["trigger_origin"] = std::to_string(origin); }
+
   void set_state(int value) { state = value; }
   void set_condition(const std::string& text) { condition = text; }
   void set_rect(const std::string& text) { found_rect = text; }

@@ -237,6 +237,53 @@ C_Varnex_Shared_Type_DataField* C_Varnex_Shared_Type::GetField(const std::string
   return nullptr;
 }
 
+int C_Varnex_Shared_Type::CheckFields(int /*flag*/, const std::string& ocr_engine, C_Varnex_Job& job) {
+  int added = 0;
+  for (const auto& user_field : job.fields) {
+    if (GetField(user_field->GetName())) continue;
+    C_Varnex_Shared_Type_DataField* field = AddField(user_field->GetName());
+    field->guid = NewGuidString();
+    if (!ocr_engine.empty()) field->SetOcrEngine(ocr_engine);
+    ++added;
+  }
+  if (added) edited_ = 1;
+  return added;
+}
+
+int C_Varnex_Shared_Type::GetObjectType(const std::string& id) const {
+  if (id.empty()) return 0;
+  for (const auto& field : fields)
+    if (!field->guid.empty() && varn_compare_ids(field->guid, id)) return 1;
+  for (const auto& trigger : triggers)
+    if (!trigger->trigger_id.empty() && varn_compare_ids(trigger->trigger_id, id)) return 2;
+  return 0;
+}
+
+void C_Varnex_Shared_Type::C_Varnex_Shared_Type_DataField_LoadDefaultValues(C_Varnex_Job& /*job*/,
+                                                                           C_Varnex_Shared_Type_DataField* field,
+                                                                           const std::string& type_code) {
+  if (!field) return;
+  auto keep = [field](const char* key, const char* value) { field->properties.emplace(key, value); };
+  keep("captureline", "all");
+  keep("allowcr", "false");
+  switch (std::atoi(type_code.c_str())) {
+    case varn_user_field_info::type_date:
+      keep("dateformat", "system");
+      break;
+    case varn_user_field_info::type_amount:
+    case varn_user_field_info::type_number:
+      keep("decimalseparator", "auto");
+      keep("negativeformat", "0");
+      keep("allowspaces", "false");
+      break;
+    case varn_user_field_info::type_integer:
+      keep("allowspaces", "false");
+      break;
+    default:
+      break;
+  }
+}
+
 C_Varnex_Shared_Type_DataField* C_Varnex_Shared_Type::AddField(const std::string& datafield) {
   fields.push_back(std::make_unique<C_Varnex_Shared_Type_DataField>());
   fields.back()->datafield = datafield;
@@ -349,6 +396,7 @@ int C_Varnex_Shared_Type::db_CanEditType(C_Varnex_Job& /*job*/, const std::strin
 
 int C_Varnex_Shared_Type::db_CheckOut(C_Varnex_Batch* batch, const std::string& user_id) {
   return CoreGuard("C_Varnex_Shared_Type::db_CheckOut", [&] {
+    if (job_ && !guid.empty() && GetTypeVersion(*job_, guid) > version) Reload();
     if (batch && batch->GetJob()) EnsureRow(batch->GetJob()->GetGuid());
     qmk_recordset rs(client_);
     rs.add_param_id("user", user_id);
@@ -462,10 +510,17 @@ int C_Varnex_Shared_Type::C_Varnex_Shared_Type_DataField_CheckUpdatedLinkedPosit
     for (const std::string& name : field->LinkedTriggerNames()) {
       if (page->get_FieldValue("trigger_stat_" + name) != "1") continue;
       float width = field->right - field->left, height = field->bottom - field->top;
-      field->left = std::stof(page->get_FieldValue("trigger_tx_" + name, "0")) +
-                    std::stof(field->get_property("trigger_offset_x", "0"));
-      field->top = std::stof(page->get_FieldValue("trigger_ty_" + name, "0")) +
-                   std::stof(field->get_property("trigger_offset_y", "0"));
+      const float found_x = std::stof(page->get_FieldValue("trigger_tx_" + name, "0"));
+      const float found_y = std::stof(page->get_FieldValue("trigger_ty_" + name, "0"));
+      float reference_x = 0, reference_y = 0;
+      if (field->TriggerReferenceOf(name, reference_x, reference_y)) {
+        // Drawn where the trigger stood at its reference: it moves as far as the trigger did.
+        field->left += found_x - reference_x;
+        field->top += found_y - reference_y;
+      } else {
+        field->left = found_x + std::stof(field->get_property("trigger_offset_x", "0"));
+        field->top = found_y + std::stof(field->get_property("trigger_offset_y", "0"));
+      }
       field->right = field->left + width;
       field->bottom = field->top + height;
       return 1;

@@ -46,6 +46,18 @@ class C_Varnex_Shared_Type {
   std::string GetThumbNailHR(C_Varnex_Job& job) const;
   C_Varnex_Shared_Type_DataField* GetField(const std::string& key) const;
   C_Varnex_Shared_Type_DataField* AddField(const std::string& datafield);
+  // Gives every user field of the job that the type has no definition for one without a zone
+  // (a new id, reading by `ocr_engine` when not empty); the number added (the type is then
+  // edited). `flag` is not used.
+  int CheckFields(int flag, const std::string& ocr_engine, C_Varnex_Job& job);
+  // What the id names in the type: 1 a field definition (capture zone), 2 a trigger the type
+  // owns, 0 nothing.
+  int GetObjectType(const std::string& id) const;
+  // The reading defaults of a new zone for a user field of the type code (a number as text):
+  // the lines taken, the line breaks and, by the code, the date format or the decimal mark and
+  // negative form. Settings the zone already has stay.
+  static void C_Varnex_Shared_Type_DataField_LoadDefaultValues(C_Varnex_Job& job, C_Varnex_Shared_Type_DataField* field,
+                                                               const std::string& type_code);
   // Removes the zone of that field (by name); nonzero when there was one.
   int DeleteObject(const std::string& datafield);
   // Removes every zone and every trigger of the type.
@@ -67,7 +79,8 @@ class C_Varnex_Shared_Type {
 
   // Check-out for editing: CanEdit is nonzero when nobody or `user_id` holds the type;
   // CheckOut takes it in one conditional UPDATE and records the client's lock owner (one per session) as
-  // the holder identity; CheckIn gives it back.
+  // the holder identity (first reading the stored definition again when its version is newer
+  // than this object's, so `version` tells the caller); CheckIn gives it back.
   int db_CanEditType(C_Varnex_Job& job, const std::string& user_id);
   int db_CheckOut(C_Varnex_Batch* batch, const std::string& user_id);
   int db_CheckIn(C_Varnex_Job& job, const std::string& user_id);

@@ -45,6 +45,25 @@ class C_Varnex_Shared_Type_DataField {
   // The names of the linked triggers, in their order (empty names left out).
   std::vector<std::string> LinkedTriggerNames() const;
 
+  // Settings a zone drawn in the workspace writes (the named properties above).
+  void SetOcrEnabled(int enabled) { properties["ocrenabled"] = enabled ? "1" : "0"; }
+  void SetSearchType(const std::string& code) { properties["Davezar"] = code; }
+  void SetCharset(const std::string& charset) { properties["Charset"] = charset; }
+  void SetOcrEngine(const std::string& engine) { properties["ocrengine"] = engine; }
+  void SetLinkedTriggers(const std::string& list) { properties["linkedtriggers"] = list; }
+  // The found position of the linked triggers when the zone was placed (millimetres):
+  // "trigger_ref_x"/"trigger_ref_y" for the zone, and per trigger
+  // "trigger_ref_x_<name>"/"trigger_ref_y_<name>" as the texts given. A zone placed by a
+  // trigger found elsewhere moves by the difference from that trigger's own reference.
+  void SetTriggerReference(float x, float y);
+  void SetTriggerReferenceOf(const std::string& trigger, const std::string& x, const std::string& y);
+  // The shift from the reference ("trigger_shift_x"/"trigger_shift_y"), cleared to 0.
+  void ClearTriggerShift();
+  // The display settings of a new zone ("zone_red", "zone_green", "zone_blue", "zone_alpha").
+  void SetDisplaySettings(int red, int green, int blue, int alpha);
+  // 1 when the trigger's reference is kept ("trigger_ref_x_<name>"), with it in x and y.
+  int TriggerReferenceOf(const std::string& trigger, float& x, float& y) const;
+
   std::string guid;
   std::string datafield;  // the job field it fills
   int has_zone = 0;

@@ -224,6 +224,87 @@ TEST_P(TriggerStorageTest, StatusNotificationsAreRecordedAsActivities) {
     EXPECT_EQ(Count("SELECT COUNT(*) AS n FROM qmv_user_activity WHERE activity = :v", activity), 1) << activity;
 }
 
+// The job's fields the type lacks become definitions without a zone, each with an id of its
+// own; the ids of definitions and owned triggers tell their kind; triggers are found by id.
+TEST_P(TriggerStorageTest, MissingFieldsAreAddedAndObjectsKnownByTheirIds) {
+  type_->AddField("Importe")->guid = "0F8FAD5B-D9CB-469F-A165-70867728950E";
+  const int added = type_->CheckFields(0, "varn_ascii2hocr", *job_);
+  EXPECT_EQ(added, job_->GetUserFieldCount() - 1);
+  EXPECT_EQ(type_->CheckFields(0, "", *job_), 0);
+  C_Varnex_Shared_Type_DataField* date = type_->GetField("Fecha");
+  ASSERT_NE(date, nullptr);
+  EXPECT_FALSE(date->guid.empty());
+  EXPECT_EQ(date->has_zone, 0);
+  EXPECT_EQ(date->OcrEngine(), "varn_ascii2hocr");
+  EXPECT_EQ(type_->GetField("Importe")->OcrEngine(), "");
+  EXPECT_EQ(type_->GetField(date->guid), date);
+
+  job_->trigger_engine_version = 2;
+  C_Varnex_Shared_OCR_Trigger* owned = type_->AddTrigger(OwnedTrigger("CABECERA"));
+  EXPECT_EQ(type_->GetObjectType(date->guid), 1);
+  EXPECT_EQ(type_->GetObjectType(owned->trigger_id), 2);
+  EXPECT_EQ(type_->GetObjectType("7C9E6679-7425-40DE-944B-E07FC1F90AE7"), 0);
+  EXPECT_EQ(type_->GetObjectType(""), 0);
+  EXPECT_EQ(job_->FindTrigger(owned->trigger_id, type_.get(), nullptr), owned);
+  EXPECT_EQ(job_->FindTrigger("CABECERA", type_.get(), nullptr), owned);
+}
+
+// The reading defaults of a new zone by the user field's type code; settings the zone has stay.
+TEST_P(TriggerStorageTest, ZoneDefaultsFollowTheFieldTypeCode) {
+  struct Case {
+    const char* code;
+    const char* key;
+    const char* value;
+  };
+  const Case cases[] = {{"2", "dateformat", "system"}, {"5", "decimalseparator", "auto"}, {"7", "negativeformat", "0"},
+                        {"6", "allowspaces", "false"}, {"0", "captureline", "all"},       {"2", "allowcr", "false"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.code) + " " + c.key);
+    C_Varnex_Shared_Type_DataField field;
+    field.properties["Charset"] = "0123";
+    C_Varnex_Shared_Type::C_Varnex_Shared_Type_DataField_LoadDefaultValues(*job_, &field, c.code);
+    EXPECT_EQ(field.Charset(), "0123");
+    EXPECT_EQ(field.get_property(c.key), c.value);
+  }
+}
+
+// A newer definition saved by another editor is read by the check-out, whose version tells.
+TEST_P(TriggerStorageTest, CheckOutReadsANewerDefinition) {
+  C_Varnex_Batch batch(*client_, 0, job_.get());
+  C_Varnex_Shared_Type newer(*client_);
+  ASSERT_TRUE(newer.Load(*job_, type_->GetGuid()));
+  newer.version = 2;
+  newer.AddField("Importe")->has_zone = 1;
+  ASSERT_TRUE(newer.Save(*job_));
+  ASSERT_EQ(type_->version, 1);
+  ASSERT_TRUE(type_->db_CheckOut(&batch, "user-a"));
+  EXPECT_EQ(type_->version, 2);
+  ASSERT_NE(type_->GetField("Importe"), nullptr);
+  EXPECT_EQ(type_->GetField("Importe")->has_zone, 1);
+  // The same version again reads nothing: what this object holds stays.
+  type_->AddField("Fecha");
+  ASSERT_TRUE(type_->db_CheckOut(&batch, "user-a"));
+  EXPECT_NE(type_->GetField("Fecha"), nullptr);
+}
+
+// A zone drawn with its trigger's reference moves as far as the trigger moved on another page.
+TEST(LinkedZonePlacement, MovesByTheTriggersDistanceFromItsReference) {
+  varn_item page(nullptr, varn_item::page, "P");
+  page.set_FieldValue("trigger_stat_NIF", "1", 0);
+  page.set_FieldValue("trigger_tx_NIF", "30.0000", 0);
+  page.set_FieldValue("trigger_ty_NIF", "25.0000", 0);
+  C_Varnex_Shared_Type_DataField zone;
+  zone.left = 50, zone.top = 40, zone.right = 90, zone.bottom = 50;
+  zone.SetLinkedTriggers("NIF");
+  zone.SetTriggerReferenceOf("NIF", "20.000000", "20.000000");
+  ASSERT_TRUE(C_Varnex_Shared_Type::C_Varnex_Shared_Type_DataField_CheckUpdatedLinkedPosition(&zone, &page, nullptr,
+                                                                                              nullptr, nullptr));
+  EXPECT_FLOAT_EQ(zone.left, 60);
+  EXPECT_FLOAT_EQ(zone.top, 45);
+  EXPECT_FLOAT_EQ(zone.right, 100);
+  EXPECT_FLOAT_EQ(zone.bottom, 55);
+}
+
 CORE_INSTANTIATE_ENGINES(TriggerStorageTest);
 
 }  // namespace

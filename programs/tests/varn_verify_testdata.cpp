@@ -13,6 +13,9 @@
 //   varn_verify_testdata --itags USER PASSWORD [USER_TYPE]
 // makes the job "Claves" with its master keys, USER with a role on it and the batch "MK001"
 // (see masterkey_testdata.h); prints "Claves\MK001".
+//   varn_verify_testdata --areas USER PASSWORD [USER_TYPE]
+// makes the database job "Capturas", USER with a role on it and the batch "AREAS" for reading
+// areas of the page into the form (see areas_testdata.h); prints "Capturas\AREAS".
 //   varn_verify_testdata --templates USER PASSWORD [USER_TYPE [BATCH]]
 // makes the job "Plantillas" for template configuration (trigger-engine version 1; the
 // triggers "ULTIMA" and "NUNCA" of the type "Configurar" and the global "GLOBAL"), USER with a
@@ -52,6 +55,7 @@
 #include <core/job/varn_user_field_info.h>
 #include <core/users/qmv_user.h>
 
+#include "areas_testdata.h"
 #include "canvas_testdata.h"
 #include "finishing_testdata.h"
 #include "itag_testdata.h"
@@ -311,38 +315,36 @@ int FinishingData(const std::vector<std::string>& args) {
   return 0;
 }
 
-int MasterKeyData(const std::vector<std::string>& args) {
+// A fixture job with its batch for a user (an operator unless a type is given): the job and
+// batch keys printed on success.
+int FixtureData(const std::vector<std::string>& args, const char* option,
+                bool (*ensure_job)(varn_client&, C_Varnex_Job&), bool (*ensure_batch)(varn_client&, C_Varnex_Job&),
+                const char* job_key, const char* batch_key) {
   if (args.size() < 2 || args.size() > 3) {
-    std::cerr << "usage: varn_verify_testdata --masterkeys USER PASSWORD [USER_TYPE]" << std::endl;
+    std::cerr << "usage: varn_verify_testdata " << option << " USER PASSWORD [USER_TYPE]" << std::endl;
     return 2;
   }
   _varn_core_init::initvarncore();
   varn_client client;
   if (!ConnectTestClient(client, "varn_verify_testdata")) return 1;
   C_Varnex_Job job(client, 0);
-  if (!EnsureMasterKeyJob(client, job) ||
-      !EnsureUser(client, job, args[0], args[1], args.size() > 2 ? args[2] : "operator") ||
-      !EnsureMasterKeyBatch(client, job))
+  if (!ensure_job(client, job) || !EnsureUser(client, job, args[0], args[1], args.size() > 2 ? args[2] : "operator") ||
+      !ensure_batch(client, job))
     return 1;
-  std::cout << kMasterKeyJob << "\\" << kMasterKeyBatch << std::endl;
+  std::cout << job_key << "\\" << batch_key << std::endl;
   return 0;
 }
 
+int MasterKeyData(const std::vector<std::string>& args) {
+  return FixtureData(args, "--masterkeys", EnsureMasterKeyJob, EnsureMasterKeyBatch, kMasterKeyJob, kMasterKeyBatch);
+}
+
 int ItagData(const std::vector<std::string>& args) {
-  if (args.size() < 2 || args.size() > 3) {
-    std::cerr << "usage: varn_verify_testdata --itags USER PASSWORD [USER_TYPE]" << std::endl;
-    return 2;
-  }
-  _varn_core_init::initvarncore();
-  varn_client client;
-  if (!ConnectTestClient(client, "varn_verify_testdata")) return 1;
-  C_Varnex_Job job(client, 0);
-  if (!EnsureItagJob(client, job) ||
-      !EnsureUser(client, job, args[0], args[1], args.size() > 2 ? args[2] : "operator") ||
-      !EnsureItagBatch(client, job))
-    return 1;
-  std::cout << kItagJob << "\\" << kItagBatch << std::endl;
-  return 0;
+  return FixtureData(args, "--itags", EnsureItagJob, EnsureItagBatch, kItagJob, kItagBatch);
+}
+
+int AreasData(const std::vector<std::string>& args) {
+  return FixtureData(args, "--areas", EnsureAreasJob, EnsureAreasBatch, kAreasJob, kAreasBatch);
 }
 
 // The buttons of the first form's job, set once.
@@ -436,6 +438,7 @@ int main(int argc, char* argv[]) {
   if (!args.empty() && args[0] == "--jobparam") return JobParamData({args.begin() + 1, args.end()});
   if (!args.empty() && args[0] == "--masterkeys") return MasterKeyData({args.begin() + 1, args.end()});
   if (!args.empty() && args[0] == "--itags") return ItagData({args.begin() + 1, args.end()});
+  if (!args.empty() && args[0] == "--areas") return AreasData({args.begin() + 1, args.end()});
   if (!args.empty() && args[0] == "--finishing") return FinishingData({args.begin() + 1, args.end()});
   if (!args.empty() && args[0] == "--templates") return TemplatesData({args.begin() + 1, args.end()});
   if (args.size() < 2 || args.size() > 4) {

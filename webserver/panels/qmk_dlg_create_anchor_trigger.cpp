@@ -2,6 +2,7 @@
 
 #include <webserver/session/qmk_app.h>
 #include <webserver/verify/qmk_indexview_app.h>
+#include <webserver/verify/qmk_trigger_dialogs_hook.h>
 
 #include <core/batch/C_Varnex_Batch.h>
 #include <core/batch/varn_item.h>
@@ -16,6 +17,9 @@
 #include <webui/WTemplate.h>
 
 #include <common/GuidString.h>
+
+#include <algorithm>
+#include <iterator>
 
 namespace {
 
@@ -155,4 +159,25 @@ void qmk_dlg_create_anchor_trigger::handleOk() {
     qmk_indexview_app::LinkTriggerToZone(*receivingType, *job, qmk_app::instance()->user().id(), targetField, name);
   }
   accept();
+}
+
+int RunAnchorTrigger(qmk_anchor_trigger_context& context) {
+  qmk_dlg_create_anchor_trigger dialog(context.title);
+  std::copy(std::begin(context.rect), std::end(context.rect), dialog.rect.begin());
+  dialog.linkFlag = context.field.empty() ? 0 : 1;
+  dialog.currentPage = context.page_number;
+  dialog.pageCount = context.page_count;
+  dialog.baseType = context.create_type ? context.refine_type : context.type;
+  dialog.receivingType = context.type;
+  dialog.batch = context.batch;
+  dialog.job = context.batch ? context.batch->GetJob() : nullptr;
+  dialog.document = context.document;
+  dialog.targetField = context.field;
+  dialog.workspace = context.workspace;
+  dialog.selectedText = context.text;
+  dialog.createTypeFlag = context.create_type;
+  if (!dialog.job || !dialog.ShowDialog()) return 0;
+  context.created_id = dialog.createdId;
+  context.created_name = dialog.createdName;
+  return 1;
 }

@@ -61,3 +61,8 @@ class qmk_dlg_create_anchor_trigger : public webui::WDialog {
 
   std::unique_ptr<C_Varnex_Shared_OCR_Trigger> trigger_;  // until handed over
 };
+
+struct qmk_anchor_trigger_context;
+// Runs the dialog as the workspace asks for it from an area of the page: 1 when it made the
+// trigger, whose id and name the context then holds.
+int RunAnchorTrigger(qmk_anchor_trigger_context& context);

@@ -21,6 +21,7 @@ class C_Varnex_Batch;
 class C_Varnex_Job;
 class C_Varnex_Shared_OCR_Trigger;
 class C_Varnex_Shared_Type;
+class C_Varnex_Shared_Type_DataField;
 class qmk_app;
 class WImageThumb;
 class qmk_imagew_canvas;
@@ -136,6 +137,24 @@ class qmk_indexview_app : public qmk_screen {
   // The same in a given type for the user (no save while another user holds the type).
   static int LinkTriggerToZone(C_Varnex_Shared_Type& type, C_Varnex_Job& job, const std::string& user_id,
                                const std::string& field_name, const std::string& trigger_name);
+
+  // ---- the page and the form together (qmk_indexview_app_focus.cpp, _reading.cpp) ----
+  // 1 when the user may change the document type: a type is loaded and the workspace edits
+  // templates, or an editor works outside the simple view.
+  int UserCanEditTemplate();
+  // An area of the page (document millimetres) read by the canvas's mouse mode: text into
+  // the focused field, or a zone, trigger, anchor, capture table, tag or new type.
+  void Handle_mouse_area_selected(double left, double top, double right, double bottom);
+  void Handle_mouse_sel_left_click(double x, double y);
+  void Handle_OnEditTextChanged(const std::string& text, int caret);
+  void handle_OnCursorChanged(int mouse_mode);
+  // The canvas's requests on its objects (qmk_indexview_app_triggers.cpp, _itags.cpp).
+  void handle_OnObjectProperties(const std::string& object_id, const std::string& text);
+  void handle_OnGridLinkToTrigger(const std::string& object_id, const std::string& trigger_id, int mouse_mode);
+  void handle_OnFieldLinkToTrigger(const std::string& object_id, const std::string& trigger_id);
+  void handle_OnFieldCopyTriggers(const std::string& source_id, const std::string& target_id);
+  void handle_OnItagToZone(C_Varnex_Shared_OCR_Trigger* result);
+  void handle_OnSelItagResult(C_Varnex_Shared_OCR_Trigger* result);
 
   int mode = 0;
   int zoom_zones = 1;
@@ -311,6 +330,40 @@ class qmk_indexview_app : public qmk_screen {
   int RunTaskDialog(bool search);
   void SelectDocument(varn_item* document);
   varn_item* NeighbourDocument(int step) const;
+
+  // ---- the page and the form together ----
+  void ConnectAreaSignals();
+  bool MayChangeDefinitions();
+  void FollowCaptureMode(varn_user_field_info* field);
+  void FocusDefinedField(varn_user_field_info* field, bool changed);
+  void FocusUndefinedField(varn_user_field_info* field, bool changed);
+  bool ShowRectangleOf(varn_user_field_info* field, C_Varnex_Shared_Type_DataField* zone, const std::string& rect,
+                       const std::string& value, bool changed, bool may_move);
+  bool ShowPageNumber(int number, C_Varnex_Shared_Type_DataField* zone);
+  bool TargetMode() const;
+  void SendGridClick(const std::string& code, double x, double y);
+  bool DetectTypeForArea();
+  bool CheckOutForArea();
+  void ReadAreaZone(double left, double top, double right, double bottom);
+  void CreateFieldZone(double left, double top, double right, double bottom);
+  void ChangeFieldZone(C_Varnex_Shared_Type_DataField* zone, double left, double top, double right, double bottom);
+  void PlaceZone(C_Varnex_Shared_Type_DataField* zone, double left, double top, double right, double bottom);
+  void ReadZoneIntoForm(C_Varnex_Shared_Type_DataField* zone, const std::string& name);
+  void ReadAreaText(double left, double top, double right, double bottom);
+  void ReadAreaTrigger(double left, double top, double right, double bottom);
+  void ReadAreaAnchor(double left, double top, double right, double bottom, int area_mode);
+  void ReadAreaTable(double left, double top, double right, double bottom, int area_mode);
+  void ReadAreaItag(double left, double top, double right, double bottom);
+  void RecordTriggerPositions(C_Varnex_Shared_Type_DataField* zone);
+  bool TypeKeepsTriggers() const;
+  C_Varnex_Shared_OCR_Trigger* AddNewTrigger(std::unique_ptr<C_Varnex_Shared_OCR_Trigger> trigger);
+  int DocumentNumber() const;
+  void LogZoneActivity(const std::string& activity, const std::string& description);
+  void LogEnterprise(const std::string& event, const std::string& description, const std::string& object_id,
+                     const std::string& object_type);
+  void RefreshBatchTable();
+  void ShowPageAgain(int log, int keep);
+  void AfterTriggerLink();
 
   // ---- watchdog and teardown ----
   void StartWatchdog();

@@ -203,6 +203,7 @@ void qmk_indexview_app::ConnectCanvasSignals() {
     const auto thumb = areas_->thumbs->ui_thumb.find(page);
     if (thumb != areas_->thumbs->ui_thumb.end() && thumb->second) thumb->second->update_doc_status();
   });
+  ConnectAreaSignals();
 }
 
 // ---- the form's signals ----
@@ -214,17 +215,6 @@ void qmk_indexview_app::ConnectFormSignals() {
   form->dataChanged.connect([this] { handle_OnDataChanged(); });
   form->masterKeyChanged.connect([this] { handle_OnMasterKeyChanged(); });
   form->zoomAll.connect([this] { handle_OnZoomAll(); });
-}
-
-// Tab walks the form's fields (only those in error while following errors is on).
-void qmk_indexview_app::Handle_OnKeyAccel(const webui::WKeyEvent& event) {
-  if (event.key() != webui::Key::Tab || !form) return;
-  form->FocusNextField(app_->user().get_param_value("qmk_indexview_followErrorsTab", "0") == "1" ? 1 : 0);
-}
-
-void qmk_indexview_app::Handle_OnFocusField(varn_user_field_info* field) {
-  last_focus_field = focus_field;
-  focus_field = field;
 }
 
 void qmk_indexview_app::RestoreFormFocus() {

@@ -30,6 +30,8 @@
 #include <webui/WToolBar.h>
 #include <webui/WVBoxLayout.h>
 
+#include <iterator>
+
 namespace {
 
 // The help button's page on the documentation server of the settings.
@@ -164,8 +166,12 @@ void qmk_indexview_app::AddMouseModeButtons() {
       {toolbars_->btn_mode_pan, "Modo arrastrar imagen", "qmv/icons/16x16/cursor_drag_image.png",
        &qmk_indexview_app::handle_mode_pan},
   };
-  for (const Mode& entry : modes) {
+  const char* const names[] = {"qmk_btn_mode_zones",    "qmk_btn_mode_text",  "qmk_btn_mode_itag",
+                               "qmk_btn_mode_triggers", "qmk_btn_mode_table", "qmk_btn_mode_pan"};
+  for (size_t i = 0; i < std::size(modes); ++i) {
+    const Mode& entry = modes[i];
     entry.button = AddToolButton(toolbars_->main_toolbar, "", entry.tooltip, entry.icon);
+    entry.button->setObjectName(names[i]);
     entry.button->clicked().connect(this, entry.slot);
   }
 }
@@ -198,6 +204,7 @@ void qmk_indexview_app::CreateDocumentButtons() {
   toolbars_->btn_follow_errors = toolbars_->actions_toolbar->addButton(
       MakeButton("", "Ir al siguiente campo con errores al pulsar [TAB]", "qmv/icons_o/16x16/spellcheck2.png"));
   SetCheckable(toolbars_->btn_follow_errors);
+  toolbars_->btn_follow_errors->setObjectName("qmk_btn_follow_errors");
   toolbars_->btn_prev_doc = toolbars_->actions_toolbar->addButton(
       MakeButton("", "Documento anterior [RePag]", "qmv/icons_o/16x16/navigate_left2.png"));
   toolbars_->btn_next_doc = toolbars_->actions_toolbar->addButton(

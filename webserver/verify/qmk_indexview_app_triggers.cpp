@@ -1,17 +1,23 @@
-// The workspace's trigger work: the trigger panel's filling, a trigger's properties dialog and
-// a trigger linked to a field's zone.
+// The workspace's trigger work: the trigger panel's filling, a trigger's properties dialog, a
+// trigger linked to a field's zone or a capture table's edge, a zone's links copied to another
+// and a capture zone's properties.
 
 #include "qmk_indexview_app.h"
 
+#include "qmk_area_rules.h"
+#include "qmk_field_properties_hook.h"
 #include "qmk_indexview_side_panels.h"
 #include "qmk_side_panel.h"
 #include "qmk_trigger_dialogs_hook.h"
+#include "varn_inputform.h"
 
 #include <webserver/canvas/qmk_imagew_canvas.h>
 #include <webserver/session/qmk_app.h>
 
 #include <core/batch/C_Varnex_Batch.h>
 #include <core/batch/varn_item.h>
+#include <core/client/C_LinkedModule.h>
+#include <core/client/varn_linkmodule_action.h>
 #include <core/job/C_Varnex_Job.h>
 #include <core/job/C_Varnex_Shared_Type.h>
 #include <core/log/CNFLogAv.h>
@@ -56,26 +62,42 @@ std::vector<std::string> qmk_indexview_app::WordsOfTrigger(const C_Varnex_Shared
   return texts;
 }
 
+// The type (and the job) may change: the user has the right and holds the type's check-out.
+bool qmk_indexview_app::MayChangeDefinitions() {
+  return UserCanEditTemplate() && edit_type->db_CheckOut(batch.get(), app_->user().id());
+}
+
 void qmk_indexview_app::handle_OnTriggerProperties(C_Varnex_Shared_OCR_Trigger* trigger) {
   CNFLogAv log(kModule, "qmk_indexview_app::handle_OnTriggerProperties", 0);
+  check_activity();
   if (!trigger || !batch || !batch->GetJob()) return;
   C_Varnex_Job& job = *batch->GetJob();
-  qmk_trigger_properties_context context;
-  context.trigger = trigger;
-  context.document = canvas->document;
-  context.page_number = std::max(1, canvas->page_number);
-  context.batch = batch.get();
-  context.type = edit_type.get();
-  context.words = WordsOfTrigger(*trigger);
-  if (qmk_show_trigger_properties(context)) {
-    job.SetEdited(1);
-    job.Save(0);
-    if (edit_type && MaySaveType(*edit_type, job, app_->user().id())) {
-      edit_type->SetEdited();
-      edit_type->Save(job);
+  if (MayChangeDefinitions()) {
+    qmk_trigger_properties_context context;
+    context.trigger = trigger;
+    context.document = canvas->document;
+    context.page_number = std::max(1, canvas->page_number);
+    context.batch = batch.get();
+    context.type = edit_type.get();
+    context.words = WordsOfTrigger(*trigger);
+    const std::string id = trigger->trigger_id;
+    if (qmk_show_trigger_properties(context)) {
+      job.SetEdited(1);
+      job.Save(0);
+      std::vector<varn_item*> found;
+      if (canvas->document) batch->ExecuteBatchDocActionsBeforeType(canvas->document, found, 1, 0);
+      if (edit_type) {
+        edit_type->SetEdited();
+        edit_type->Save(job);
+        if (canvas->document) batch->ExecuteBatchDocActionsAfterType(canvas->document, found, edit_type.get(), 1, 0);
+      }
+      if (canvas->document) batch->Validate_Item(canvas->document, "", 0, 0, 0);
+      // The overlays point at the triggers: a deleted one must leave them at once.
+      ShowPageAgain(1, 0);
+      if (C_Varnex_Shared_OCR_Trigger* kept = job.FindTrigger(id, edit_type.get(), nullptr))
+        canvas->SetZoneToolTarget(kept->trigger_id, kept->trigger_name, "");
+      canvas->UpdateView();
     }
-    // The overlays point at the triggers: a deleted one must leave them at once.
-    canvas->UpdateObjectsView();
   }
   FillTriggerPanel();
   if (panels_->trigger_panel) {
@@ -84,10 +106,100 @@ void qmk_indexview_app::handle_OnTriggerProperties(C_Varnex_Shared_OCR_Trigger* 
   }
 }
 
-int qmk_indexview_app::AddTriggerToField(const std::string& field_name, const std::string& trigger_name) {
+// Links the trigger once to the zone (its key a zone id or field name): the first link moves
+// the zone to document millimetres; the positions of the zone's triggers on this document
+// become its references. 1 when linked (or without a document), 0 when not.
+int qmk_indexview_app::AddTriggerToField(const std::string& field_key, const std::string& trigger_name) {
   CNFLogAv log(kModule, "qmk_indexview_app::AddTriggerToField", 0);
-  if (!edit_type || !batch || !batch->GetJob()) return 0;
-  return LinkTriggerToZone(*edit_type, *batch->GetJob(), app_->user().id(), field_name, trigger_name);
+  if (!canvas || !canvas->document) return 1;
+  check_activity();
+  if (!batch || !batch->GetJob() || !MayChangeDefinitions()) return 0;
+  C_Varnex_Shared_Type_DataField* zone = edit_type->GetField(field_key);
+  if (!zone) return 0;
+  std::string list = zone->LinkedTriggers();
+  const bool first = list.empty();
+  if (!qmk_area_rules::AddLinkedTrigger(list, trigger_name)) return 0;
+  if (first)
+    canvas->templateRect_mm_2docRect_mm(zone->left, zone->top, zone->right, zone->bottom, &zone->left, &zone->top,
+                                        &zone->right, &zone->bottom);
+  zone->SetLinkedTriggers(list);
+  RecordTriggerPositions(zone);
+  edit_type->SetEdited();
+  edit_type->Save(*batch->GetJob());
+  return 1;
+}
+
+// The page, the form and its focus after a zone's trigger links changed.
+void qmk_indexview_app::AfterTriggerLink() {
+  ShowPageAgain(1, 0);
+  RestoreFormFocus();
+  UpdateStatusText();
+  canvas->SetCursorMode(1);
+}
+
+void qmk_indexview_app::handle_OnFieldLinkToTrigger(const std::string& object_id, const std::string& trigger_id) {
+  check_activity();
+  if (!batch || !edit_type) return;
+  const C_Varnex_Shared_OCR_Trigger* trigger = batch->GetJob()->FindTrigger(trigger_id, edit_type.get(), nullptr);
+  C_Varnex_Shared_Type_DataField* zone = edit_type->GetField(object_id);
+  if (edit_type->GetObjectType(object_id) != 1 || !trigger || !zone) return;
+  if (!AddTriggerToField(zone->guid, trigger->trigger_name)) return;
+  CheckDocumentTypeLoaded(canvas->document, false);
+  AfterTriggerLink();
+}
+
+void qmk_indexview_app::handle_OnFieldCopyTriggers(const std::string& source_id, const std::string& target_id) {
+  check_activity();
+  if (!batch || !edit_type) return;
+  if (edit_type->GetObjectType(source_id) != 1 || edit_type->GetObjectType(target_id) != 1) return;
+  C_Varnex_Shared_Type_DataField* source = edit_type->GetField(source_id);
+  C_Varnex_Shared_Type_DataField* target = edit_type->GetField(target_id);
+  if (!source || !target) return;
+  const std::string target_guid = target->guid;
+  for (const std::string& name : source->LinkedTriggerNames()) AddTriggerToField(target_guid, name);
+  AfterTriggerLink();
+}
+
+void qmk_indexview_app::handle_OnGridLinkToTrigger(const std::string&, const std::string& trigger_id, int mouse_mode) {
+  check_activity();
+  if (!batch || !MayChangeDefinitions()) return;
+  const C_Varnex_Shared_OCR_Trigger* trigger = batch->GetJob()->FindTrigger(trigger_id, edit_type.get(), nullptr);
+  if (!trigger) return;
+  varn_linkmodule_action action;
+  action.page = canvas->page_number;
+  action.object_id = canvas->selected_guid;
+  action.code = qmk_area_rules::GridLinkAction(mouse_mode);
+  action.argument1 = trigger->trigger_name;
+  canvas->SetActivateLinkedModule(canvas->active_module ? canvas->active_module->name : canvas->selected_guid);
+  if (!canvas->active_module || !qmk_imagew_canvas::SendAction(canvas->active_module, action)) return;
+  canvas->SaveTarget();
+  canvas->SetCursorMode(4);
+  canvas->RestoreTarget();
+  canvas->UpdateObjectsView();
+}
+
+// A capture zone's properties, for the holder of the type's check-out.
+void qmk_indexview_app::handle_OnObjectProperties(const std::string& object_id, const std::string& text) {
+  check_activity();
+  if (!batch || !edit_type) return;
+  C_Varnex_Shared_Type_DataField* zone = edit_type->GetField(object_id);
+  if (!zone || !MayChangeDefinitions()) return;
+  qmk_field_properties_context context;
+  context.document = canvas->document;
+  context.page_number = std::max(1, canvas->page_number);
+  context.field = zone;
+  context.batch = batch.get();
+  context.type = edit_type.get();
+  context.action = text;
+  const std::string name = zone->datafield;
+  if (!qmk_show_field_properties(context)) return;
+  edit_type->SetEdited();
+  edit_type->Save(*batch->GetJob());
+  if (canvas->document) batch->Validate_Item(canvas->document, name, 0, 0, 0);
+  form->SetPage(canvas->page, 0, 1);
+  form->focus_field(name);
+  canvas->UpdateObjectsView();
+  canvas->UpdateView();
 }
 
 int qmk_indexview_app::LinkTriggerToZone(C_Varnex_Shared_Type& type, C_Varnex_Job& job, const std::string& user_id,

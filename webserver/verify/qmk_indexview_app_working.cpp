@@ -70,10 +70,6 @@ std::vector<varn_item*> PagesOf(varn_item* document) {
   return pages;
 }
 
-void SetEnabled(webui::WPushButton* button, bool enabled) {
-  if (button) button->setDisabled(!enabled);
-}
-
 void SetTip(webui::WPushButton* button, const std::string& tip) {
   if (button) button->setToolTip(tip);
 }

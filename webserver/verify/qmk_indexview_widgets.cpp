@@ -26,3 +26,7 @@ void AddSeparator(webui::WToolBar* toolbar) {
   separator->setStyleClass("vr mx-1");
   toolbar->addWidget(std::move(separator));
 }
+
+void SetEnabled(webui::WPushButton* button, bool enabled) {
+  if (button) button->setDisabled(!enabled);
+}

@@ -13,6 +13,8 @@ class WToolBar;
 void SetCheckable(webui::WPushButton* button);
 void SetChecked(webui::WPushButton* button, bool checked);
 bool IsChecked(const webui::WPushButton* button);
+// Enables or disables the button when there is one.
+void SetEnabled(webui::WPushButton* button, bool enabled);
 // A thin vertical rule between groups of a toolbar.
 void AddSeparator(webui::WToolBar* toolbar);
 // Replaces the first `placeholder` in `text` by `value`.

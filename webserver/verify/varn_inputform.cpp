@@ -351,6 +351,10 @@ bool varn_inputform::focus_field(const std::string& name) {
   if (!field) return false;
   const varn_inputform_row& row = rows_.at(field);
   row.control->setFocus();
+  // A control that has the browser's focus already reports no focus again: the field is the
+  // current one from here on.
+  current_field = field;
+  current_field_name = name;
   const Kind kind = field_role::KindOf(*field);
   if (kind != Kind::checkbox && kind != Kind::enumeration) row.SelectAll();
   return true;

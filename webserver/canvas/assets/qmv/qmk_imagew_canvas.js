@@ -696,7 +696,16 @@
     else schedule(id);
   }
 
+  // A zoom asked for while the page's image still loads is made once it has loaded.
+  function zoomLater(id, zoom, args) {
+    const s = state(id);
+    if (!s.loading) return false;
+    s.pending_zoom = { zoom: zoom, args: args };
+    return true;
+  }
+
   function i_ZoomAreaPx(id, x, y, sx, sy) {
+    if (zoomLater(id, i_ZoomAreaPx, [x, y, sx, sy])) return;
     const s = state(id);
     sizeToWidget(id);
     s.zoom = 1.2;
@@ -707,6 +716,7 @@
   }
 
   function i_ZoomAreaPx_ToWidth(id, x, y, sx, sy) {
+    if (zoomLater(id, i_ZoomAreaPx_ToWidth, [x, y, sx, sy])) return;
     const s = state(id);
     sizeToWidget(id);
     if (s.image_width) s.zoom = s.canvas_width / s.image_width;
@@ -825,8 +835,19 @@
         s.hover_guid_object = '';
         sizeToWidget(id);
         i_cvRestoreZoom(id);
+        s.loading = false;
+        const pending = s.pending_zoom;
+        s.pending_zoom = null;
+        if (pending) pending.zoom(id, ...pending.args);
+      };
+      image.onerror = () => {
+        if (img[id] !== image) return;
+        s.loading = false;
+        s.pending_zoom = null;
       };
       img[id] = image;
+      s.loading = true;
+      s.pending_zoom = null;
       s.xres = Number(xres) || 0;
       s.yres = Number(yres) || 0;
       image.src = imageurl;
@@ -891,12 +912,13 @@
   };
   for (const [name, fn] of Object.entries(api)) window.webui.define(name, fn);
 
-  // What tests read of a canvas: its state, objects, words and buttons.
+  // What tests read of a canvas: its state, objects, words, buttons and highlight.
   window.qmk_imagew_canvas_engine = {
-    state: (id) => Object.assign({}, cv_state[id], { event: undefined }),
+    state: (id) => Object.assign({}, cv_state[id], { event: undefined, pending_zoom: undefined }),
     objects: (id) => (cv_objs[id] || []).slice(),
     words: (id) => (words[id] || []).slice(),
     buttons: (id) => (cv_sel_objs[id] || []).slice(),
+    highlight: (id) => Object.assign({}, cv_objs_highl[id]),
     image: (id) => (img[id] ? img[id].src : ''),
   };
 })();

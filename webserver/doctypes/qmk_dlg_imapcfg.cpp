@@ -71,6 +71,8 @@ bool qmk_dlg_imapcfg::ShowDialog(const std::string& name) {
   if (!name_.empty()) cfg.fromXML(name_);
   setWidth(webui::WLength(780));
   setObjectName("imapcfg_dialog");
+  // The rows scroll inside the dialog on a low window.
+  contents()->setAttributeValue("style", "max-height:calc(100vh - 180px);overflow-y:auto");
   auto* grid = contents()->setLayout(std::make_unique<webui::WGridLayout>());
   grid->setColumnStretch(1, 1);
   BuildRows(*grid, cfg);

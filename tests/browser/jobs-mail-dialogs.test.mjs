@@ -166,6 +166,9 @@ test('mail rules are added in sender order, rewritten by a cell edit and deleted
   assert.deepEqual(rules(), [['*', 'NULL', '%img.size%<5000', 'NULL', 'NULL'],
     ['proveedor@', '\\.pdf$', 'NULL', 'NULL', 'NULL']]);
   assert.deepEqual((await tableRows(dialog)).map((r) => r[0]), ['*', 'proveedor@']);
+  assert.deepEqual((await named(page, 'mailrules_table').locator('.webui-tv-hcell').allTextContents())
+    .map((t) => t.trim()), ['#', 'Remitente', 'Importar solo si', 'Ignorar si', 'Dividir documento si',
+    'Unir documentos si']);
   await checkSizes(page, 'jobs-mail-rules', {
     table: named(page, 'mailrules_table'), add: named(page, 'mailrules_add'), ok: named(page, 'mailrules_ok') });
   await page.setViewportSize({ width: 1280, height: 720 });

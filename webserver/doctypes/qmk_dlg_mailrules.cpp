@@ -121,6 +121,7 @@ void qmk_dlg_mailrules::Populate() {
   populated_ = false;
   model_->clear();
   row_senders_.clear();
+  model_->insertColumns(0, kColumns);
   const char* headers[] = {"Remitente", "Importar solo si", "Ignorar si", "Dividir documento si", "Unir documentos si"};
   model_->setHeaderData(0, webui::Orientation::Horizontal, std::string("#"));
   for (int c = 1; c < kColumns; ++c) model_->setHeaderData(c, webui::Orientation::Horizontal, L(headers[c - 1]));

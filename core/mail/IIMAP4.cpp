@@ -229,6 +229,27 @@ std::unique_ptr<IMessage> IIMAP4::RetrieveSingleMessage(uint32_t uid, int /*flag
   }
 }
 
+std::string IIMAP4::GetEnvelopeFrom(uint32_t uid) {
+  ClearError();
+  if (!session_ || !session_->folder) {
+    Fail(kNotConnected, "No mailbox selected");
+    return "";
+  }
+  try {
+    auto messages = session_->folder->getMessages(vmime::net::messageSet::byUID(uid));
+    if (messages.empty()) {
+      Fail(kNoSuchMessage, "No message with UID " + std::to_string(uid));
+      return "";
+    }
+    session_->folder->fetchMessages(messages, vmime::net::fetchAttributes(vmime::net::fetchAttributes::ENVELOPE));
+    auto from = messages.front()->getHeader()->From()->getValue<vmime::mailbox>();
+    return from ? from->getEmail().toString() : "";
+  } catch (const std::exception& e) {
+    FailOn(e);
+    return "";
+  }
+}
+
 int IIMAP4::SetFlagsForMessage(uint32_t uid, int /*by_uid*/, int flags, int action) {
   ClearError();
   if (!session_ || !session_->folder) return Fail(kNotConnected, "No mailbox selected");

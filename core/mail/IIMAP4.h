@@ -55,6 +55,9 @@ class IIMAP4 {
   std::vector<uint32_t> Search(int by_uid, const std::string& criteria, const std::string& charset);
   // The message as received, without changing its flags; nullptr on error.
   std::unique_ptr<IMessage> RetrieveSingleMessage(uint32_t uid, int flag);
+  // The From address of the message's envelope, read without fetching the message or changing
+  // its flags; empty on error.
+  std::string GetEnvelopeFrom(uint32_t uid);
   // Sets (action 1) or clears (action 2) the flags (32: seen) of the message.
   int SetFlagsForMessage(uint32_t uid, int by_uid, int flags, int action);
   // Removes the messages first … last (UIDs) and only them.

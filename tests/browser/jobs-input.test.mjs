@@ -375,16 +375,18 @@ test('the mail section lists only the job\'s accounts and deletes one after Yes'
     ['ajena', 'cuenta <1>']);
   assert.deepEqual(entries('Alta').slice(before.length), ['imap cfg deleted: cuenta_off']);
 
-  for (const [button, title] of [['imap_add', 'Añadir cuenta IMAP4'], ['imap_rules', 'Reglas e-mail']]) {
+  for (const [button, title, close] of [['imap_add', 'Añadir cuenta IMAP4', 'imap_cancel'],
+    ['imap_rules', 'Reglas e-mail', 'mailrules_ok']]) {
     await named(page, button).click();
-    const notice = dialogWithTitle(page, title);
-    await notice.getByText('Pantalla en preparación.').waitFor();
-    await notice.locator('button').click();
-    await notice.waitFor({ state: 'detached' });
+    const dialog = dialogWithTitle(page, title);
+    await dialog.waitFor();
+    await named(page, close).click();
+    await dialog.waitFor({ state: 'detached' });
   }
   await table.locator('[data-name="imap_edit"]').click();
   const edit = dialogWithTitle(page, 'Editar cuenta IMAP4');
-  await edit.locator('button').click();
+  await edit.waitFor();
+  await named(page, 'imap_cancel').click();
   await edit.waitFor({ state: 'detached' });
   await box(page, 'imap_demo_mode').click();
   assert.equal(await until(() => params('Alta').imap_demo_mode, '1'), '1');

@@ -260,8 +260,8 @@ int C_Varnex_Shared_Type::GetObjectType(const std::string& id) const {
 }
 
 void C_Varnex_Shared_Type::C_Varnex_Shared_Type_DataField_LoadDefaultValues(C_Varnex_Job& /*job*/,
-                                                                           C_Varnex_Shared_Type_DataField* field,
-                                                                           const std::string& type_code) {
+                                                                            C_Varnex_Shared_Type_DataField* field,
+                                                                            const std::string& type_code) {
   if (!field) return;
   auto keep = [field](const char* key, const char* value) { field->properties.emplace(key, value); };
   keep("captureline", "all");

@@ -5,9 +5,9 @@
 #include "qmk_indexview_app.h"
 
 #include "qmk_area_rules.h"
+#include "qmk_indexview_progress_scope.h"
 #include "qmk_indexview_settings.h"
 #include "qmk_indexview_side_panels.h"
-#include "qmk_indexview_progress_scope.h"
 #include "qmk_trigger_dialogs_hook.h"
 #include "varn_inputform.h"
 

@@ -339,6 +339,7 @@ test('usage statistics count a week across two months whole, midnight on the nex
   // The kinds chosen before are ticked and marked.
   await named(page, 'stats_events').click();
   const marked = named(page, 'stats_events_table').locator('tr.success');
+  await marked.nth(1).waitFor({ state: 'attached' });
   assert.equal(await marked.count(), 2);
   await named(page, 'stats_events_cancel').click();
   await named(page, 'stats_events_table').waitFor({ state: 'detached' });

@@ -18,7 +18,8 @@ bool IsNumber(const std::string& text) {
 bool StartsLikeAFormula(const std::string& text) {
   if (text.empty()) return false;
   const char first = text.front();
-  return (first == '=' || first == '+' || first == '-' || first == '@') && !IsNumber(text);
+  const bool formula_start = first == '=' || first == '+' || first == '-' || first == '@';
+  return (formula_start && !IsNumber(text)) || first == '\t' || first == '\r';
 }
 
 }  // namespace
@@ -33,10 +34,10 @@ std::string CsvField(const std::string& value) {
   return field + "\"";
 }
 
-std::string CsvLine(const std::vector<std::string>& values) {
+std::string CsvLine(const std::vector<std::string>& values, char separator) {
   std::string line;
   for (const auto& value : values) {
-    if (!line.empty()) line += ';';
+    if (!line.empty()) line += separator;
     line += CsvField(value);
   }
   return line + "\n";

@@ -1,8 +1,9 @@
 #pragma once
-// Lines of a CSV file with ";" between the values. Every value stands in double quotes and a
-// quote inside it is doubled (RFC 4180), so quotes, separators and line breaks stay inside
-// their field. A text that starts with "=", "+", "-" or "@" and is no number gets a leading
-// apostrophe, so that spreadsheet programs show it instead of running it as a formula.
+// Lines of a CSV file with ";" (or another separator) between the values. Every value stands
+// in double quotes and a quote inside it is doubled (RFC 4180), so quotes, separators and line
+// breaks stay inside their field. A text that starts with "=", "+", "-", "@", a tab or a
+// carriage return and is no number gets a leading apostrophe, so that spreadsheet programs
+// show it instead of running it as a formula.
 
 #include <string>
 #include <vector>
@@ -12,5 +13,5 @@ inline constexpr const char* kCsvByteOrderMark = "\xEF\xBB\xBF";
 
 // One value, quoted.
 std::string CsvField(const std::string& value);
-// The values quoted, joined with ";" and ended with a line feed.
-std::string CsvLine(const std::vector<std::string>& values);
+// The values quoted, joined with `separator` and ended with a line feed.
+std::string CsvLine(const std::vector<std::string>& values, char separator = ';');

@@ -27,6 +27,9 @@ TEST(CsvTextTest, AFieldKeepsItsTextInsideItsQuotesAndNeverStartsAFormula) {
       {"- 1", "\"'- 1\""},
       {"-inf", "\"'-inf\""},
       {"mid=dle", "\"mid=dle\""},
+      {"\tcmd", "\"'\tcmd\""},
+      {"\rcmd", "\"'\rcmd\""},
+      {"a\tb", "\"a\tb\""},
       {"Año ñ", "\"Año ñ\""},
   };
   for (const Case& c : cases) {
@@ -38,6 +41,7 @@ TEST(CsvTextTest, AFieldKeepsItsTextInsideItsQuotesAndNeverStartsAFormula) {
 TEST(CsvTextTest, ALineJoinsItsFieldsWithSemicolonsAndEndsWithALineFeed) {
   EXPECT_EQ(CsvLine({"a", "b;c", ""}), "\"a\";\"b;c\";\"\"\n");
   EXPECT_EQ(CsvLine({}), "\n");
+  EXPECT_EQ(CsvLine({"a", "b,c"}, ','), "\"a\",\"b,c\"\n");
 }
 
 }  // namespace

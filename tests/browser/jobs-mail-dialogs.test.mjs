@@ -148,6 +148,7 @@ test('an account is created with its defaults and checks, tested against Dovecot
   await error.getByRole('button').click();
   await named(page, 'imap_cancel').click();
   await replaced.waitFor({ state: 'detached' });
+  assert.ok(filesBelow(data.env.VARN_LOG_DIR).length > 0, 'the run writes its trace');
   for (const secret of ['secret', 'Otra-Clave9']) {
     for (const file of filesBelow(data.env.VARN_LOG_DIR))
       assert.equal(readFileSync(file, 'utf8').includes(secret), false, `${secret} in ${file}`);

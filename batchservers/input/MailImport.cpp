@@ -7,7 +7,6 @@
 #include <common/DateUtils.h>
 #include <common/FileUtils.h>
 #include <common/PathUtils.h>
-#include <common/RegExpMatch.h>
 #include <core/batch/C_Varnex_Batch.h>
 #include <core/batch/ImportSpec.h>
 #include <core/batch/PdfIntake.h>
@@ -47,8 +46,6 @@ bool OneOf(const std::string& value, std::initializer_list<const char*> choices)
     if (value == choice) return true;
   return false;
 }
-
-bool IsImage(const std::string& extension) { return OneOf(extension, {"tiff", "tif", "png", "jpg", "jpeg"}); }
 
 void Remove(const std::string& path) {
   std::error_code error;
@@ -278,8 +275,6 @@ void MailImport::Ignore(Message& message, const std::string& file, const std::st
 void MailImport::FilterAttachments(Message& message) {
   IAttachments attachments = message.mail->GetAttachments();
   Log(LogFormat("\t%d attachments", attachments.GetCount()), kMethod, __LINE__);
-  const auto only = message.rules.find("att_importonlyregexp");
-  const std::string ignore = message.rules.count("att_ignorefilesregexp") ? message.rules["att_ignorefilesregexp"] : "";
   for (int i = 0; i < attachments.GetCount(); ++i) {
     std::shared_ptr<IAttachment> attachment = attachments.GetItem(i);
     const std::string name = attachment->GetFilename();
@@ -291,17 +286,11 @@ void MailImport::FilterAttachments(Message& message) {
         continue;
       }
     }
-    if (only != message.rules.end()) {
-      if (!only->second.empty() && !RegExpMatch(only->second, name)) {
-        Log(LogFormat("\t attachment %d, ignored: (don't match %s)", i + 1, only->second.c_str()), kMethod, __LINE__);
-        Ignore(message, name, only->second, false);
-        continue;
-      }
-      if (!ignore.empty() && RegExpMatch(ignore, name)) {
-        Log(LogFormat("\t attachment %d, ignored: (don't match %s)", i + 1, ignore.c_str()), kMethod, __LINE__);
-        Ignore(message, name, ignore, true);
-        continue;
-      }
+    if (const MailRuleIgnore ignored = MailRuleFileNameTest(message.rules, name)) {
+      Log(LogFormat("\t attachment %d, ignored: (don't match %s)", i + 1, ignored.expression.c_str()), kMethod,
+          __LINE__);
+      Ignore(message, name, ignored.expression, ignored.matches);
+      continue;
     }
     message.attachments.push_back(attachment);
   }
@@ -366,8 +355,8 @@ bool MailImport::ImportAttachment(Message& message, IAttachment& attachment, int
         __LINE__);
     failed = true;
   }
-  const std::string ignore = message.rules.count("att_ignorefilesregexp") ? message.rules["att_ignorefilesregexp"] : "";
-  if (!failed && IsImage(extension) && ignore.rfind("%img.", 0) == 0 && TestImageCondition(ignore, path)) {
+  if (!failed && MailRuleIgnoresImage(message.rules, extension, path)) {
+    const std::string& ignore = message.rules["att_ignorefilesregexp"];
     Log(LogFormat("\t attachment %d, ignored: (don't match %s)", n, ignore.c_str()), kMethod, __LINE__);
     Ignore(message, name, ignore, false);
     Remove(path);
@@ -380,13 +369,7 @@ bool MailImport::ImportAttachment(Message& message, IAttachment& attachment, int
     return false;
   }
   if (!failed) {
-    bool new_document = first;
-    if (!first) {
-      const std::string& split = message.rules["att_splitdocifmeets"];
-      const std::string& join = message.rules["att_joindocifmeets"];
-      new_document = cfg_->attachments_as_one_doc ? !split.empty() && RegExpMatch(split, name)
-                                                  : !(!join.empty() && RegExpMatch(join, name));
-    }
+    const bool new_document = first || MailRuleStartsDocument(message.rules, cfg_->attachments_as_one_doc != 0, name);
     if (new_document) {
       if (message.in_document > 0) {
         int error = 0;

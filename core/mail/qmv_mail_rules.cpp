@@ -10,9 +10,11 @@
 
 #include <opencv2/imgcodecs.hpp>
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <filesystem>
+#include <iterator>
 #include <stdexcept>
 
 namespace {
@@ -30,6 +32,32 @@ void MergeRow(const MailRuleMap& row, bool global, MailRuleMap& rules) {
       rules[column] = value;
     }
   }
+}
+
+std::string RuleValue(const MailRuleMap& rules, const char* column) {
+  const auto found = rules.find(column);
+  return found == rules.end() ? std::string() : found->second;
+}
+
+// Binds the sender as text and the four optional values, NULL when empty.
+void BindRule(qmk_recordset& rs, const qmv_mail_rule& rule) {
+  auto optional = [&rs](const char* name, const std::string& value) {
+    if (value.empty())
+      rs.add_param_null(name);
+    else
+      rs.add_param(name, value);
+  };
+  rs.add_param("senderregexp", rule.senderregexp);
+  optional("att_importonlyregexp", rule.att_importonlyregexp);
+  optional("att_ignorefilesregexp", rule.att_ignorefilesregexp);
+  optional("att_splitdocifmeets", rule.att_splitdocifmeets);
+  optional("att_joindocifmeets", rule.att_joindocifmeets);
+}
+
+// A single-row write counts as done only when exactly one row was affected.
+int OneRow(long long affected) {
+  if (affected != 1) throw std::runtime_error(std::to_string(affected) + " rows affected, not one");
+  return 1;
 }
 
 // The rows read one by one, so that a failure keeps those read before it.
@@ -56,26 +84,44 @@ int list_qmv_mail_rules(varn_client& client, const std::string& job_id, std::vec
 }
 
 int insert_qmv_mail_rule(varn_client& client, const std::string& job_id, const qmv_mail_rule& rule) {
-  return CoreGuard("insert_qmv_mail_rule", [&] {
+  std::string reason;
+  return insert_qmv_mail_rule(client, job_id, rule, reason);
+}
+
+int insert_qmv_mail_rule(varn_client& client, const std::string& job_id, const qmv_mail_rule& rule,
+                         std::string& reason) {
+  return CoreGuard("insert_qmv_mail_rule", reason, [&] {
     qmk_recordset rs(client);
-    auto optional = [&rs](const char* name, const std::string& value) {
-      if (value.empty())
-        rs.add_param_null(name);
-      else
-        rs.add_param(name, value);
-    };
     rs.add_param_id("job_id", job_id);
-    rs.add_param("senderregexp", rule.senderregexp);
-    optional("att_importonlyregexp", rule.att_importonlyregexp);
-    optional("att_ignorefilesregexp", rule.att_ignorefilesregexp);
-    optional("att_splitdocifmeets", rule.att_splitdocifmeets);
-    optional("att_joindocifmeets", rule.att_joindocifmeets);
-    return rs.execute_or_throw(
-               "INSERT INTO qmv_mail_rules (job_id, senderregexp, att_importonlyregexp, att_ignorefilesregexp, "
-               "att_splitdocifmeets, att_joindocifmeets) VALUES (:job_id, :senderregexp, :att_importonlyregexp, "
-               ":att_ignorefilesregexp, :att_splitdocifmeets, :att_joindocifmeets)") == 1
-               ? 1
-               : 0;
+    BindRule(rs, rule);
+    return OneRow(rs.execute_or_throw(
+        "INSERT INTO qmv_mail_rules (job_id, senderregexp, att_importonlyregexp, att_ignorefilesregexp, "
+        "att_splitdocifmeets, att_joindocifmeets) VALUES (:job_id, :senderregexp, :att_importonlyregexp, "
+        ":att_ignorefilesregexp, :att_splitdocifmeets, :att_joindocifmeets)"));
+  });
+}
+
+int update_qmv_mail_rule(varn_client& client, const std::string& job_id, const std::string& old_sender,
+                         const qmv_mail_rule& rule, std::string& reason) {
+  return CoreGuard("update_qmv_mail_rule", reason, [&] {
+    qmk_recordset rs(client);
+    BindRule(rs, rule);
+    rs.add_param_id("job_id", job_id);
+    rs.add_param("old_sender", old_sender);
+    return OneRow(rs.execute_or_throw(
+        "UPDATE qmv_mail_rules SET senderregexp = :senderregexp, att_importonlyregexp = :att_importonlyregexp, "
+        "att_ignorefilesregexp = :att_ignorefilesregexp, att_splitdocifmeets = :att_splitdocifmeets, "
+        "att_joindocifmeets = :att_joindocifmeets WHERE job_id = :job_id AND senderregexp = :old_sender"));
+  });
+}
+
+int delete_qmv_mail_rule(varn_client& client, const std::string& job_id, const std::string& sender,
+                         std::string& reason) {
+  return CoreGuard("delete_qmv_mail_rule", reason, [&] {
+    qmk_recordset rs(client);
+    rs.add_param_id("job_id", job_id);
+    rs.add_param("sender", sender);
+    return OneRow(rs.execute_or_throw("DELETE FROM qmv_mail_rules WHERE job_id = :job_id AND senderregexp = :sender"));
   });
 }
 
@@ -89,14 +135,22 @@ bool get_qmv_mail_rules(varn_client& client, const std::string& job_id, const st
   if (!listed)
     std::printf("\n***************\n\t\t\tlog_user_activity %s\n\t\t\tSource : %s\n\t\t\tDescription : %s \n",
                 "get_qmv_mail_rules", "qmv_mail_rules", reason.c_str());
+  std::vector<std::string> matched;
+  const bool applied = MergeMailRules(rows, sender, rules, &matched);
+  for (const std::string& expression : matched)
+    qmv_user::log_user_activity(client, UserAccounts::kSystemAccountId, "IMAP: Sender has custom rules" + sender,
+                                "Matching regexp: " + expression, 6, job_id, "job", 0);
+  return applied;
+}
+
+bool MergeMailRules(const std::vector<qmv_mail_rule>& rows, const std::string& sender, MailRuleMap& rules,
+                    std::vector<std::string>* matched) {
   bool applied = false;
   for (const qmv_mail_rule& row : rows) {
     const bool global = row.senderregexp == "*";
     if (!global && !RegExpMatch(row.senderregexp, sender)) continue;
     applied = true;
-    if (!global)
-      qmv_user::log_user_activity(client, UserAccounts::kSystemAccountId, "IMAP: Sender has custom rules" + sender,
-                                  "Matching regexp: " + row.senderregexp, 6, job_id, "job", 0);
+    if (!global && matched) matched->push_back(row.senderregexp);
     MergeRow({{"att_importonlyregexp", row.att_importonlyregexp},
               {"att_ignorefilesregexp", row.att_ignorefilesregexp},
               {"att_splitdocifmeets", row.att_splitdocifmeets},
@@ -104,6 +158,29 @@ bool get_qmv_mail_rules(varn_client& client, const std::string& job_id, const st
              global, rules);
   }
   return applied;
+}
+
+MailRuleIgnore MailRuleFileNameTest(const MailRuleMap& rules, const std::string& file_name) {
+  const auto only = rules.find("att_importonlyregexp");
+  if (only == rules.end()) return {};
+  if (!only->second.empty() && !RegExpMatch(only->second, file_name)) return {only->second, false};
+  const std::string ignore = RuleValue(rules, "att_ignorefilesregexp");
+  if (!ignore.empty() && RegExpMatch(ignore, file_name)) return {ignore, true};
+  return {};
+}
+
+bool MailRuleIgnoresImage(const MailRuleMap& rules, const std::string& extension, const std::string& path) {
+  static const char* const kImages[] = {"tiff", "tif", "png", "jpg", "jpeg"};
+  if (std::find(std::begin(kImages), std::end(kImages), extension) == std::end(kImages)) return false;
+  const std::string ignore = RuleValue(rules, "att_ignorefilesregexp");
+  return ignore.rfind("%img.", 0) == 0 && TestImageCondition(ignore, path);
+}
+
+bool MailRuleStartsDocument(const MailRuleMap& rules, bool attachments_as_one_doc, const std::string& file_name) {
+  const std::string split = RuleValue(rules, "att_splitdocifmeets");
+  const std::string join = RuleValue(rules, "att_joindocifmeets");
+  if (attachments_as_one_doc) return !split.empty() && RegExpMatch(split, file_name);
+  return join.empty() || !RegExpMatch(join, file_name);
 }
 
 bool TestImageCondition(const std::string& condition, const std::string& image_path) {

@@ -10,6 +10,7 @@
 #include <opencv2/imgcodecs.hpp>
 
 #include <filesystem>
+#include <fstream>
 
 namespace {
 
@@ -64,6 +65,211 @@ TEST(MailRulesTest, ImageConditionsCompareHeightWidthAndSize) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.condition) + " on " + c.image);
     EXPECT_EQ(TestImageCondition(c.condition, c.image), c.holds);
+  }
+}
+
+// The merged value of each attachment column, in the order of kColumns.
+std::vector<std::string> Merged(const MailRuleMap& rules) {
+  std::vector<std::string> values;
+  for (const char* column :
+       {"att_importonlyregexp", "att_ignorefilesregexp", "att_splitdocifmeets", "att_joindocifmeets"}) {
+    const auto found = rules.find(column);
+    values.push_back(found == rules.end() ? "(absent)" : found->second);
+  }
+  return values;
+}
+
+TEST(MailRulesTest, MatchingRowsOverrideTheGlobalRowsColumnByColumnInAnyOrder) {
+  struct Case {
+    const char* label;
+    std::vector<qmv_mail_rule> rows;
+    const char* sender;
+    bool applied;
+    std::vector<std::string> expected;
+    std::vector<std::string> matched;
+  };
+  const qmv_mail_rule global{"*", "\\.pdf$", "^firma", "", "^anexo"};
+  const qmv_mail_rule ana{"^ana@", "", "", "^factura", ""};
+  const qmv_mail_rule domain{"@example\\.org$", "\\.tif$", "", "", ""};
+  const std::vector<Case> cases = {
+      {"the global row alone gives its values to every sender",
+       {global},
+       "luis@otra.com",
+       true,
+       {"\\.pdf$", "^firma", "", "^anexo"},
+       {}},
+      {"a matching row overrides only its non-empty columns, global row first",
+       {global, ana},
+       "ana@example.com",
+       true,
+       {"\\.pdf$", "^firma", "^factura", "^anexo"},
+       {"^ana@"}},
+      {"the same with the matching row first",
+       {ana, global},
+       "ana@example.com",
+       true,
+       {"\\.pdf$", "^firma", "^factura", "^anexo"},
+       {"^ana@"}},
+      {"of two matching rows the later non-empty value holds",
+       {domain, {"ana", "\\.png$", "", "", ""}},
+       "ana@example.org",
+       true,
+       {"\\.png$", "(absent)", "(absent)", "(absent)"},
+       {"@example\\.org$", "ana"}},
+      {"of two global rows the first non-empty value holds, a later one fills the empty ones",
+       {{"*", "", "^a", "", ""}, {"*", "^b", "^c", "", ""}},
+       "x@y.z",
+       true,
+       {"^b", "^a", "", ""},
+       {}},
+      {"a matching row without an import-only value leaves that key absent",
+       {ana},
+       "ana@example.com",
+       true,
+       {"(absent)", "(absent)", "^factura", "(absent)"},
+       {"^ana@"}},
+      {"no global row and no match: nothing applies",
+       {ana, domain},
+       "luis@otra.com",
+       false,
+       {"(absent)", "(absent)", "(absent)", "(absent)"},
+       {}},
+      {"the expression is case-sensitive",
+       {ana},
+       "ANA@example.com",
+       false,
+       {"(absent)", "(absent)", "(absent)", "(absent)"},
+       {}},
+      {"\".*\" is an expression that matches every sender, not the defaults: only its non-empty values count",
+       {{".*", "", "", "", "^x"}},
+       "",
+       true,
+       {"(absent)", "(absent)", "(absent)", "^x"},
+       {".*"}},
+      {"an invalid expression matches nothing",
+       {{"(", "\\.pdf$", "", "", ""}},
+       "(",
+       false,
+       {"(absent)", "(absent)", "(absent)", "(absent)"},
+       {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    MailRuleMap rules;
+    std::vector<std::string> matched;
+    EXPECT_EQ(MergeMailRules(c.rows, c.sender, rules, &matched), c.applied);
+    EXPECT_EQ(Merged(rules), c.expected);
+    EXPECT_EQ(matched, c.matched);
+  }
+}
+
+TEST(MailRulesTest, FileNameTestsRunOnlyWithAnImportOnlyEntry) {
+  struct Case {
+    const char* label;
+    MailRuleMap rules;
+    const char* name;
+    std::string expression;  // empty: imported
+    bool matches;
+  };
+  const std::vector<Case> cases = {
+      {"no rules: imported", {}, "factura.pdf", "", false},
+      {"an ignore value without an import-only entry tests no file name",
+       {{"att_ignorefilesregexp", "\\.pdf$"}},
+       "factura.pdf",
+       "",
+       false},
+      {"an empty import-only entry (from a global row) runs the ignore test",
+       {{"att_importonlyregexp", ""}, {"att_ignorefilesregexp", "\\.pdf$"}},
+       "factura.pdf",
+       "\\.pdf$",
+       true},
+      {"a name that does not match the import-only value is left out",
+       {{"att_importonlyregexp", "\\.pdf$"}, {"att_ignorefilesregexp", ""}},
+       "foto.jpg",
+       "\\.pdf$",
+       false},
+      {"a name that matches import-only and not ignore is imported",
+       {{"att_importonlyregexp", "\\.pdf$"}, {"att_ignorefilesregexp", "^firma"}},
+       "factura.pdf",
+       "",
+       false},
+      {"a name that matches import-only and ignore is left out by the ignore value",
+       {{"att_importonlyregexp", "\\.pdf$"}, {"att_ignorefilesregexp", "^firma"}},
+       "firma.pdf",
+       "^firma",
+       true},
+      {"the match is found anywhere and is case-sensitive",
+       {{"att_importonlyregexp", "pdf"}},
+       "Factura.PDF",
+       "pdf",
+       false},
+      {"an image condition is not a file name that matches",
+       {{"att_importonlyregexp", ""}, {"att_ignorefilesregexp", "%img.size%<5000"}},
+       "logo.png",
+       "",
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    const MailRuleIgnore ignored = MailRuleFileNameTest(c.rules, c.name);
+    EXPECT_EQ(ignored.expression, c.expression);
+    EXPECT_EQ(static_cast<bool>(ignored), !c.expression.empty());
+    if (ignored) EXPECT_EQ(ignored.matches, c.matches);
+  }
+}
+
+TEST(MailRulesTest, AnImageConditionLeavesOutOnlyImagesThatMeetIt) {
+  TempFolder folder;
+  const std::string logo = (folder / "logo.png").string();
+  ASSERT_TRUE(cv::imwrite(logo, cv::Mat(40, 60, CV_8UC3, cv::Scalar(255, 255, 255))));
+  ASSERT_LT(std::filesystem::file_size(logo), 5000u);
+  const std::string pdf = (folder / "small.pdf").string();
+  std::ofstream(pdf) << "%PDF-1.4\n";
+  struct Case {
+    const char* label;
+    std::string ignore;
+    const char* extension;
+    const std::string& path;
+    bool ignored;
+  };
+  const std::vector<Case> cases = {
+      {"a small png", "%img.size%<5000", "png", logo, true},
+      {"every image extension counts", "%img.width%<100", "jpeg", logo, true},
+      {"tif", "%img.height%<100", "tif", logo, true},
+      {"the condition does not hold", "%img.size%>5000", "png", logo, false},
+      {"a pdf is no image whatever its size", "%img.size%<5000", "pdf", pdf, false},
+      {"a file-name expression is no image condition", "\\.png$", "png", logo, false},
+      {"the condition must start the value", " %img.size%<5000", "png", logo, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    EXPECT_EQ(MailRuleIgnoresImage({{"att_ignorefilesregexp", c.ignore}}, c.extension, c.path), c.ignored);
+  }
+  EXPECT_FALSE(MailRuleIgnoresImage({}, "png", logo));
+}
+
+TEST(MailRulesTest, FurtherAttachmentsSplitOrJoinByTheMailboxsChoice) {
+  struct Case {
+    const char* label;
+    bool as_one_doc;
+    MailRuleMap rules;
+    const char* name;
+    bool starts;
+  };
+  const MailRuleMap both{{"att_splitdocifmeets", "^nuevo"}, {"att_joindocifmeets", "^anexo"}};
+  const std::vector<Case> cases = {
+      {"one document, no split value: joins", true, {}, "nuevo.pdf", false},
+      {"one document, the split value matches: starts", true, both, "nuevo.pdf", true},
+      {"one document, the split value does not match: joins", true, both, "anexo.pdf", false},
+      {"one document, an empty split value: joins", true, {{"att_splitdocifmeets", ""}}, "nuevo.pdf", false},
+      {"one per attachment, no join value: starts", false, {}, "anexo.pdf", true},
+      {"one per attachment, the join value matches: joins", false, both, "anexo.pdf", false},
+      {"one per attachment, the join value does not match: starts", false, both, "nuevo.pdf", true},
+      {"one per attachment, an empty join value: starts", false, {{"att_joindocifmeets", ""}}, "anexo.pdf", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    EXPECT_EQ(MailRuleStartsDocument(c.rules, c.as_one_doc, c.name), c.starts);
   }
 }
 

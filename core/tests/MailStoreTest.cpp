@@ -9,6 +9,8 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+
 namespace {
 
 constexpr const char* kJob = "7D1C2A34-0000-4000-8000-000000000001";
@@ -135,6 +137,61 @@ TEST_P(MailStoreTest, ASecondRuleForTheSameSenderIsRefusedAndEmptyValuesAreNull)
   EXPECT_EQ(
       Value("SELECT COUNT(*) FROM qmv_mail_rules WHERE senderregexp = :name AND att_importonlyregexp IS NULL", "ana@"),
       "1");
+}
+
+TEST_P(MailStoreTest, ARuleIsRewrittenWholeUnderItsOldSenderAndRemovedByItsSender) {
+  constexpr const char* kOtherJob = "7D1C2A34-0000-4000-8000-000000000002";
+  ASSERT_TRUE(insert_qmv_mail_rule(*client_, kJob, {"ana@", "\\.pdf$", "^firma", "^nuevo", "^anexo"}));
+  ASSERT_TRUE(insert_qmv_mail_rule(*client_, kJob, {"*", "", "", "", ""}));
+  ASSERT_TRUE(insert_qmv_mail_rule(*client_, kOtherJob, {"ana@", "", "", "", ""}));
+  std::string reason;
+  EXPECT_FALSE(insert_qmv_mail_rule(*client_, kJob, {"ana@", "", "", "", ""}, reason));
+  EXPECT_FALSE(reason.empty());
+  const auto rows = [this](const char* job) {
+    std::vector<qmv_mail_rule> rules;
+    EXPECT_TRUE(list_qmv_mail_rules(*client_, job, rules));
+    std::vector<std::string> texts;
+    for (const qmv_mail_rule& r : rules)
+      texts.push_back(r.senderregexp + "|" + r.att_importonlyregexp + "|" + r.att_ignorefilesregexp + "|" +
+                      r.att_splitdocifmeets + "|" + r.att_joindocifmeets);
+    std::sort(texts.begin(), texts.end());
+    return texts;
+  };
+
+  // The whole row is rewritten under its old sender; cleared values are stored as NULL.
+  ASSERT_TRUE(update_qmv_mail_rule(*client_, kJob, "ana@", {"luis@", "", "^firma", "", ""}, reason)) << reason;
+  EXPECT_EQ(rows(kJob), (std::vector<std::string>{"*||||", "luis@||^firma||"}));
+  EXPECT_EQ(Value("SELECT COUNT(*) FROM qmv_mail_rules WHERE senderregexp = :name AND att_importonlyregexp IS NULL "
+                  "AND att_splitdocifmeets IS NULL AND att_joindocifmeets IS NULL",
+                  "luis@"),
+            "1");
+  EXPECT_EQ(rows(kOtherJob), (std::vector<std::string>{"ana@||||"}));  // another job's rule of the sender
+
+  struct Refused {
+    const char* label;
+    const char* job;
+    const char* old_sender;
+    qmv_mail_rule rule;
+  };
+  const std::vector<Refused> refused = {
+      {"no row under the old sender", kJob, "ana@", {"ana@", "x", "", "", ""}},
+      {"a sender the job already has", kJob, "luis@", {"*", "x", "", "", ""}},
+      {"the old sender under another job", kOtherJob, "luis@", {"luis@", "x", "", "", ""}},
+  };
+  for (const Refused& c : refused) {
+    SCOPED_TRACE(c.label);
+    reason.clear();
+    EXPECT_FALSE(update_qmv_mail_rule(*client_, c.job, c.old_sender, c.rule, reason));
+    EXPECT_FALSE(reason.empty());
+  }
+  EXPECT_EQ(rows(kJob), (std::vector<std::string>{"*||||", "luis@||^firma||"}));
+
+  EXPECT_FALSE(delete_qmv_mail_rule(*client_, kOtherJob, "luis@", reason));
+  EXPECT_FALSE(reason.empty());
+  EXPECT_TRUE(delete_qmv_mail_rule(*client_, kJob, "luis@", reason)) << reason;
+  EXPECT_FALSE(delete_qmv_mail_rule(*client_, kJob, "luis@", reason));
+  EXPECT_EQ(rows(kJob), (std::vector<std::string>{"*||||"}));
+  EXPECT_EQ(rows(kOtherJob), (std::vector<std::string>{"ana@||||"}));
 }
 
 TEST_P(MailStoreTest, AnImportedMessageIsRecordedOnce) {

@@ -1,6 +1,8 @@
 // The mail input dialogs of a job's input page: the IMAP account dialog (defaults, refusals,
-// save and edit with the password kept or replaced, the connection test against the Dovecot of
-// the test run) and the mail rules dialog (add, order, a cell edit rewriting its row, delete).
+// save and edit with the password kept or replaced and never written in the clear, the
+// connection test against the Dovecot of the test run and its instance without MOVE) and the
+// mail rules dialog (add, order, a second rule of a sender refused, a cell edit rewriting its
+// row, a further edit under the changed sender, delete).
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
@@ -8,13 +10,16 @@ import path from 'node:path';
 import { widget as named } from './helpers.mjs';
 import { ADMIN_PASSWORD, makeDataFolder, query, testData, useProgram } from './qmv-helpers.mjs';
 import { checkSizes, choose, dialogWithTitle, expand, openJobs, tree } from './jobs-helpers.mjs';
+import { filesBelow } from './output-helpers.mjs';
 
 const data = makeDataFolder();
 const run = useProgram(test, data, {
   env: { VARN_ADMIN_PASSWORD: ADMIN_PASSWORD },
   setUp: () => testData(data, 'job', 'Correo', '', 'linked'),
 });
-const imapPort = readFileSync(path.join(process.env.VARN_TEST_IMAP_DIR, 'imap_port'), 'utf8').trim();
+const fixtureFile = (name) => readFileSync(path.join(process.env.VARN_TEST_IMAP_DIR, name), 'utf8').trim();
+const imapPort = fixtureFile('imap_port');
+const noMovePort = fixtureFile('nomove_port');
 
 async function openMailSection() {
   const page = await openJobs(run);
@@ -29,12 +34,21 @@ async function openMailSection() {
 
 const field = (dialog, name) => dialog.locator(`[data-name="${name}"]`).locator('xpath=self::input|.//input').first();
 
-// A notice under its caption with its text; closed with its button.
+// A notice under its caption with its text; closed with its button (the next box of the same
+// caption may follow at once).
 async function notice(page, caption, text) {
-  const box = dialogWithTitle(page, caption);
-  await box.getByText(text, { exact: true }).waitFor();
+  const box = dialogWithTitle(page, caption).filter({ has: page.getByText(text, { exact: true }) });
+  await box.waitFor();
   await box.getByRole('button').click();
   await box.waitFor({ state: 'detached' });
+}
+
+// What `read` gives once it equals `value` (the server writes after the page has moved on), or
+// what it gives after ten seconds.
+async function settled(read, value) {
+  const wanted = JSON.stringify(value);
+  for (let i = 0; i < 100 && JSON.stringify(read()) !== wanted; i += 1) await new Promise((r) => setTimeout(r, 100));
+  return read();
 }
 
 const stored = (name) => query(data, `SELECT port, cfguser, password_sealed, check_interval, delete_after_import, ` +
@@ -76,6 +90,12 @@ test('an account is created with its defaults and checks, tested against Dovecot
   await field(dialog, 'imap_move_to').fill('Archive');
   await named(page, 'imap_test').click();
   await notice(page, 'Información IMAP', 'Connection Ok, Mailbox is empty');
+  // The same mailbox through the server that does not offer MOVE.
+  await field(dialog, 'imap_port').fill(noMovePort);
+  await named(page, 'imap_test').click();
+  await notice(page, 'Información IMAP', 'Connection Ok, Mailbox is empty');
+  await notice(page, 'Información IMAP', 'El servidor IMAP no permite mover a otra carpeta');
+  await field(dialog, 'imap_port').fill(`${imapPort}abc`);
   assert.equal(stored('Buzón prueba'), undefined, 'the test stores nothing');
   await named(page, 'imap_save').click();
   await dialog.waitFor({ state: 'detached' });
@@ -128,6 +148,14 @@ test('an account is created with its defaults and checks, tested against Dovecot
   await error.getByRole('button').click();
   await named(page, 'imap_cancel').click();
   await replaced.waitFor({ state: 'detached' });
+  assert.ok(filesBelow(data.env.VARN_LOG_DIR).length > 0, 'the run writes its trace');
+  for (const secret of ['secret', 'Otra-Clave9']) {
+    for (const file of filesBelow(data.env.VARN_LOG_DIR))
+      assert.equal(readFileSync(file, 'utf8').includes(secret), false, `${secret} in ${file}`);
+    assert.equal(readFileSync(data.database).includes(secret), false, `${secret} in the database`);
+    assert.equal(run.server.output().includes(secret), false, `${secret} on the console`);
+    assert.equal((await page.content()).includes(secret), false, `${secret} on the page`);
+  }
   await page.context().close();
 });
 
@@ -173,6 +201,17 @@ test('mail rules are added in sender order, rewritten by a cell edit and deleted
     table: named(page, 'mailrules_table'), add: named(page, 'mailrules_add'), ok: named(page, 'mailrules_ok') });
   await page.setViewportSize({ width: 1280, height: 720 });
   await assert.rejects(insertDuplicate(), 'the key refuses a second rule of the same sender');
+  // Through the form: nothing is added and the form keeps its texts.
+  await named(page, 'mailrules_senderregexp').fill('*');
+  await named(page, 'mailrules_att_importonlyregexp').fill('\\.tif$');
+  await named(page, 'mailrules_add').click();
+  assert.equal(await settled(() => run.server.output().includes('qmv_mail_rules::Source : '), true), true);
+  assert.equal(await named(page, 'mailrules_senderregexp').inputValue(), '*');
+  assert.equal(await named(page, 'mailrules_att_importonlyregexp').inputValue(), '\\.tif$');
+  assert.equal(rules().length, 2);
+  assert.deepEqual((await tableRows(dialog)).map((r) => r[0]), ['*', 'proveedor@']);
+  await named(page, 'mailrules_senderregexp').fill('');
+  await named(page, 'mailrules_att_importonlyregexp').fill('');
 
   const cell = dialog.locator('[data-name="mailrules_table"] .webui-tv-row').nth(1).locator('.webui-tv-cell').nth(2);
   await cell.click();
@@ -182,18 +221,47 @@ test('mail rules are added in sender order, rewritten by a cell edit and deleted
   for (let i = 0; i < 50 && rules()[1][1] !== 'NULL'; ++i) await page.waitForTimeout(100);
   assert.deepEqual(rules()[1], ['proveedor@', 'NULL', 'NULL', 'NULL', 'NULL']);
 
+  // A changed sender rewrites the rule it had; a further edit of the row goes under the new one.
+  await editCell(page, dialog, 1, 1, 'proveedores@');
+  assert.deepEqual(await settled(() => rules().map((r) => r[0]), ['*', 'proveedores@']), ['*', 'proveedores@']);
+  await editCell(page, dialog, 1, 3, '^firma');
+  assert.deepEqual(await settled(() => rules()[1], ['proveedores@', 'NULL', '^firma', 'NULL', 'NULL']),
+    ['proveedores@', 'NULL', '^firma', 'NULL', 'NULL']);
+  assert.deepEqual(query(data, "SELECT activity FROM qmv_user_activity WHERE activity LIKE 'qmv_mail_rules %' " +
+    "ORDER BY rowid DESC LIMIT 3").map((r) => r[0]).reverse(), ['qmv_mail_rules senderregexp set to: proveedores@',
+    'qmv_mail_rules att_importonlyregexp set to: ', 'qmv_mail_rules att_ignorefilesregexp set to: ^firma']);
+  // A sender the job already has is refused by the key; the stored rule stays as it was.
+  await editCell(page, dialog, 1, 1, '*');
+  const refused = dialogWithTitle(page, 'Error');
+  await refused.getByText(/^Source : qmv_mail_rules -Description : /).waitFor();
+  await refused.getByRole('button').click();
+  await refused.waitFor({ state: 'detached' });
+  assert.deepEqual(rules().map((r) => r[0]), ['*', 'proveedores@']);
+  await editCell(page, dialog, 1, 1, 'proveedores@');
+
   await dialog.locator('[data-name="mailrules_table"] .webui-tv-row').nth(1).locator('.webui-tv-cell').first().click();
   await named(page, 'mailrules_delete').click();
   const question = dialogWithTitle(page, 'Atención');
-  await question.getByText("¿Desea eliminar la configuración 'proveedor@'?").waitFor();
+  await question.getByText("¿Desea eliminar la configuración 'proveedores@'?").waitFor();
   await question.getByRole('button', { name: 'Sí' }).click();
   await question.waitFor({ state: 'detached' });
-  await dialog.getByText('proveedor@', { exact: true }).waitFor({ state: 'detached' });
+  await dialog.getByText('proveedores@', { exact: true }).waitFor({ state: 'detached' });
   assert.deepEqual(rules().map((r) => r[0]), ['*']);
   await named(page, 'mailrules_ok').click();
   await dialog.waitFor({ state: 'detached' });
   await page.context().close();
 });
+
+// Types `text` into the cell of the table's row and column and ends the edit with Enter.
+async function editCell(page, dialog, row, column, text) {
+  const cell = dialog.locator('[data-name="mailrules_table"] .webui-tv-row').nth(row).locator('.webui-tv-cell')
+    .nth(column);
+  await cell.click();
+  const editor = cell.locator('input');
+  await editor.fill(text);
+  await editor.press('Enter');
+  await editor.waitFor({ state: 'detached' });
+}
 
 async function insertDuplicate() {
   query(data, "INSERT INTO qmv_mail_rules (job_id, senderregexp) SELECT job_id, '*' FROM qmv_mail_rules LIMIT 1");

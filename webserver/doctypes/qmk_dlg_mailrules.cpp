@@ -4,7 +4,6 @@
 #include <webserver/session/qmk_loc.h>
 
 #include <core/client/varn_client.h>
-#include <core/db/qmk_recordset.h>
 #include <core/mail/qmv_mail_rules.h>
 #include <core/users/qmv_user.h>
 
@@ -21,12 +20,14 @@
 #include <webui/WVBoxLayout.h>
 
 #include <algorithm>
-#include <exception>
+#include <cstdio>
 
 namespace {
 
 constexpr const char* kRegexTester = "https://regex101.com/";
 constexpr int kColumns = 6;
+// The source named in the reports of a failed statement.
+constexpr const char* kSource = "qmv_mail_rules";
 
 std::string L(const std::string& text) { return qmk_loc(*qmk_app::instance(), text); }
 
@@ -50,13 +51,6 @@ std::string Quoted(const std::string& format, const std::string& value) {
   const size_t at = text.find("%s");
   if (at != std::string::npos) text.replace(at, 2, value);
   return text;
-}
-
-void BindOptional(qmk_recordset& rs, const char* name, const std::string& value) {
-  if (value.empty())
-    rs.add_param_null(name);
-  else
-    rs.add_param(name, value);
 }
 
 std::unique_ptr<webui::WStandardItem> TextItem(const std::string& text) {
@@ -165,7 +159,12 @@ void qmk_dlg_mailrules::handle_item_changed(webui::WStandardItem* item) {
   const int row = model_->indexFromItem(item).row();
   std::string texts[5];
   for (int c = 1; c < kColumns; ++c) texts[c - 1] = model_->item(row, c)->text();
-  if (do_update(texts[0], texts[1], texts[2], texts[3], texts[4], row_senders_[row])) row_senders_[row] = texts[0];
+  if (!do_update(texts[0], texts[1], texts[2], texts[3], texts[4], row_senders_[row])) return;
+  row_senders_[row] = texts[0];
+  // Deleting the row addresses it by the sender it is stored under now.
+  populated_ = false;
+  model_->item(row, 0)->setData(texts[0], webui::ItemDataRole::User);
+  populated_ = true;
 }
 
 void qmk_dlg_mailrules::handle_add_row() {
@@ -200,8 +199,15 @@ void qmk_dlg_mailrules::handle_delete_row() {
 
 bool qmk_dlg_mailrules::do_insert(const std::string& sender, const std::string& import_only, const std::string& ignore,
                                   const std::string& split, const std::string& join) {
-  return insert_qmv_mail_rule(qmk_app::instance()->client(), job_guid,
-                              qmv_mail_rule{sender, import_only, ignore, split, join}) != 0;
+  std::string reason;
+  if (insert_qmv_mail_rule(qmk_app::instance()->client(), job_guid,
+                           qmv_mail_rule{sender, import_only, ignore, split, join}, reason))
+    return true;
+  const std::string report = "qmv_mail_rules::Source : " + std::string(kSource) + "::Description : " + reason + " \n";
+  std::fputs(report.c_str(), stdout);
+  std::fflush(stdout);
+  qmk_app::instance()->AddStatusText(report, 0, 0);
+  return false;
 }
 
 bool qmk_dlg_mailrules::do_update(const std::string& sender, const std::string& import_only, const std::string& ignore,
@@ -213,40 +219,22 @@ bool qmk_dlg_mailrules::do_update(const std::string& sender, const std::string& 
       {"qmv_mail_rules att_ignorefilesregexp set to: ", &ignore}};
   for (const auto& [activity, value] : logged)
     qmv_user::log_user_activity(app->client(), app->user().id(), activity + *value, "", 1, "", "", 0);
-  try {
-    qmk_recordset rs(app->client());
-    rs.add_param("senderregexp", sender);
-    BindOptional(rs, "att_importonlyregexp", import_only);
-    BindOptional(rs, "att_ignorefilesregexp", ignore);
-    BindOptional(rs, "att_splitdocifmeets", split);
-    BindOptional(rs, "att_joindocifmeets", join);
-    rs.add_param_id("job_id", job_guid);
-    rs.add_param("old_sender", old_sender);
-    return rs.execute_or_throw(
-               "UPDATE qmv_mail_rules SET senderregexp = :senderregexp, att_importonlyregexp = "
-               ":att_importonlyregexp, att_ignorefilesregexp = :att_ignorefilesregexp, att_splitdocifmeets = "
-               ":att_splitdocifmeets, att_joindocifmeets = :att_joindocifmeets WHERE job_id = :job_id AND "
-               "senderregexp = :old_sender") == 1;
-  } catch (const std::exception& e) {
-    ShowStatementError(e.what());
-    return false;
-  }
+  std::string reason;
+  if (update_qmv_mail_rule(app->client(), job_guid, old_sender, qmv_mail_rule{sender, import_only, ignore, split, join},
+                           reason))
+    return true;
+  ShowStatementError(reason);
+  return false;
 }
 
 bool qmk_dlg_mailrules::do_delete(const std::string& sender) {
-  try {
-    qmk_recordset rs(qmk_app::instance()->client());
-    rs.add_param_id("job_id", job_guid);
-    rs.add_param("sender", sender);
-    if (rs.execute_or_throw("DELETE FROM qmv_mail_rules WHERE job_id = :job_id AND senderregexp = :sender") == 1)
-      return true;
-    ShowStatementError("No rule '" + sender + "' in this job");
-  } catch (const std::exception& e) {
-    ShowStatementError(e.what());
-  }
+  std::string reason;
+  if (delete_qmv_mail_rule(qmk_app::instance()->client(), job_guid, sender, reason)) return true;
+  ShowStatementError(reason);
   return false;
 }
 
 void qmk_dlg_mailrules::ShowStatementError(const std::string& error) const {
-  webui::WMessageBox::show("Error", "Source : qmv_mail_rules -Description : " + error, webui::StandardButton::Ok);
+  webui::WMessageBox::show("Error", "Source : " + std::string(kSource) + " -Description : " + error,
+                           webui::StandardButton::Ok);
 }

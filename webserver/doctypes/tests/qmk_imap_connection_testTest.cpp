@@ -1,7 +1,7 @@
 // The account dialog's connection test against the Dovecot of the test run: the counts and the
 // newest message's sender over each way of connecting, the newest message's flags left as they
-// were, an empty folder, and the error texts of a refused login, a closed port and an unknown
-// host.
+// were, an empty folder, a server without MOVE, and the error texts of a refused login, a closed
+// port and an unknown host.
 #include "qmk_imap_connection_test.h"
 
 #include <core/mail/IIMAP4.h>
@@ -112,6 +112,46 @@ TEST(ImapConnectionTest, AnEmptyFolderIsReportedAndAServerWithMoveNeedsNoNotice)
     EXPECT_EQ(boxes[0].caption, "Información IMAP");
     EXPECT_EQ(boxes[0].text, "Connection Ok, Mailbox is empty");
   }
+}
+
+TEST(ImapConnectionTest, AServerWithoutMoveIsNamedOnlyWhenAMoveToFolderIsSet) {
+  const std::string user = "mbox09";
+  tm::Clear(user);
+  tm::Clear(user, "Archive");
+  tm::Mail newest;
+  newest.from = "Luis Proveedor <luis@example.org>";
+  tm::Append(user, {tm::Build(newest)});
+  const char* const kNoMove = "El servidor IMAP no permite mover a otra carpeta";
+  struct Case {
+    const char* label;
+    const char* folder;
+    const char* move_to;
+    std::vector<std::string> texts;
+  };
+  const std::vector<Case> cases = {
+      {"messages, a move-to folder",
+       "INBOX",
+       "Archive",
+       {"1 mensajes en el servidor, último mensaje de luis@example.org, 1 mensajes sin leer", kNoMove}},
+      {"empty folder, a move-to folder", "Archive", "Archive", {"Connection Ok, Mailbox is empty", kNoMove}},
+      {"no move-to folder",
+       "INBOX",
+       "",
+       {"1 mensajes en el servidor, último mensaje de luis@example.org, 1 mensajes sin leer"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    Account account(user, "nomove_port");
+    account.cfg.folder = c.folder;
+    account.cfg.move_to_folder = c.move_to;
+    std::vector<std::string> texts;
+    for (const qmk_imap_test_box& box : account.Run()) {
+      EXPECT_EQ(box.caption, "Información IMAP");
+      texts.push_back(box.text);
+    }
+    EXPECT_EQ(texts, c.texts);
+  }
+  EXPECT_EQ(tm::Count(user).unseen, 1u);
 }
 
 TEST(ImapConnectionTest, AFailedStepShowsItsKindCodeAndTheServersReplyButNeverThePassword) {

@@ -8,7 +8,7 @@
 #include "qmk_indexview_watchdog.h"
 #include "qmk_indexview_widgets.h"
 #include "qmk_side_panel.h"
-#include "qmv_xdblinksform.h"
+#include "qmk_dblinks_panel.h"
 #include "varn_batch_docs_thumb_big.h"
 #include "varn_inputform.h"
 

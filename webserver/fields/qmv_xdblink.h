@@ -26,11 +26,12 @@ struct qmv_xdblink_roles {
 
 // A condition of a lookup, modify or delete: the column equals the value; `never` marks the
 // entity condition that no row can meet (an entity id that is not a whole number against an
-// integer column).
+// integer column); `entity` the batch's entity, which alone selects no record.
 struct qmv_xdblink_condition {
   std::string column;
   OutsideValue value;
   bool never = false;
+  bool entity = false;
 };
 
 class qmv_xdblink {

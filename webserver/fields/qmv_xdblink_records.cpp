@@ -3,6 +3,16 @@
 #include <core/db/OutsideDb.h>
 #include <core/db/qmk_db.h>
 
+namespace {
+
+void RefuseWithoutKey(const std::vector<qmv_xdblink_condition>& conditions) {
+  for (const qmv_xdblink_condition& condition : conditions)
+    if (!condition.entity) return;
+  throw OutsideDbError("varn", "No key value selects the record");
+}
+
+}  // namespace
+
 qmv_xdblink_records::qmv_xdblink_records(OutsideDb& db, const qmv_xdblink& link) : db_(db), link_(link) {}
 
 std::string qmv_xdblink_records::TableReference() const {
@@ -19,12 +29,12 @@ qmv_xdblink_condition qmv_xdblink_records::EntityCondition(const std::string& en
   const std::string& column = link_.entity_column();
   const int type = qmk_db::GetFieldType(db_, link_.link().table, column, link_.link().schema);
   std::optional<OutsideValue> value = qmv_xdblink_entity_value(type, entity_id);
-  return {column, value ? *value : OutsideValue::Null(), !value};
+  return {column, value ? *value : OutsideValue::Null(), !value, true};
 }
 
 std::string qmv_xdblink_records::Where(const std::vector<qmv_xdblink_condition>& conditions,
                                        std::vector<OutsideValue>& values) {
-  if (conditions.empty()) throw OutsideDbError("varn", "No key value selects the record");
+  RefuseWithoutKey(conditions);
   std::string where;
   for (const qmv_xdblink_condition& condition : conditions) {
     where += where.empty() ? " WHERE " : " AND ";
@@ -61,7 +71,7 @@ long long qmv_xdblink_records::Insert(const std::vector<std::pair<std::string, O
 
 long long qmv_xdblink_records::Update(const std::vector<std::pair<std::string, OutsideValue>>& assignments,
                                       const std::vector<qmv_xdblink_condition>& conditions) {
-  if (conditions.empty()) throw OutsideDbError("varn", "No key value selects the record");
+  RefuseWithoutKey(conditions);
   if (assignments.empty()) return 0;
   std::string set;
   std::vector<OutsideValue> values;

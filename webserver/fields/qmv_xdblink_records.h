@@ -2,8 +2,9 @@
 // The statements of a database link on its outside database: the lookup of the record that a
 // document's keys select, and the insert, update and delete of the record operations. Every
 // identifier comes from the link's configuration, is checked against the table's columns and
-// quoted; every value is bound. A modify or delete without any condition is refused before a
-// statement is built. Failures throw OutsideDbError.
+// quoted; every value is bound. A lookup, modify or delete without a key value is refused
+// before a statement is built (the batch's entity alone is no key: it would reach every record
+// of the entity). Failures throw OutsideDbError.
 
 #include "qmv_xdblink.h"
 
@@ -36,7 +37,7 @@ class qmv_xdblink_records {
  private:
   // The quoted stored name of a column of the link's table; throws for an unknown one.
   std::string Column(const std::string& name);
-  // " WHERE …" with the values added to `values`; throws when there is no condition.
+  // " WHERE …" with the values added to `values`; throws when no key value is among them.
   std::string Where(const std::vector<qmv_xdblink_condition>& conditions, std::vector<OutsideValue>& values);
   static std::string Parameter(size_t index) { return ":p" + std::to_string(index); }
 

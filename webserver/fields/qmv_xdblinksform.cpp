@@ -135,6 +135,8 @@ int qmv_xdblinksform::set_current(const std::string& link, webui::WWidget* view,
       config = panel.ConfigOf(link);
       all_keys = found->AllKeysText(*doc_item);
       std::vector<qmv_xdblink_condition> conditions = found->KeyConditions(*doc_item, key_parts);
+      // The entity alone selects no record: it is no key of one.
+      if (conditions.empty()) throw OutsideDbError("varn", "No key value selects the record");
       qmv_xdblink_records records(*db, *found);
       const std::string& entity = batch->GetBatchEntityID();
       if (!found->entity_column().empty() && !entity.empty()) {
@@ -241,6 +243,8 @@ void qmv_xdblinksform::ShowNoRecord(const std::string& error_text, const std::st
   add->setObjectName("xdb_add");
   if (!allow_add) {
     add->disable();
+    add->addStyleClass("text-muted");
+    add->setAttributeValue("aria-disabled", "true");
     return;
   }
   const std::string link = link_name;

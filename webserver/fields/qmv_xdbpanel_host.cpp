@@ -2,7 +2,9 @@
 
 #include <core/db/OutsideDb.h>
 #include <core/log/CNFLogAv.h>
+#include <common/CSettingsFile.h>
 #include <platform/CPluginLoader.h>
+#include <platform/PluginRegistryKeys.h>
 
 namespace {
 
@@ -45,4 +47,11 @@ const CdbLookupConfig* qmv_xdbpanel_host::EntryOf(const std::string& link) const
 CdbLookupConfig qmv_xdbpanel_host::ConfigOf(const std::string& link) const {
   const CdbLookupConfig* entry = EntryOf(link);
   return entry ? *entry : CdbLookupConfig();
+}
+
+bool qmv_xdbpanel_host::Register(const std::string& settings_file, const std::string& library_path) {
+  return CSettingsFile(settings_file).Update([&](CSettingsFile& file) {
+    file.SetValue(platform::ProgIdClassKey(kXdbPanelProgId), "", {REG_SZ, std::string("{") + CLSID_XdbPanel + "}"});
+    file.SetValue(platform::InprocServerKey(CLSID_XdbPanel), "", {REG_SZ, library_path});
+  });
 }

@@ -26,6 +26,10 @@ class qmv_xdbpanel_host {
   // The link's settings: the component's entry, else the defaults. Throws OutsideDbError when
   // the component fails.
   CdbLookupConfig ConfigOf(const std::string& link) const;
+  // Registers the component's library under its programmatic identifier in a settings file
+  // (the installation's registration); false when the file cannot be written.
+  static bool Register(const std::string& settings_file, const std::string& library_path);
+
   // The link's entry, or null without component or entry.
   const CdbLookupConfig* EntryOf(const std::string& link) const;
 

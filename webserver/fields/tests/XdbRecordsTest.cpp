@@ -167,6 +167,10 @@ TEST_P(XdbRecordsTest, NoConditionNeverTouchesTheWholeTable) {
   EXPECT_THROW(records.Update({{"Notas", OutsideValue::Text("todo")}}, Keys("", "")), OutsideDbError);
   EXPECT_THROW(records.Delete(Keys("", "")), OutsideDbError);
   EXPECT_THROW(records.Lookup(Keys("", "")), OutsideDbError);
+  // The entity alone would reach every record of entity 7.
+  EXPECT_THROW(records.Update({{"Notas", OutsideValue::Text("todo")}}, Keys("", "7")), OutsideDbError);
+  EXPECT_THROW(records.Delete(Keys("", "7")), OutsideDbError);
+  EXPECT_THROW(records.Lookup(Keys("", "7")), OutsideDbError);
   EXPECT_EQ(Count(""), 4);
   EXPECT_EQ(Count(" WHERE Notas = 'todo'"), 0);
 }

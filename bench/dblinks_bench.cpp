@@ -94,9 +94,10 @@ void Measure(const char* engine, const std::string& folder, const std::string& d
     std::string ignored;
     columns = OutsideDb::Open(dsn, ignored)->Select(select, key, 1).at(0).values.size();
   });
-  std::printf("%-11s form lookup and drawing %8.3f ms (%zu bytes of HTML)  bare SOCI select %8.3f ms, "
-              "with its connection %8.3f ms  (%zu columns, %d rows)\n",
-              engine, form_ms, html, bare_ms, bare_open_ms, columns, kRows);
+  std::printf(
+      "%-11s form lookup and drawing %8.3f ms (%zu bytes of HTML)  bare SOCI select %8.3f ms, "
+      "with its connection %8.3f ms  (%zu columns, %d rows)\n",
+      engine, form_ms, html, bare_ms, bare_open_ms, columns, kRows);
 }
 
 }  // namespace

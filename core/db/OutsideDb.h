@@ -73,8 +73,7 @@ class OutsideDb {
   // unknown table. Read once per table reference and kept for the connection's life.
   const std::vector<OutsideColumn>& Columns(const std::string& schema, const std::string& table);
   // The column of the table whose name is `name` (exactly, else ignoring case); nullopt for none.
-  std::optional<OutsideColumn> FindColumn(const std::string& schema, const std::string& table,
-                                          const std::string& name);
+  std::optional<OutsideColumn> FindColumn(const std::string& schema, const std::string& table, const std::string& name);
 
   // The rows of a query (at most `limit`, 0 for all) with the values bound in order to its
   // parameters (":p0", ":p1", …).

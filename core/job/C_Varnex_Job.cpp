@@ -507,10 +507,12 @@ void C_Varnex_Job::ReadConfig() {
   ReadUserButtons(root.child("actions"));
   db_links.clear();
   for (pugi::xml_node l : root.child("dblinks").children("dblink")) {
-    DbLink link{l.attribute("name").value(), l.child_value(), l.attribute("connection").value(),
-                l.attribute("schema").value(), l.attribute("table").value(), {}};
+    DbLink link{l.attribute("name").value(),       l.child_value(),
+                l.attribute("connection").value(), l.attribute("schema").value(),
+                l.attribute("table").value(),      {}};
     for (pugi::xml_node e : l.children("extra"))
-      link.extra_fields.push_back({e.attribute("name").value(), e.attribute("role").value(), e.attribute("column").value()});
+      link.extra_fields.push_back(
+          {e.attribute("name").value(), e.attribute("role").value(), e.attribute("column").value()});
     db_links.push_back(std::move(link));
   }
   ReadTriggerList(root.child("triggers"), triggers);

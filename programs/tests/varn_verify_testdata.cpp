@@ -56,12 +56,12 @@
 #include <core/job/varn_user_field_info.h>
 #include <core/users/qmv_user.h>
 
+#include "XdbLinksFixture.h"
 #include "areas_testdata.h"
 #include "canvas_testdata.h"
 #include "finishing_testdata.h"
 #include "itag_testdata.h"
 #include "masterkey_testdata.h"
-#include "XdbLinksFixture.h"
 #include "processed_testdata.h"
 
 #include <TestClient.h>

@@ -79,10 +79,11 @@ std::unique_ptr<webui::WContainerWidget> qmv_xdblinksform::create_view() {
 }
 
 std::optional<qmv_xdblinksform::OpenedLink> qmv_xdblinksform::OpenLink(C_Varnex_Batch* on_batch,
-                                                                        const std::string& link, size_t from,
-                                                                        bool (*wanted)(const std::string&)) {
+                                                                       const std::string& link, size_t from,
+                                                                       bool (*wanted)(const std::string&)) {
   const C_Varnex_Job& job = *on_batch->GetJob();
-  for (auto found = qmv_xdblink::Find(job, link, from); found; found = qmv_xdblink::Find(job, link, found->index() + 1)) {
+  for (auto found = qmv_xdblink::Find(job, link, from); found;
+       found = qmv_xdblink::Find(job, link, found->index() + 1)) {
     if (found->link().connection.empty() || found->link().table.empty()) return std::nullopt;
     if (found->FieldsWhere(wanted).empty()) continue;
     varn_client& client = job.client();
@@ -193,8 +194,8 @@ void qmv_xdblinksform::AddRow(int r, const std::string& column, const std::strin
     auto* list = holder->addNew<webui::WComboBox>();
     std::string shown;
     int more = 0;
-    for (const auto& [item, alias] :
-         varn_lists(&batch->GetJob()->client()).get_list_values(batch->GetJob(), settings.list_name, "", 0, shown, more, 1))
+    for (const auto& [item, alias] : varn_lists(&batch->GetJob()->client())
+                                         .get_list_values(batch->GetJob(), settings.list_name, "", 0, shown, more, 1))
       list->addItem(item);
     list->setCurrentIndex(list->findText(value));
     editor = list;
@@ -226,8 +227,9 @@ void qmv_xdblinksform::ShowNoRecord(const std::string& error_text, const std::st
                                     int first_row) {
   std::string message = error_text;
   if (message.empty())
-    message = key_text.empty() ? qmv_xdblinksform_format(Loc("No hay resultado para %s"), {link_name})
-                               : qmv_xdblinksform_format(Loc("No hay resultado para %s") + "(%s)", {link_name, key_text});
+    message = key_text.empty()
+                  ? qmv_xdblinksform_format(Loc("No hay resultado para %s"), {link_name})
+                  : qmv_xdblinksform_format(Loc("No hay resultado para %s") + "(%s)", {link_name, key_text});
   table->setWidth(webui::WLength(kWidth));
   webui::WTableCell* cell = table->elementAt(first_row, 0);
   auto* text = cell->addNew<webui::WText>(message, webui::TextFormat::Plain);
@@ -263,7 +265,7 @@ void qmv_xdblinksform::ShowDatabaseError(const OutsideDbError& error) {
   cell->setWidth(webui::WLength(100, webui::LengthUnit::Percentage));
   auto* text = cell->addNew<webui::WText>(
       Loc("Database error") + qmv_xdblinksform_format(": (%s)", {qmv_xdblinksform_format(
-                                                                     "[%s] %s", {error.source(), error.description()})}),
+                                                                    "[%s] %s", {error.source(), error.description()})}),
       webui::TextFormat::Plain);
   text->setObjectName("xdb_error");
 }

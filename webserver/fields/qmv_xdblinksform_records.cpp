@@ -84,7 +84,8 @@ void qmv_xdblinksform::handle_update() {
 void qmv_xdblinksform::handle_delete() {
   CNFLogAv log(kProgram, "qmv_xdblinksform::handle_delete");
   if (webui::WMessageBox::show(Loc("Acción"), Loc("¿Está seguro?"),
-                               webui::StandardButton::Yes | webui::StandardButton::Cancel) != webui::StandardButton::Yes)
+                               webui::StandardButton::Yes | webui::StandardButton::Cancel) !=
+      webui::StandardButton::Yes)
     return;
   DeleteRecord(doc_item, page_item, link_name, view_widget, batch);
 }
@@ -168,8 +169,8 @@ void qmv_xdblinksform::UpdateCurrent(varn_item* document, C_Varnex_Batch* on_bat
   Activation();
 }
 
-void qmv_xdblinksform::DeleteRecord(varn_item* document, varn_item* page, const std::string& link,
-                                    webui::WWidget* view, C_Varnex_Batch* on_batch) {
+void qmv_xdblinksform::DeleteRecord(varn_item* document, varn_item* page, const std::string& link, webui::WWidget* view,
+                                    C_Varnex_Batch* on_batch) {
   CNFLogAv log(kProgram, "qmv_xdblinksform::DeleteRecord");
   if (!on_batch || !document) return;
   try {

@@ -1,8 +1,8 @@
 #include "qmv_xdbpanel_host.h"
 
+#include <common/CSettingsFile.h>
 #include <core/db/OutsideDb.h>
 #include <core/log/CNFLogAv.h>
-#include <common/CSettingsFile.h>
 #include <platform/CPluginLoader.h>
 #include <platform/PluginRegistryKeys.h>
 

@@ -16,8 +16,8 @@ Factory& factory() {
 
 }  // namespace
 
-int qmk_dblinks_panel::set_current(const std::string& link, webui::WWidget*, C_Varnex_Batch* batch,
-                                   varn_item* document, varn_item* page) {
+int qmk_dblinks_panel::set_current(const std::string& link, webui::WWidget*, C_Varnex_Batch* batch, varn_item* document,
+                                   varn_item* page) {
   Remember(batch, document, page, link);
   return 1;
 }

@@ -101,7 +101,8 @@ void FieldsTestScreen::BuildLinksForm(webui::WVBoxLayout* layout) {
 
 void FieldsTestScreen::ShowLink() {
   varn_item* document = links_batch_->GetFS().get_item(link_document_);
-  links_form_->set_current(link_, links_view_, links_batch_.get(), document, document ? document->get_item(0) : nullptr);
+  links_form_->set_current(link_, links_view_, links_batch_.get(), document,
+                           document ? document->get_item(0) : nullptr);
   result_->setText("shown " + link_ + " " + std::to_string(link_document_ + 1));
 }
 

@@ -21,7 +21,7 @@ class qmv_xdblinksform;
 namespace webui {
 class WText;
 class WWidget;
-}
+}  // namespace webui
 
 class FieldsTestScreen : public qmk_screen {
  public:

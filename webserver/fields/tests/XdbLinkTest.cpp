@@ -15,10 +15,10 @@ TEST(XdbLinkTest, RolesTable) {
   struct Case {
     const char* role;
     bool key, locked, inserted;
-  } cases[] = {{"UpdateKey", true, true, true},           {"LookupKey", true, true, true},
-               {"LookupKey/Map", true, true, true},       {"LookupKey/MapUpdate", true, false, true},
-               {"MapField", false, false, true},          {"", false, false, false},
-               {"lookupkey", false, false, false},        {"Otro", false, false, false}};
+  } cases[] = {{"UpdateKey", true, true, true},     {"LookupKey", true, true, true},
+               {"LookupKey/Map", true, true, true}, {"LookupKey/MapUpdate", true, false, true},
+               {"MapField", false, false, true},    {"", false, false, false},
+               {"lookupkey", false, false, false},  {"Otro", false, false, false}};
   for (const Case& c : cases) {
     EXPECT_EQ(qmv_xdblink_roles::IsKey(c.role), c.key) << c.role;
     EXPECT_EQ(qmv_xdblink_roles::IsLocked(c.role), c.locked) << c.role;
@@ -95,7 +95,8 @@ TEST_F(XdbLinkJobTest, KeyFieldsRolesAndEntityPerLink) {
   ASSERT_TRUE(first);
   EXPECT_EQ(first->index(), 0u);
   EXPECT_EQ(Names(first->key_fields()), (std::vector<std::string>{"NIF", "Nombre"}));
-  EXPECT_EQ(Names(first->FieldsWhere(&qmv_xdblink_roles::IsInserted)), (std::vector<std::string>{"NIF", "Nombre", "Ciudad"}));
+  EXPECT_EQ(Names(first->FieldsWhere(&qmv_xdblink_roles::IsInserted)),
+            (std::vector<std::string>{"NIF", "Nombre", "Ciudad"}));
   EXPECT_EQ(first->entity_column(), "Entity");
   EXPECT_EQ(first->RoleOfColumn("Nombre_Completo", true), "LookupKey/MapUpdate");
   EXPECT_EQ(first->RoleOfColumn("Entity", true), "LookupKey");

@@ -109,8 +109,8 @@ int CreateBatch(varn_client& client) {
     document->set_FieldValue("NIF", nif, 0);
     document->set_FieldValue("Ciudad", city, 0);
     document->set_FieldValue("Codigo", code, 0);
-    const std::string page = WritePage(client.folders().temp_folder + "/xdb", ++number,
-                                       std::string("BARCELONA ") + nif);
+    const std::string page =
+        WritePage(client.folders().temp_folder + "/xdb", ++number, std::string("BARCELONA ") + nif);
     if (batch.AddElementToJob(0, page, "") != 1) return 0;
   }
   return batch.Save("") && batch.db_sync_batch();

@@ -189,7 +189,8 @@ TEST_P(XdbRecordsTest, UnknownIdentifiersAndRejectedStatements) {
   EXPECT_EQ(Count(" WHERE Notas = 'x'"), 1);
   // The database refuses a duplicate key: its message comes without the statement.
   try {
-    records.Insert({{"NIF", OutsideValue::Text("B1")}, {"Entity", OutsideValue::Text("7")},
+    records.Insert({{"NIF", OutsideValue::Text("B1")},
+                    {"Entity", OutsideValue::Text("7")},
                     {"Ciudad", OutsideValue::Text("Madrid")}});
     ADD_FAILURE() << "a duplicate was added";
   } catch (const OutsideDbError& e) {

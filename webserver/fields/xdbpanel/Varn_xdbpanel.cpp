@@ -10,9 +10,9 @@ namespace {
 class Varn_xdbpanelModule : public platform::CPluginModule {
  public:
   Varn_xdbpanelModule()
-      : CPluginModule({{CLSID_XdbPanel, "Cvarn_xdbPanel Class", "Both", &platform::CreateObject<CXdbPanel>,
-                        kXdbPanelProgId}},
-                      {LIBID_Varn_xdbpanelLib, "Varn_xdbpanelLib", "1.0", 0x409, {{IID_IXdbPanel, "IXdbPanel"}}}) {}
+      : CPluginModule(
+            {{CLSID_XdbPanel, "Cvarn_xdbPanel Class", "Both", &platform::CreateObject<CXdbPanel>, kXdbPanelProgId}},
+            {LIBID_Varn_xdbpanelLib, "Varn_xdbpanelLib", "1.0", 0x409, {{IID_IXdbPanel, "IXdbPanel"}}}) {}
 };
 
 }  // namespace

@@ -14,6 +14,8 @@ DEB_PACKAGES=(
   libssl-dev openssl libcurl4-openssl-dev
   # database
   libsoci-dev libsqlite3-dev sqlite3 libpq-dev postgresql
+  # outside databases of the database links through unixODBC (PostgreSQL's driver for the tests)
+  unixodbc odbc-postgresql
   # formats and text
   nlohmann-json3-dev libpugixml-dev libpcre2-dev zlib1g-dev libminizip-dev libfreexl-dev
   # images, OCR, PDF

@@ -638,6 +638,15 @@ int C_Varnex_Batch::UserFields_Rebuild(varn_item* document, const varn_user_fiel
   return Validate_Item(document, field->GetName(), 0, 0, 0);
 }
 
+int C_Varnex_Batch::ResetDocLookups(varn_item* document) {
+  if (!document || fs_.find_item_parent(document, 0) != document) return 0;
+  document->delete_Field("sysval_lookup_hash_d");
+  document->delete_Field("sysval_lookup_hash_r");
+  for (auto field = document->fields.begin(); field != document->fields.end();)
+    field = field->first.rfind("sysval_lk_err_", 0) == 0 ? document->fields.erase(field) : std::next(field);
+  return 1;
+}
+
 int C_Varnex_Batch::ResetZaredoruduResult(varn_item* document, varn_item* page, const varn_user_field_info& field,
                                           const std::string& trigger, bool clear_value) {
   if (!document || fs_.find_item_parent(document, 0) != document) return 0;

@@ -144,6 +144,10 @@ class C_Varnex_Batch {
   // by the field); on the document the field's "sysval_txt_", "sysval_lk_err_", "sysval_",
   // "sysval_dbLookupField_", "sysval_dbKeyvalField_", "sysval_dbKeyvalType_" and the lookup
   // hashes; with `clear_value` also the value. Then the field's status and marks follow.
+  // Forgets the document's lookup checks ("sysval_lookup_hash_d", "sysval_lookup_hash_r" and
+  // every "sysval_lk_err_" mark), so that its next validation checks its lookups again.
+  // Nonzero for a document of this batch.
+  int ResetDocLookups(varn_item* document);
   int ResetZaredoruduResult(varn_item* document, varn_item* page, const varn_user_field_info& field,
                             const std::string& trigger, bool clear_value);
   // The Zaredor-Udu table that holds the field's patterns for the page or document (the

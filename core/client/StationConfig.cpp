@@ -89,6 +89,19 @@ DbSettings ReadDatabase(const pugi::xml_node& station, const std::string& data_f
   return settings;
 }
 
+std::vector<OutsideDbConnection> ReadOutsideConnections(const pugi::xml_node& station, const std::string& data_folder) {
+  std::vector<OutsideDbConnection> connections;
+  for (pugi::xml_node node : station.child("dbconnections").children("connection")) {
+    OutsideDbConnection connection{RequiredText(node, "name"), "", RequiredText(node, "connection")};
+    connection.engine = OneOf<std::string>(node, "engine", "sqlite",
+                                           {{"sqlite", "sqlite"}, {"postgresql", "postgresql"}, {"odbc", "odbc"}});
+    if (connection.engine == "sqlite" && connection.connection.front() != '/')
+      connection.connection = data_folder + "/" + connection.connection;
+    connections.push_back(std::move(connection));
+  }
+  return connections;
+}
+
 StationFolders ReadFolders(const pugi::xml_node& station) {
   pugi::xml_node node = station.child("folders");
   StationFolders folders;
@@ -274,6 +287,7 @@ std::optional<StationConfig> StationConfig::LoadFile(const std::string& path, st
     config.mail = ReadMail(station);
     config.ocr = ReadOcr(station);
     config.globals = ReadGlobals(station);
+    config.outside_connections = ReadOutsideConnections(station, config.folders.data);
     config.mail_import.ca_file = Text(station.child("mail_import"), "ca_file");
     config.mail_import.html_converter = Text(station.child("mail_import"), "html_converter");
     config.pdf_render.ghostscript = Text(station.child("pdf_import"), "ghostscript");

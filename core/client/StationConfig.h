@@ -48,6 +48,16 @@ struct PdfRenderSettings {
   std::string ghostscript;
 };
 
+// A named connection to an outside database that the jobs' database links use: its engine
+// ("sqlite", "postgresql" or "odbc") and its connection text (an SQLite file, relative to the
+// data folder; a libpq connection string; a unixODBC data source or driver string). The text
+// may hold a password: it is never logged or shown.
+struct OutsideDbConnection {
+  std::string name;
+  std::string engine;
+  std::string connection;
+};
+
 struct StationFolders {
   std::string data;
   std::string jobs;
@@ -98,6 +108,8 @@ class StationConfig {
   std::vector<std::pair<std::string, std::string>> globals;
   MailImportSettings mail_import;
   PdfRenderSettings pdf_render;
+  // "<dbconnections><connection name=… engine=… connection=…/></dbconnections>", in file order.
+  std::vector<OutsideDbConnection> outside_connections;
   // The outside document transfer server has no counterpart here.
   bool dts_enabled() const { return false; }
 };

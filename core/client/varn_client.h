@@ -25,6 +25,7 @@ class CScripter;
 class DbConnection;
 class DbPool;
 class IVarn_outmod;
+class OutsideDb;
 class ScriptBatch;
 class ScriptDocument;
 class TranslationTable;
@@ -234,6 +235,20 @@ class varn_client {
   short thumbnails_size_ = 100;
   bool progress_canceled_ = false;
   int working_ = 0;
+
+  // ---- Outside databases of the jobs' database links (docs/core.md) ----
+ public:
+  // The connection text of the station's outside connection `name`: "<engine>:<connection>",
+  // or "" when the station has none of that name. It may hold a password: never show it.
+  std::string GetDBDSN(const std::string& name) const;
+  // Opens the outside database of a connection text; null when it cannot be opened (the reason
+  // in the trace). User and password, when given, are added to the text for the engine.
+  std::unique_ptr<OutsideDb> OpenAdoDBConnection(const std::string& dsn, const std::string& user,
+                                                 const std::string& password);
+  // Closes an outside connection (null is allowed).
+  void CloseAdoDBConnection(std::unique_ptr<OutsideDb>& connection);
+  // An identifier (table, schema or column) quoted for the connection's engine.
+  std::string sqli(const OutsideDb& connection, const std::string& identifier) const;
 
   // ---- Jobs and batches ----
  public:

@@ -73,6 +73,10 @@ class varn_patterns_man {
                   const std::string& language, const std::string& user_value1, const std::string& user_value2,
                   const std::string& user_value3, int key_type, int priority, int hits, int misses, double score_min,
                   double weight, int locked);
+  // Imports one value into the pattern table named by a field's pattern-list setting, as a
+  // pattern whose text and value are the value (nothing when either is empty or the table
+  // already holds it). Nonzero when the table holds the value afterwards.
+  int import_single_item(const std::string& pattern_list, const std::string& value);
   // Above 0 when a table of that name exists, 0 when not, below 0 on error.
   int exist_pattern_List(const std::string& name);
   // Creates the table; nonzero on success (refused for a blank or existing name).

@@ -236,3 +236,9 @@ std::vector<std::string> varn_patterns_man::get_patterns_list(int /*flag*/) {
   });
   return names;
 }
+
+int varn_patterns_man::import_single_item(const std::string& pattern_list, const std::string& value) {
+  if (pattern_list.empty() || value.empty() || exist_pattern_List(pattern_list) <= 0) return 0;
+  return add_pattern(-1, 0, pattern_list, value, "", value, "fuz:0", "", "", "", "", "", "", "", "", "", "", "", "", "",
+                     "", 0, 0, 0, 0, 0, 0, 0) >= 0;
+}

@@ -1,5 +1,7 @@
 #include "qmk_db.h"
 
+#include "OutsideDb.h"
+
 #include "DbCatalog.h"
 #include "DbConnection.h"
 #include "DbTime.h"
@@ -76,3 +78,9 @@ int qmk_db::rs_get_table_field_value(const std::string& table, const std::string
 }
 
 std::string qmk_db::db_date_tostring(varn_client& /*client*/, const std::tm& date) { return FormatDbTime(date); }
+
+int qmk_db::GetFieldType(OutsideDb& connection, const std::string& table, const std::string& column,
+                         const std::string& schema) {
+  std::optional<OutsideColumn> found = connection.FindColumn(schema, table, column);
+  return found ? found->type : 0;
+}

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+class OutsideDb;
 class qmk_recordset;
 class varn_client;
 
@@ -41,6 +42,12 @@ class qmk_db {
   // `field` of the first row whose `key_field` equals `key`; nonzero when found.
   int rs_get_table_field_value(const std::string& table, const std::string& field, const std::string& key_field,
                                const std::string& key, std::string& value);
+
+  // The ADO type code of a column of an outside table (3 integer, 131 numeric, 202 text, 135
+  // date-time, 200 any other) as the outside catalogue reports it; 0 for an unknown column.
+  // Throws OutsideDbError when the table cannot be read.
+  static int GetFieldType(OutsideDb& connection, const std::string& table, const std::string& column,
+                          const std::string& schema);
 
  private:
   DbLease lease_;

@@ -413,6 +413,11 @@ void C_Varnex_Job::WriteFieldList(pugi::xml_node list) const {
     f.append_attribute("display") = field->display_name.c_str();
     f.append_attribute("description") = field->description.c_str();
     WriteXmlFields(f, "p", field->properties);
+    for (const auto& [role, column] : field->dblink_roles) {
+      pugi::xml_node pair = f.append_child("dblink");
+      pair.append_attribute("role") = role.c_str();
+      pair.append_attribute("column") = column.c_str();
+    }
   }
 }
 
@@ -433,7 +438,16 @@ void C_Varnex_Job::WriteActionsAndLinks(pugi::xml_node root) const {
   for (const auto& link : db_links) {
     pugi::xml_node l = links.append_child("dblink");
     l.append_attribute("name") = link.name.c_str();
+    l.append_attribute("connection") = link.connection.c_str();
+    l.append_attribute("schema") = link.schema.c_str();
+    l.append_attribute("table") = link.table.c_str();
     l.text() = link.target.c_str();
+    for (const DbLinkField& extra : link.extra_fields) {
+      pugi::xml_node e = l.append_child("extra");
+      e.append_attribute("name") = extra.name.c_str();
+      e.append_attribute("role") = extra.role.c_str();
+      e.append_attribute("column") = extra.column.c_str();
+    }
   }
 }
 
@@ -484,14 +498,23 @@ void C_Varnex_Job::ReadConfig() {
     field->display_name = f.attribute("display").value();
     field->description = f.attribute("description").value();
     ReadXmlFields(f, "p", field->properties);
+    for (pugi::xml_node pair : f.children("dblink"))
+      field->dblink_roles.emplace_back(pair.attribute("role").value(), pair.attribute("column").value());
   }
   converters = ReadModules(root, "converters");
   output_modules = ReadModules(root, "outputs");
   job_modules = ReadJobModules(root);
   ReadUserButtons(root.child("actions"));
   db_links.clear();
-  for (pugi::xml_node l : root.child("dblinks").children("dblink"))
-    db_links.push_back({l.attribute("name").value(), l.text().get()});
+  for (pugi::xml_node l : root.child("dblinks").children("dblink")) {
+    DbLink link{l.attribute("name").value(),       l.child_value(),
+                l.attribute("connection").value(), l.attribute("schema").value(),
+                l.attribute("table").value(),      {}};
+    for (pugi::xml_node e : l.children("extra"))
+      link.extra_fields.push_back(
+          {e.attribute("name").value(), e.attribute("role").value(), e.attribute("column").value()});
+    db_links.push_back(std::move(link));
+  }
   ReadTriggerList(root.child("triggers"), triggers);
   for (const auto& trigger : triggers)
     if (trigger->trigger_id.empty()) trigger->trigger_id = NewGuidString();

@@ -39,9 +39,18 @@ class C_Varnex_Job {
     std::string config;
     std::string active = "true";
   };
-  // A database link of the job: its name and the outside table it fills.
+  // A column of a database link's table that belongs to no index field: a name ("batch_entity"
+  // is the batch's entity), the role it plays and the column.
+  struct DbLinkField {
+    std::string name, role, column;
+  };
+  // A database link of the job: its name, the station connection it uses, the outside table
+  // (with its schema, may be empty) and its extra columns; `target` is a free description kept
+  // as written. Each index field says its role in link i by its (role, column) pair i.
   struct DbLink {
     std::string name, target;
+    std::string connection, schema, table;
+    std::vector<DbLinkField> extra_fields;
   };
 
   // The configuration file of a job folder.

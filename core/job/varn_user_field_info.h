@@ -4,6 +4,8 @@
 
 #include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 class varn_user_field_info {
  public:
@@ -62,6 +64,9 @@ class varn_user_field_info {
   // Capture and form properties: "capture_mode", "validation_regexp", "date_format",
   // "webgroup", "webgroup_heading", "xsd_path", "script_valuechanged", … (docs/core.md).
   std::map<std::string, std::string> properties;
+  // The field's (role, column) pair for each database link of the job, by the link's index;
+  // a field with fewer pairs takes no part in the later links.
+  std::vector<std::pair<std::string, std::string>> dblink_roles;
 };
 
 // The name of a field type code ("Alfanumérico" for text and any code without a name of its

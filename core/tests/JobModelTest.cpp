@@ -38,6 +38,8 @@ TEST_P(JobModelTest, ConfigurationRoundTripsByEveryKey) {
   job.user_buttons_script = "buttons[1].visible = true";
   job.settings["input_base_name"] = "Lote";
   job.db_links.push_back({"Proveedores", "erp.proveedores"});
+  job.db_links.push_back({"Clientes", "", "erp", "ventas", "clientes", {{"batch_entity", "LookupKey", "Entity"}}});
+  job.GetUserField(0)->dblink_roles = {{"", ""}, {"LookupKey", "Nif"}};
   job.AddTrigger("CIF")->trigger_action = "createfieldposlink";
   C_Varnex_Shared_OCR_Trigger* owned_trigger = job.AddTrigger("TOTAL");
   owned_trigger->trigger_doctype_owned = 1;
@@ -80,8 +82,15 @@ TEST_P(JobModelTest, ConfigurationRoundTripsByEveryKey) {
     auto of_other = loaded.GetTriggersVector(&other_type, nullptr, owned);
     ASSERT_EQ(of_other.size(), 1u);
     EXPECT_EQ(of_other[0]->trigger_action, "createfieldposlink");
-    ASSERT_EQ(loaded.db_links.size(), 1u);
+    ASSERT_EQ(loaded.db_links.size(), 2u);
     EXPECT_EQ(loaded.db_links[0].target, "erp.proveedores");
+    const C_Varnex_Job::DbLink& link = loaded.db_links[1];
+    EXPECT_EQ(link.connection + "|" + link.schema + "|" + link.table, "erp|ventas|clientes");
+    ASSERT_EQ(link.extra_fields.size(), 1u);
+    EXPECT_EQ(link.extra_fields[0].name + "|" + link.extra_fields[0].role + "|" + link.extra_fields[0].column,
+              "batch_entity|LookupKey|Entity");
+    EXPECT_EQ(loaded.GetUserField(0)->dblink_roles,
+              (std::vector<std::pair<std::string, std::string>>{{"", ""}, {"LookupKey", "Nif"}}));
   }
   C_Varnex_Job missing(*client_, 0);
   EXPECT_FALSE(missing.Load("Otro", "", 0, 0));

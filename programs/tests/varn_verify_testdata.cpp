@@ -10,6 +10,7 @@
 //   varn_verify_testdata --canvas USER PASSWORD
 // makes the same job and user and the page canvas's batch "LIENZO" (see canvas_testdata.h).
 //   varn_verify_testdata --masterkeys USER PASSWORD [USER_TYPE]
+//   varn_verify_testdata --dblinks USER PASSWORD [USER_TYPE]  (the database links' fixture)
 //   varn_verify_testdata --itags USER PASSWORD [USER_TYPE]
 // makes the job "Claves" with its master keys, USER with a role on it and the batch "MK001"
 // (see masterkey_testdata.h); prints "Claves\MK001".
@@ -55,6 +56,7 @@
 #include <core/job/varn_user_field_info.h>
 #include <core/users/qmv_user.h>
 
+#include "XdbLinksFixture.h"
 #include "areas_testdata.h"
 #include "canvas_testdata.h"
 #include "finishing_testdata.h"
@@ -339,6 +341,16 @@ int MasterKeyData(const std::vector<std::string>& args) {
   return FixtureData(args, "--masterkeys", EnsureMasterKeyJob, EnsureMasterKeyBatch, kMasterKeyJob, kMasterKeyBatch);
 }
 
+bool EnsureLinksJob(varn_client& client, C_Varnex_Job& job) {
+  return XdbLinksFixture::Create(client, VARN_XDBPANEL_LIBRARY) && job.Load(XdbLinksFixture::kJob, "", 0, 0);
+}
+
+bool LinksBatchMade(varn_client&, C_Varnex_Job&) { return true; }
+
+int LinksData(const std::vector<std::string>& args) {
+  return FixtureData(args, "--dblinks", EnsureLinksJob, LinksBatchMade, XdbLinksFixture::kJob, XdbLinksFixture::kBatch);
+}
+
 int ItagData(const std::vector<std::string>& args) {
   return FixtureData(args, "--itags", EnsureItagJob, EnsureItagBatch, kItagJob, kItagBatch);
 }
@@ -438,6 +450,7 @@ int main(int argc, char* argv[]) {
   if (!args.empty() && args[0] == "--jobparam") return JobParamData({args.begin() + 1, args.end()});
   if (!args.empty() && args[0] == "--masterkeys") return MasterKeyData({args.begin() + 1, args.end()});
   if (!args.empty() && args[0] == "--itags") return ItagData({args.begin() + 1, args.end()});
+  if (!args.empty() && args[0] == "--dblinks") return LinksData({args.begin() + 1, args.end()});
   if (!args.empty() && args[0] == "--areas") return AreasData({args.begin() + 1, args.end()});
   if (!args.empty() && args[0] == "--finishing") return FinishingData({args.begin() + 1, args.end()});
   if (!args.empty() && args[0] == "--templates") return TemplatesData({args.begin() + 1, args.end()});

@@ -3,6 +3,7 @@
 #include "qmk_dlg_field_properties.h"
 #include "qmk_dlg_regexpedit.h"
 #include "qmk_dlg_var_wiz.h"
+#include "qmv_xdblinksform.h"
 
 #include <webserver/dialogs/qmk_loc_current.h>
 #include <webserver/dialogs/qmk_text_dialogs_hook.h>
@@ -54,4 +55,5 @@ void OpenVariables(const std::string& title) {
 void RegisterFieldScreens() {
   qmk_register_field_properties(&OpenFieldProperties);
   qmk_register_text_dialogs(&OpenRegexpEditor, &OpenVariables);
+  RegisterDbLinksForm();
 }

@@ -3,6 +3,7 @@
 
 #include "qmk_indexview_app.h"
 
+#include "qmk_dblinks_panel.h"
 #include "qmk_indexview_areas.h"
 #include "qmk_indexview_settings.h"
 #include "qmk_indexview_side_panels.h"
@@ -10,7 +11,6 @@
 #include "qmk_indexview_watchdog.h"
 #include "qmk_indexview_widgets.h"
 #include "qmk_side_panel.h"
-#include "qmv_xdblinksform.h"
 #include "varn_inputform.h"
 
 #include <webserver/canvas/qmk_imagew_canvas.h>
@@ -227,7 +227,7 @@ void qmk_indexview_app::BuildSideToolbar() {
   panels_->btn_document->clicked().connect([this] { handle_show_form_panel(); });
   if (panels_->has_dblinks) {
     for (const C_Varnex_Job::DbLink& link : job.db_links) {
-      if (link.target.empty()) continue;
+      if (link.connection.empty()) continue;
       webui::WPushButton* button = AddToolButton(panels_->side_toolbar, "", "", "");
       button->setText(link.name);
       panels_->dblink_buttons.push_back(button);
@@ -258,7 +258,7 @@ void qmk_indexview_app::BuildSideToolbar() {
 // Each panel exists only with its button; its view starts hidden under the form.
 void qmk_indexview_app::CreateSidePanels() {
   if (!panels_->dblink_buttons.empty()) {
-    panels_->dblinks_form = std::make_unique<qmv_xdblinksform>();
+    panels_->dblinks_form = qmk_create_dblinks_panel();
     auto scroll = std::make_unique<webui::WScrollArea>();
     scroll->setWidget(panels_->dblinks_form->create_view());
     panels_->dblinks_scroll = areas_->right_layout->addWidget(std::move(scroll), 1);

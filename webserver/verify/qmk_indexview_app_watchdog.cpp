@@ -3,13 +3,13 @@
 #include "qmk_indexview_app.h"
 
 #include "qmk_batch_tableview.h"
+#include "qmk_dblinks_panel.h"
 #include "qmk_indexview_areas.h"
 #include "qmk_indexview_settings.h"
 #include "qmk_indexview_side_panels.h"
 #include "qmk_indexview_toolbars.h"
 #include "qmk_indexview_watchdog.h"
 #include "qmk_side_panel.h"
-#include "qmv_xdblinksform.h"
 #include "varn_batch_docs_thumb_big.h"
 #include "varn_inputform.h"
 

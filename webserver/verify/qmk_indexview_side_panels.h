@@ -7,7 +7,7 @@
 #include <vector>
 
 class qmk_side_panel;
-class qmv_xdblinksform;
+class qmk_dblinks_panel;
 
 namespace webui {
 class WPushButton;
@@ -36,7 +36,7 @@ struct qmk_indexview_side_panels {
   std::vector<webui::WPushButton*> dblink_buttons;
 
   webui::WScrollArea* dblinks_scroll = nullptr;
-  std::unique_ptr<qmv_xdblinksform> dblinks_form;
+  std::unique_ptr<qmk_dblinks_panel> dblinks_form;  // made by the registered factory
   webui::WWidget* itag_view = nullptr;
   std::unique_ptr<qmk_side_panel> itag_panel;  // made by the registered factory
   webui::WWidget* master_view = nullptr;

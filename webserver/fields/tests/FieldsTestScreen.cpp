@@ -1,6 +1,9 @@
 #include "FieldsTestScreen.h"
 
 #include "FieldsFixture.h"
+#include "XdbLinksFixture.h"
+
+#include <webserver/fields/qmv_xdblinksform.h>
 
 #include <webserver/dialogs/qmk_text_dialogs_hook.h>
 #include <webserver/session/qmk_app.h>
@@ -71,7 +74,36 @@ int FieldsTestScreen::BuildView(webui::WVBoxLayout* layout, int) {
   type_file_ = AddText(b, "type_file", batch_->GetJob()->GetDocTypesDir() + "/" + varn_canonical_id(type_id) + ".xml");
   AddText(b, "document_folder", document->get_Directory());
   layout->addWidget(std::move(box), 0);
+  BuildLinksForm(layout);
   return 1;
+}
+
+void FieldsTestScreen::BuildLinksForm(webui::WVBoxLayout* layout) {
+  links_batch_ = std::make_unique<C_Varnex_Batch>(app_.client(), 0, nullptr);
+  if (!links_batch_->Load(XdbLinksFixture::kJob, XdbLinksFixture::kBatch, 1, 0, "")) return;
+  links_form_ = std::make_unique<qmv_xdblinksform>();
+  auto box = std::make_unique<webui::WContainerWidget>();
+  auto* b = box.get();
+  for (const char* link : {"Proveedores", "Clientes"})
+    for (int number = 1; number <= 4; ++number)
+      AddButton(b, std::string("xdb_show_") + link + "_" + std::to_string(number), [this, link, number] {
+        link_ = link;
+        link_document_ = number - 1;
+        ShowLink();
+      });
+  for (const char* word : {"BARCELONA", "B1"})
+    AddButton(b, std::string("xdb_words_") + word, [this, word] { links_form_->handle_text_selected(word); });
+  auto view = links_form_->create_view();
+  view->setWidth(webui::WLength(400));
+  links_view_ = b->addWidget(std::move(view));
+  layout->addWidget(std::move(box), 1);
+}
+
+void FieldsTestScreen::ShowLink() {
+  varn_item* document = links_batch_->GetFS().get_item(link_document_);
+  links_form_->set_current(link_, links_view_, links_batch_.get(), document,
+                           document ? document->get_item(0) : nullptr);
+  result_->setText("shown " + link_ + " " + std::to_string(link_document_ + 1));
 }
 
 void FieldsTestScreen::OpenWithoutCheckOut(const std::string& field) {

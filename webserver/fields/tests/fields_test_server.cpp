@@ -6,6 +6,7 @@
 
 #include "FieldsFixture.h"
 #include "FieldsTestScreen.h"
+#include "XdbLinksFixture.h"
 
 #include <webserver/fields/RegisterFieldScreens.h>
 #include <webserver/session/tests/qmv_test_server.h>
@@ -25,6 +26,10 @@ bool PrepareData() {
   EnsureTestUser(client, "luis", "editor");
   if (!FieldsFixture::Create(client, client.folders().temp_folder + "/fixture")) {
     std::cerr << kProgram << ": the fixture batch was not made\n";
+    return false;
+  }
+  if (!XdbLinksFixture::Create(client, VARN_XDBPANEL_LIBRARY)) {
+    std::cerr << kProgram << ": the database links' fixture was not made\n";
     return false;
   }
   return true;

@@ -57,11 +57,15 @@ std::vector<PageLine> PageLines(const std::vector<varn_hocr_word>& words) {
     const PageBox box = WordBox(*word);
     PageLine* best = nullptr;
     int best_gap = 0;
+    bool best_specks = false;  // the best line so far holds only specks beside this word
     for (PageLine& line : lines) {
       const PageBox last = FollowedFrom(line);
       if (!Continues(last, box)) continue;
+      // A line of specks alone takes a word only when no line of words does.
+      const bool specks = 5 * last.Height() <= box.Height();
       const int gap = std::abs(last.CentreY() - box.CentreY()) + std::max(0, box.left - last.right) / 8;
-      if (!best || gap < best_gap) best = &line, best_gap = gap;
+      if (!best || (best_specks && !specks) || (specks == best_specks && gap < best_gap))
+        best = &line, best_gap = gap, best_specks = specks;
     }
     if (!best) {
       lines.push_back({{*word}, box});

@@ -88,6 +88,12 @@ TEST(ZaredoruduSearchTest, TokensReadTheirValueBesideTheLabel) {
   ASSERT_TRUE(
       zaredorudu::FindValue(specked, zaredorudu::FindLabel(specked, "Date", 0, false).at(0), rule, "", value, error));
   EXPECT_EQ(value.value, "15/04/2025");
+  // One a little lower, on a line of its own: the value still joins the label's line.
+  speck.top = 133, speck.bottom = 136;
+  const std::vector<PageLine> below = PageLines({Word("Date:", 100, 95), speck, Word("15/04/2025", 260, 110)});
+  ASSERT_TRUE(
+      zaredorudu::FindValue(below, zaredorudu::FindLabel(below, "Date", 0, false).at(0), rule, "", value, error));
+  EXPECT_EQ(value.value, "15/04/2025");
 }
 
 TEST(ZaredoruduSearchTest, AloneLabelsAndBrokenExpressions) {

@@ -77,7 +77,7 @@ std::pair<int, PageBox> LineWith(const std::vector<PageLine>& lines, const std::
 
 // Where the table begins: the line holding the start text and how far the columns move (the
 // text's distance from the table's `left`). When OCR misread the start text or missed it,
-// the first line holding the titles of at least half the columns (two or more) is the header;
+// the first line holding the names of two columns or more is the header;
 // its first word stands for the start text when it lies in the first column. Index -1 when
 // neither is there.
 struct TableStart {
@@ -89,15 +89,12 @@ TableStart StartOf(const XgridTable& table, const std::vector<PageLine>& lines, 
   const auto [start, start_box] = LineWith(lines, table.start_text, 0);
   const int left = Pixels(table.left, dpi);
   if (start >= 0) return {start, table.left > 0 ? start_box.left - left : 0};
-  size_t titled = 0;
-  for (const XgridColumn& column : table.columns) titled += column.name.empty() ? 0 : 1;
-  if (titled < 2) return {};
   for (size_t l = 0; l < lines.size(); ++l) {
     const std::vector<PageLine> line{lines[l]};
     size_t found = 0;
     for (const XgridColumn& column : table.columns)
       if (!column.name.empty() && !zaredorudu::FindLabel(line, column.name, 1, false).empty()) ++found;
-    if (found < 2 || 2 * found < titled) continue;
+    if (found < 2) continue;
     const int first = line[0].box.left + WordBox(line[0].words.front()).Width() / 2;
     const bool in_first_column = !table.columns.empty() && first >= Pixels(table.columns.front().left, dpi) &&
                                  first <= Pixels(table.columns.front().right, dpi);
@@ -198,7 +195,8 @@ std::vector<XgridRow> XgridReading::ReadPage(const XgridTable& table, const std:
     for (const XgridColumn& column : table.columns) {
       const int column_left = Pixels(column.left, dpi) + dx, column_right = Pixels(column.right, dpi) + dx;
       std::string text;
-      int least = 100;  // the least sure word's confidence
+      int least = 100;  // the least sure word's confidence (rule marks alone do not count)
+      PageBox cell = CellBox(line.box, std::max(column_left, left), std::min(column_right, right));
       std::vector<const varn_hocr_word*> taken;
       for (const varn_hocr_word& word : line.words) {
         const int middle = (word.left + word.right) / 2;
@@ -206,12 +204,14 @@ std::vector<XgridRow> XgridReading::ReadPage(const XgridTable& table, const std:
         if (InsideAnother(word, taken)) continue;
         taken.push_back(&word);
         text += (text.empty() ? "" : " ") + word.text;
+        if (TrimRules(word.text).empty()) continue;
         least = std::min(least, WordConfidence(word));
+        // A word printed past the column's edge is read again whole.
+        cell.left = std::min(cell.left, word.left), cell.right = std::max(cell.right, word.right);
       }
-      if (read_cell && (text.empty() || least < kSureWord)) {
-        const OcrResult again =
-            read_cell(CellBox(line.box, std::max(column_left, left), std::min(column_right, right)), column);
-        if (!TrimRules(again.text).empty() && (text.empty() || again.confidence > least)) text = again.text;
+      if (read_cell && (TrimRules(text).empty() || least < kSureWord)) {
+        const OcrResult again = read_cell(cell, column);
+        if (!TrimRules(again.text).empty() && (TrimRules(text).empty() || again.confidence > least)) text = again.text;
       }
       text = TrimRules(RemoveStrings(text, column.remove_string));
       any = any || !text.empty();

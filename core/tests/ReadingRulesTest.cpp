@@ -315,6 +315,9 @@ TEST(XgridReadingTest, TablesSurviveWhatOcrDoesToThem) {
       << "the header is the line with the columns' titles";
   EXPECT_EQ(Values(XgridReading::ReadPage(table, shifted(words, 60), 200, 1, errors)), read)
       << "and its first word moves the columns as the start text would";
+  std::vector<varn_hocr_word> headless(words.begin() + 1, words.end());
+  EXPECT_EQ(Values(XgridReading::ReadPage(table, shifted(headless, 60), 200, 1, errors)), read)
+      << "without the start text's word, the titles found move the columns";
   std::vector<varn_hocr_word> untitled = words;
   untitled[2].text = "Precio";
   EXPECT_TRUE(XgridReading::ReadPage(table, PageLines(untitled), 200, 1, errors).empty()) << "one title is no header";

@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <set>
 #include <sstream>
 
@@ -77,9 +78,10 @@ std::pair<int, PageBox> LineWith(const std::vector<PageLine>& lines, const std::
 
 // Where the table begins: the line holding the start text and how far the columns move (the
 // text's distance from the table's `left`). When OCR misread the start text or missed it,
-// the first line holding the names of two columns or more is the header;
-// its first word stands for the start text when it lies in the first column. Index -1 when
-// neither is there.
+// the first line holding the names of two columns or more is the header: its first word
+// stands for the start text when it lies in the first column, else the first title found
+// moves the columns, standing in its column as the start text does in the first. Index -1
+// when neither is there.
 struct TableStart {
   int line = -1;
   int dx = 0;
@@ -92,13 +94,22 @@ TableStart StartOf(const XgridTable& table, const std::vector<PageLine>& lines, 
   for (size_t l = 0; l < lines.size(); ++l) {
     const std::vector<PageLine> line{lines[l]};
     size_t found = 0;
-    for (const XgridColumn& column : table.columns)
-      if (!column.name.empty() && !zaredorudu::FindLabel(line, column.name, 1, false).empty()) ++found;
+    std::optional<int> moved;  // by the first title found
+    for (const XgridColumn& column : table.columns) {
+      if (column.name.empty()) continue;
+      const auto hits = zaredorudu::FindLabel(line, column.name, 1, false);
+      if (hits.empty()) continue;
+      ++found;
+      // A title stands in its column as the start text stands in the first one.
+      const float offset = table.left - table.columns.front().left;
+      if (!moved) moved = hits.front().box.left - Pixels(column.left + offset, dpi);
+    }
     if (found < 2) continue;
     const int first = line[0].box.left + WordBox(line[0].words.front()).Width() / 2;
-    const bool in_first_column = !table.columns.empty() && first >= Pixels(table.columns.front().left, dpi) &&
-                                 first <= Pixels(table.columns.front().right, dpi);
-    return {static_cast<int>(l), in_first_column && table.left > 0 ? line[0].box.left - left : 0};
+    const bool in_first_column =
+        first >= Pixels(table.columns.front().left, dpi) && first <= Pixels(table.columns.front().right, dpi);
+    if (table.left <= 0) return {static_cast<int>(l), 0};
+    return {static_cast<int>(l), in_first_column ? line[0].box.left - left : *moved};
   }
   return {};
 }

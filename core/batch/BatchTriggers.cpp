@@ -140,13 +140,18 @@ int C_Varnex_Batch::ExecuteBatchDocActionsBeforeType(varn_item* document, std::v
   return job_ ? FindTriggers(document, BeforeTypeTriggers(), found_pages) : 0;
 }
 
+std::vector<C_Varnex_Shared_OCR_Trigger*> C_Varnex_Batch::AfterTypeTriggers(const C_Varnex_Shared_Type& type) {
+  std::vector<C_Varnex_Shared_OCR_Trigger*> triggers;
+  if (!job_) return triggers;
+  int owned = 0;
+  for (C_Varnex_Shared_OCR_Trigger* trigger : job_->GetTriggersVector(&type, nullptr, owned))
+    if (IsSearched(*trigger) && trigger->IsTypeOwned() && trigger->trigger_forcetype != "true")
+      triggers.push_back(trigger);
+  return triggers;
+}
+
 int C_Varnex_Batch::ExecuteBatchDocActionsAfterType(varn_item* document, std::vector<varn_item*>& found_pages,
                                                     const C_Varnex_Shared_Type* type, int /*flag*/, int /*b*/) {
   if (!job_ || !type) return 0;
-  int owned = 0;
-  std::vector<C_Varnex_Shared_OCR_Trigger*> triggers;
-  for (C_Varnex_Shared_OCR_Trigger* trigger : job_->GetTriggersVector(type, nullptr, owned))
-    if (IsSearched(*trigger) && trigger->IsTypeOwned() && trigger->trigger_forcetype != "true")
-      triggers.push_back(trigger);
-  return FindTriggers(document, triggers, found_pages);
+  return FindTriggers(document, AfterTypeTriggers(*type), found_pages);
 }

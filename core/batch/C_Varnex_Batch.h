@@ -295,8 +295,10 @@ class C_Varnex_Batch {
   int ExecuteBatchDocActionsBeforeType(varn_item* document, std::vector<varn_item*>& found_pages, int flag, int b);
   int ExecuteBatchDocActionsAfterType(varn_item* document, std::vector<varn_item*>& found_pages,
                                       const C_Varnex_Shared_Type* type, int flag, int b);
-  // The triggers BeforeType looks for (the job's and its types', not owned by the batch).
+  // The triggers BeforeType looks for (the job's and its types', not owned by the batch), and
+  // those AfterType looks for on a document of `type`.
   std::vector<C_Varnex_Shared_OCR_Trigger*> BeforeTypeTriggers();
+  std::vector<C_Varnex_Shared_OCR_Trigger*> AfterTypeTriggers(const C_Varnex_Shared_Type& type);
 
  private:
   int CreateCoreNamed(const std::string& status);

@@ -174,18 +174,17 @@ void CBatch_processing::ForEachDocument(Run& run, const std::vector<varn_item*>&
 void CBatch_processing::DetectTypes(Run& run, const std::vector<varn_item*>& pages) {
   if (!run.batch.GetJob()) return;
   TypeDetection detection(client_, run.batch);
+  TriggerActions actions(client_, run.batch);
   ForEachDocument(run, pages, [&](varn_item* document) {
     detection.DetectDocument(document);
     C_Varnex_Shared_Type type(client_);
     const std::string type_id = document->get_FieldValue("shared_type_id");
-    std::vector<varn_item*> found;
-    if (!type_id.empty() && type.Load(*run.batch.GetJob(), type_id))
-      run.batch.ExecuteBatchDocActionsAfterType(document, found, &type, 1, 0);
+    if (!type_id.empty() && type.Load(*run.batch.GetJob(), type_id)) actions.RunAfterType(document, type);
   });
 }
 
 void CBatch_processing::RunTriggers(Run& run, const std::vector<varn_item*>& pages) {
-  TriggerActions actions(run.batch);
+  TriggerActions actions(client_, run.batch);
   ForEachDocument(run, pages, [&](varn_item* document) { actions.RunDocument(document); });
 }
 

@@ -33,6 +33,17 @@ bool Continues(const PageBox& last, const PageBox& word) {
   return std::abs(word.CentreY() - last.CentreY()) <= allowed;
 }
 
+// The word a line is followed from: its last word of the line's size, not a speck of dust or
+// a dot OCR read beside the words (a fifth of the line's tallest word or less), which would
+// leave the words after it out of the line.
+PageBox FollowedFrom(const PageLine& line) {
+  int tallest = 0;
+  for (const varn_hocr_word& word : line.words) tallest = std::max(tallest, word.bottom - word.top);
+  for (auto word = line.words.rbegin(); word != line.words.rend(); ++word)
+    if (5 * (word->bottom - word->top) > tallest) return WordBox(*word);
+  return WordBox(line.words.back());
+}
+
 }  // namespace
 
 std::vector<PageLine> PageLines(const std::vector<varn_hocr_word>& words) {
@@ -46,11 +57,15 @@ std::vector<PageLine> PageLines(const std::vector<varn_hocr_word>& words) {
     const PageBox box = WordBox(*word);
     PageLine* best = nullptr;
     int best_gap = 0;
+    bool best_specks = false;  // the best line so far holds only specks beside this word
     for (PageLine& line : lines) {
-      const PageBox last = WordBox(line.words.back());
+      const PageBox last = FollowedFrom(line);
       if (!Continues(last, box)) continue;
+      // A line of specks alone takes a word only when no line of words does.
+      const bool specks = 5 * last.Height() <= box.Height();
       const int gap = std::abs(last.CentreY() - box.CentreY()) + std::max(0, box.left - last.right) / 8;
-      if (!best || gap < best_gap) best = &line, best_gap = gap;
+      if (!best || (best_specks && !specks) || (specks == best_specks && gap < best_gap))
+        best = &line, best_gap = gap, best_specks = specks;
     }
     if (!best) {
       lines.push_back({{*word}, box});

@@ -1,7 +1,9 @@
 #pragma once
 // A page's words grouped into lines of text: from left to right, each word joins the line
-// whose last word it overlaps in height (the nearest one), so a line is followed even when the
-// page is a little skewed; lines from top to bottom by their first word. The Zaredor-Udu search and
+// whose last word it overlaps in height (the nearest one; a speck of dust OCR read as a word,
+// a fifth of the line's tallest word or less, is passed over, and a line of specks alone takes
+// a word only when no line of words does), so a line is followed even when
+// the page is a little skewed; lines from top to bottom by their first word. The Zaredor-Udu search and
 // the capture-table reading look at pages this way.
 
 #include "varn_HOCR.h"

@@ -2,17 +2,27 @@
 
 #include "batch/C_Varnex_Batch.h"
 #include "batch/varn_item.h"
+#include "client/varn_client.h"
 #include "job/C_Varnex_Shared_OCR_Trigger.h"
 #include "log/CoreLog.h"
+#include "script/CScripter.h"
+#include "script/varn_script_batch.h"
+#include "script/varn_script_document.h"
 
 namespace {
 
-bool IsSplit(const std::string& action) { return action.rfind("split", 0) == 0; }
+bool IsSplit(const std::string& action) { return action.rfind("split", 0) == 0 || action == "reportsplit"; }
 
 }  // namespace
 
 bool TriggerActions::FoundOn(varn_item* page, const C_Varnex_Shared_OCR_Trigger& trigger) {
   return page->get_FieldValue("trigger_stat_" + trigger.trigger_name) == "1";
+}
+
+bool TriggerActions::FoundIn(varn_item* document, const C_Varnex_Shared_OCR_Trigger& trigger) {
+  for (int p = 0; p < document->get_item_count(); ++p)
+    if (FoundOn(document->get_item(p), trigger)) return true;
+  return false;
 }
 
 std::string TriggerActions::FoundText(varn_item* page, const C_Varnex_Shared_OCR_Trigger& trigger) {
@@ -26,16 +36,18 @@ std::set<int> TriggerActions::SplitPositions(varn_item* document, const C_Varnex
   const int count = document->get_item_count();
   std::set<int> positions;
   std::string last_text;
-  bool seen = false;
+  int last_found = -1;  // the page the text was last found on
   for (int p = 0; p < count; ++p) {
     varn_item* page = document->get_item(p);
     if (!FoundOn(page, trigger)) continue;
     const std::string text = FoundText(page, trigger);
-    const bool changed = seen && text != last_text;
+    const bool changed = last_found >= 0 && text != last_text;
     if (action == "splitfirstpage" || (action == "splitwhentriggerchangefirstpage" && changed)) positions.insert(p + 1);
     if (action == "splitlastpage") positions.insert(p + 2);
-    if (action == "splitwhentriggerchangelastpage" && changed) positions.insert(p + 1);
-    seen = true;
+    // The page found before the change was the last of its document.
+    if (action == "splitwhentriggerchangelastpage" && changed) positions.insert(last_found + 2);
+    if (action == "reportsplit" && (last_found < 0 || changed)) positions.insert(p + 1);
+    last_found = p;
     last_text = text;
   }
   positions.erase(1);  // the first page starts its document already
@@ -44,12 +56,30 @@ std::set<int> TriggerActions::SplitPositions(varn_item* document, const C_Varnex
 }
 
 void TriggerActions::ForceType(varn_item* document, const C_Varnex_Shared_OCR_Trigger& trigger) {
-  if (trigger.trigger_forcetype != "true" || trigger.trigger_forcetype_guid.empty()) return;
-  for (int p = 0; p < document->get_item_count(); ++p) {
-    if (!FoundOn(document->get_item(p), trigger)) continue;
-    document->set_FieldValue("sys_forcedtype", "3", 0);
-    document->set_FieldValue("sys_forcedtype_trigger_srcid", trigger.trigger_forcetype_guid, 0);
+  if (trigger.trigger_forcetype != "true" || trigger.trigger_forcetype_guid.empty() || !FoundIn(document, trigger))
     return;
+  document->set_FieldValue("sys_forcedtype", "3", 0);
+  document->set_FieldValue("sys_forcedtype_trigger_srcid", trigger.trigger_forcetype_guid, 0);
+}
+
+void TriggerActions::RunScripts(varn_item* document, const std::vector<C_Varnex_Shared_OCR_Trigger*>& triggers) {
+  for (C_Varnex_Shared_OCR_Trigger* trigger : triggers) {
+    if (trigger->Action() != "vbscript" || !FoundIn(document, *trigger)) continue;
+    const std::string source = trigger->get_property(kScriptSetting);
+    if (source.empty()) {
+      if (without_script_.insert(trigger->trigger_name).second)
+        LogCoreInfo("TriggerActions::RunScripts", "the trigger " + trigger->trigger_name + " has no script to run");
+      continue;
+    }
+    CScripter host;
+    varn_script_batch script_batch(batch_);
+    varn_script_document script_document(batch_, *document);
+    const std::string error_key = "trigger_script_error_" + trigger->trigger_name;
+    if (client_.RunScriptingContext(&script_batch, &host, source, &script_document, 0,
+                                    "OnTrigger: " + trigger->trigger_name))
+      document->delete_Field(error_key);
+    else
+      document->set_FieldValue(error_key, host.last_error(), 0);
   }
 }
 
@@ -78,12 +108,8 @@ std::vector<varn_item*> TriggerActions::RunDocument(varn_item* document) {
   batch_.ExecuteBatchDocActionsBeforeType(document, found_pages, 1, 0);
   if (found_pages.empty()) return {document};
   const std::vector<C_Varnex_Shared_OCR_Trigger*> triggers = batch_.BeforeTypeTriggers();
-  for (C_Varnex_Shared_OCR_Trigger* trigger : triggers) {
-    const std::string& action = trigger->Action();
-    if ((action == "vbscript" || action == "reportsplit") && reported_.insert(action).second)
-      LogCoreError("TriggerActions::RunDocument", "the trigger action " + action + " is not run by processing");
-    if (!IsSplit(action) && RemoveOrFlag(document, *trigger)) return {};
-  }
+  for (C_Varnex_Shared_OCR_Trigger* trigger : triggers)
+    if (!IsSplit(trigger->Action()) && RemoveOrFlag(document, *trigger)) return {};
   std::set<int> splits;
   for (C_Varnex_Shared_OCR_Trigger* trigger : triggers) {
     if (!IsSplit(trigger->Action())) continue;
@@ -93,7 +119,15 @@ std::vector<varn_item*> TriggerActions::RunDocument(varn_item* document) {
   std::vector<varn_item*> split_pages;
   for (int position : splits) split_pages.push_back(document->get_item(position - 1));
   const std::vector<varn_item*> documents = batch_.SplitDocumentAt(document, split_pages);
-  for (varn_item* part : documents)
+  for (varn_item* part : documents) {
     for (C_Varnex_Shared_OCR_Trigger* trigger : triggers) ForceType(part, *trigger);
+    RunScripts(part, triggers);
+  }
   return documents;
+}
+
+void TriggerActions::RunAfterType(varn_item* document, const C_Varnex_Shared_Type& type) {
+  std::vector<varn_item*> found_pages;
+  batch_.ExecuteBatchDocActionsAfterType(document, found_pages, &type, 1, 0);
+  if (!found_pages.empty()) RunScripts(document, batch_.AfterTypeTriggers(type));
 }

@@ -23,6 +23,21 @@ namespace {
 
 constexpr size_t kHitsPerPattern = 10;  // label places looked at on one page
 
+// The words at the label's side that make no date or amount, read again from the image.
+bool ValueReadAgain(const std::vector<PageLine>& lines, const zaredorudu::LabelHit& label,
+                    const zaredorudu::ValueRule& rule, size_t page, const ZaredoruduReading::ValueReader& read_again,
+                    zaredorudu::ValueHit& value) {
+  if (!read_again || (rule.kind != zaredorudu::ValueKind::Date && rule.kind != zaredorudu::ValueKind::Amount))
+    return false;
+  std::string error;
+  zaredorudu::ValueHit words;
+  if (!zaredorudu::FindValue(lines, label, {zaredorudu::ValueKind::Phrase, rule.direction}, "", words, error))
+    return false;
+  if (!read_again(page, words.box, rule.kind, words.value)) return false;
+  value = words;
+  return true;
+}
+
 void SetRect(int rect[4], const PageBox& box) {
   rect[0] = box.left, rect[1] = box.top, rect[2] = box.right, rect[3] = box.bottom;
 }
@@ -133,7 +148,10 @@ bool ZaredoruduReading::ReadField(varn_item* document, const varn_user_field_inf
   for (const varn_label_pattern& pattern : table.patterns)
     if (InScope(pattern, masterkey, type_id)) patterns.push_back(pattern);
   std::vector<std::string> errors;
-  std::vector<pat_res_candidate> candidates = Candidates(patterns, pages, type_id, errors);
+  const ValueReader read_again = [&](size_t page, const PageBox& box, zaredorudu::ValueKind kind, std::string& value) {
+    return ReadBoxAgain(document->get_item(static_cast<int>(page)), kind, box, value);
+  };
+  std::vector<pat_res_candidate> candidates = Candidates(patterns, pages, type_id, errors, read_again);
   const int best = Choose(candidates, patterns, table.decisions, masterkey, type_id);
   save_pat_res_candidate_vector(name, document, candidates);
   bool filled = false;
@@ -164,31 +182,37 @@ void ZaredoruduReading::ReadValueAgain(varn_item* page, const std::vector<varn_l
                                     [&](const varn_label_pattern& p) { return p.guid == candidate.pattern_guid; });
   zaredorudu::ValueRule rule;
   if (!page || pattern == patterns.end() || !zaredorudu::RuleOfToken(pattern->value, rule)) return;
+  const int* r = candidate.data_rect;
+  std::string value;
+  if (ReadBoxAgain(page, rule.kind, {r[0], r[1], r[2], r[3]}, value)) candidate.result = value;
+}
+
+bool ZaredoruduReading::ReadBoxAgain(varn_item* page, zaredorudu::ValueKind kind, const PageBox& box,
+                                     std::string& value) {
   // Codes are left as the page's words have them: read alone, with any character allowed,
   // they fare no better.
   static const std::map<zaredorudu::ValueKind, std::string> characters = {
       {zaredorudu::ValueKind::Date, "0123456789./-"}, {zaredorudu::ValueKind::Amount, "0123456789.,-"}};
-  const auto allowed = characters.find(rule.kind);
+  const auto allowed = characters.find(kind);
   std::error_code error;
-  if (allowed == characters.end() || !std::filesystem::exists(page->get_ImageFile(), error)) return;
-  const int* r = candidate.data_rect;
+  if (!page || allowed == characters.end() || !std::filesystem::exists(page->get_ImageFile(), error)) return false;
   // The value's words with a third of their height around them.
-  const int margin = (r[3] - r[1]) / 3;
+  const int margin = box.Height() / 3;
   const int dpi = std::atoi(page->get_FieldValue("ImageDpi").c_str());
   if (!reader_) reader_ = std::make_unique<varn_zone_reader>();
   OcrResult read;
-  std::string value;
-  if (reader_->ReadTextLine(page->get_ImageFile(),
-                            cv::Rect(r[0] - margin, r[1] - margin, r[2] - r[0] + 2 * margin, r[3] - r[1] + 2 * margin),
-                            dpi, allowed->second, read) &&
-      zaredorudu::ValueOfKind(rule.kind, read.text, value))
-    candidate.result = value;
+  return reader_->ReadTextLine(
+             page->get_ImageFile(),
+             cv::Rect(box.left - margin, box.top - margin, box.Width() + 2 * margin, box.Height() + 2 * margin), dpi,
+             allowed->second, read) &&
+         zaredorudu::ValueOfKind(kind, read.text, value);
 }
 
 std::vector<pat_res_candidate> ZaredoruduReading::Candidates(const std::vector<varn_label_pattern>& patterns,
                                                              const std::vector<std::vector<PageLine>>& pages,
                                                              const std::string& type_id,
-                                                             std::vector<std::string>& errors) {
+                                                             std::vector<std::string>& errors,
+                                                             const ValueReader& read_again) {
   auto ignored = ignored_by_type_.find(type_id);
   if (ignored == ignored_by_type_.end())
     ignored = ignored_by_type_.emplace(type_id, learning_.IgnoredOnType(type_id)).first;
@@ -209,10 +233,9 @@ std::vector<pat_res_candidate> ZaredoruduReading::Candidates(const std::vector<v
           c.score = hit.quality;
         } else {
           zaredorudu::ValueHit value;
-          if (!zaredorudu::FindValue(pages[p], hit, rule, pattern.regexp, value, error)) {
-            if (!error.empty()) break;
-            continue;
-          }
+          const bool found = zaredorudu::FindValue(pages[p], hit, rule, pattern.regexp, value, error);
+          if (!error.empty()) break;
+          if (!found && !ValueReadAgain(pages[p], hit, rule, p, read_again, value)) continue;
           c.result = value.value;
           SetRect(c.data_rect, value.box);
           c.score = hit.quality * std::exp(-value.distance / kNearness);

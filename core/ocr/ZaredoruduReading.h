@@ -9,11 +9,13 @@
 // narrows the others' patterns. The rules are in ../docs/core.md ("Zaredor-Udu reading").
 
 #include "PageLines.h"
+#include "ZaredoruduSearch.h"
 #include "pat_res_candidate.h"
 #include "pat_res_scoring_learning.h"
 
 #include "client/varn_label_pattern.h"
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -42,11 +44,18 @@ class ZaredoruduReading {
   // Reads the document's fields; `before_type` for "PATTERNBTREAD". The number of fields filled.
   int ReadDocument(varn_item* document, bool before_type);
 
+  // Reads a value of the kind again from the image of a page (from 0) in the box (pixels);
+  // false when what it reads makes none.
+  using ValueReader =
+      std::function<bool(size_t page, const PageBox& box, zaredorudu::ValueKind kind, std::string& value)>;
+
   // The candidates of the patterns on the pages (page words as lines, first page first), for
   // a document of the type and master-key value; unusable expressions are added to `errors`.
+  // With `read_again`, a date or amount label beside whose words make no value of its kind
+  // ("04, 108/2026") has those words (the phrase at its side) read again from the image.
   std::vector<pat_res_candidate> Candidates(const std::vector<varn_label_pattern>& patterns,
                                             const std::vector<std::vector<PageLine>>& pages, const std::string& type_id,
-                                            std::vector<std::string>& errors);
+                                            std::vector<std::string>& errors, const ValueReader& read_again = {});
   // Scores from the user decisions of the table, marks the ignored candidates and selects the
   // best; its index, or -1 when none may fill the field.
   static int Choose(std::vector<pat_res_candidate>& candidates, const std::vector<varn_label_pattern>& patterns,
@@ -70,6 +79,8 @@ class ZaredoruduReading {
   // box without ruling lines and dust, OCR held to the kind's characters), taken when it still
   // makes a value of the kind: the page's words often carry a speck read as "-" or ".".
   void ReadValueAgain(varn_item* page, const std::vector<varn_label_pattern>& patterns, pat_res_candidate& candidate);
+  // A date or amount in the box of the page read again as above; false when it makes none.
+  bool ReadBoxAgain(varn_item* page, zaredorudu::ValueKind kind, const PageBox& box, std::string& value);
 
   varn_client& client_;
   C_Varnex_Batch& batch_;

@@ -79,6 +79,21 @@ TEST(ZaredoruduSearchTest, TokensReadTheirValueBesideTheLabel) {
   ASSERT_TRUE(
       zaredorudu::FindValue(dusty, zaredorudu::FindLabel(dusty, "Date", 0, false).at(0), rule, "", value, error));
   EXPECT_EQ(value.value, "04/08/2026");
+  // A speck of dust OCR read as a dot between the label and its value, on the label's line:
+  // the line goes on past it.
+  varn_hocr_word speck = Word("-", 200, 104);
+  speck.bottom = speck.top + 3;
+  const std::vector<PageLine> specked = PageLines({Word("Date:", 100, 95), speck, Word("15/04/2025", 260, 110)});
+  ASSERT_EQ(specked.size(), 1u);
+  ASSERT_TRUE(
+      zaredorudu::FindValue(specked, zaredorudu::FindLabel(specked, "Date", 0, false).at(0), rule, "", value, error));
+  EXPECT_EQ(value.value, "15/04/2025");
+  // One a little lower, on a line of its own: the value still joins the label's line.
+  speck.top = 133, speck.bottom = 136;
+  const std::vector<PageLine> below = PageLines({Word("Date:", 100, 95), speck, Word("15/04/2025", 260, 110)});
+  ASSERT_TRUE(
+      zaredorudu::FindValue(below, zaredorudu::FindLabel(below, "Date", 0, false).at(0), rule, "", value, error));
+  EXPECT_EQ(value.value, "15/04/2025");
 }
 
 TEST(ZaredoruduSearchTest, AloneLabelsAndBrokenExpressions) {
@@ -280,6 +295,35 @@ TEST(XgridReadingTest, RowsAreCutFromTheLinesBetweenStartAndStop) {
   EXPECT_TRUE(XgridReading::ReadPage(absent, lines, 200, 1, errors).empty()) << "no start line, no table";
 }
 
+// OCR's slips in a table: the start text misread, a piece of an amount read again inside
+// it, a rule's trace beside a value.
+TEST(XgridReadingTest, TablesSurviveWhatOcrDoesToThem) {
+  const float mm = 25.4f / 200;
+  XgridTable table = ItemsTable();
+  table.left = 100 * mm;  // where the start text begins on the type's page
+  auto shifted = [](std::vector<varn_hocr_word> words, int dx) {
+    for (varn_hocr_word& word : words) word.left += dx, word.right += dx;
+    return PageLines(words);
+  };
+  const std::vector<varn_hocr_word> words = {
+      Word("Descrlpcian", 100, 500), Word("Cantidad", 900, 500), Word("Importe", 1300, 500),
+      Word("Tornillos", 100, 560),   Word("10_", 920, 560),      Word("1312.50", 1300, 560),
+      Word("50", 1390, 561),         Word("Total", 100, 800),    Word("1.342,50", 1300, 800)};
+  const std::vector<std::vector<std::string>> read = {{"Tornillos", "10", "1312.50"}};
+  std::vector<std::string> errors;
+  EXPECT_EQ(Values(XgridReading::ReadPage(table, shifted(words, 0), 200, 1, errors)), read)
+      << "the header is the line with the columns' titles";
+  EXPECT_EQ(Values(XgridReading::ReadPage(table, shifted(words, 60), 200, 1, errors)), read)
+      << "and its first word moves the columns as the start text would";
+  std::vector<varn_hocr_word> headless(words.begin() + 1, words.end());
+  EXPECT_EQ(Values(XgridReading::ReadPage(table, shifted(headless, 60), 200, 1, errors)), read)
+      << "without the start text's word, the titles found move the columns";
+  std::vector<varn_hocr_word> untitled = words;
+  untitled[2].text = "Precio";
+  EXPECT_TRUE(XgridReading::ReadPage(table, PageLines(untitled), 200, 1, errors).empty()) << "one title is no header";
+  EXPECT_TRUE(errors.empty());
+}
+
 TEST(XgridReadingTest, AnAreaWithoutTextsAndABrokenExpression) {
   XgridTable table = ItemsTable();
   table.start_text = table.stop_text = "";
@@ -310,24 +354,28 @@ TEST(XgridReadingTest, CellsWithoutSureWordsAreReadAgainFromTheImage) {
   const std::vector<PageLine> lines = PageLines(
       {Word("Descripción", 100, 400), Word("Total", 100, 800), Word("Arandelas", 100, 610), Word("200", 920, 610),
        unsure(Word("7300.00", 1300, 610), 60), unsure(Word("7", 1310, 612), 30), Word("Portes", 100, 660),
-       unsure(Word("1", 920, 660), 70), Word("30", 1300, 660), Word("Tuercas", 100, 710), Word("4.50", 1300, 710)});
-  ASSERT_EQ(lines.size(), 6u) << "the stray word stands on a line of its own";
+       unsure(Word("1", 920, 660), 70), Word("30", 1300, 660), Word("Tuercas", 100, 710), Word("4.50", 1300, 710),
+       Word("Clavos", 100, 760), unsure(Word("7", 920, 760), 75), Word("2.00", 1300, 760)});
+  ASSERT_EQ(lines.size(), 7u) << "the stray word stands on a line of its own";
   XgridTable table = ItemsTable();
   std::vector<std::pair<std::string, PageBox>> asked;
   auto covers = [](const PageBox& cell, int top) { return cell.top < top && cell.bottom > top + 30; };
-  const XgridReading::CellReader read = [&](const PageBox& cell, const XgridColumn& column) -> std::string {
+  const XgridReading::CellReader read = [&](const PageBox& cell, const XgridColumn& column) -> OcrResult {
     asked.emplace_back(column.name, cell);
-    if (column.name == "Importe" && covers(cell, 610)) return "1300.00";
-    if (column.name == "Cantidad" && covers(cell, 660)) return " | ";  // only marks: the words' text stays
-    if (column.name == "Cantidad" && covers(cell, 710)) return "25";
-    return "";
+    if (column.name == "Importe" && covers(cell, 610)) return {"1300.00", {}, 92};
+    if (column.name == "Cantidad" && covers(cell, 660)) return {" | ", {}, 95};  // only marks: the words' text stays
+    if (column.name == "Cantidad" && covers(cell, 710)) return {"25", {}, 40};   // no words: taken however unsure
+    if (column.name == "Cantidad" && covers(cell, 760)) return {"U", {}, 60};    // less sure than the words
+    return {};
   };
   std::vector<std::string> errors;
   const std::vector<XgridRow> rows = XgridReading::ReadPage(table, lines, 200, 1, errors, read);
-  EXPECT_EQ(Values(rows), (std::vector<std::vector<std::string>>{
-                              {"Arandelas", "200", "1300.00"}, {"Portes", "1", "30"}, {"Tuercas", "25", "4.50"}}))
-      << "the stray word's line joins its row, and the cells read from the image come first";
-  ASSERT_EQ(asked.size(), 3u) << "cells of sure words are not read again";
+  EXPECT_EQ(
+      Values(rows),
+      (std::vector<std::vector<std::string>>{
+          {"Arandelas", "200", "1300.00"}, {"Portes", "1", "30"}, {"Tuercas", "25", "4.50"}, {"Clavos", "7", "2.00"}}))
+      << "the stray word's line joins its row, and the surer reading of a cell counts";
+  ASSERT_EQ(asked.size(), 4u) << "cells of sure words are not read again";
   EXPECT_EQ(asked[0].first, "Importe");
   const PageBox& cell = asked[0].second;
   EXPECT_LT(cell.top, 610) << "a cell is a little higher than its row's words";

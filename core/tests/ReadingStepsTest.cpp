@@ -22,6 +22,7 @@
 #include <tests/support/SyntheticReading.h>
 
 #include <fstream>
+#include <iterator>
 
 namespace {
 
@@ -140,6 +141,28 @@ TEST_P(ReadingStepsTest, ZaredoruduReadingFillsFieldsAndKeepsItsCandidates) {
   ASSERT_TRUE(processing.process_batch(batch.get(), nullptr, 0, "PATTERNREAD"));
   EXPECT_EQ(first->get_FieldValue("Numero"), "");
   EXPECT_EQ(second->get_FieldValue("Numero"), "B-77");
+}
+
+// A date whose words OCR got wrong ("12,103/2024") is read again from the image beside its
+// label.
+TEST_P(ReadingStepsTest, AMisreadDateIsReadAgainFromTheImage) {
+  ConfigurePatterns();
+  auto batch = NewBatch("Lote fecha", {DrawPage("a.png", InvoiceTexts("A-2024-0017", "12/03/2024", "1.234,56"))});
+  varn_item* document = batch->GetFS().get_item(0);
+  CBatch_processing processing(*client_);
+  ASSERT_TRUE(processing.process_batch(batch.get(), nullptr, 0, "OCR"));
+  const std::string words_file = document->get_item(0)->get_WordsFile();
+  std::ifstream in(words_file);
+  std::string words((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  in.close();
+  const size_t at = words.find(">12/03/2024<");
+  ASSERT_NE(at, std::string::npos) << words;
+  words.replace(at, 12, ">12,103/2024<");
+  std::ofstream(words_file, std::ios::trunc) << words;
+
+  ASSERT_TRUE(processing.process_batch(batch.get(), nullptr, 0, "PATTERNREAD"));
+  EXPECT_EQ(document->get_FieldValue("Fecha"), "12/03/2024");
+  EXPECT_EQ(document->get_FieldValue("FIELD_OCR_ENGINE_Fecha"), "Zaredor-Udu");
 }
 
 TEST_P(ReadingStepsTest, CaptureTablesBecomeRowsOfTheDocument) {

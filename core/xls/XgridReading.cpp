@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <set>
 #include <sstream>
 
@@ -40,7 +41,7 @@ std::string RemoveStrings(std::string text, const std::string& strings) {
 
 // A cell without the table's rules and stray marks that OCR reads at its ends ("|", ";" …).
 std::string TrimRules(std::string text) {
-  const std::string marks = "|[]!;:,. ";
+  const std::string marks = "|[]!;:,._ ";
   while (!text.empty() && marks.find(text.back()) != std::string::npos) text.pop_back();
   while (!text.empty() && marks.find(text.front()) != std::string::npos) text.erase(0, 1);
   return text;
@@ -73,6 +74,54 @@ std::pair<int, PageBox> LineWith(const std::vector<PageLine>& lines, const std::
     if (static_cast<int>(hit.line) >= from && (found.first < 0 || static_cast<int>(hit.line) < found.first))
       found = {static_cast<int>(hit.line), hit.box};
   return found;
+}
+
+// Where the table begins: the line holding the start text and how far the columns move (the
+// text's distance from the table's `left`). When OCR misread the start text or missed it,
+// the first line holding the names of two columns or more is the header: its first word
+// stands for the start text when it lies in the first column, else the first title found
+// moves the columns, standing in its column as the start text does in the first. Index -1
+// when neither is there.
+struct TableStart {
+  int line = -1;
+  int dx = 0;
+};
+
+TableStart StartOf(const XgridTable& table, const std::vector<PageLine>& lines, int dpi) {
+  const auto [start, start_box] = LineWith(lines, table.start_text, 0);
+  const int left = Pixels(table.left, dpi);
+  if (start >= 0) return {start, table.left > 0 ? start_box.left - left : 0};
+  for (size_t l = 0; l < lines.size(); ++l) {
+    const std::vector<PageLine> line{lines[l]};
+    size_t found = 0;
+    std::optional<int> moved;  // by the first title found
+    for (const XgridColumn& column : table.columns) {
+      if (column.name.empty()) continue;
+      const auto hits = zaredorudu::FindLabel(line, column.name, 1, false);
+      if (hits.empty()) continue;
+      ++found;
+      // A title stands in its column as the start text stands in the first one.
+      const float offset = table.left - table.columns.front().left;
+      if (!moved) moved = hits.front().box.left - Pixels(column.left + offset, dpi);
+    }
+    if (found < 2) continue;
+    const int first = line[0].box.left + WordBox(line[0].words.front()).Width() / 2;
+    const bool in_first_column =
+        first >= Pixels(table.columns.front().left, dpi) && first <= Pixels(table.columns.front().right, dpi);
+    if (table.left <= 0) return {static_cast<int>(l), 0};
+    return {static_cast<int>(l), in_first_column ? line[0].box.left - left : *moved};
+  }
+  return {};
+}
+
+// OCR now and then reads a piece of a word again as a word of its own inside the first
+// one's box ("3235.31" and "31"): such a word belongs to the one it lies in.
+bool InsideAnother(const varn_hocr_word& word, const std::vector<const varn_hocr_word*>& taken) {
+  for (const varn_hocr_word* other : taken)
+    if (word.left >= other->left && word.right <= other->right && word.top < other->bottom &&
+        word.bottom > other->top && other->text.find(word.text) != std::string::npos)
+      return true;
+  return false;
 }
 
 // The confidence OCR gave the word ("x_wconf" of its title); 100 without one (a PDF's own text).
@@ -138,10 +187,9 @@ bool KeepsRow(const XgridColumn& column, const std::string& cell, std::set<std::
 std::vector<XgridRow> XgridReading::ReadPage(const XgridTable& table, const std::vector<PageLine>& lines, int dpi,
                                              int page, std::vector<std::string>& errors, const CellReader& read_cell) {
   std::vector<XgridRow> rows;
-  const auto [start, start_box] = LineWith(lines, table.start_text, 0);
-  if (!table.start_text.empty() && start < 0) return rows;
   // With a start text, `left` is where it begins on the type's page: the table moves with it.
-  const int dx = start >= 0 && table.left > 0 ? start_box.left - Pixels(table.left, dpi) : 0;
+  const auto [start, dx] = table.start_text.empty() ? TableStart{} : StartOf(table, lines, dpi);
+  if (!table.start_text.empty() && start < 0) return rows;
   const int top = Pixels(table.top, dpi), bottom = table.bottom > 0 ? Pixels(table.bottom, dpi) : INT32_MAX;
   const int left = start >= 0 ? 0 : Pixels(table.left, dpi),
             right = table.right > 0 ? Pixels(table.right, dpi) + dx : INT32_MAX;
@@ -158,18 +206,23 @@ std::vector<XgridRow> XgridReading::ReadPage(const XgridTable& table, const std:
     for (const XgridColumn& column : table.columns) {
       const int column_left = Pixels(column.left, dpi) + dx, column_right = Pixels(column.right, dpi) + dx;
       std::string text;
-      bool sure = true;
+      int least = 100;  // the least sure word's confidence (rule marks alone do not count)
+      PageBox cell = CellBox(line.box, std::max(column_left, left), std::min(column_right, right));
+      std::vector<const varn_hocr_word*> taken;
       for (const varn_hocr_word& word : line.words) {
         const int middle = (word.left + word.right) / 2;
-        if (middle >= column_left && middle <= column_right && middle >= left && middle <= right) {
-          text += (text.empty() ? "" : " ") + word.text;
-          sure = sure && WordConfidence(word) >= kSureWord;
-        }
+        if (middle < column_left || middle > column_right || middle < left || middle > right) continue;
+        if (InsideAnother(word, taken)) continue;
+        taken.push_back(&word);
+        text += (text.empty() ? "" : " ") + word.text;
+        if (TrimRules(word.text).empty()) continue;
+        least = std::min(least, WordConfidence(word));
+        // A word printed past the column's edge is read again whole.
+        cell.left = std::min(cell.left, word.left), cell.right = std::max(cell.right, word.right);
       }
-      if (read_cell && (text.empty() || !sure)) {
-        const std::string again =
-            read_cell(CellBox(line.box, std::max(column_left, left), std::min(column_right, right)), column);
-        if (!TrimRules(again).empty()) text = again;
+      if (read_cell && (TrimRules(text).empty() || least < kSureWord)) {
+        const OcrResult again = read_cell(cell, column);
+        if (!TrimRules(again.text).empty() && (TrimRules(text).empty() || again.confidence > least)) text = again.text;
       }
       text = TrimRules(RemoveStrings(text, column.remove_string));
       any = any || !text.empty();
@@ -220,7 +273,7 @@ XgridReading::CellReader XgridReading::CellsOf(varn_item* page, int dpi) {
     OcrResult result;
     reader_->ReadTextLine(image, cv::Rect(cell.left, cell.top, cell.Width(), cell.Height()), dpi,
                           CellCharacters(column), result);
-    return result.text;
+    return result;
   };
 }
 

@@ -1,15 +1,17 @@
 #pragma once
 // The processing step "XGRIDREAD": the capture tables of a document's type (XgridDefinition,
 // tables 1 to 4) read from the words of the pages their page rule names. Every line of words
-// inside the table's area (below the line holding its start text, above the one holding its
-// stop text) gives a row, each column taking the words whose middle lies between its left and
-// right; amounts and dates are written in the data file's forms. A row whose cells are all
-// empty, or that fails a column's row expressions, is left out. The rows go to the document's
+// inside the table's area (below the line holding its start text, or the first line holding
+// two columns' names or more when OCR misread that text; above the one holding its stop
+// text) gives a row, each column taking the words whose middle lies between its left and right;
+// amounts and dates are written in the data file's forms. A row whose cells are all empty, or
+// that fails a column's row expressions, is left out. The rows go to the document's
 // data file of the table (XgridDefinition::DataPath) and their count to the document's
 // "xgrid_rows_<N>"; an expression that cannot run is reported in "xgrid_error_<N>" and the
 // trace, and its condition does not hold.
 
 #include "XgridDefinition.h"
+#include "ocr/OcrResult.h"
 #include "ocr/PageLines.h"
 
 #include <functional>
@@ -38,15 +40,17 @@ class XgridReading {
   // Reads every defined table of the document; the number of tables written.
   int ReadDocument(varn_item* document);
 
-  // Reads a cell's box (page pixels) again from the page image; empty when it finds nothing.
-  using CellReader = std::function<std::string(const PageBox& cell, const XgridColumn& column)>;
+  // Reads a cell's box (page pixels) again from the page image: its text (empty when it finds
+  // nothing) and confidence.
+  using CellReader = std::function<OcrResult(const PageBox& cell, const XgridColumn& column)>;
 
   // The rows of one page's lines (`dpi` converts the definition's millimetres); unusable
   // expressions are added to `errors` once each. With `read_cell`, a cell without words or
   // with a word OCR was unsure of (confidence below 90) is read again from the image (the
-  // row's height, the column's width), and that text is taken before the words': the page's
-  // words miss lone short values (an item number far from the rest of its line) and pick up
-  // the rules of ruled and boxed tables.
+  // row's height, the column's width, widened to the cell's words), and that text is taken
+  // before the words' when there are none or when OCR is surer of it than of the least sure
+  // of them: the page's words miss lone short values (an item number far from the rest of its
+  // line) and pick up the rules of ruled and boxed tables.
   static std::vector<XgridRow> ReadPage(const XgridTable& table, const std::vector<PageLine>& lines, int dpi, int page,
                                         std::vector<std::string>& errors, const CellReader& read_cell = {});
   // The data file's text of the rows.

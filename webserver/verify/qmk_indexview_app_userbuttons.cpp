@@ -9,8 +9,6 @@
 #include "qmk_indexview_command_rules.h"
 #include "qmk_indexview_toolbars.h"
 #include "varn_inputform.h"
-#include "varn_script_batch.h"
-#include "varn_script_document.h"
 
 #include <webserver/canvas/qmk_imagew_canvas.h>
 #include <webserver/session/qmk_app.h>
@@ -19,6 +17,8 @@
 #include <core/batch/varn_item.h>
 #include <core/job/C_Varnex_Job.h>
 #include <core/script/CScripter.h>
+#include <core/script/varn_script_batch.h>
+#include <core/script/varn_script_document.h>
 #include <webui/WContainerWidget.h>
 #include <webui/WCssDecorationStyle.h>
 #include <webui/WFont.h>

@@ -1,8 +1,6 @@
 #include "varn_inputform_scripts.h"
 
 #include "varn_inputform.h"
-#include "varn_script_batch.h"
-#include "varn_script_document.h"
 
 #include <webserver/session/qmk_app.h>
 
@@ -13,6 +11,8 @@
 #include <core/log/CNFLogAv.h>
 #include <core/ocr/CBatch_processing.h>
 #include <core/script/CScripter.h>
+#include <core/script/varn_script_batch.h>
+#include <core/script/varn_script_document.h>
 
 #include <memory>
 #include <vector>

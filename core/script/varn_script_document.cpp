@@ -1,8 +1,8 @@
 #include "varn_script_document.h"
 
-#include <core/batch/C_Varnex_Batch.h>
-#include <core/batch/varn_item.h>
-#include <core/job/C_Varnex_Job.h>
+#include "batch/C_Varnex_Batch.h"
+#include "batch/varn_item.h"
+#include "job/C_Varnex_Job.h"
 
 std::optional<std::string> varn_script_document::GetFieldValue(const std::string& name) const {
   C_Varnex_Job* job = batch_.GetJob();

@@ -1,8 +1,8 @@
 #include "varn_script_batch.h"
 
-#include <core/batch/C_Varnex_Batch.h>
-#include <core/batch/varn_fs.h>
-#include <core/job/C_Varnex_Job.h>
+#include "batch/C_Varnex_Batch.h"
+#include "batch/varn_fs.h"
+#include "job/C_Varnex_Job.h"
 
 varn_script_batch::varn_script_batch(C_Varnex_Batch& batch) : batch_(batch) {}
 

@@ -2,7 +2,7 @@
 // A document of an open batch as a script sees it: index fields through the batch's value
 // calls, raw properties straight from the item.
 
-#include <core/script/ScriptDocument.h>
+#include "ScriptDocument.h"
 
 class C_Varnex_Batch;
 class varn_item;

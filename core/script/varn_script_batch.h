@@ -4,7 +4,7 @@
 
 #include "varn_script_document.h"
 
-#include <core/script/ScriptBatch.h>
+#include "ScriptBatch.h"
 
 #include <memory>
 #include <vector>

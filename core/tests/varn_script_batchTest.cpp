@@ -1,15 +1,14 @@
-#include <webserver/verify/varn_script_batch.h>
-#include <webserver/verify/varn_script_document.h>
-
 #include "BatchTestSupport.h"
 
 #include <core/batch/varn_fs.h>
 #include <core/batch/varn_item.h>
 #include <core/script/CScripter.h>
+#include <core/script/varn_script_batch.h>
+#include <core/script/varn_script_document.h>
 
 namespace {
 
-// Scripts run on a real batch of two documents through the form's script objects.
+// Scripts run on a real batch of two documents through the batch's script objects.
 class ScriptObjectsTest : public BatchTest {
  protected:
   void SetUp() override {

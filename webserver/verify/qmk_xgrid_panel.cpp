@@ -58,7 +58,6 @@ qmk_xgrid_panel::qmk_xgrid_panel(C_Varnex_Batch* batch_, int mode_, int simple_v
 
 qmk_xgrid_panel::~qmk_xgrid_panel() {
   if (qmk_app* app = qmk_app::instance()) app->xgrid_editor = nullptr;
-  if (table_view) table_view->closeEditor(false);
   delegates.clear();
   for (qmk_xgrid_table& slot : tables) {
     CloseModule(slot);
@@ -91,8 +90,9 @@ std::unique_ptr<webui::WContainerWidget> qmk_xgrid_panel::CreateView() {
   if (qmk_app* app = qmk_app::instance()) app->xgrid_move_pending = 0;
   if (table(1).module) SetActiveGrid(table(1));
   if (canvas) {
-    canvas->OnLinkedObjectSelected.connect([this](C_LinkedModule* module) { OnLinkedObjectSelected(module); });
-    canvas->OnXGridChanged.connect([this] { SaveTables(); });
+    canvas_connections_.emplace_back(canvas->OnLinkedObjectSelected.connect(
+        [this](C_LinkedModule* module) { OnLinkedObjectSelected(module); }));
+    canvas_connections_.emplace_back(canvas->OnXGridChanged.connect([this] { SaveTables(); }));
   }
   return container;
 }

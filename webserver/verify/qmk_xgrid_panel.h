@@ -17,6 +17,8 @@
 #include <webui/WLength.h>
 #include <webui/WObject.h>
 
+#include <boost/signals2/connection.hpp>
+
 #include <array>
 #include <memory>
 #include <string>
@@ -160,4 +162,6 @@ class qmk_xgrid_panel : public webui::WObject {
   void SaveAndReload(C_LinkedModule* module, varn_linkmodule_action& action, bool handled);
   int SelectedRow() const;
   bool Send(C_LinkedModule* module, varn_linkmodule_action& action) const;
+
+  std::vector<boost::signals2::scoped_connection> canvas_connections_;  // end with the panel
 };

@@ -49,11 +49,6 @@ class varn_user_field_info {
   // of the template ("xsd_group" "1").
   bool is_xsd_item() const { return get_property("xsd_item") == "1"; }
   bool is_xsd_group() const { return is_xsd_item() && get_property("xsd_group") == "1"; }
-  // A data-template field's user-input key ("xsd_userinput": "manual_input", "xgrid1" …),
-  // its XSD base type ("xsd_basetype") and its visibility text ("xsd_visibility").
-  std::string GetXsdUserInput() const { return get_property("xsd_userinput"); }
-  std::string GetXsdBaseType() const { return get_property("xsd_basetype"); }
-  std::string GetXsdVisibility() const { return get_property("xsd_visibility"); }
   // The field's own default value ("default_value").
   std::string GetDefaultValue() const { return get_property("default_value"); }
 

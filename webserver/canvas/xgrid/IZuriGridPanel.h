@@ -33,7 +33,7 @@ inline constexpr char CLSID_varn_xaccgridPanel3[] = "CD9FDE68-8336-42A1-85D5-896
 inline constexpr char CLSID_varn_xaccgridPanel4[] = "39C19310-E120-4301-B338-2C8985D4DBCD";
 inline constexpr int kZuriGridTables = 4;
 inline constexpr const char* kZuriGridProgIds[kZuriGridTables] = {"varn_xaccgridPanel.1", "varn_xaccgridPanel.2",
-                                                                   "varn_xaccgridPanel.3", "varn_xaccgridPanel.4"};
+                                                                  "varn_xaccgridPanel.3", "varn_xaccgridPanel.4"};
 inline constexpr const char* kZuriGridClassIds[kZuriGridTables] = {
     CLSID_varn_xaccgridPanel1, CLSID_varn_xaccgridPanel2, CLSID_varn_xaccgridPanel3, CLSID_varn_xaccgridPanel4};
 // The library that holds the four classes, beside the programs.

@@ -16,6 +16,7 @@
 #include <core/job/varn_user_field_info.h>
 #include <core/users/qmv_user.h>
 #include <core/xls/Cxaccfield.h>
+#include <core/xls/XgridCells.h>
 #include <webui/WPushButton.h>
 #include <webui/WStandardItem.h>
 #include <webui/WTableView.h>
@@ -34,26 +35,10 @@ constexpr std::size_t kMaxDataFileBytes = 64 * 1024 * 1024;
 // A data-template field bound to table `number` ("xgrid1" … "xgrid4") that is no form item
 // and no group of the template.
 bool IsTemplateColumn(const varn_user_field_info& field, int number) {
-  return field.is_xsd_item() && !field.is_form_item() && !field.is_xsd_group() &&
-         field.GetXsdUserInput() == "xgrid" + std::to_string(number);
+  return !field.is_form_item() && !field.IsTemplateGroup() && field.GetTemplateInput() == "xgrid" + std::to_string(number);
 }
 
-std::unique_ptr<Cxaccfield> TemplateColumn(const varn_user_field_info& field) {
-  auto column = std::make_unique<Cxaccfield>();
-  column->name = field.GetDisplayName();
-  column->description = field.description;
-  column->marker = 1;
-  const std::string default_value = field.GetDefaultValue();
-  if (!default_value.empty()) column->default_value = "%" + default_value;
-  if (field.GetXsdVisibility() == "false") column->visible = "0";
-  column->readonly = "0";
-  const qmk_xgrid_rules::ColumnType type = qmk_xgrid_rules::ColumnTypeOfXsd(field.GetXsdBaseType());
-  column->type = type.type;
-  if (!type.decimals.empty()) column->decimals = type.decimals;
-  return column;
-}
-
-bool IsEditableColumn(const Cxaccfield& column) { return !column.IsFieldAuto() && !column.IsReadOnly(); }
+bool IsEditableColumn(const Cxaccfield& column) { return !column.IsFieldAuto() && column.readonly != "1"; }
 
 std::unique_ptr<webui::WStandardItem> RowHeader(int index) {
   const std::string number = qmk_xgrid_rules::RowNumber(index);
@@ -103,7 +88,8 @@ void qmk_xgrid_panel::AddTemplateColumns(qmk_xgrid_table& slot) {
   if (!job) return;
   for (int i = 0; i < job->GetUserFieldCount(); ++i) {
     const varn_user_field_info* field = job->GetUserField(i);
-    if (field && IsTemplateColumn(*field, slot.number)) slot.columns.push_back(TemplateColumn(*field));
+    if (field && IsTemplateColumn(*field, slot.number))
+      slot.columns.push_back(std::make_unique<Cxaccfield>(Cxaccfield::FromTemplateField(*field)));
   }
 }
 
@@ -164,8 +150,8 @@ void qmk_xgrid_panel::ReadRows(qmk_xgrid_table& slot, const std::string& path) {
       const int k = found->second;
       const std::string type = col.attribute("type").as_string();
       const std::string value = col.attribute("value").as_string();
-      if (type == "balance") balanced[k + 1] = index != last || qmk_xgrid_rules::IsBalanced(value);
-      auto cell = std::make_unique<webui::WStandardItem>(qmk_xgrid_rules::ShownValue(type, value, date_pattern));
+      if (type == "balance") balanced[k + 1] = index != last || XgridBalanced(value);
+      auto cell = std::make_unique<webui::WStandardItem>(XgridShownValue(type, value, date_pattern));
       cell->setData(std::string(col.attribute("irow").as_string()), kRowKeyRole);
       cell->setData(std::string(col.attribute("itemid").as_string()), kItemIdRole);
       if (IsEditableColumn(*slot.columns[k])) cell->setFlags(webui::ItemFlag::Selectable | webui::ItemFlag::Editable);

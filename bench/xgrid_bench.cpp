@@ -4,8 +4,9 @@
 // module (the whole file written atomically). The module is libvarn_xaccgrid.so of the build,
 // created through the plug-in binding as the panel creates it. Median of 20.
 //
-// The panel's side (SetActiveGrid filling its grid model from the same file) is measured by a
-// function added to `measures` below with the same document: it prints beside these figures.
+// The panel's side: SetActiveGrid of the capture-table panel with the same module and document
+// (the grid model filled from the file, the delegates and column widths set, the view given
+// the model), in a kit application of its own.
 
 #include "BenchTiming.h"
 
@@ -17,6 +18,10 @@
 #include <core/xls/XgridReading.h>
 #include <platform/CPluginLoader.h>
 #include <webserver/canvas/xgrid/IZuriGridPanel.h>
+#include <webserver/verify/qmk_xgrid_panel.h>
+#include <webui/WApplication.h>
+#include <webui/WContainerWidget.h>
+#include <webui/WEnvironment.h>
 
 #include <pugixml.hpp>
 
@@ -59,6 +64,11 @@ size_t ReadWithPugixml(const std::string& path) {
   return characters;
 }
 
+constexpr const char* kDefinition =
+    "<xaccgrid><xaccfields><xaccfield name=\"Concepto\" type=\"string\"/>"
+    "<xaccfield name=\"Cantidad\" type=\"number\"/><xaccfield name=\"Importe\" type=\"amount\"/>"
+    "<xaccfield name=\"Fecha\" type=\"date\"/></xaccfields></xaccgrid>";
+
 }  // namespace
 
 int main() {
@@ -100,6 +110,17 @@ int main() {
     send(&action, nullptr, reinterpret_cast<void*>(reference));
   };
 
+  // The panel on the same module and document, its columns from the definition above.
+  webui::WApplication application{webui::WEnvironment()};
+  qmk_xgrid_panel panel(nullptr, 0, 0);
+  application.root()->addWidget(panel.CreateView());
+  const std::string definition = (folder / "job" / "table1.xml").string();
+  WriteFileAtomically(definition, kDefinition);
+  qmk_xgrid_table& table = panel.table(1);
+  table.module = made.object;
+  table.definition.LoadFile(definition, 1 << 20);
+  panel.document = document;
+
   struct Measure {
     const char* name;
     std::function<void()> run;
@@ -107,12 +128,13 @@ int main() {
   const std::vector<Measure> measures = {
       {"pugixml alone (reference)", [&] { ReadWithPugixml(data); }},
       {"module LoadData", [&] { module.LoadData("", result); }},
-      // The panel's SetActiveGrid of the same document goes here.
+      {"panel SetActiveGrid", [&] { panel.SetActiveGrid(table); }},
       {"module cell commit", commit},
   };
   std::printf("capture table of %d rows x 4 columns, %ju bytes, median of %d\n", kRows,
               static_cast<uintmax_t>(std::filesystem::file_size(data)), kRuns);
   for (const Measure& measure : measures) std::printf("  %-28s %8.3f ms\n", measure.name, MedianMs(kRuns, measure.run));
+  table.module.Reset();  // the bench closes the module itself
   module.Close();
   std::filesystem::remove_all(folder);
   return 0;

@@ -100,12 +100,11 @@ void qmk_indexview_app::handle_grid_on_view_mode_changed(int view_mode) {
   if (!normal) ShowWidget(panels_->itag_view, false);
   ShowWidget(areas_->right_box, normal);
   if (normal && settings_->simple_view) {
-    for (webui::WWidget* widget : {static_cast<webui::WWidget*>(toolbars_->main_toolbar),
-                                   static_cast<webui::WWidget*>(toolbars_->user_buttons_bar),
-                                   static_cast<webui::WWidget*>(panels_->side_toolbar),
-                                   static_cast<webui::WWidget*>(toolbars_->actions_toolbar),
-                                   static_cast<webui::WWidget*>(areas_->title_text),
-                                   static_cast<webui::WWidget*>(areas_->title_text2)})
+    for (webui::WWidget* widget :
+         {static_cast<webui::WWidget*>(toolbars_->main_toolbar),
+          static_cast<webui::WWidget*>(toolbars_->user_buttons_bar),
+          static_cast<webui::WWidget*>(panels_->side_toolbar), static_cast<webui::WWidget*>(toolbars_->actions_toolbar),
+          static_cast<webui::WWidget*>(areas_->title_text), static_cast<webui::WWidget*>(areas_->title_text2)})
       ShowWidget(widget, false);
   }
   if (!normal && toolbars_->zoom_width_timer) toolbars_->zoom_width_timer->start();
@@ -124,11 +123,12 @@ void qmk_indexview_app::handle_on_xgrid_read() {
 
 void qmk_indexview_app::handle_on_xgrid_changed() {
   if (form && canvas) form->SetPage(canvas->page, 1, 0);
-  if (areas_->table_panel && areas_->table_panel->document) areas_->table_panel->SetPage(areas_->table_panel->document, 1);
+  if (areas_->table_panel && areas_->table_panel->document)
+    areas_->table_panel->SetPage(areas_->table_panel->document, 1);
 }
 
 void qmk_indexview_app::handle_on_set_view_area_px(int page, int left, int top, int right, int bottom,
-                                                    const std::string& text) {
+                                                   const std::string& text) {
   check_activity();
   if (!canvas) return;
   if (zoom_zones == 0) {

@@ -9,8 +9,8 @@
 #include <webserver/canvas/qmk_imagew_canvas.h>
 #include <webserver/canvas/xgrid/IZuriGridPanel.h>
 #include <webserver/dialogs/qmk_loc_current.h>
-#include <webserver/session/qmk_app.h>
 #include <webserver/dialogs/varn_progress_dialog.h>
+#include <webserver/session/qmk_app.h>
 
 #include <common/HtmlEscape.h>
 #include <core/batch/C_Varnex_Batch.h>
@@ -90,8 +90,8 @@ std::unique_ptr<webui::WContainerWidget> qmk_xgrid_panel::CreateView() {
   if (qmk_app* app = qmk_app::instance()) app->xgrid_move_pending = 0;
   if (table(1).module) SetActiveGrid(table(1));
   if (canvas) {
-    canvas_connections_.emplace_back(canvas->OnLinkedObjectSelected.connect(
-        [this](C_LinkedModule* module) { OnLinkedObjectSelected(module); }));
+    canvas_connections_.emplace_back(
+        canvas->OnLinkedObjectSelected.connect([this](C_LinkedModule* module) { OnLinkedObjectSelected(module); }));
     canvas_connections_.emplace_back(canvas->OnXGridChanged.connect([this] { SaveTables(); }));
   }
   return container;

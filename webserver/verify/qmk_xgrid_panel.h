@@ -45,9 +45,9 @@ class WToolBar;
 struct qmk_xgrid_table {
   qmk_xgrid_table();
   ~qmk_xgrid_table();
-  int number = 0;                                   // 1 to 4
-  platform::CPluginPtr<IZuriGridPanel> module;      // null when not active or not created
-  Cqel_xmlutils definition;                         // the table definition file
+  int number = 0;                                    // 1 to 4
+  platform::CPluginPtr<IZuriGridPanel> module;       // null when not active or not created
+  Cqel_xmlutils definition;                          // the table definition file
   std::vector<std::unique_ptr<Cxaccfield>> columns;  // the column records, built once
   bool columns_built = false;
   std::string instance_guid;  // the module's table instance, its key in the canvas's modules
@@ -164,4 +164,5 @@ class qmk_xgrid_panel : public webui::WObject {
   bool Send(C_LinkedModule* module, varn_linkmodule_action& action) const;
 
   std::vector<boost::signals2::scoped_connection> canvas_connections_;  // end with the panel
+  std::vector<std::shared_ptr<varn_xgrid_Edit_Delegate>> retired_delegates_;
 };

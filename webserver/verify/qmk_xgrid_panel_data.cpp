@@ -35,7 +35,8 @@ constexpr std::size_t kMaxDataFileBytes = 64 * 1024 * 1024;
 // A data-template field bound to table `number` ("xgrid1" … "xgrid4") that is no form item
 // and no group of the template.
 bool IsTemplateColumn(const varn_user_field_info& field, int number) {
-  return !field.is_form_item() && !field.IsTemplateGroup() && field.GetTemplateInput() == "xgrid" + std::to_string(number);
+  return !field.is_form_item() && !field.IsTemplateGroup() &&
+         field.GetTemplateInput() == "xgrid" + std::to_string(number);
 }
 
 bool IsEditableColumn(const Cxaccfield& column) { return !column.IsFieldAuto() && column.readonly != "1"; }
@@ -58,6 +59,9 @@ void qmk_xgrid_panel::SetActiveGrid(qmk_xgrid_table& slot) {
     table_view->closeEditor(false);
     for (int column = 0; column < model->columnCount(); ++column) table_view->setItemDelegateForColumn(column, nullptr);
   }
+  // A delegate whose signal called this keeps living until a later reload.
+  std::erase_if(retired_delegates_, [](const auto& delegate) { return !delegate->busy(); });
+  retired_delegates_.insert(retired_delegates_.end(), delegates.begin(), delegates.end());
   delegates.clear();
   model = std::make_shared<varn_xgrid_Model>();
   active_module = slot.module.get();
@@ -172,8 +176,8 @@ void qmk_xgrid_panel::SelectAfterReload() {
   if (!app || model->rowCount() == 0) return;
   if (app->xgrid_move_pending) {
     app->xgrid_move_pending = 0;
-    const auto target =
-        qmk_xgrid_rules::ClampCell(app->xgrid_next_row, app->xgrid_next_column, model->rowCount(), model->columnCount());
+    const auto target = qmk_xgrid_rules::ClampCell(app->xgrid_next_row, app->xgrid_next_column, model->rowCount(),
+                                                   model->columnCount());
     if (target) GoToCell(target->row, target->column);
     return;
   }

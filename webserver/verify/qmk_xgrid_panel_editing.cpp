@@ -120,9 +120,7 @@ bool qmk_xgrid_panel::CommitEdit(C_LinkedModule* module, const std::string& type
 
 void qmk_xgrid_panel::OnEditNextItem(varn_xgrid_Edit_Delegate*, int row, int column, int direction) {
   if (row < 0 || column < 0 || !table_view) return;
-  const auto editable = [this](int r, int c) {
-    return model->index(r, c).flags().test(webui::ItemFlag::Editable);
-  };
+  const auto editable = [this](int r, int c) { return model->index(r, c).flags().test(webui::ItemFlag::Editable); };
   const auto target =
       qmk_xgrid_rules::NextCell(direction, row, column, model->rowCount(), model->columnCount(), editable);
   // The move is done here, so no later reload repeats it.

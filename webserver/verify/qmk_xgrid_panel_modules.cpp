@@ -74,7 +74,8 @@ void qmk_xgrid_panel::ConfigureModule(qmk_xgrid_table& slot, const std::string& 
 std::string qmk_xgrid_panel::DataFileOf(qmk_xgrid_table& slot) {
   std::string path;
   if (!slot.module || !document) return path;
-  if (!Call(slot, "GetDataFile", [&] { return slot.module->GetDataFile(reinterpret_cast<std::intptr_t>(document), path); }))
+  if (!Call(slot, "GetDataFile",
+            [&] { return slot.module->GetDataFile(reinterpret_cast<std::intptr_t>(document), path); }))
     path.clear();
   return path;
 }

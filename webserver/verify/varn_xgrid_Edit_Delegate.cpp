@@ -64,6 +64,7 @@ std::unique_ptr<webui::WWidget> varn_xgrid_Edit_Delegate::createEditor(const web
     app->xgrid_editor = line;
     app->xgrid_edit_text = text;
   }
+  const Busy busy(*this);
   editStarted.emit(row_key, item_id, text);
   return editor;
 }
@@ -79,6 +80,7 @@ void varn_xgrid_Edit_Delegate::setEditState(webui::WWidget* editor, const std::a
 }
 
 void varn_xgrid_Edit_Delegate::doCloseEditor(webui::WWidget* editor, bool save) const {
+  const Busy busy(*this);
   closeEditor().emit(editor, save);
   editorClosed.emit(save);
 }
@@ -90,6 +92,7 @@ void varn_xgrid_Edit_Delegate::handle_KeyWentDown(webui::WLineEdit* editor, cons
   const bool ctrl = event.modifiers().test(webui::KeyboardModifier::Control);
   const auto move = qmk_xgrid_rules::KeyMove(code, ctrl, app->xgrid_edit_row, app->xgrid_edit_column);
   if (!move) return;  // typing: nothing of it is written anywhere
+  const Busy busy(*this);
   std::printf("%d, %d\n", code, code);
   app->xgrid_next_row = move->row;
   app->xgrid_next_column = move->column;

@@ -28,6 +28,10 @@ class varn_xgrid_Edit_Delegate : public webui::WItemDelegate {
   void doCloseEditor(webui::WWidget* editor, bool save) const;
   void handle_KeyWentDown(webui::WLineEdit* editor, const webui::WKeyEvent& event) const;
 
+  // True while one of its signals is being emitted: the panel may replace its delegates from
+  // the slots of those signals, so it keeps a busy one alive until later.
+  bool busy() const { return busy_ > 0; }
+
   // The cells' text format; the panel gives "%s".
   void setTextFormat(const std::string& format) { text_format_ = format; }
 
@@ -39,5 +43,12 @@ class varn_xgrid_Edit_Delegate : public webui::WItemDelegate {
   mutable webui::Signal<bool> editorClosed;
 
  private:
+  struct Busy {
+    explicit Busy(const varn_xgrid_Edit_Delegate& delegate) : busy(delegate.busy_) { ++busy; }
+    ~Busy() { --busy; }
+    int& busy;
+  };
+
   std::string text_format_ = "%s";
+  mutable int busy_ = 0;
 };

@@ -198,6 +198,7 @@ test('a resized column keeps its width for the user', async () => {
     }, before);
   });
   await open(async (page) => {
+    await grid(page).locator('.webui-tv-hcell[data-c="1"]').waitFor();
     const width = (await grid(page).locator('.webui-tv-hcell[data-c="1"]').boundingBox()).width;
     assert.ok(width > 240, `the width after opening again: ${width}`);
     assert.ok(Math.abs((await grid(page).locator('.webui-tv-hcell[data-c="0"]').boundingBox()).width - 60) <= 2);
@@ -206,6 +207,9 @@ test('a resized column keeps its width for the user', async () => {
 
 test('an indexed document shows its rows locked; without a type the spreadsheet map is refused', async () => {
   await open(async (page) => {
+    // The workspace opens on the documents to index: all of them, then the next one.
+    await named(page, 'qmk_btn_filters').locator('.dropdown-toggle-split').click();
+    await page.locator('.webui-popup:visible').last().getByText('Ver todos los documentos').click();
     await named(page, 'qmk_btn_next_doc').click();
     await page.waitForFunction(() => [...document.querySelectorAll('[data-name="xgrid_table"] .webui-tv-row')]
       .some((row) => row.textContent.includes('Clavos')));

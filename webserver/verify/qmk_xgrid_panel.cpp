@@ -193,7 +193,8 @@ bool qmk_xgrid_panel::Populate() {
 }
 
 int qmk_xgrid_panel::SetPage(varn_item* new_document, int force) {
-  const bool changed = new_document != document || force;
+  const bool other_document = new_document != document;
+  const bool changed = other_document || force;
   document = new_document;
   if (document)
     for (qmk_xgrid_table& slot : tables)
@@ -201,7 +202,8 @@ int qmk_xgrid_panel::SetPage(varn_item* new_document, int force) {
   if (table(1).module) {
     if (!document) return 1;
     if (changed) {
-      last_action.clear();
+      // A reload of the same document keeps the row operation, which chooses the row shown.
+      if (other_document) last_action.clear();
       SetActiveGrid(table(1));
     }
   }

@@ -60,6 +60,7 @@ bool EnsureXgridJob(varn_client& client, C_Varnex_Job& job) {
   job.flow_stages = {"input", "process", "index", "export"};
   if (!job.Save(0)) return Fail("xgrid job: cannot save");
   qmk_job::set_param(client, job.GetGuid(), "job_capturegrid_1_alias", "Lineas");
+  qmk_job::set_param(client, job.GetGuid(), "input_view_viewalldocs_on_open", "1");  // the indexed one too
   C_Varnex_Shared_Type type(client);
   type.name = kTypeName;
   type.AddField("Proveedor")->guid = "6A1F0C2E-3B7D-4C55-9E10-2A4B6C8D0E01";

@@ -1,6 +1,7 @@
 #pragma once
 // The fixture of the capture-table panel: the database job "Tablas" with table 1 active
-// ("varn_xaccgridPanel.1", alias "Lineas"), the field "Proveedor", the type "Facturas", table
+// ("varn_xaccgridPanel.1", alias "Lineas"; the workspace opens on all documents), the field
+// "Proveedor", the type "Facturas", table
 // 1's definition (area 20,48 - 195,110 mm with a 12 mm header band, columns "Concepto"
 // 20-140 mm and "Importe" (amount) 140-195 mm) and the batch "XGRID" of two documents of one
 // page of 1240 x 1754 pixels at 150 dpi each:

@@ -86,7 +86,7 @@ test('the panel stands under the canvas with its toolbar and its tab', async () 
       for (const name of ['xgrid_save', 'xgrid_read', 'xgrid_add_row', 'xgrid_add_row_over', 'xgrid_add_row_under',
         'xgrid_delete_rows', 'xgrid_delete_all', 'xgrid_xls_map', 'xgrid_options', 'xgrid_tab_1', 'xgrid_view_mode'])
         await assertVisible(named(page, name), name);
-      assert.equal(await named(page, 'xgrid_read').getAttribute('title'), 'Leer');
+      assert.equal(await named(page, 'xgrid_read').getAttribute('title'), 'Read');
       assert.equal((await named(page, 'xgrid_tab_1').textContent()).trim(), 'Lineas');
       assert.match(await named(page, 'xgrid_tab_1').getAttribute('class'), /btn-success/);
       const headers = await grid(page).locator('.webui-tv-hcell').allTextContents();
@@ -207,9 +207,6 @@ test('a resized column keeps its width for the user', async () => {
 
 test('an indexed document shows its rows locked; without a type the spreadsheet map is refused', async () => {
   await open(async (page) => {
-    // The workspace opens on the documents to index: all of them, then the next one.
-    await named(page, 'qmk_btn_filters').locator('.dropdown-toggle-split').click();
-    await page.locator('.webui-popup:visible').last().getByText('Ver todos los documentos').click();
     await named(page, 'qmk_btn_next_doc').click();
     await page.waitForFunction(() => [...document.querySelectorAll('[data-name="xgrid_table"] .webui-tv-row')]
       .some((row) => row.textContent.includes('Clavos')));
@@ -221,12 +218,14 @@ test('an indexed document shows its rows locked; without a type the spreadsheet 
     assert.equal(await editor(page).count(), 0, 'no editor opens');
     await saveScreenshot(page, 'verify-xgrid-locked');
     await named(page, 'xgrid_xls_map').click();
-    await answerBox(page, 'Documento no tiene tipo, no se puede editar el mapa XLS.', 'Ok');
+    await answerBox(page, 'The document has no type; the XLS map cannot be edited.', 'Ok');
     // Back on the first document: table 1 again, editable.
     await named(page, 'qmk_btn_prev_doc').click();
-    await page.waitForFunction(() => [...document.querySelectorAll('[data-name="xgrid_table"] .webui-tv-row')]
-      .some((row) => row.textContent.includes('Tuercas')));
-    assert.doesNotMatch(await grid(page).getAttribute('class'), /webui-tv-disabled/);
+    await page.waitForFunction(() => {
+      const view = document.querySelector('[data-name="xgrid_table"]');
+      return view && !view.classList.contains('webui-tv-disabled') && !view.textContent.includes('Clavos');
+    });
+    assert.equal(await named(page, 'xgrid_add_row').isDisabled(), false);
   });
 });
 

@@ -288,7 +288,13 @@ std::string XgridReading::StoredValue(const std::string& type, const std::string
                                                               [](unsigned char c) { return std::isdigit(c) != 0; });
   if (type == "date" && stored_date) return trimmed;
   const std::string value = CellValue(type, trimmed);
-  return type == "date" && value == "00000000" ? trimmed : value;
+  if (type != "date" || value != "00000000") return value;
+  // Not a day-first date: month first ("02/29/2024"), else the text as it is.
+  const DateValue date = ParseDate(trimmed, "MM/dd/yyyy");
+  if (!date.IsValid()) return trimmed;
+  char digits[16];
+  std::snprintf(digits, sizeof digits, "%04d%02d%02d", date.Year(), date.Month(), date.Day());
+  return digits;
 }
 
 bool XgridReading::ReadDataFile(const std::string& path, std::vector<XgridRow>& rows, std::string& error) {

@@ -2,6 +2,8 @@
 
 #include "CZuriGridPanel.h"
 
+#include <core/log/TraceLog.h>
+
 namespace {
 
 template <int N>
@@ -16,8 +18,11 @@ platform::PluginTypeLibrary PanelTypeLibrary() {
 
 }  // namespace
 
+// The library carries its own copy of the core: its trace goes to a log file of its own.
 Cvarn_xaccgridModule::Cvarn_xaccgridModule()
-    : CPluginModule({PanelClass<1>(), PanelClass<2>(), PanelClass<3>(), PanelClass<4>()}, PanelTypeLibrary()) {}
+    : CPluginModule({PanelClass<1>(), PanelClass<2>(), PanelClass<3>(), PanelClass<4>()}, PanelTypeLibrary()) {
+  TraceLog::Instance().SetProgram("varn_xaccgrid");
+}
 
 Cvarn_xaccgridModule& TheModule() {
   static Cvarn_xaccgridModule module;

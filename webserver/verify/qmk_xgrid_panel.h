@@ -95,6 +95,9 @@ class qmk_xgrid_panel : public webui::WObject {
   void delete_selected_records();
 
   qmk_xgrid_table& table(int number) { return tables[number - 1]; }
+  // Appends the rows of a table data file to the model of the active table (SetActiveGrid
+  // gave it its columns): row numbers, shown values by type, balance icons by the last row.
+  void ReadRows(qmk_xgrid_table& table, const std::string& path);
 
   // Signals, as the workspace connects them.
   webui::Signal<int> OnViewModeChanged;
@@ -142,7 +145,6 @@ class qmk_xgrid_panel : public webui::WObject {
   void AddTemplateColumns(qmk_xgrid_table& table);
   void AddDefinitionColumns(qmk_xgrid_table& table);
   void SetUpColumns(qmk_xgrid_table& table);
-  void ReadRows(qmk_xgrid_table& table, const std::string& path);
   void ApplyColumnWidths(qmk_xgrid_table& table);
   void SelectAfterReload();
   // Selects the model cell, scrolls to it and edits it when it is editable.

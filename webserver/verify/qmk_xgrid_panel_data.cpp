@@ -16,7 +16,6 @@
 #include <core/job/varn_user_field_info.h>
 #include <core/users/qmv_user.h>
 #include <core/xls/Cxaccfield.h>
-#include <core/xls/XgridCells.h>
 #include <webui/WPushButton.h>
 #include <webui/WStandardItem.h>
 #include <webui/WTableView.h>
@@ -39,7 +38,22 @@ bool IsTemplateColumn(const varn_user_field_info& field, int number) {
          field.GetTemplateInput() == "xgrid" + std::to_string(number);
 }
 
-bool IsEditableColumn(const Cxaccfield& column) { return !column.IsFieldAuto() && column.readonly != "1"; }
+std::unique_ptr<Cxaccfield> TemplateColumn(const varn_user_field_info& field) {
+  auto column = std::make_unique<Cxaccfield>();
+  column->name = field.GetDisplayName();
+  column->description = field.description;
+  column->marker = 1;
+  const std::string default_value = field.GetDefaultValue();
+  if (!default_value.empty()) column->default_value = "%" + default_value;
+  if (field.GetTemplateVisibility() == "false") column->visible = "0";
+  column->readonly = "0";
+  const qmk_xgrid_rules::ColumnType type = qmk_xgrid_rules::ColumnTypeOfXsd(field.GetXsdBaseType());
+  column->type = type.type;
+  if (!type.decimals.empty()) column->decimals = type.decimals;
+  return column;
+}
+
+bool IsEditableColumn(const Cxaccfield& column) { return !column.IsFieldAuto() && !column.IsReadOnly(); }
 
 std::unique_ptr<webui::WStandardItem> RowHeader(int index) {
   const std::string number = qmk_xgrid_rules::RowNumber(index);
@@ -92,8 +106,7 @@ void qmk_xgrid_panel::AddTemplateColumns(qmk_xgrid_table& slot) {
   if (!job) return;
   for (int i = 0; i < job->GetUserFieldCount(); ++i) {
     const varn_user_field_info* field = job->GetUserField(i);
-    if (field && IsTemplateColumn(*field, slot.number))
-      slot.columns.push_back(std::make_unique<Cxaccfield>(Cxaccfield::FromTemplateField(*field)));
+    if (field && IsTemplateColumn(*field, slot.number)) slot.columns.push_back(TemplateColumn(*field));
   }
 }
 
@@ -154,8 +167,8 @@ void qmk_xgrid_panel::ReadRows(qmk_xgrid_table& slot, const std::string& path) {
       const int k = found->second;
       const std::string type = col.attribute("type").as_string();
       const std::string value = col.attribute("value").as_string();
-      if (type == "balance") balanced[k + 1] = index != last || XgridBalanced(value);
-      auto cell = std::make_unique<webui::WStandardItem>(XgridShownValue(type, value, date_pattern));
+      if (type == "balance") balanced[k + 1] = index != last || qmk_xgrid_rules::IsBalanced(value);
+      auto cell = std::make_unique<webui::WStandardItem>(qmk_xgrid_rules::ShownValue(type, value, date_pattern));
       cell->setData(std::string(col.attribute("irow").as_string()), kRowKeyRole);
       cell->setData(std::string(col.attribute("itemid").as_string()), kItemIdRole);
       if (IsEditableColumn(*slot.columns[k])) cell->setFlags(webui::ItemFlag::Selectable | webui::ItemFlag::Editable);

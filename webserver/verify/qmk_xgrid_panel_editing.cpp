@@ -19,7 +19,6 @@
 #include <core/users/qmv_user.h>
 #include <core/util/NumberText.h>
 #include <core/xls/Cxaccfield.h>
-#include <core/xls/XgridCells.h>
 #include <webui/ItemValue.h>
 #include <webui/WLineEdit.h>
 #include <webui/WTableView.h>
@@ -63,7 +62,7 @@ void qmk_xgrid_panel::OnEnterEdit(int row_key, int item_id, const std::string& t
   action.argument2 = Number(item_id);
   action.argument3 = text;
   if (!Send(module, action) || action.reply.empty()) return;
-  if (const auto zone = ParseXgridZone(action.reply))
+  if (const auto zone = qmk_xgrid_rules::ParseZoneReply(action.reply))
     OnShowCellArea.emit(zone->page, zone->left, zone->top, zone->right, zone->bottom, edit_start_text);
 }
 

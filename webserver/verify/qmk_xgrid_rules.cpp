@@ -1,9 +1,12 @@
 #include "qmk_xgrid_rules.h"
 
-#include <core/xls/XgridCells.h>
+#include <common/DateUtils.h>
+#include <common/DateValue.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
+#include <cstdlib>
 
 namespace qmk_xgrid_rules {
 
@@ -14,6 +17,18 @@ constexpr int kLeftKey = 37;
 constexpr int kUpKey = 38;
 constexpr int kRightKey = 39;
 constexpr int kDownKey = 40;
+
+// The integer at the start of the text (blanks skipped, none gives 0), as C reads it.
+int LeadingInt(const std::string& text) { return static_cast<int>(LeadingNumber(text)); }
+
+std::string DateText(const std::string& value, const std::string& pattern) {
+  if (value.empty()) return {};
+  const auto part = [&value](std::size_t at, std::size_t length) {
+    return at < value.size() ? LeadingInt(value.substr(at, length)) : 0;
+  };
+  const DateValue date(part(0, 4), part(4, 2), part(6, 2));
+  return date.IsValid() ? FormatDate(date, ResolveDateFormat(pattern)) : std::string();
+}
 
 }  // namespace
 
@@ -63,6 +78,57 @@ std::optional<Cell> ClampCell(int row, int column, int rows, int columns) {
   return Cell{std::clamp(row, 0, rows - 1), std::clamp(column, 0, columns - 1)};
 }
 
+std::optional<Zone> ParseZoneReply(const std::string& reply) {
+  static const std::string kWord = "reszone";
+  if (reply.compare(0, kWord.size(), kWord) != 0) return std::nullopt;
+  int numbers[5] = {0, 0, 0, 0, 0};
+  std::size_t at = kWord.size();
+  for (int& number : numbers) {
+    if (at >= reply.size() || reply[at] != ',') break;
+    ++at;
+    const char* begin = reply.data() + at;
+    const auto [end, error] = std::from_chars(begin, reply.data() + reply.size(), number);
+    if (error != std::errc()) break;
+    at += static_cast<std::size_t>(end - begin);
+  }
+  return Zone{numbers[0], numbers[1], numbers[2], numbers[3], numbers[4]};
+}
+
+double LeadingNumber(const std::string& text) {
+  std::size_t at = text.find_first_not_of(" \t\r\n");
+  if (at == std::string::npos) return 0;
+  if (text[at] == '+') ++at;
+  double value = 0;
+  std::from_chars(text.data() + at, text.data() + text.size(), value);
+  return value;
+}
+
+std::string ShownValue(const std::string& type, const std::string& value, const std::string& date_pattern) {
+  if (type == "amount") {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.02f", LeadingNumber(value));
+    return text;
+  }
+  if (type == "date") return DateText(value, date_pattern);
+  return value;
+}
+
+bool IsBalanced(const std::string& value) { return LeadingNumber(value) == 0; }
+
+ColumnType ColumnTypeOfXsd(const std::string& xsd_base_type) {
+  static const std::pair<const char*, ColumnType> kTypes[] = {
+      {"xs:number", {"number", ""}},
+      {"xs:double", {"amount", "2"}},
+      {"DoubleSixDecimalType", {"amount", "6"}},
+      {"DoubleFourDecimalType", {"amount", "4"}},
+      {"DoubleTwoDecimalType", {"amount", "2"}},
+      {"xs:date", {"date", ""}},
+  };
+  for (const auto& [name, type] : kTypes)
+    if (xsd_base_type == name) return type;
+  return {"string", ""};
+}
+
 std::string WidthKey(int table, const std::string& job_text, int column) {
   return "qmk_xgrid_panel_" + job_text + "_x" + std::to_string(table) + "_" + std::to_string(column);
 }
@@ -74,7 +140,7 @@ std::string WidthText(double pixels) {
 }
 
 int WidthPixels(const std::string& text) {
-  const int pixels = static_cast<int>(XgridNumber(text));
+  const int pixels = static_cast<int>(LeadingNumber(text));
   return pixels > 0 ? pixels : 200;
 }
 

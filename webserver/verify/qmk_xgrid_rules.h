@@ -1,7 +1,8 @@
 #pragma once
 // The capture-table panel's rules that need no widgets: where a key moves the cell editor,
-// where a move from a cell lands, the per-user column-width keys and the statuses that lock
-// a document's tables. (How cells are shown and a cell's zone: core/xls/XgridCells.h.)
+// where a move from a cell lands, the zone a module gives for a cell, how a stored cell
+// value is shown, the column type a data-template field's XSD type gives, the per-user
+// column-width keys and the statuses that lock a document's tables.
 
 #include <functional>
 #include <optional>
@@ -37,6 +38,33 @@ std::optional<Cell> NextCell(int direction, int row, int column, int rows, int c
 
 // A keyboard move's target clamped into the table (nullopt for an empty table).
 std::optional<Cell> ClampCell(int row, int column, int rows, int columns);
+
+struct Zone {
+  int page = 0, left = 0, top = 0, right = 0, bottom = 0;
+  bool operator==(const Zone&) const = default;
+};
+
+// "reszone,<page>,<left>,<top>,<right>,<bottom>" (a missing number reads 0); nullopt for a
+// reply that does not start with "reszone".
+std::optional<Zone> ParseZoneReply(const std::string& reply);
+
+// The number at the start of the text as C reads it (leading blanks skipped; none gives 0).
+double LeadingNumber(const std::string& text);
+
+// A stored value as the grid shows it, by the cell's type: "amount" with two decimals,
+// "date" from YYYYMMDD by the date pattern (empty stays empty, an invalid date gives empty),
+// any other type unchanged.
+std::string ShownValue(const std::string& type, const std::string& value, const std::string& date_pattern);
+
+// A balance column's last value: balanced when it reads as 0.
+bool IsBalanced(const std::string& value);
+
+// The column type and decimals (empty: left as it was) of a data-template field's XSD base type.
+struct ColumnType {
+  std::string type;
+  std::string decimals;
+};
+ColumnType ColumnTypeOfXsd(const std::string& xsd_base_type);
 
 // The user setting of a column's width in table 1..4 for the job's text:
 // "qmk_xgrid_panel_<job>_x<table>_<column>".

@@ -69,6 +69,65 @@ TEST(XgridRulesTest, AKeyboardMoveTargetIsClampedIntoTheTable) {
   EXPECT_EQ(qmk_xgrid_rules::ClampCell(0, 0, 0, 4), std::nullopt) << "no rows";
 }
 
+TEST(XgridRulesTest, TheZoneAModuleGivesForACell) {
+  using qmk_xgrid_rules::Zone;
+  EXPECT_EQ(qmk_xgrid_rules::ParseZoneReply("reszone,2,10,20,110,60"), (Zone{2, 10, 20, 110, 60}));
+  EXPECT_EQ(qmk_xgrid_rules::ParseZoneReply("reszone,2,10,20,110,60,Importe"), (Zone{2, 10, 20, 110, 60}));
+  EXPECT_EQ(qmk_xgrid_rules::ParseZoneReply("reszone"), (Zone{0, 0, 0, 0, 0}));
+  EXPECT_EQ(qmk_xgrid_rules::ParseZoneReply("reszone,3,7"), (Zone{3, 7, 0, 0, 0}));
+  EXPECT_EQ(qmk_xgrid_rules::ParseZoneReply("1"), std::nullopt);
+  EXPECT_EQ(qmk_xgrid_rules::ParseZoneReply(""), std::nullopt);
+}
+
+TEST(XgridRulesTest, StoredValuesAsTheGridShowsThem) {
+  struct Case {
+    const char* type;
+    const char* value;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {"amount", "12.5", "12.50"},
+      {"amount", "not a number", "0.00"},
+      {"amount", "-3", "-3.00"},
+      {"date", "20240229", "29/02/2024"},
+      {"date", "20230229", ""},
+      {"date", "20241301", ""},
+      {"date", "", ""},
+      {"date", "2024", ""},
+      {"string", "12.5", "12.5"},
+      {"balance", "0", "0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.type) + " " + c.value);
+    EXPECT_EQ(qmk_xgrid_rules::ShownValue(c.type, c.value, "dd/MM/yyyy"), c.shown);
+  }
+  EXPECT_TRUE(qmk_xgrid_rules::IsBalanced("0"));
+  EXPECT_TRUE(qmk_xgrid_rules::IsBalanced("0.00"));
+  EXPECT_FALSE(qmk_xgrid_rules::IsBalanced("-0.01"));
+}
+
+TEST(XgridRulesTest, ColumnTypesOfDataTemplateFields) {
+  struct Case {
+    const char* xsd;
+    const char* type;
+    const char* decimals;
+  };
+  const Case cases[] = {{"xs:number", "number", ""},
+                        {"xs:double", "amount", "2"},
+                        {"DoubleSixDecimalType", "amount", "6"},
+                        {"DoubleFourDecimalType", "amount", "4"},
+                        {"DoubleTwoDecimalType", "amount", "2"},
+                        {"xs:date", "date", ""},
+                        {"xs:string", "string", ""},
+                        {"", "string", ""}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.xsd);
+    const auto type = qmk_xgrid_rules::ColumnTypeOfXsd(c.xsd);
+    EXPECT_EQ(type.type, c.type);
+    EXPECT_EQ(type.decimals, c.decimals);
+  }
+}
+
 TEST(XgridRulesTest, ColumnWidthSettingsAndLockedStatuses) {
   EXPECT_EQ(qmk_xgrid_rules::WidthKey(4, "JOB-1", 3), "qmk_xgrid_panel_JOB-1_x4_3");
   EXPECT_EQ(qmk_xgrid_rules::WidthText(143), "143.0000");

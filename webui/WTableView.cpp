@@ -220,7 +220,7 @@ void WTableView::clearSelection() {
 
 void WTableView::edit(const WModelIndex& index) {
   closeEditor(true);
-  if (!index.isValid() || index.model() != model_.get()) return;
+  if (!index.isValid() || index.model() != model_.get() || !isEnabled()) return;
   WItemDelegate* delegate = itemDelegate(index);
   std::unique_ptr<WWidget> editor = delegate->createEditor(index);
   WWidget* opened = editor.get();
@@ -235,6 +235,11 @@ void WTableView::edit(const WModelIndex& index) {
   editIndex_ = index;
   editor_ = rows_->setEditor(std::move(editor));
   editor_->setFocus();
+}
+
+void WTableView::setDisabled(bool disabled) {
+  if (disabled) closeEditor(false);
+  WWidget::setDisabled(disabled);
 }
 
 void WTableView::closeEditor(bool save) {

@@ -88,6 +88,9 @@ class WTableView : public WWidget {
   // What opens the editor of an editable cell (a double click unless set otherwise).
   void setEditTriggers(WFlags<EditTrigger> triggers) { editTriggers_ = triggers; }
   WFlags<EditTrigger> editTriggers() const { return editTriggers_; }
+  // Disabling closes an open editor without storing it.
+  void setDisabled(bool disabled) override;
+  // Opens the cell's editor; nothing while the view is disabled.
   void edit(const WModelIndex& index);
   void closeEditor(bool save = true);
   bool isEditing() const { return editor_ != nullptr; }
@@ -115,6 +118,8 @@ class WTableView : public WWidget {
   void render(std::string& out) const override;
 
  protected:
+  // A disabled view is drawn greyed ("webui-tv-disabled") and takes no clicks or edits.
+  std::string themeClasses() const override { return isDisabled() ? "webui-tv-disabled" : ""; }
   std::string extraStyle() const override;
   WObject* dragSourceObject(int row, int generation) override;
 

@@ -6,6 +6,7 @@
 #include "BatchStates.h"
 #include "FieldValidation.h"
 #include "ImportSpec.h"
+#include "VarnBatchObject.h"
 #include "client/varn_client.h"
 #include "db/DbConnection.h"
 #include "db/DbTime.h"
@@ -65,7 +66,18 @@ std::string Extension(const std::string& path) {
 
 C_Varnex_Batch::C_Varnex_Batch(varn_client& client, int /*flag*/, C_Varnex_Job* job) : client_(client), job_(job) {}
 
-C_Varnex_Batch::~C_Varnex_Batch() { CheckIn(); }
+C_Varnex_Batch::~C_Varnex_Batch() {
+  CheckIn();
+  if (com_object_) {
+    com_object_->Detach();
+    com_object_->Release();
+  }
+}
+
+platform::IUnknown* C_Varnex_Batch::GetCOMInterface(int /*flag*/) {
+  if (!com_object_) com_object_ = new VarnBatchObject(this);
+  return com_object_;
+}
 
 int C_Varnex_Batch::Fail(LoadError code, const std::string& text) {
   load_error_ = code;

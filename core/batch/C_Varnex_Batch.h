@@ -23,6 +23,10 @@ class IVarn_converter;
 class IVarn_outmod;
 class varn_user_field_info;
 class varn_client;
+class VarnBatchObject;
+namespace platform {
+class IUnknown;
+}
 struct PdfImportSettings;
 
 class C_Varnex_Batch {
@@ -58,6 +62,10 @@ class C_Varnex_Batch {
   // counters, no document tree. Nonzero when loaded.
   int LoadFast(const std::string& folder, const std::string& job_key, const std::string& batch_key);
   int GetLastLoadError() const { return load_error_; }
+  // The batch's object for plug-ins of this process (IID_IVarnBatchObject, IVarnBatchObject.h):
+  // the batch keeps the reference it returns (a plug-in that keeps it adds its own); after the
+  // batch has gone the object answers 0. `flag` is not used.
+  platform::IUnknown* GetCOMInterface(int flag);
   const std::string& GetLastErrorText() const { return error_text_; }
   // Writes the tree and the header (as the next generation); a non-empty status becomes the
   // batch's status. Nonzero on success. A batch made on a job and marked edited without a
@@ -362,4 +370,5 @@ class C_Varnex_Batch {
   std::vector<OutModule> out_modules_;
   std::vector<std::string> out_errors_;
   std::string export_report_path_;
+  VarnBatchObject* com_object_ = nullptr;
 };

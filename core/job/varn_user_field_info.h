@@ -53,6 +53,14 @@ class varn_user_field_info {
   bool is_xsd_group() const { return is_xsd_item() && get_property("xsd_group") == "1"; }
   // The field's own default value ("default_value").
   std::string GetDefaultValue() const { return get_property("default_value"); }
+  // The data template's values of a template field: its input key ("userinput": "xgrid1" to
+  // "xgrid4" bind it to a capture table), its XSD base type ("xsd_basetype", such as
+  // "xs:double") and its visibility ("visibility", "false" hides it); its default value is
+  // GetDefaultValue. A group of the template is IsTemplateGroup.
+  std::string GetTemplateInput() const { return get_property("userinput"); }
+  std::string GetXsdBaseType() const { return get_property("xsd_basetype"); }
+  std::string GetTemplateVisibility() const { return get_property("visibility"); }
+  bool IsTemplateGroup() const { return get_property("xsd_group") == "1"; }
 
   std::string get_property(const std::string& key, const std::string& default_value = "") const;
   void set_property(const std::string& key, const std::string& value) { properties[key] = value; }

@@ -50,18 +50,23 @@ XgridColumn ColumnOf(const pugi::xml_node& field) {
 
 }  // namespace
 
-std::string XgridDefinition::Path(const C_Varnex_Job& job, int table) {
-  return job.GetJobConfigDir() + "/capture_tables/table" + std::to_string(table) + ".xml";
+std::string XgridDefinition::Path(const C_Varnex_Job& job, int table) { return PathIn(job.GetJobConfigDir(), table); }
+
+std::string XgridDefinition::PathIn(const std::string& job_folder, int table) {
+  return job_folder + "/capture_tables/table" + std::to_string(table) + ".xml";
 }
 
 std::string XgridDefinition::PathForType(const C_Varnex_Job& job, const std::string& type_id, int table) {
+  return PathForTypeIn(job.GetJobConfigDir(), type_id, table);
+}
+
+std::string XgridDefinition::PathForTypeIn(const std::string& job_folder, const std::string& type_id, int table) {
   if (!type_id.empty() && type_id.find_first_of("/\\") == std::string::npos && type_id != "." && type_id != "..") {
-    const std::string own =
-        job.GetJobConfigDir() + "/capture_tables/" + type_id + "/table" + std::to_string(table) + ".xml";
+    const std::string own = job_folder + "/capture_tables/" + type_id + "/table" + std::to_string(table) + ".xml";
     std::error_code missing;
     if (std::filesystem::is_regular_file(own, missing)) return own;
   }
-  return Path(job, table);
+  return PathIn(job_folder, table);
 }
 
 std::string XgridDefinition::DataPath(const varn_item& document, int table) {
@@ -82,13 +87,23 @@ bool XgridDefinition::Read(const std::string& path, XgridTable& table, std::stri
   table = XgridTable();
   pugi::xml_document document;
   if (!LoadDefinition(path, document, error)) return false;
+  table = FromDocument(document);
+  return true;
+}
+
+XgridTable XgridDefinition::FromDocument(const pugi::xml_document& document) {
+  XgridTable table;
   const pugi::xml_node grid = document.select_node("//xaccgrid").node();
   table.page_rule = grid.attribute("page_rule").as_int(3);
   ReadAttributes(grid, {{"start_text", &table.start_text}, {"stop_text", &table.stop_text}},
-                 {{"left", &table.left}, {"top", &table.top}, {"right", &table.right}, {"bottom", &table.bottom}});
+                 {{"left", &table.left},
+                  {"top", &table.top},
+                  {"right", &table.right},
+                  {"bottom", &table.bottom},
+                  {"header", &table.header}});
   for (const pugi::xpath_node& field : document.select_nodes("//xaccgrid/xaccfields/xaccfield"))
     table.columns.push_back(ColumnOf(field.node()));
-  return true;
+  return table;
 }
 
 bool XgridDefinition::PageRuleShows(int rule, int page, int pages) {

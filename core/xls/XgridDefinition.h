@@ -3,7 +3,7 @@
 // and where a document's rows of a table are kept. The definition is
 // `<job folder>/capture_tables/table<N>.xml` (N from 1 to 4), or for the documents of one type
 // `<job folder>/capture_tables/<type id>/table<N>.xml` when that file exists:
-//   <xaccgrid page_rule="3" left="…" top="…" right="…" bottom="…" start_text="…" stop_text="…">
+//   <xaccgrid page_rule="3" left="…" top="…" right="…" bottom="…" header="…" start_text="…" stop_text="…">
 //     <xaccfields><xaccfield name="Importe" type="amount" left="…" right="…"
 //                            deleterow_regexpNotFound="…" deleterow_regexpFound="…" remove_string="…"/>…
 //   </xaccfields></xaccgrid>
@@ -17,6 +17,9 @@
 #include <string>
 #include <vector>
 
+namespace pugi {
+class xml_document;
+}
 class C_Varnex_Job;
 class varn_item;
 
@@ -37,6 +40,8 @@ struct XgridTable {
   // below the line that holds it instead, and `left` is where that text begins on the type's
   // page: on another page the columns move by the distance between the two.
   float left = 0, top = 0, right = 0, bottom = 0;
+  // The header band at the area's top, left out of the rows (millimetres).
+  float header = 0;
   std::string start_text;
   std::string stop_text;  // the rows end above the line holding it
   std::vector<XgridColumn> columns;
@@ -48,6 +53,9 @@ class XgridDefinition {
   // The definition that documents of the type read: the type's own file when there is one,
   // else the job's.
   static std::string PathForType(const C_Varnex_Job& job, const std::string& type_id, int table);
+  // The same by the job's configuration folder.
+  static std::string PathIn(const std::string& job_folder, int table);
+  static std::string PathForTypeIn(const std::string& job_folder, const std::string& type_id, int table);
   // The file of the document's rows of the table.
   static std::string DataPath(const varn_item& document, int table);
   // The `name` of each column, in order; false (and no names) when the file is missing or
@@ -55,6 +63,8 @@ class XgridDefinition {
   static bool ReadColumnNames(const std::string& path, std::vector<std::string>& names, std::string& error);
   // The whole definition; false (and `error`) as ReadColumnNames.
   static bool Read(const std::string& path, XgridTable& table, std::string& error);
+  // The definition in a parsed document.
+  static XgridTable FromDocument(const pugi::xml_document& document);
   // True on the 0-based page `page` of `pages` by the table page rule.
   static bool PageRuleShows(int rule, int page, int pages);
 };

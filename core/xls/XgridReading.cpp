@@ -16,6 +16,7 @@
 #include <pugixml.hpp>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -48,14 +49,14 @@ std::string TrimRules(std::string text) {
 }
 
 // The cell's value in the data file's form; a text that is not of the column's type stays.
-std::string CellValue(const XgridColumn& column, const std::string& text) {
-  if (column.type == "amount" || column.type == "number" || column.type == "balance") {
+std::string CellValue(const std::string& type, const std::string& text) {
+  if (type == "amount" || type == "number" || type == "balance") {
     std::string number;
     std::string joined = text;
     joined.erase(std::remove(joined.begin(), joined.end(), ' '), joined.end());
     return zaredorudu::ReadAmount(joined, number) ? number : text;
   }
-  if (column.type == "date" && zaredorudu::IsDate(text)) {
+  if (type == "date" && zaredorudu::IsDate(text)) {
     const bool year_first = text.size() > 4 && text[2] != '/' && text[2] != '.' && text[2] != '-';
     const DateValue date = ParseDate(text, year_first ? "yyyy/MM/dd" : "dd/MM/yyyy");
     char digits[16];
@@ -190,7 +191,9 @@ std::vector<XgridRow> XgridReading::ReadPage(const XgridTable& table, const std:
   // With a start text, `left` is where it begins on the type's page: the table moves with it.
   const auto [start, dx] = table.start_text.empty() ? TableStart{} : StartOf(table, lines, dpi);
   if (!table.start_text.empty() && start < 0) return rows;
-  const int top = Pixels(table.top, dpi), bottom = table.bottom > 0 ? Pixels(table.bottom, dpi) : INT32_MAX;
+  // The header band under the table's top holds the column titles, not rows.
+  const int top = Pixels(table.top + table.header, dpi),
+            bottom = table.bottom > 0 ? Pixels(table.bottom, dpi) : INT32_MAX;
   const int left = start >= 0 ? 0 : Pixels(table.left, dpi),
             right = table.right > 0 ? Pixels(table.right, dpi) + dx : INT32_MAX;
   const int from = start >= 0 ? start + 1 : 0;
@@ -227,7 +230,7 @@ std::vector<XgridRow> XgridReading::ReadPage(const XgridTable& table, const std:
       text = TrimRules(RemoveStrings(text, column.remove_string));
       any = any || !text.empty();
       keep = KeepsRow(column, text, failed) && keep;
-      row.cells.push_back({column.name, column.type, CellValue(column, text)});
+      row.cells.push_back({column.name, column.type, CellValue(column.type, text)});
     }
     if (any && keep) rows.push_back(std::move(row));
   }
@@ -260,7 +263,9 @@ std::string XgridReading::DataFile(const std::vector<XgridRow>& rows) {
   return text.str();
 }
 
-XgridReading::XgridReading(C_Varnex_Batch& batch, int default_dpi) : batch_(batch), default_dpi_(default_dpi) {}
+XgridReading::XgridReading(C_Varnex_Batch& batch, int default_dpi) : batch_(&batch), default_dpi_(default_dpi) {}
+
+XgridReading::XgridReading(int default_dpi) : default_dpi_(default_dpi) {}
 
 XgridReading::~XgridReading() = default;
 
@@ -278,47 +283,98 @@ XgridReading::CellReader XgridReading::CellsOf(varn_item* page, int dpi) {
 }
 
 int XgridReading::ReadDocument(varn_item* document) {
-  if (!document || !batch_.GetJob()) return 0;
-  const C_Varnex_Job& job = *batch_.GetJob();
+  if (!document || !batch_ || !batch_->GetJob()) return 0;
   const std::string type_id = document->get_FieldValue("shared_type_id", "");
   std::vector<std::vector<PageLine>> pages;
   int written = 0;
-  for (int n = 1; n <= kTables; ++n) {
-    XgridTable table;
-    std::string error;
-    if (!XgridDefinition::Read(XgridDefinition::PathForType(job, type_id, n), table, error)) continue;
-    if (pages.empty())
-      for (int p = 0; p < document->get_item_count(); ++p) {
-        varn_HOCR words;
-        words.load(document->get_item(p)->get_WordsFile(), 1);
-        pages.push_back(PageLines(words.words()));
-      }
-    std::vector<XgridRow> rows;
-    std::vector<std::string> errors;
-    for (int p = 0; p < document->get_item_count(); ++p) {
-      if (!XgridDefinition::PageRuleShows(table.page_rule, p, document->get_item_count())) continue;
-      const int dpi = std::atoi(document->get_item(p)->get_FieldValue("ImageDpi", "").c_str());
-      const int page_dpi = dpi > 0 ? dpi : default_dpi_;
-      std::vector<XgridRow> page_rows = ReadPage(table, pages[static_cast<size_t>(p)], page_dpi, p + 1, errors,
-                                                 CellsOf(document->get_item(p), page_dpi));
-      rows.insert(rows.end(), page_rows.begin(), page_rows.end());
-    }
-    try {
-      WriteFileAtomically(XgridDefinition::DataPath(*document, n), DataFile(rows));
-    } catch (const std::exception& e) {
-      errors.push_back(e.what());
-    }
-    document->set_FieldValue("xgrid_rows_" + std::to_string(n), std::to_string(rows.size()), 0);
-    std::string message;
-    for (const std::string& e : errors) message += (message.empty() ? "" : "; ") + e;
-    if (message.empty()) {
-      document->delete_Field("xgrid_error_" + std::to_string(n));
-      ++written;
-      continue;
-    }
-    document->set_FieldValue("xgrid_error_" + std::to_string(n), message, 0);
-    LogCoreError("XgridReading",
-                 "table " + std::to_string(n) + " of document " + document->get_guid() + ": " + message);
-  }
+  for (int n = 1; n <= kTables; ++n)
+    written += ReadTableWith(document, n, XgridDefinition::PathForType(*batch_->GetJob(), type_id, n), pages) ? 1 : 0;
   return written;
+}
+
+bool XgridReading::ReadTable(varn_item* document, int table, const std::string& definition_path) {
+  if (!document || table < 1 || table > kTables) return false;
+  std::vector<std::vector<PageLine>> pages;
+  return ReadTableWith(document, table, definition_path, pages);
+}
+
+bool XgridReading::ReadTableWith(varn_item* document, int n, const std::string& definition_path,
+                                 std::vector<std::vector<PageLine>>& pages) {
+  XgridTable table;
+  std::string error;
+  if (!XgridDefinition::Read(definition_path, table, error)) return false;
+  if (pages.empty())
+    for (int p = 0; p < document->get_item_count(); ++p) {
+      varn_HOCR words;
+      words.load(document->get_item(p)->get_WordsFile(), 1);
+      pages.push_back(PageLines(words.words()));
+    }
+  std::vector<XgridRow> rows;
+  std::vector<std::string> errors;
+  for (int p = 0; p < document->get_item_count(); ++p) {
+    if (!XgridDefinition::PageRuleShows(table.page_rule, p, document->get_item_count())) continue;
+    const int dpi = std::atoi(document->get_item(p)->get_FieldValue("ImageDpi", "").c_str());
+    const int page_dpi = dpi > 0 ? dpi : default_dpi_;
+    std::vector<XgridRow> page_rows = ReadPage(table, pages[static_cast<size_t>(p)], page_dpi, p + 1, errors,
+                                               CellsOf(document->get_item(p), page_dpi));
+    rows.insert(rows.end(), page_rows.begin(), page_rows.end());
+  }
+  try {
+    WriteFileAtomically(XgridDefinition::DataPath(*document, n), DataFile(rows));
+  } catch (const std::exception& e) {
+    errors.push_back(e.what());
+  }
+  document->set_FieldValue("xgrid_rows_" + std::to_string(n), std::to_string(rows.size()), 0);
+  std::string message;
+  for (const std::string& e : errors) message += (message.empty() ? "" : "; ") + e;
+  if (message.empty()) {
+    document->delete_Field("xgrid_error_" + std::to_string(n));
+    return true;
+  }
+  document->set_FieldValue("xgrid_error_" + std::to_string(n), message, 0);
+  LogCoreError("XgridReading", "table " + std::to_string(n) + " of document " + document->get_guid() + ": " + message);
+  return false;
+}
+
+std::string XgridReading::StoredValue(const std::string& type, const std::string& text) {
+  const std::string trimmed = TrimBlanks(text);
+  const bool stored_date = trimmed.size() == 8 && std::all_of(trimmed.begin(), trimmed.end(),
+                                                              [](unsigned char c) { return std::isdigit(c) != 0; });
+  if (type == "date" && stored_date) return trimmed;
+  const std::string value = CellValue(type, trimmed);
+  if (type != "date" || value != "00000000") return value;
+  // Not a day-first date: month first ("02/29/2024"), else the text as it is.
+  const DateValue date = ParseDate(trimmed, "MM/dd/yyyy");
+  if (!date.IsValid()) return trimmed;
+  char digits[16];
+  std::snprintf(digits, sizeof digits, "%04d%02d%02d", date.Year(), date.Month(), date.Day());
+  return digits;
+}
+
+bool XgridReading::ReadDataFile(const std::string& path, std::vector<XgridRow>& rows, std::string& error) {
+  rows.clear();
+  error.clear();
+  std::error_code missing;
+  if (!std::filesystem::is_regular_file(path, missing)) {
+    error = "no capture-table data " + path;
+    return false;
+  }
+  pugi::xml_document document;
+  const pugi::xml_parse_result parsed = document.load_file(path.c_str());
+  if (!parsed) {
+    error = "capture-table data " + path + ": " + parsed.description();
+    return false;
+  }
+  for (const pugi::xpath_node& found : document.select_nodes("//xaccdata/rows/row")) {
+    const pugi::xml_node node = found.node();
+    XgridRow row;
+    row.page = node.attribute("page").as_int();
+    std::sscanf(node.attribute("rect").as_string(), "%d,%d,%d,%d", &row.box.left, &row.box.top, &row.box.right,
+                &row.box.bottom);
+    for (const pugi::xml_node col : node.children("col"))
+      row.cells.push_back({col.attribute("colname").as_string(), col.attribute("type").as_string(),
+                           col.attribute("value").as_string()});
+    rows.push_back(std::move(row));
+  }
+  return true;
 }

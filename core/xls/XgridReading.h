@@ -35,10 +35,15 @@ struct XgridRow {
 class XgridReading {
  public:
   explicit XgridReading(C_Varnex_Batch& batch, int default_dpi = 200);
+  // Without a batch: only ReadTable with a definition file reads.
+  explicit XgridReading(int default_dpi = 200);
   ~XgridReading();
 
   // Reads every defined table of the document; the number of tables written.
   int ReadDocument(varn_item* document);
+  // Reads table `table` (1 to 4) of the document by the definition file into its data file;
+  // false when the definition does not read or an error was reported (in "xgrid_error_<N>").
+  bool ReadTable(varn_item* document, int table, const std::string& definition_path);
 
   // Reads a cell's box (page pixels) again from the page image: its text (empty when it finds
   // nothing) and confidence.
@@ -55,12 +60,21 @@ class XgridReading {
                                         std::vector<std::string>& errors, const CellReader& read_cell = {});
   // The data file's text of the rows.
   static std::string DataFile(const std::vector<XgridRow>& rows);
+  // The rows of a data file (`irow` and `itemid` are the places of the rows and cells); false
+  // (no rows, the reason in `error`) when it is missing or is not well-formed XML.
+  static bool ReadDataFile(const std::string& path, std::vector<XgridRow>& rows, std::string& error);
+  // A cell's text in the data file's form for the cell's type: amounts as decimal numbers with
+  // ".", dates as YYYYMMDD; a text that is neither stays as it is.
+  static std::string StoredValue(const std::string& type, const std::string& text);
 
  private:
   // The cells of a page read again from its image (none when the image cannot be read).
   CellReader CellsOf(varn_item* page, int dpi);
+  // Table n of the document, with the pages' lines read once for all tables.
+  bool ReadTableWith(varn_item* document, int n, const std::string& definition_path,
+                     std::vector<std::vector<PageLine>>& pages);
 
-  C_Varnex_Batch& batch_;
+  C_Varnex_Batch* batch_ = nullptr;
   int default_dpi_;
   std::unique_ptr<varn_zone_reader> reader_;
 };

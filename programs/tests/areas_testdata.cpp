@@ -1,5 +1,6 @@
 #include "areas_testdata.h"
 #include "processed_testdata.h"
+#include "words_testdata.h"
 
 #include <core/batch/C_Varnex_Batch.h>
 #include <core/batch/varn_item.h>
@@ -26,16 +27,6 @@ constexpr const char* kPatternTrigger = "itag_Proveedor";
 bool Fail(const std::string& what) {
   std::cerr << what << std::endl;
   return false;
-}
-
-std::string Words(const std::string& spans) {
-  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<html xmlns=\"http://www.w3.org/1999/xhtml\"><body>"
-         "<div class='ocr_page' title='bbox 0 0 1240 1754'>" +
-         spans + "</div></body></html>\n";
-}
-
-std::string Word(const char* text, const char* box) {
-  return std::string("<span class='ocrx_word' title='bbox ") + box + "; x_wconf 95'>" + text + "</span> ";
 }
 
 bool SaveType(C_Varnex_Job& job, varn_client& client) {
@@ -77,13 +68,6 @@ bool EnsureAreasJob(varn_client& client, C_Varnex_Job& job) {
 
 namespace {
 
-std::string TypeId(C_Varnex_Job& job) {
-  job.LoadTypesV2();
-  for (const auto& type : job.types)
-    if (type->GetTypeName() == kTypeName) return type->GetGuid();
-  return {};
-}
-
 bool WritePages(const std::filesystem::path& folder, std::string paths[3]) {
   std::filesystem::create_directories(folder);
   for (int p = 0; p < 3; ++p) {
@@ -100,10 +84,12 @@ bool WritePages(const std::filesystem::path& folder, std::string paths[3]) {
 void DressDocument(C_Varnex_Batch& batch, varn_item* document) {
   for (int p = 0; p < document->get_item_count(); ++p) document->get_item(p)->set_FieldValue("ImageDpi", "150", 0);
   std::ofstream(document->get_item(0)->get_WordsFile(), std::ios::binary)
-      << Words(Word("ACME", "150 150 330 210") + Word("SOCIEDAD", "350 150 650 210") +
-               Word("LIMITADA", "670 150 950 210") + Word("TOTAL", "150 600 330 660"));
-  std::ofstream(document->get_item(1)->get_WordsFile(), std::ios::binary) << Words(Word("CODIGO", "100 140 300 190"));
-  std::ofstream(document->get_item(2)->get_WordsFile(), std::ios::binary) << Words(Word("48210", "220 420 760 545"));
+      << FixtureWords(FixtureWord("ACME", "150 150 330 210") + FixtureWord("SOCIEDAD", "350 150 650 210") +
+                      FixtureWord("LIMITADA", "670 150 950 210") + FixtureWord("TOTAL", "150 600 330 660"));
+  std::ofstream(document->get_item(1)->get_WordsFile(), std::ios::binary)
+      << FixtureWords(FixtureWord("CODIGO", "100 140 300 190"));
+  std::ofstream(document->get_item(2)->get_WordsFile(), std::ios::binary)
+      << FixtureWords(FixtureWord("48210", "220 420 760 545"));
   batch.SetFieldValue_FromOCR(document, "Codigo", "C-77", 2, cv::Rect(100, 200, 300, 60), nullptr, 1, 1, 0);
   for (const char* valid : {"Codigo", "Total", "Proveedor"})
     document->set_FieldValue(std::string("sysval_") + valid, "1", 0);
@@ -135,7 +121,7 @@ bool EnsureAreasBatch(varn_client& client, C_Varnex_Job& job) {
   if (!batch.Load(kAreasJob, kAreasBatch, 0, 0, "created")) return Fail("areas batch: " + batch.GetLastErrorText());
   if (batch.GetFS().get_item_count() > 0) return true;
   C_Varnex_Shared_Type type(client);
-  const std::string type_id = TypeId(job);
+  const std::string type_id = FixtureTypeId(job, kTypeName);
   if (type_id.empty() || !type.Load(job, type_id)) return Fail("areas type: cannot load");
   const std::filesystem::path folder = std::filesystem::path(client.folders().temp_folder) / "areas_testdata";
   std::string pages[3];

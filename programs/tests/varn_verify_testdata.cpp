@@ -17,6 +17,9 @@
 //   varn_verify_testdata --areas USER PASSWORD [USER_TYPE]
 // makes the database job "Capturas", USER with a role on it and the batch "AREAS" for reading
 // areas of the page into the form (see areas_testdata.h); prints "Capturas\AREAS".
+//   varn_verify_testdata --xgrid USER PASSWORD [USER_TYPE]
+// the same with the job, type and batch of the capture-table panel (see xgrid_testdata.h);
+// prints "Tablas\XGRID".
 //   varn_verify_testdata --templates USER PASSWORD [USER_TYPE [BATCH]]
 // makes the job "Plantillas" for template configuration (trigger-engine version 1; the
 // triggers "ULTIMA" and "NUNCA" of the type "Configurar" and the global "GLOBAL"), USER with a
@@ -58,6 +61,7 @@
 
 #include "XdbLinksFixture.h"
 #include "areas_testdata.h"
+#include "xgrid_testdata.h"
 #include "canvas_testdata.h"
 #include "finishing_testdata.h"
 #include "itag_testdata.h"
@@ -359,6 +363,10 @@ int AreasData(const std::vector<std::string>& args) {
   return FixtureData(args, "--areas", EnsureAreasJob, EnsureAreasBatch, kAreasJob, kAreasBatch);
 }
 
+int XgridData(const std::vector<std::string>& args) {
+  return FixtureData(args, "--xgrid", EnsureXgridJob, EnsureXgridBatch, kXgridJob, kXgridBatch);
+}
+
 // The buttons of the first form's job, set once.
 bool EnsureUserButtons(C_Varnex_Job& job) {
   if (job.HasUserButtons()) return true;
@@ -452,6 +460,7 @@ int main(int argc, char* argv[]) {
   if (!args.empty() && args[0] == "--itags") return ItagData({args.begin() + 1, args.end()});
   if (!args.empty() && args[0] == "--dblinks") return LinksData({args.begin() + 1, args.end()});
   if (!args.empty() && args[0] == "--areas") return AreasData({args.begin() + 1, args.end()});
+  if (!args.empty() && args[0] == "--xgrid") return XgridData({args.begin() + 1, args.end()});
   if (!args.empty() && args[0] == "--finishing") return FinishingData({args.begin() + 1, args.end()});
   if (!args.empty() && args[0] == "--templates") return TemplatesData({args.begin() + 1, args.end()});
   if (args.size() < 2 || args.size() > 4) {

@@ -10,7 +10,9 @@
 #include <webserver/reports/RegisterReportsScreens.h>
 #include <webserver/session/RegisterSessionScreens.h>
 #include <webserver/templates/RegisterTemplatesScreens.h>
+#include <webserver/templates/qmk_xls_map_opener.h>
 #include <webserver/verify/RegisterVerifyScreens.h>
+#include <webserver/verify/qmk_xls_map_hook.h>
 
 void QmvRegisterScreens() {
   // Every screen folder registers the controllers of its slots; a slot without a factory
@@ -27,4 +29,9 @@ void QmvRegisterScreens() {
   RegisterVerifyScreens();
   // The workspace makes its side panels through the factories of their folder.
   RegisterPanels();
+  // The capture-table panel opens the spreadsheet mapping of the templates folder.
+  qmk_register_xls_map({[](const varn_item& document) { return qmk_xls_attachment_path(document); },
+                        [](C_Varnex_Batch& batch, varn_item& document, const std::string& attachment) {
+                          qmk_edit_xls_map(batch, document, attachment);
+                        }});
 }

@@ -21,6 +21,7 @@
 
 namespace webui {
 class WDialog;
+class WLineEdit;
 class WMenu;
 class WMenuItem;
 class WObject;
@@ -123,6 +124,19 @@ class qmk_app : public webui::WApplication, public varn_client, public qmk_page_
   std::string create_batch_name;
   // One controller per screen-table slot, built by the dispatcher.
   std::array<std::unique_ptr<qmk_screen>, static_cast<size_t>(qmk_screen_slot::count)> screens;
+
+  // The capture-table cell editor of the workspace: the open editor (null when none) and its
+  // cell (model row and column, the module's row key and item id), its text when it opened,
+  // and a keyboard move's target that waits for the table's reload.
+  std::string xgrid_edit_text;
+  webui::WLineEdit* xgrid_editor = nullptr;  // not owned: the table view's editor
+  int xgrid_edit_row = -1;
+  int xgrid_edit_column = -1;
+  int xgrid_edit_irow = -1;
+  int xgrid_edit_itemid = -1;
+  int xgrid_next_row = -1;
+  int xgrid_next_column = -1;
+  int xgrid_move_pending = 0;
 
   // Progress routing.
   int progress_counter = 0;

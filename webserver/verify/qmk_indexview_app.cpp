@@ -365,6 +365,7 @@ void qmk_indexview_app::BuildCentreColumn(webui::WHBoxLayout* work) {
   page_canvas->SetEditMode(settings_->simple_view ? 0 : 1);
   page_canvas->setWidth(webui::WLength(900));
   canvas = areas_->centre_layout->addWidget(std::move(page_canvas), 1);
+  BuildTablePanel();
   work->addWidget(std::move(centre), 1);
 }
 
@@ -397,7 +398,7 @@ void qmk_indexview_app::BuildRightColumn(webui::WHBoxLayout* work) {
   ConnectCanvasSignals();
   if (panels_->side_toolbar) CreateSidePanels();
   BuildStatusBox();
-  work->addWidget(std::move(right), 0);
+  areas_->right_box = work->addWidget(std::move(right), 0);
 }
 
 void qmk_indexview_app::BuildStatusBox() {

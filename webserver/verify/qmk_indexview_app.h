@@ -274,6 +274,18 @@ class qmk_indexview_app : public qmk_screen {
   void GoToPage(int index);
   void Handle_GridView_Toggle();
   void Handle_ThumbView_Toggle();
+  // ---- the capture-table panel (qmk_indexview_app_xgrid.cpp) ----
+  void BuildTablePanel();
+  // The panel shows the document's tables (on the canvas shown).
+  void ShowDocumentTables(varn_item* document, int force);
+  void Handle_XGridView_Toggle();
+  void handle_grid_on_view_mode_changed(int view_mode);
+  void handle_on_xgrid_read();
+  void handle_on_xgrid_changed();
+  void handle_on_set_view_area_px(int page, int left, int top, int right, int bottom, const std::string& text);
+  // A cell editor of the panel is open: area text goes into it and Tab is its own.
+  bool CellEditorOpen() const;
+  void TextIntoCell(const std::string& text);
   void Handle_FormView_Toggle();
   void Handle_view_document_notes();
   // Shows the page's document where the form goes.

@@ -78,6 +78,7 @@ int qmk_indexview_app::UserCanEditTemplate() {
 void qmk_indexview_app::Handle_OnKeyAccel(const webui::WKeyEvent& event) {
   const int key = static_cast<int>(event.key());
   if (key != kKeyEnter && key != kKeyTab) return;
+  if (CellEditorOpen()) return;  // the cell editor's own keys
   std::printf("keyCode %d ctrl %d\n", key, event.modifiers().test(webui::KeyboardModifier::Control) ? 1 : 0);
   if (key == kKeyEnter) {
     const bool keeps_enter =

@@ -209,6 +209,7 @@ int qmk_indexview_app::handle_reprocess_selected_documents() {
 void qmk_indexview_app::RefreshAfterSeveralReprocessed() {
   if (!canvas) return;
   CheckDocumentTypeLoaded(canvas->document, false);
+  ShowDocumentTables(canvas->document, 1);
   canvas->UpdateObjectsView();
   form->SetPage(canvas->page, 1, 0);
   if (form->current_field) form->focus_field(form->current_field->name);

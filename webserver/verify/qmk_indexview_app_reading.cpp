@@ -231,6 +231,10 @@ void qmk_indexview_app::Handle_mouse_area_selected(double left, double top, doub
 void qmk_indexview_app::ReadAreaText(double left, double top, double right, double bottom) {
   AreaWords words;
   if (ReadWords(*canvas, left, top, right, bottom, words)) {
+    if (CellEditorOpen()) {  // the open capture-table cell takes the text
+      TextIntoCell(words.text);
+      return;
+    }
     const std::string name = canvas->target_name;
     varn_user_field_info* field = batch->GetJob()->GetUserField(name);
     if (!field) {

@@ -10,6 +10,7 @@
 #include "qmk_indexview_toolbars.h"
 #include "qmk_indexview_watchdog.h"
 #include "qmk_indexview_widgets.h"
+#include "qmk_xgrid_panel.h"
 #include "qmk_side_panel.h"
 #include "varn_inputform.h"
 
@@ -352,7 +353,10 @@ void qmk_indexview_app::handle_mode_triggers() { SetMouseMode(3); }
 void qmk_indexview_app::handle_mode_pan() { SetMouseMode(107); }
 
 // Without capture tables the mode is set and no linked module is activated.
-void qmk_indexview_app::handle_mode_table() { SetMouseMode(4); }
+void qmk_indexview_app::handle_mode_table() {
+  SetMouseMode(4);
+  if (areas_->table_panel) canvas->SetActivateLinkedModule(areas_->table_panel->GetActiveInstanceGuid());
+}
 
 void qmk_indexview_app::handle_mode_itag() {
   RestoreFormFocus();

@@ -18,6 +18,7 @@
 #include "qmk_indexview_widgets.h"
 #include "qmk_search_dialog_hook.h"
 #include "qmk_side_panel.h"
+#include "qmk_xgrid_panel.h"
 #include "varn_batch_docs_thumb_big.h"
 #include "varn_inputform.h"
 
@@ -132,6 +133,7 @@ void qmk_indexview_app::Handle_Set_Page(varn_item* page, bool select_in_strip) {
       last_focus_field = nullptr;
       canvas->SetPage(page, batch.get());
       form->SetPage(page, 1, 0);
+      ShowDocumentTables(document, 0);
       canvas->UpdateObjectsView();
       if (areas_->thumbs) {
         if (select_in_strip) areas_->thumbs->DeSelectAll();
@@ -141,6 +143,7 @@ void qmk_indexview_app::Handle_Set_Page(varn_item* page, bool select_in_strip) {
     } else {
       canvas->SetPage(nullptr, batch.get());
       form->SetPage(nullptr, 1, 0);
+      ShowDocumentTables(nullptr, 0);
     }
     UpdateStatusText();
   }
@@ -372,6 +375,7 @@ void qmk_indexview_app::Activation() {
   ActivateModeButtons();
   ActivateValidationButtons();
   ActivateDocumentButtons();
+  if (areas_->table_panel) areas_->table_panel->UpdateEditState();
 }
 
 void qmk_indexview_app::ActivateReviewButtons() {
@@ -509,6 +513,9 @@ void qmk_indexview_app::handle_OnUpdatedDocument(varn_item* document) {
 
 void qmk_indexview_app::handle_OnDataChanged() {
   if (areas_->table_view && areas_->table_box && !areas_->table_box->isHidden()) areas_->table_view->UpdateBatchData(1);
+  if (qmk_xgrid_panel* panel = areas_->table_panel.get(); panel && panel->table(1).module &&
+                                                          panel->table(1).module.get() == panel->active_module)
+    panel->UpdateViewerBalance(panel->table(1));
   UpdateThumbsStatus();
 }
 
@@ -680,6 +687,7 @@ void qmk_indexview_app::handle_reprocess() {
 void qmk_indexview_app::RefreshAfterReprocess(varn_item* page) {
   canvas->SetPage(nullptr, batch.get());
   canvas->SetPage(page, batch.get());
+  ShowDocumentTables(canvas->document, 1);
   canvas->UpdateObjectsView();
   form->SetPage(page, 1, 0);
   if (form->current_field) form->focus_field(form->current_field->name);

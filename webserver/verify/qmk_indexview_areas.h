@@ -3,9 +3,12 @@
 // strip, the batch table, the status texts and the title. It owns the strip's and the
 // table's controllers; widgets and layouts belong to the page (non-owning pointers).
 
+#include <webui/WLength.h>
+
 #include <memory>
 
 class qmk_batch_tableview;
+class qmk_xgrid_panel;
 class varn_batch_docs_thumb_big;
 
 namespace webui {
@@ -27,6 +30,14 @@ struct qmk_indexview_areas {
   webui::WVBoxLayout* centre_layout = nullptr;
   webui::WVBoxLayout* right_layout = nullptr;
   webui::WWidget* entry_view = nullptr;
+  webui::WContainerWidget* right_box = nullptr;  // the right column
+
+  // The capture-table panel under the canvas (jobs with table 1 active) and its view; the
+  // form's size kept while the tables fill the workspace.
+  std::unique_ptr<qmk_xgrid_panel> table_panel;
+  webui::WWidget* table_panel_view = nullptr;
+  webui::WLength saved_form_height;
+  webui::WLength saved_form_width;
 
   std::unique_ptr<varn_batch_docs_thumb_big> thumbs;
   webui::WLayout* thumbs_layout = nullptr;

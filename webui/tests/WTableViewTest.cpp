@@ -166,6 +166,25 @@ TEST_F(WTableViewTest, EditorCommitsToTheModelOrIsCancelled) {
   EXPECT_EQ(rows().html().find("<input"), std::string::npos);
 }
 
+TEST_F(WTableViewTest, ADisabledViewIsGreyedAndOpensNoEditor) {
+  model_->item(2, 1)->setEditable(true);
+  view_->setEditTriggers(EditTrigger::SingleClicked);
+  view_->setSelectionMode(SelectionMode::Single);
+  view_->edit(model_->index(2, 1));
+  ASSERT_TRUE(view_->isEditing());
+  view_->setDisabled(true);
+  EXPECT_FALSE(view_->isEditing()) << "disabling drops the open editor";
+  EXPECT_NE(view_->html().find("webui-tv-disabled"), std::string::npos);
+  view_->edit(model_->index(2, 1));
+  EXPECT_FALSE(view_->isEditing());
+  EXPECT_FALSE(rows().isExposed()) << "its clicks are not delivered";
+  view_->setDisabled(false);
+  EXPECT_EQ(view_->html().find("webui-tv-disabled"), std::string::npos);
+  clickRow(2, nullptr, -1, 1);
+  EXPECT_TRUE(view_->isEditing());
+  view_->closeEditor(false);
+}
+
 TEST_F(WTableViewTest, HiddenColumnsAndHeaderSorting) {
   view_->setColumnHidden(0, true);
   std::string html = rows().html();

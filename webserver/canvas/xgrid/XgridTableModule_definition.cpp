@@ -1,0 +1,197 @@
+// The table's definition: drawing it, creating and moving it, its edges and its columns.
+
+#include "XgridTableModule.h"
+
+#include <core/batch/varn_item.h>
+#include <core/ocr/PageLines.h>
+#include <core/ocr/varn_HOCR.h>
+
+#include <cstdlib>
+
+namespace {
+
+int Pixels(float millimetres, double dpi) { return static_cast<int>(millimetres * dpi / 25.4 + 0.5); }
+
+using EdgeMove = bool (XgridDefinitionEditor::*)(float);
+
+// The edge an edge-move action sets, and whether it takes the point's x (else its y).
+struct Edge {
+  EdgeMove move;
+  bool horizontal;
+};
+
+const Edge* EdgeOf(const std::string& code) {
+  static const std::map<std::string, Edge> edges = {{"xgrid_headmove", {&XgridDefinitionEditor::MoveHeader, false}},
+                                                    {"xgrid_footmove", {&XgridDefinitionEditor::MoveFoot, false}},
+                                                    {"xgrid_topmove", {&XgridDefinitionEditor::MoveTop, false}},
+                                                    {"xgrid_leftmove", {&XgridDefinitionEditor::MoveLeft, true}},
+                                                    {"xgrid_rightmove", {&XgridDefinitionEditor::MoveRight, true}}};
+  const auto found = edges.find(code);
+  return found == edges.end() ? nullptr : &found->second;
+}
+
+}  // namespace
+
+bool XgridTableModule::LoadDefinition() {
+  std::string error;
+  const std::string folder = JobFolder();
+  if (folder.empty()) return false;
+  if (!definition_.Load(XgridDefinition::PathForTypeIn(folder, TypeId(), table_), error)) {
+    Log(error);
+    return false;
+  }
+  BuildColumnRecords();
+  return true;
+}
+
+unsigned int XgridTableModule::SaveDefinition(bool changed) {
+  if (!changed) return 0;
+  std::string error;
+  if (!definition_.Save(error)) {
+    Log(error);
+    return 0;
+  }
+  BuildColumnRecords();
+  return 1;
+}
+
+// The records stay at their places (the canvas holds the one of a column being moved), so a
+// record keeps its split settings while its column exists.
+void XgridTableModule::BuildColumnRecords() {
+  const XgridTable table = definition_.Table();
+  column_records_.resize(table.columns.size());
+  for (size_t c = 0; c < table.columns.size(); ++c) {
+    if (!column_records_[c]) column_records_[c] = std::make_unique<varn_linkmodule_column>();
+    column_records_[c]->field_name = table.columns[c].name;
+  }
+}
+
+int XgridTableModule::ColumnOfRecord(std::intptr_t record) const {
+  for (size_t c = 0; c < column_records_.size(); ++c)
+    if (reinterpret_cast<std::intptr_t>(column_records_[c].get()) == record) return static_cast<int>(c);
+  return -1;
+}
+
+std::string XgridTableModule::ColumnId(int column) { return "C" + std::to_string(column + 1); }
+
+int XgridTableModule::ColumnOfId(const std::string& id) const {
+  if (id.size() < 2 || id[0] != 'C') return -1;
+  const int column = std::atoi(id.c_str() + 1) - 1;
+  return column >= 0 && column < static_cast<int>(column_records_.size()) ? column : -1;
+}
+
+unsigned int XgridTableModule::OnWebDraw(varn_linkmodule_action& action) {
+  action.reply = alias_;
+  const int page = std::atoi(action.argument1.c_str()), count = std::atoi(action.argument2.c_str());
+  if (page > 0) SetPageInfo(page, count > 0 ? count : page_count_);
+  if (!LoadDefinition() || !definition_.HasTable()) return 1;
+  const XgridTable table = definition_.Table();
+  if (!XgridDefinition::PageRuleShows(table.page_rule, page_ - 1, page_count_)) return 1;
+  const double dpi = bridge_dpi_ > 0 ? bridge_dpi_ : PageDpi(page_);
+  varn_linkmodule_draw_item item;
+  item.id = table_id_;
+  item.title = alias_;
+  item.x = Pixels(table.left, dpi);
+  item.y = Pixels(table.top, dpi);
+  item.width = Pixels(table.right, dpi) - item.x;
+  item.height = Pixels(table.bottom, dpi) - item.y;
+  item.header_height = Pixels(table.header, dpi);
+  for (size_t c = 0; c < table.columns.size(); ++c) {
+    const varn_linkmodule_column& record = *column_records_[c];
+    item.columns.push_back({ColumnId(static_cast<int>(c)), Pixels(table.columns[c].right, dpi) - item.x,
+                            table.columns[c].name, record.split_by_values, record.split_position});
+  }
+  EnsureRows();
+  for (const XgridRow& row : rows_.rows())
+    if (row.page == page_ && row.box.bottom > row.box.top) item.rows.push_back({row.box.top, row.box.bottom, 1});
+  if (item.rows.empty() && document_ && page_ <= document_->get_item_count()) {
+    // Nothing read yet on this page: the lines the reading would take, not filled.
+    varn_HOCR words;
+    words.load(document_->get_item(page_ - 1)->get_WordsFile(), 1);
+    std::vector<std::string> errors;
+    for (const XgridRow& row :
+         XgridReading::ReadPage(table, PageLines(words.words()), static_cast<int>(dpi), page_, errors))
+      item.rows.push_back({row.box.top, row.box.bottom, 0});
+  }
+  action.draw_items.push_back(std::move(item));
+  return 1;
+}
+
+unsigned int XgridTableModule::OnCreate(varn_linkmodule_action& action) {
+  if (action.width_mm < 2 * XgridDefinitionEditor::kMinimum || action.height_mm < 3 * XgridDefinitionEditor::kMinimum)
+    return 0;
+  if (!LoadDefinition()) return 0;
+  definition_.Create(action.x_mm, action.y_mm, action.width_mm, action.height_mm);
+  if (!SaveDefinition(true)) return 0;
+  action.reply = table_id_;
+  return 1;
+}
+
+unsigned int XgridTableModule::OnMove(varn_linkmodule_action& action) {
+  if (IsOtherTable(action) || !LoadDefinition()) return 0;
+  return SaveDefinition(definition_.Move(action.x_mm, action.y_mm));
+}
+
+unsigned int XgridTableModule::OnEdgeMove(varn_linkmodule_action& action) {
+  const Edge* edge = EdgeOf(action.code);
+  if (!edge || IsOtherTable(action) || !LoadDefinition()) return 0;
+  return SaveDefinition((definition_.*(edge->move))(edge->horizontal ? action.x_mm : action.y_mm));
+}
+
+unsigned int XgridTableModule::OnColumnMove(varn_linkmodule_action& action) {
+  if (IsOtherTable(action)) return 0;
+  const int column = ColumnOfRecord(action.param);
+  if (column < 0 || !LoadDefinition()) return 0;
+  return SaveDefinition(definition_.MoveColumnEdge(column, action.x_mm));
+}
+
+unsigned int XgridTableModule::OnGetColumn(varn_linkmodule_action& action) {
+  action.param = 0;
+  if (IsOtherTable(action) || !LoadDefinition()) return 0;
+  const int column = ColumnOfId(action.argument1);
+  if (column < 0) return 0;
+  action.param = reinterpret_cast<std::intptr_t>(column_records_[static_cast<size_t>(column)].get());
+  return 1;
+}
+
+unsigned int XgridTableModule::OnGetColumnByIndex(varn_linkmodule_action& action) {
+  action.param = 0;
+  if (IsOtherTable(action) || !LoadDefinition()) return 0;
+  const char* text = action.argument1.c_str();
+  char* end = nullptr;
+  const long column = std::strtol(text, &end, 10);
+  if (end == text || column < 0 || column >= static_cast<long>(column_records_.size())) return 0;
+  action.param = reinterpret_cast<std::intptr_t>(column_records_[static_cast<size_t>(column)].get());
+  return 1;
+}
+
+unsigned int XgridTableModule::OnDeleteColumn(varn_linkmodule_action& action) {
+  if (IsOtherTable(action) || !LoadDefinition()) return 0;
+  const int column = ColumnOfId(action.argument1);
+  if (column < 0 || !definition_.DeleteColumn(column)) return 0;
+  column_records_.erase(column_records_.begin() + column);
+  return SaveDefinition(true);
+}
+
+unsigned int XgridTableModule::OnSplitColumn(varn_linkmodule_action& action) {
+  if (IsOtherTable(action) || !LoadDefinition()) return 0;
+  const int column = ColumnOfId(action.argument1);
+  if (column < 0 || !definition_.SplitColumn(column, action.x_mm)) return 0;
+  column_records_.insert(column_records_.begin() + column + 1, std::make_unique<varn_linkmodule_column>());
+  return SaveDefinition(true);
+}
+
+// The rows drawn come from the definition and the page at every drawing: nothing to keep.
+unsigned int XgridTableModule::OnRowsRegen(varn_linkmodule_action& action) {
+  if (IsOtherTable(action) || !LoadDefinition()) return 0;
+  return definition_.HasTable() ? 1 : 0;
+}
+
+unsigned int XgridTableModule::OnDeleteGrids(varn_linkmodule_action&) {
+  if (!LoadDefinition()) return 0;
+  if (!definition_.HasTable()) return 1;
+  std::string error;
+  if (definition_.Remove(error)) return 1;
+  Log(error);
+  return 0;
+}

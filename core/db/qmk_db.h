@@ -42,6 +42,15 @@ class qmk_db {
   int rs_get_table_field_value(const std::string& table, const std::string& field, const std::string& key_field,
                                const std::string& key, std::string& value);
 
+  // The filter conditions' shown labels ("Sea igual a", "Hoy", … as translated in the client's
+  // language) and their stored codes ("=", "TODAY", …), thirteen pairs. Defined with the
+  // client (client/qmk_db_conditions.cpp).
+  // The code of the label in `text`, written over it; nonzero when the label is known (an
+  // unknown label is left as it is).
+  static int text_to_condition(const varn_client& client, std::string& text);
+  // The label of `code` in `text`; nonzero when the code is known (else `text` := the code).
+  static int condition_to_text(const varn_client& client, const std::string& code, std::string& text);
+
  private:
   DbLease lease_;
   DbConnection& connection_;

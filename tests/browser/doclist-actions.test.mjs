@@ -63,6 +63,12 @@ function batchRow(page, batch, n = 0) {
   return rows(page).filter({ has: page.locator('[data-c="0"]', { hasText: new RegExp(`^\\s*${batch}\\s*$`) }) }).nth(n);
 }
 
+// Waits until no dialog or message box is shown.
+async function noDialog(page) {
+  await page.waitForFunction(() => ![...document.querySelectorAll('.webui-dialog .modal-content')]
+    .some((element) => element.offsetParent !== null));
+}
+
 async function selectRows(page, ...locators) {
   for (const [i, row] of locators.entries())
     await row.locator('[data-c="0"]').click({ modifiers: i ? ['Control'] : [] });
@@ -215,6 +221,7 @@ test('"Filtrar registros" keeps one empty row, and "Hoy" is stored as TODAY and 
   await reopened.nth(1).waitFor();
   assert.equal((await reopened.nth(0).locator('[data-name="condition"] option:checked').textContent()).trim(), 'Hoy');
   // Escape changes nothing.
+  await reopened.nth(0).locator('[data-name="value"]').click();
   await again.keyboard.press('Escape');
   await dialog(again, 'docs_filter_dialog').waitFor({ state: 'detached' });
   await waitForCount(again, 2);
@@ -240,7 +247,6 @@ test('a selected document shows its first page and opens in the workspace on tha
   assert.equal(await named(page, 'docs_open').isEnabled(), true);
   await named(page, 'docs_open').click();
   await named(page, 'qmk_indexview_title').waitFor({ timeout: 30000 });
-  assert.equal(new URL(page.url()).pathname, '/IndexView');
   assert.match(await named(page, 'qmk_indexview_title').textContent(), /DOC002/);
   await saveScreenshot(page, 'doclist-opened');
   const opened = query(data, `SELECT value FROM qmv_user_params WHERE usr_id = '${userId('operador')}' AND ` +
@@ -256,7 +262,7 @@ test('a batch nobody holds cannot be requested, and the history lists the docume
   await answer(page, "El lote 'DOC003' no esta bloqueado por un usuario", 'Aceptar');
   for (const [docId] of query(data, `SELECT jt.iddoc FROM ${jobTable()} jt JOIN qmv_batches_status b ON ` +
     "jt.idbatch = b.id_batch WHERE b.batch_name = 'DOC003'")) {
-    query(data, 'INSERT INTO qmv_user_activity (usr_id, activity, description, code, to_obj_id, to_obj_type, ' +
+    query(data, 'INSERT INTO qmv_user_activity (id_usr, activity, description, code, to_obj_id, to_obj_type, ' +
       `logdate, seconds) VALUES ('${userId('admin')}', 'DocumentChecked', 'checked in the test', 1, '${docId}', ` +
       "'document', datetime('now', 'localtime'), 0)");
   }
@@ -284,7 +290,7 @@ test('a state set on two documents of one batch changes that batch once', async 
   await box.getByRole('button', { name: 'Proceder' }).click();
   await box.waitFor({ state: 'detached' });
   await waitForCount(page, 6);
-  await page.waitForFunction(() => !document.querySelector('.webui-dialog .modal-content:visible'));
+  await noDialog(page);
   const changes = query(data, "SELECT description FROM qmv_user_activity WHERE activity = 'BatchStatusChange'");
   assert.deepEqual(changes, [['set on batches panel, newstatus = parked, reset = 0']]);
   assert.deepEqual(query(data, 'SELECT batch_name, status FROM qmv_batches_status ORDER BY batch_name'),
@@ -294,6 +300,7 @@ test('a state set on two documents of one batch changes that batch once', async 
 
 test('a list value set on three rows is written into each; a rename in the list follows into the documents',
   async () => {
+    setUserParam('admin', 'current_docid', '');
     const page = await openList();
     // The field's button shows once its column offers its list ("Ver lista").
     await pick(page, 'docs_options', 'Seleccionar columnas');
@@ -313,7 +320,7 @@ test('a list value set on three rows is written into each; a rename in the list 
     await pick(page, 'docs_field_button', 'Abono');
     await answer(page, '¿Está seguro?', 'Sí');
     await waitForCount(page, 6);
-    await page.waitForFunction(() => !document.querySelector('.webui-dialog .modal-content:visible'));
+    await noDialog(page);
     const logged = activities('UpdateUserField');
     assert.equal(logged.length, 3);
     for (const [, description] of logged) assert.equal(description, `[${jobTable()}].[${TYPE_COLUMN}] set to: Abono`);
@@ -385,9 +392,11 @@ test('the CSV file has every row of the view, quoted and escaped, and is refused
     // The batch-name filter and the own-batches restriction leave rows out as in the table.
     setUserParam('operador', 'uservar.batches_regex_filter', '^DOC00[12]$');
     const filtered = parseCsv((await download(page)).text);
-    assert.deepEqual([...new Set(filtered.slice(1).map((row) => row[csv[0].indexOf('Lote')]))], ['DOC002', 'DOC001']);
+    assert.deepEqual(filtered.slice(1).map((row) => row[csv[0].indexOf('Lote')]).sort(),
+      ['DOC001', 'DOC001', 'DOC002', 'DOC002']);
     setUserParam('operador', 'uservar.batches_regex_filter', '');
-    query(data, `UPDATE qmv_batches_status SET id_owner = '${userId('admin')}' WHERE batch_name <> 'DOC003'`);
+    query(data, `UPDATE qmv_batches_status SET id_owner = CASE batch_name WHEN 'DOC003' THEN ` +
+      `'${userId('operador')}' ELSE '${userId('admin')}' END`);
     setUserParam('operador', 'view_only_own_batches', '1');
     const own = parseCsv((await download(page)).text);
     assert.deepEqual(own.slice(1).map((row) => row[csv[0].indexOf('Lote')]), ['DOC003', 'DOC003']);

@@ -14,6 +14,9 @@
 #include <core/db/DbConnection.h>
 #include <core/db/qmk_recordset.h>
 
+#include <malloc.h>
+
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -30,8 +33,17 @@ long StatusKb(const std::string& key) {
   return 0;
 }
 
-// Starts the peak of resident memory again from what is resident now.
-void ResetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
+// Gives freed memory back to the system and starts the peak of resident memory again from what
+// is resident now, so that the peak tells what the next phase adds.
+void ResetPeak() {
+  malloc_trim(0);
+  std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+std::size_t HeapInUse() {
+  const struct mallinfo2 info = mallinfo2();
+  return info.uordblks + info.hblkhd;
+}
 
 double Ms(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
@@ -45,6 +57,7 @@ void RunDocumentCsv(const char* engine, varn_client& client, const varn_docview_
 
   ResetPeak();
   long base = StatusKb("VmRSS");
+  std::size_t heap_base = HeapInUse(), heap_peak = 0;
   auto start = std::chrono::steady_clock::now();
   varn_docview_csv_source source(settings, definition, input, "", kDefaultCodePage);
   std::string chunk;
@@ -52,6 +65,7 @@ void RunDocumentCsv(const char* engine, varn_client& client, const varn_docview_
   while (source(chunk)) {
     bytes += chunk.size();
     for (char c : chunk) lines += c == '\n';
+    heap_peak = std::max(heap_peak, HeapInUse() - std::min(heap_base, HeapInUse()));
   }
   const double streamed = Ms(start);
   const long streamed_rise = StatusKb("VmHWM") - base;
@@ -71,6 +85,7 @@ void RunDocumentCsv(const char* engine, varn_client& client, const varn_docview_
 
   ResetPeak();
   base = StatusKb("VmRSS");
+  heap_base = HeapInUse();
   start = std::chrono::steady_clock::now();
   std::string whole;
   {
@@ -79,11 +94,12 @@ void RunDocumentCsv(const char* engine, varn_client& client, const varn_docview_
   }
   const double held = Ms(start);
   const long held_rise = StatusKb("VmHWM") - base;
+  const std::size_t held_heap = HeapInUse() - std::min(heap_base, HeapInUse());
 
-  std::printf("%-11s %-44s %9.3f ms  %zu bytes, %zu lines, resident memory +%ld kB\n", engine,
-              "CSV file of every row, streamed", streamed, bytes, lines, streamed_rise);
+  std::printf("%-11s %-44s %9.3f ms  %zu bytes, %zu lines, resident memory +%ld kB, heap +%zu kB at most\n", engine,
+              "CSV file of every row, streamed", streamed, bytes, lines, streamed_rise, heap_peak / 1024);
   std::printf("%-11s %-44s %9.3f ms  %zu rows (the statement alone)\n", engine, "  the same rows read bare", bare,
               rows);
-  std::printf("%-11s %-44s %9.3f ms  %zu bytes, resident memory +%ld kB (the file held whole)\n", engine,
-              "  the same file gathered in memory", held, whole.size(), held_rise);
+  std::printf("%-11s %-44s %9.3f ms  %zu bytes, resident memory +%ld kB, heap +%zu kB (the file held whole)\n", engine,
+              "  the same file gathered in memory", held, whole.size(), held_rise, held_heap / 1024);
 }

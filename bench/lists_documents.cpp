@@ -8,6 +8,7 @@
 #include "lists_documents.h"
 
 #include "BenchTiming.h"
+#include "lists_csv.h"
 
 #include <webserver/lists/varn_DocList_Model.h>
 #include <webserver/lists/varn_docview_catalogue.h>
@@ -230,4 +231,5 @@ void RunDocumentList(const char* engine, varn_client& client, bool postgres) {
   sorted.sort_fields = {{"[" + varn_dbfs::job_table(kJobName) + "].[Importe]", 2}};
   Print(engine, "sort by \"Importe\" descending", MedianMs(kRuns, [&] { FirstFill(client, sorted, Input(sorted)); }));
   Memory(client, definition);
+  RunDocumentCsv(engine, client, definition, Input(definition));
 }

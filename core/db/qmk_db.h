@@ -48,6 +48,14 @@ class qmk_db {
   // Throws OutsideDbError when the table cannot be read.
   static int GetFieldType(OutsideDb& connection, const std::string& table, const std::string& column,
                           const std::string& schema);
+  // The filter conditions' shown labels ("Sea igual a", "Hoy", … as translated in the client's
+  // language) and their stored codes ("=", "TODAY", …), thirteen pairs. Defined with the
+  // client (client/qmk_db_conditions.cpp).
+  // The code of the label in `text`, written over it; nonzero when the label is known (an
+  // unknown label is left as it is).
+  static int text_to_condition(const varn_client& client, std::string& text);
+  // The label of `code` in `text`; nonzero when the code is known (else `text` := the code).
+  static int condition_to_text(const varn_client& client, const std::string& code, std::string& text);
 
  private:
   DbLease lease_;

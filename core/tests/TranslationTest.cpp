@@ -1,5 +1,6 @@
 #include <core/client/TranslationTable.h>
 #include <core/client/varn_client.h>
+#include <core/db/qmk_db.h>
 
 #include <tests/support/TempFolder.h>
 
@@ -94,5 +95,50 @@ TEST(Translation, CommittedEnglishTableIsComplete) {
     SCOPED_TRACE(key);
     ASSERT_TRUE(value.is_string());
     EXPECT_FALSE(value.get<std::string>().empty());
+  }
+}
+
+TEST(Translation, FilterConditionLabelsAndCodesPairInTheUsersLanguage) {
+  struct Pair {
+    std::string spanish, english, code;
+  };
+  const std::vector<Pair> pairs = {
+      {"Sea igual a", "Equals", "="},
+      {"Sea mayor o igual a", "Greater than or equal to", ">="},
+      {"Sea menor o igual a", "Less than or equal to", "<="},
+      {"Hoy", "Today", "TODAY"},
+      {"Ayer", "Yesterday", "YESTERDAY"},
+      {"Esta semana", "This week", "THISWEEK"},
+      {"Semana anterior", "Previous week", "PREVIOUSWEEK"},
+      {"Este mes", "This month", "THISMONTH"},
+      {"Mes anterior", "Previous month", "PREVIOUSMONTH"},
+      {"Empiece por", "Starts with", "STARTSWITH"},
+      {"Contenga", "Contains", "LIKE"},
+      {"Sea nulo", "Is null", "ISNULL"},
+      {"No sea nulo", "Is not null", "ISNOTNULL"},
+  };
+  for (const std::string language : {"spanish", "english"}) {
+    varn_client client;
+    client.set_UI_LANGUAGE(language);
+    ASSERT_EQ(client.LoadTranslationTable("QMV", "spanish"), 1);
+    for (const Pair& pair : pairs) {
+      const std::string& label = language == "spanish" ? pair.spanish : pair.english;
+      SCOPED_TRACE(language + ": " + label);
+      std::string text = label;
+      EXPECT_EQ(qmk_db::text_to_condition(client, text), 1);
+      EXPECT_EQ(text, pair.code);
+      std::string shown;
+      EXPECT_EQ(qmk_db::condition_to_text(client, pair.code, shown), 1);
+      EXPECT_EQ(shown, label);
+    }
+    // A label of the other language, an unknown code and an empty text are not converted.
+    std::string other = language == "spanish" ? "Today" : "Hoy";
+    EXPECT_EQ(qmk_db::text_to_condition(client, other), 0);
+    EXPECT_EQ(other, language == "spanish" ? "Today" : "Hoy");
+    std::string shown;
+    EXPECT_EQ(qmk_db::condition_to_text(client, "BETWEEN", shown), 0);
+    EXPECT_EQ(shown, "BETWEEN");
+    std::string empty;
+    EXPECT_EQ(qmk_db::text_to_condition(client, empty), 0);
   }
 }

@@ -52,6 +52,11 @@
 // COUNT batches DOC001… of DOCUMENTS one-page documents each ("processed", owned by
 // "operador"), document d of batch b with Codigo "C<b>-<d>", Importe b.d and Fecha the
 // (d)th of May 2024; the documents of the second half of the batches were created 40 days ago.
+//   varn_dashboard_testdata userlist TABLE LABEL VALUE...
+// makes the value list TABLE (user_value, user_icon) with the VALUEs and gives the job the
+// editable field "usr$lst$TABLE$edt$LABEL" that takes its values from it.
+//   varn_dashboard_testdata sync BATCH
+// loads BATCH of the job, saves it and synchronises it with the database.
 
 #include <core/batch/BatchFolder.h>
 #include <core/batch/BatchLock.h>
@@ -65,6 +70,7 @@
 #include <core/db/qmk_recordset.h>
 #include <core/job/C_Varnex_Job.h>
 #include <core/job/qmk_job.h>
+#include <core/job/varn_dbfs.h>
 #include <core/job/varn_user_field_info.h>
 #include <core/users/qmv_user.h>
 #include <core/users/varn_roles.h>
@@ -459,6 +465,37 @@ bool DocList(varn_client& client, int count, int documents) {
   return true;
 }
 
+bool UserList(varn_client& client, const std::string& table, const std::string& label,
+              const std::vector<std::string>& values) {
+  C_Varnex_Job job(client, 0);
+  if (!job.Load(kJob, "", 0, 0)) return Fail("job: run 'users' first");
+  const std::string field = "usr$lst$" + table + "$edt$" + label;
+  if (!job.GetUserField(field)) {
+    job.AddUserField(field, varn_user_field_info::type_text);
+    if (!job.Save(0)) return Fail("job: cannot save the field");
+  }
+  varn_dbfs::sync_job_table(client, job);
+  qmk_recordset create(client);
+  if (create.do_execute("CREATE TABLE IF NOT EXISTS " + table + " (user_value TEXT, user_icon TEXT)") < 0)
+    return Fail("cannot make the list table: " + create.last_error());
+  for (const std::string& value : values) {
+    qmk_recordset rs(client);
+    rs.add_param("v", value);
+    if (rs.do_execute("INSERT INTO " + table + " (user_value, user_icon) VALUES (:v, NULL)") < 0)
+      return Fail("cannot add a value: " + rs.last_error());
+  }
+  return true;
+}
+
+bool Sync(varn_client& client, const std::string& name) {
+  C_Varnex_Job job(client, 0);
+  if (!job.Load(kJob, "", 0, 0)) return Fail("job: run 'users' first");
+  C_Varnex_Batch batch(client, 0, &job);
+  if (!batch.Load(job.Name, name, 0, 1, "")) return Fail("batch: " + batch.GetLastErrorText());
+  batch.SetEdited(1);
+  return (batch.Save("") && batch.db_sync_batch()) || Fail("batch: cannot save " + name);
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -469,7 +506,7 @@ int main(int argc, char* argv[]) {
                  "BATCH STATE | unfold BATCH | rows PREFIX STATE COUNT [ENTITY] | monitor BATCH ITEM DESCRIPTION "
                  "SECONDS_AGO | reportdir BATCH | param KEY VALUE | pages FOLDER PREFIX COUNT | tree BATCH [PROPERTY] "
                  "| files FOLDER | job NAME PREFIX STATE COUNT | entities USER ID... | unrecord BATCH | doclist COUNT "
-                 "DOCUMENTS"
+                 "DOCUMENTS | userlist TABLE LABEL VALUE... | sync BATCH"
               << std::endl;
     return 2;
   }
@@ -514,6 +551,10 @@ int main(int argc, char* argv[]) {
     done = Entities(client, args[1], std::vector<std::string>(args.begin() + 2, args.end()));
   else if (args[0] == "doclist" && args.size() == 3)
     done = DocList(client, std::stoi(args[1]), std::stoi(args[2]));
+  else if (args[0] == "userlist" && args.size() >= 4)
+    done = UserList(client, args[1], args[2], std::vector<std::string>(args.begin() + 3, args.end()));
+  else if (args[0] == "sync" && args.size() == 2)
+    done = Sync(client, args[1]);
   else if (args[0] == "unrecord" && args.size() == 2)
     done = Unrecord(client, args[1]);
   else if (args[0] == "reportdir" && args.size() == 2)

@@ -1,5 +1,6 @@
 // The batch actions of the batch list: open, statistics, log, state, request, deletion,
 // document data synchronisation and entity. Each handler checks its right itself.
+#include "qmk_batch_status_change.h"
 #include "qmk_viewbatches_app.h"
 #include "varn_JobBatches_Table.h"
 
@@ -12,16 +13,12 @@
 #include <webserver/verify/qmk_dlg_viewobj_log.h>
 
 #include <common/HtmlEscape.h>
-#include <core/batch/BatchStates.h>
 #include <core/batch/C_Varnex_Batch.h>
 #include <core/batch/qmk_batch.h>
-#include <core/batch/qmk_doc.h>
-#include <core/batch/varn_item.h>
 #include <core/job/C_Varnex_Job.h>
 #include <core/job/qmk_job.h>
 #include <core/log/CNFLogAv.h>
 #include <core/users/qmv_user.h>
-#include <webui/WCheckBox.h>
 #include <webui/WComboBox.h>
 #include <webui/WContainerWidget.h>
 #include <webui/WDialog.h>
@@ -33,11 +30,6 @@
 namespace {
 
 constexpr const char* kProgram = "varn_qmv.exe";
-// The states an administrator may set, in the order offered.
-const std::vector<std::string> kSettableStates = {
-    "created",           "pre_class",       "processed", "reprocess", "reprocess_delay", "post_class",
-    "ready_to_approval", "ready_to_export", "exported",  "parked",    "processing_error"};
-
 qmk_app& App() { return *qmk_app::instance(); }
 
 std::string Loc(const std::string& text) { return qmk_loc(App(), text); }
@@ -109,95 +101,29 @@ void qmk_viewbatches_app::Handle_View_Log() {
   dialog.ShowDialog();
 }
 
-std::unique_ptr<webui::WDialog> qmk_viewbatches_app::ChoiceDialog(const std::string& title,
-                                                                  const std::string& accept_text,
-                                                                  webui::WPushButton*& accept) {
-  auto dialog = std::make_unique<webui::WDialog>(title);
-  dialog->setWidth(webui::WLength(450));
-  dialog->contents()->setAttributeValue("style", "padding:25px;text-align:left");
-  webui::WDialog* escape_target = dialog.get();
-  dialog->contents()->escapePressed().connect([escape_target] { escape_target->reject(); });
-  accept = dialog->footer()->addNew<webui::WPushButton>(accept_text);
-  accept->setObjectName("batches_dialog_accept");
-  accept->setIcon(webui::WLink("qmv/icons_o/16x16/check.png"));
-  auto* cancel = dialog->footer()->addNew<webui::WPushButton>(Loc("Cancelar"));
-  cancel->setObjectName("batches_dialog_cancel");
-  cancel->setIcon(webui::WLink("qmv/icons_o/16x16/error.png"));
-  webui::WDialog* raw = dialog.get();
-  cancel->clicked().connect([raw] { raw->reject(); });
-  return dialog;
-}
-
 void qmk_viewbatches_app::Handle_Set_Status() {
   if (!grid_ || !qmk_require_administrator(App())) return;
   const auto records = grid_->SelectedRecords();
   if (records.empty()) return;
-  webui::WPushButton* proceed = nullptr;
-  auto dialog = ChoiceDialog(Loc("Seleccionar nuevo estado"), Loc("Proceder"), proceed);
-  auto* states = dialog->contents()->addNew<webui::WComboBox>();
-  states->setObjectName("batches_new_status");
-  for (const std::string& state : kSettableStates) states->addItem(state);
-  states->setCurrentIndex(0);
-  auto* reset = dialog->contents()->addNew<webui::WCheckBox>(Loc("Resetear documentos a valores por defecto"));
-  reset->setObjectName("batches_reset_documents");
-  webui::WDialog* raw = dialog.get();
-  proceed->clicked().connect([raw] { raw->accept(); });
-  if (dialog->exec() != webui::DialogCode::Accepted) return;
-  if (!qmk_require_administrator(App())) return;
-  Apply_Set_Status(records, states->currentText(), reset->isChecked());
+  const auto choice = qmk_ask_batch_status();
+  if (!choice || !qmk_require_administrator(App())) return;
+  Apply_Set_Status(records, *choice);
 }
 
-void qmk_viewbatches_app::Apply_Set_Status(const std::vector<varn_JobBatches_Record>& records, const std::string& state,
-                                           bool reset) {
+void qmk_viewbatches_app::Apply_Set_Status(const std::vector<varn_JobBatches_Record>& records,
+                                           const qmk_batch_status_choice& choice) {
   CNFLogAv log(kProgram, "qmk_viewbatches_app::Apply_Set_Status");
   qmk_app& app = App();
-  if (!IsBatchState(state)) return;
   auto progress =
       app.CreateProgressDialog("Progress", "Changing batches status", 0, static_cast<double>(records.size()), false);
   app.SetProgressApp(10, progress.get());
   for (size_t i = 0; i < records.size(); ++i) {
-    SetStatusOfBatch(records[i], state, reset);
+    qmk_set_batch_status({records[i].job_id, records[i].batch_id, records[i].job_name, records[i].batch_name}, choice);
     if (progress) progress->SetPos(static_cast<int>(i), -1);
   }
   app.SetProgressApp(0, nullptr);
   qmk_app::CloseProgressDialog(progress);
   Refill();
-}
-
-void qmk_viewbatches_app::SetStatusOfBatch(const varn_JobBatches_Record& record, const std::string& state, bool reset) {
-  qmk_app& app = App();
-  C_Varnex_Batch batch(app.client(), 1, nullptr);
-  if (!batch.Load(JobKeyOf(record), record.batch_name, 0, 1, "")) {
-    Notice("Change status", Replace("Sorry, can't change status to batch {1}", "{1}", record.batch_name));
-    return;
-  }
-  app.AddStatusText(Replace(Replace(Loc("Fijando estado {1} al lote {2}"), "{1}", state), "{2}", batch.GetBatchName()),
-                    0, 0);
-  const std::string to_state = state == "post_class" ? "topostclass" : state == "pre_class" ? "topreclass" : "";
-  const bool to_reprocess = state == "reprocess" || state == "reprocess_delay" || state == "created";
-  varn_fs& tree = batch.GetFS();
-  for (int d = 0; d < tree.get_item_count(); ++d) {
-    varn_item* document = tree.get_item(d);
-    if (!document) continue;
-    if (reset) batch.ResetDocToDefaults(document);
-    if (!to_state.empty()) {
-      document->set_FieldValue("doc_status", to_state, 0);
-      qmk_doc::qmvdoc_update(app.client(), &batch, document, to_state);
-    } else if (to_reprocess && !reset) {
-      document->set_FieldValue("sys_processed", "false", 0);
-      document->set_FieldValue("doc_status", "toreprocess", 0);
-      qmk_doc::qmvdoc_update(app.client(), &batch, document, "toreprocess");
-    } else if (reset) {
-      qmk_doc::qmvdoc_update(app.client(), &batch, document, "");
-    }
-  }
-  batch.SetEdited(1);
-  batch.Save("");
-  qmk_batch::set_status(app.client(), batch.GetJob()->GetGuid(), batch.GetGuid(), batch.GetBatchName(), state,
-                        app.user().id(), batch.GetBatchEntityID(), batch.GetDate());
-  batch.SetStatus(state);
-  LogBatch("BatchStatusChange", "set on batches panel, newstatus = " + state + ", reset = " + (reset ? "1" : "0"),
-           batch.GetGuid());
 }
 
 void qmk_viewbatches_app::Handle_Request_Batches() {
@@ -291,7 +217,7 @@ void qmk_viewbatches_app::Handle_Set_Entity() {
   std::vector<std::string> ids, names;
   qmv_user::get_user_entities_list(App().client(), App().user(), ids, names);
   webui::WPushButton* change = nullptr;
-  auto dialog = ChoiceDialog(Loc("Seleccionar nueva entidad"), Loc("Cambiar"), change);
+  auto dialog = qmk_choice_dialog(Loc("Seleccionar nueva entidad"), Loc("Cambiar"), change);
   auto* entities = dialog->contents()->addNew<webui::WComboBox>();
   entities->setObjectName("batches_new_entity");
   entities->addItem("");

@@ -27,6 +27,7 @@ class WVBoxLayout;
 
 class varn_JobBatches_Table;
 struct varn_JobBatches_Record;
+struct qmk_batch_status_choice;
 
 class qmk_viewbatches_app : public qmk_screen, public webui::WObject {
  public:
@@ -64,14 +65,11 @@ class qmk_viewbatches_app : public qmk_screen, public webui::WObject {
   bool MayDelete() const;
   bool MayChangeEntity() const;
   void Refill();
-  void Apply_Set_Status(const std::vector<varn_JobBatches_Record>& records, const std::string& state, bool reset);
+  void Apply_Set_Status(const std::vector<varn_JobBatches_Record>& records, const qmk_batch_status_choice& choice);
   void Apply_Set_Entity(const std::vector<varn_JobBatches_Record>& records, const std::string& choice);
-  void SetStatusOfBatch(const varn_JobBatches_Record& record, const std::string& state, bool reset);
   // 1 changed, 0 refused by the job, -1 not loaded.
   int SetEntityOfBatch(const varn_JobBatches_Record& record, const std::string& entity, const std::string& choice);
   void DeleteBatch(const varn_JobBatches_Record& record);
-  std::unique_ptr<webui::WDialog> ChoiceDialog(const std::string& title, const std::string& accept_text,
-                                               webui::WPushButton*& accept);
 
   std::unique_ptr<varn_JobBatches_Table> grid_;
   webui::WTableView* table_ = nullptr;

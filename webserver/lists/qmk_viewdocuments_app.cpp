@@ -22,6 +22,7 @@
 #include <webui/WPopupMenu.h>
 #include <webui/WPushButton.h>
 #include <webui/WSplitButton.h>
+#include <webui/WSuggestionPopup.h>
 #include <webui/WTable.h>
 #include <webui/WTableView.h>
 #include <webui/WText.h>
@@ -31,6 +32,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <tuple>
 
 namespace {
 
@@ -81,6 +83,7 @@ qmk_viewdocuments_app::qmk_viewdocuments_app() {
 }
 
 qmk_viewdocuments_app::~qmk_viewdocuments_app() {
+  ForgetDownload();
   if (search_timer) search_timer->stop();
 }
 
@@ -138,11 +141,19 @@ void qmk_viewdocuments_app::AddOptionsButton(webui::WToolBar& bar) {
   if (!IsAdministrator()) return;
   auto button = SplitButton("docs_options", Loc("Opciones"), "qmv/icons_o/16X16/gearwheels.png");
   auto menu = std::make_unique<webui::WPopupMenu>();
-  // The column, order and default-filter dialogs hang on these entries.
-  menu->addItem("qmv/icons_o/16X16/table_selection_column.png", Loc("Seleccionar columnas"))
-      ->setObjectName("docs_select_columns");
-  menu->addItem("qmv/icons_o/16X16/table.png", Loc("Ordenar columnas"))->setObjectName("docs_sort_columns");
-  menu->addItem("qmv/icons_o/16X16/find_text.png", Loc("Filtro por defecto"))->setObjectName("docs_def_filter");
+  const std::vector<std::tuple<const char*, const char*, const char*, void (qmk_viewdocuments_app::*)()>> entries = {
+      {"qmv/icons_o/16X16/table_selection_column.png", "Seleccionar columnas", "docs_select_columns",
+       &qmk_viewdocuments_app::dlg_select_view_fields},
+      {"qmv/icons_o/16X16/table.png", "Ordenar columnas", "docs_sort_columns",
+       &qmk_viewdocuments_app::dlg_sort_columns},
+      {"qmv/icons_o/16X16/find_text.png", "Filtro por defecto", "docs_def_filter",
+       &qmk_viewdocuments_app::dlg_select_def_filter}};
+  for (const auto& [icon, text, name, slot] : entries) {
+    webui::WMenuItem* item = menu->addItem(icon, Loc(text));
+    item->setObjectName(name);
+    auto run = slot;
+    item->triggered().connect(bindSafe([this, run](webui::WMenuItem*) { (this->*run)(); }));
+  }
   button->setMenu(std::move(menu));
   options_button = OpenOnAction(bar.addWidget(std::move(button)));
 }
@@ -189,7 +200,9 @@ void qmk_viewdocuments_app::FillActionBar() {
   open_button =
       AddAction("docs_open", "Ir al documento", "qmv/icons_o/16x16/folder_document2.png", "Abrir el lote/documento");
   open_button->setTabIndex(-1);
+  open_button->clicked().connect(bindSafe([this] { open_document(current_docid); }));
   request_button = AddAction("docs_request", "Solicitar lote", "qmv/icons_o/16x16/box_surprise.png", nullptr);
+  request_button->clicked().connect(bindSafe([this] { request_batch(current_docid); }));
   action_bar->addSeparator();
   clear_search_button = AddAction("docs_clear_search", "Limpiar búsqueda", "qmv/icons_o/16x16/funnel.png",
                                   "Limpiar campos de búsqueda rápida");
@@ -203,16 +216,19 @@ void qmk_viewdocuments_app::FillActionBar() {
   history_button =
       AddAction("docs_history", "Historial", "qmv/icons_o/16x16/scroll.png", "Ver historial del documento");
   history_button->setTabIndex(-1);
+  history_button->clicked().connect(bindSafe([this] { show_document_history(); }));
   const bool administrator = IsAdministrator();
   if (administrator || user.get_param_value("perms.docstab.downloaddata", "") == "1") {
     action_bar->addSeparator();
     download_button =
         AddAction("docs_download", "Descargar datos", "qmv/icons_o/16x16/download.png", "Descargar datos");
     download_button->setTabIndex(-1);
+    AttachDownload();
   }
   if (administrator || user.get_param_value("perms.docstab.setbatchstatus", "") == "1") {
     action_bar->addSeparator();
     set_status_button = AddAction("docs_set_status", "Fijar estado del lote", "qmv/icons_o/16x16/tags.png", nullptr);
+    set_status_button->clicked().connect(bindSafe([this] { Handle_Set_Status(); }));
   }
 }
 
@@ -410,24 +426,4 @@ void qmk_viewdocuments_app::CacheExternalUserList(const std::string& list_name) 
     user_lists[list_name].push_back({value, icon});
     user_list_icons[list_name][value] = icon;
   }
-}
-
-void qmk_viewdocuments_app::handle_selection_changed() {
-  if (!table || !table_model) return;
-  const auto selected = table->selectedIndexes();
-  if (!selected.empty()) {
-    const int row = selected.begin()->row();
-    if (row < table_model->rowCount()) {
-      current_docid = table_model->Row(row).doc_id;
-      App().user().set_param("current_docid", current_docid);
-    }
-  }
-  UpdateButtonsState();
-}
-
-void qmk_viewdocuments_app::UpdateButtonsState() {
-  if (open_button) open_button->setDisabled(current_docid.empty());
-  bool typed = false;
-  for (const auto& [column, box] : search_boxes) typed = typed || !box->text().empty();
-  if (clear_search_button) clear_search_button->setHidden(!typed);
 }

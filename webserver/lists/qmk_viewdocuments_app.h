@@ -4,6 +4,7 @@
 // and the page preview beside a table that fills 70 rows at a time. Administrators save,
 // update and delete the job's views; each handler checks that right again.
 
+#include "qmk_batch_status_change.h"
 #include "varn_docview_field.h"
 
 #include <webserver/session/qmk_screen.h>
@@ -13,12 +14,16 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 namespace webui {
+class WComboBox;
 class WLength;
+class WResource;
+class WSuggestionPopup;
 class WLineEdit;
 class WMouseEvent;
 class WPopupMenu;
@@ -32,12 +37,24 @@ class WTimer;
 class WToolBar;
 class WVBoxLayout;
 class WWidget;
+namespace Http {
+class Response;
+}
 }  // namespace webui
 
 class qmk_imagew_canvas;
 class varn_DocList_Model;
 class varn_docview_reader;
 struct varn_docview_filter_context;
+struct varn_docview_query_input;
+
+// The document lookup's row: where a document lies (ids without braces).
+struct varn_docview_document {
+  std::string job_name, id_job, id_batch, batch_name;
+  int doc_dirid = 0;
+  std::string job_key() const { return job_name + "@" + id_job; }
+  std::string batch_key() const { return job_key() + "\\" + batch_name; }
+};
 
 class qmk_viewdocuments_app : public qmk_screen, public webui::WObject {
  public:
@@ -75,9 +92,42 @@ class qmk_viewdocuments_app : public qmk_screen, public webui::WObject {
   void handle_table_scrolled(const webui::WScrollEvent& event);
   void prepare_sort_toolbar();
 
-  // The document actions' state.
+  // The view dialogs of "Opciones" (administrators; each checks that right again).
+  void dlg_select_view_fields();
+  void dlg_sort_columns();
+  void dlg_select_def_filter();
+  const view_field* find_view_field(const std::string& dbname) const { return view_.Find(dbname); }
+  void add_def_filter_row(webui::WTable* table, const std::string& field, const std::string& cond,
+                          const std::string& value, const std::string& andor);
+  void handle_def_filter_field_changed(webui::WTable* table, webui::WComboBox* fields);
+  void dlg_select_def_filter_add_field_conditions_suggestions(webui::WSuggestionPopup* popup, const std::string& dbname,
+                                                              webui::WComboBox* conditions);
+  void move_column_row_up(webui::WPushButton* button, webui::WTable* table);
+  void move_column_row_down(webui::WPushButton* button, webui::WTable* table);
+
+  // The document actions.
   void handle_selection_changed();
   void UpdateButtonsState();
+  int request_batch(const std::string& doc_id);
+  int open_document(const std::string& doc_id);
+  void show_document_history();
+  void Handle_Set_Status();
+
+  // User fields and their value lists (`flag`: the column is kept in qmv_doc_status).
+  int set_user_field_for_selection(const std::string& dbname, const std::string& value, int flag);
+  int update_record(const std::string& doc_id, const std::string& dbname, const std::string& value, int flag);
+  int update_user_field_value(const std::string& dbname, const std::string& old_value, const std::string& new_value,
+                              int flag);
+  void dlg_list_manteinance(const std::string& list, const std::string& dbname, int flag);
+  int add_list_value(const std::string& list, const std::string& value, const std::string& icon);
+  int update_list_value(const std::string& list, const std::string& old_value, const std::string& new_value,
+                        const std::string& icon);
+  int delete_list_value(const std::string& list, const std::string& value);
+
+  // The CSV download: the right (an administrator, or "perms.docstab.downloaddata" "1"), read
+  // at each request, and the file of the view as it stands.
+  bool MayDownload() const;
+  int write_view_csv(webui::WResource& resource, webui::Http::Response& response);
 
  private:
   std::unique_ptr<webui::WToolBar> MainToolBar();
@@ -100,6 +150,22 @@ class qmk_viewdocuments_app : public qmk_screen, public webui::WObject {
   webui::WSplitButton* AddSortButton(const std::string& label, const std::string& icon, const std::string& name);
   void AddFieldButtons();
   void FillColumnEntries(webui::WPopupMenu& menu, const std::function<void(const std::string&)>& chosen);
+  // The table's statement input as a fill builds it, with the batch name expression.
+  varn_docview_query_input QueryInput(std::string& regex_filter);
+  std::vector<std::pair<std::string, std::string>> SearchTexts() const;
+  void MoveColumnRow(webui::WTable* table, int from, int to);
+  void AttachDownload();
+  void ForgetDownload();
+  bool MaySetStatus() const;
+  // The document lookup; none when the document is not found or the lookup fails (reported
+  // for `method`).
+  std::optional<varn_docview_document> LookupDocument(const std::string& doc_id, const std::string& method);
+  void ShowPreview(const varn_docview_document& document, const std::string& doc_id);
+  std::vector<std::string> SelectedDocIds() const;
+  // The user-field statement's table and key column.
+  std::string UserFieldTable(int flag) const;
+  // The list table's checked, quoted name; empty when it fails the check.
+  std::string CheckedListTable(const std::string& list);
 
   varn_docview_definition view_;  // view_fields, orderview_fields, sort_fields, sizes, def_filters, labels
   std::shared_ptr<varn_DocList_Model> table_model;
@@ -139,4 +205,8 @@ class qmk_viewdocuments_app : public qmk_screen, public webui::WObject {
   webui::WText* status_text = nullptr;
   std::string current_docid;
   std::string batch_name_filter;
+  std::shared_ptr<webui::WResource> download_resource_;
+  std::map<std::string, qmk_batch_ref> selected_batches;
+  // The value boxes' suggestions of the open "Filtrar registros" dialog.
+  std::map<webui::WLineEdit*, std::unique_ptr<webui::WSuggestionPopup>> filter_popups_;
 };

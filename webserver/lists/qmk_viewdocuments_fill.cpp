@@ -66,6 +66,23 @@ void qmk_viewdocuments_app::ApplyHeaders() {
   }
 }
 
+varn_docview_query_input qmk_viewdocuments_app::QueryInput(std::string& regex_filter) {
+  qmk_app& app = App();
+  qmv_user& user = app.user();
+  varn_docview_query_input input;
+  regex_filter = user.get_param_value("uservar.batches_regex_filter", "");
+  input.job_table = varn_dbfs::job_table(current_job.substr(0, current_job.find('@')));
+  input.job_id = varn_canonical_id(current_job.substr(current_job.find('@') + 1));
+  input.user_id = varn_canonical_id(user.id());
+  input.only_own = user.get_param_value("view_only_own_batches", "0") == "1";
+  input.only_entities = user.get_param_value("view_only_own_entities", "0") == "1" &&
+                        user.get_param_value("view_all_entities", "0") != "1";
+  const varn_docview_filter_context context = FilterContext();
+  input.def_where = varn_docview_def_filter_where(view_, context);
+  input.search_where = varn_docview_search_where(view_, SearchTexts(), context);
+  return input;
+}
+
 void qmk_viewdocuments_app::populate_current_view() {
   CNFLogAv log(kProgram, "qmk_viewdocuments_app::populate_current_view");
   qmk_app& app = App();
@@ -80,18 +97,9 @@ void qmk_viewdocuments_app::populate_current_view() {
   view_recordset.reset();
   if (current_job.empty()) return;
 
-  varn_docview_query_input input;
-  qmv_user& user = app.user();
-  const std::string regex_filter = user.get_param_value("uservar.batches_regex_filter", "");
-  input.job_table = varn_dbfs::job_table(current_job.substr(0, current_job.find('@')));
-  input.job_id = varn_canonical_id(current_job.substr(current_job.find('@') + 1));
-  input.user_id = varn_canonical_id(user.id());
-  input.only_own = user.get_param_value("view_only_own_batches", "0") == "1";
-  input.only_entities = user.get_param_value("view_only_own_entities", "0") == "1" &&
-                        user.get_param_value("view_all_entities", "0") != "1";
-  const varn_docview_filter_context context = FilterContext();
-  input.def_where = varn_docview_def_filter_where(view_, context);
-  input.search_where = varn_docview_search_where(view_, StoreSearchTexts(), context);
+  StoreSearchTexts();
+  std::string regex_filter;
+  varn_docview_query_input input = QueryInput(regex_filter);
   batch_name_filter = regex_filter;
   auto reader = std::make_unique<varn_docview_reader>(view_, std::move(input), batch_name_filter);
   if (!reader->filter_valid())
@@ -252,15 +260,28 @@ void qmk_viewdocuments_app::AddFieldButtons() {
     if (std::find(items.begin(), items.end(), "allowsedit") == items.end()) continue;
     webui::WSplitButton* button = AddSortButton(field->viewname, "qmv/icons_o/16x16/pencil.png", "docs_field_button");
     auto menu = std::make_unique<webui::WPopupMenu>();
-    auto list = user_lists.find(varn_docview_user_list(field->flags));
+    const std::string list_name = varn_docview_user_list(field->flags);
+    const int in_doc_status = std::find(items.begin(), items.end(), "qmv_doc_status") != items.end() ? 1 : 0;
+    const std::string column = dbname;
+    auto list = user_lists.find(list_name);
     if (list != user_lists.end()) {
-      // The list's upkeep and the setting of a value on the selected documents act on these entries.
       if (IsAdministrator()) {
-        menu->addItem("qmv/icons_o/16x16/pencil.png", Loc("Mantenimiento"));
+        webui::WMenuItem* upkeep = menu->addItem("qmv/icons_o/16x16/pencil.png", Loc("Mantenimiento"));
+        upkeep->setObjectName("docs_list_upkeep");
+        upkeep->triggered().connect(bindSafe([this, list_name, column, in_doc_status](webui::WMenuItem*) {
+          dlg_list_manteinance(list_name, column, in_doc_status);
+          populate_current_view();
+        }));
         menu->addSeparator();
       }
-      for (const auto& [value, icon] : list->second)
-        menu->addItem(icon.empty() ? "" : "qmv/icons_o/16x16/" + icon, value);
+      for (const auto& [value, icon] : list->second) {
+        webui::WMenuItem* item = menu->addItem(icon.empty() ? "" : "qmv/icons_o/16x16/" + icon, value);
+        item->setObjectName("docs_list_value");
+        const std::string chosen = value;
+        item->triggered().connect(bindSafe([this, column, chosen, in_doc_status](webui::WMenuItem*) {
+          set_user_field_for_selection(column, chosen, in_doc_status);
+        }));
+      }
     }
     button->setMenu(std::move(menu));
   }

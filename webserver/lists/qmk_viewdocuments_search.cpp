@@ -162,15 +162,18 @@ int qmk_viewdocuments_app::clear_search_toolbar() {
   return 1;
 }
 
+std::vector<std::pair<std::string, std::string>> qmk_viewdocuments_app::SearchTexts() const {
+  std::vector<std::pair<std::string, std::string>> texts;
+  for (const auto& [dbname, box] : search_boxes)
+    if (view_.Find(dbname)) texts.push_back({dbname, box->text()});
+  return texts;
+}
+
 std::vector<std::pair<std::string, std::string>> qmk_viewdocuments_app::StoreSearchTexts() {
   qmk_app& app = App();
-  std::vector<std::pair<std::string, std::string>> texts;
-  for (const auto& [dbname, box] : search_boxes) {
-    if (!view_.Find(dbname)) continue;
-    const std::string text = box->text();
+  const auto texts = SearchTexts();
+  for (const auto& [dbname, text] : texts)
     qmk_jobs_docviews::set_param(app.client(), current_view_id, app.user().id(), FilterKey(dbname), text);
-    texts.push_back({dbname, text});
-  }
   return texts;
 }
 

@@ -11,6 +11,7 @@
 #include <webserver/session/qmk_loc.h>
 
 #include <common/GuidString.h>
+#include <common/HtmlEscape.h>
 #include <core/db/DbConnection.h>
 #include <core/db/qmk_recordset.h>
 #include <core/db/varn_ids.h>
@@ -27,7 +28,8 @@ std::string JobIdOf(const std::string& job) {
 }
 
 void ShowError(const std::string& caption, const std::string& description) {
-  webui::WMessageBox::show(Loc(caption), "Source : database -Description : " + description, webui::StandardButton::Ok);
+  webui::WMessageBox::show(Loc(caption), HtmlEscaped("Source : database -Description : " + description),
+                           webui::StandardButton::Ok);
 }
 
 bool Confirmed() {
@@ -58,7 +60,7 @@ int qmk_viewdocuments_app::load_current_view_fromXML() {
   if (xml.empty()) return 0;
   std::string error;
   if (!varn_docview_apply_xml(xml, view_, error)) {
-    webui::WMessageBox::show(Loc("Error cargando vista"), error, webui::StandardButton::Ok);
+    webui::WMessageBox::show(Loc("Error cargando vista"), HtmlEscaped(error), webui::StandardButton::Ok);
     return 0;
   }
   return 1;

@@ -22,6 +22,29 @@ std::string varn_docview_definition::Label(const std::string& dbname) const {
   return found == column_labels.end() ? dbname : found->second;
 }
 
+void varn_docview_reconcile_display(varn_docview_definition& definition) {
+  std::vector<std::string>& order = definition.orderview_fields;
+  auto remove_hidden = [&] {
+    for (const view_field& field : definition.view_fields)
+      if (!field.visible) order.erase(std::remove(order.begin(), order.end(), field.dbname), order.end());
+  };
+  remove_hidden();
+  for (const view_field& field : definition.view_fields) {
+    if (!field.visible) continue;
+    auto first = std::find(order.begin(), order.end(), field.dbname);
+    if (first != order.end()) order.erase(std::remove(first + 1, order.end(), field.dbname), order.end());
+  }
+  for (size_t p = 0; p < definition.view_fields.size(); ++p) {
+    const view_field& field = definition.view_fields[p];
+    if (!field.visible || std::find(order.begin(), order.end(), field.dbname) != order.end()) continue;
+    if (p < order.size())
+      order.insert(order.begin() + static_cast<long>(p), field.dbname);
+    else
+      order.push_back(field.dbname);
+  }
+  remove_hidden();
+}
+
 std::string varn_docview_column_of(const std::string& dbname) {
   const size_t as = dbname.find(" AS ");
   std::string column = as == std::string::npos ? dbname : dbname.substr(0, as);

@@ -48,6 +48,11 @@ struct varn_docview_definition {
   std::string Label(const std::string& dbname) const;
 };
 
+// The displayed columns after the visibility of the catalogue entries changed: every hidden
+// entry's column removed, a visible one listed once (its first place kept), and a visible one
+// not listed inserted at its catalogue position (appended past the end).
+void varn_docview_reconcile_display(varn_docview_definition& definition);
+
 // The column expression without its alias: the text before " AS ", trimmed.
 std::string varn_docview_column_of(const std::string& dbname);
 // The items of a flags text ("|"-separated); the list of a "usrlst=" item (the last one), or empty.

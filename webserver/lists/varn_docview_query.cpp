@@ -58,8 +58,8 @@ varn_docview_statement varn_docview_count(const varn_docview_definition&, const 
   return {"SELECT COUNT(*) AS n" + from.sql, from.values};
 }
 
-varn_docview_statement varn_docview_page(const varn_docview_definition& definition,
-                                         const varn_docview_query_input& input, long long offset, int rows) {
+varn_docview_statement varn_docview_select(const varn_docview_definition& definition,
+                                           const varn_docview_query_input& input) {
   std::string fields =
       "SELECT d.id_doc AS sysiddoc, b.id_batch AS sysidbatch, b.batch_name AS sysbatch_name, b.id_owner AS "
       "sysbatch_ownerid";
@@ -68,7 +68,14 @@ varn_docview_statement varn_docview_page(const varn_docview_definition& definiti
     fields += ", " + (field ? field->sql : std::string("NULL")) + " AS c" + std::to_string(k);
   }
   varn_docview_statement statement = FromWhere(input);
-  statement.sql = fields + statement.sql + " ORDER BY " + varn_docview_order(definition) + " LIMIT ? OFFSET ?";
+  statement.sql = fields + statement.sql + " ORDER BY " + varn_docview_order(definition);
+  return statement;
+}
+
+varn_docview_statement varn_docview_page(const varn_docview_definition& definition,
+                                         const varn_docview_query_input& input, long long offset, int rows) {
+  varn_docview_statement statement = varn_docview_select(definition, input);
+  statement.sql += " LIMIT ? OFFSET ?";
   statement.values.push_back(static_cast<long long>(rows));
   statement.values.push_back(offset);
   return statement;

@@ -38,7 +38,10 @@ std::string varn_docview_order(const varn_docview_definition& definition);
 varn_docview_statement varn_docview_count(const varn_docview_definition& definition,
                                           const varn_docview_query_input& input);
 // `sysiddoc`, `sysidbatch`, `sysbatch_name`, `sysbatch_ownerid`, then the displayed column k
-// as `c<k>` (NULL for a column the catalogue lacks); `rows` rows after `offset`.
+// as `c<k>` (NULL for a column the catalogue lacks), every matching row in the total order.
+varn_docview_statement varn_docview_select(const varn_docview_definition& definition,
+                                           const varn_docview_query_input& input);
+// The same, `rows` rows after `offset`.
 varn_docview_statement varn_docview_page(const varn_docview_definition& definition,
                                          const varn_docview_query_input& input, long long offset, int rows);
 // Binds the values in marker order.

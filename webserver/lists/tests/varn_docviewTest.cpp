@@ -1,12 +1,15 @@
 #include <webserver/lists/varn_DocList_Model.h>
+#include <webserver/lists/varn_docview_csv.h>
 #include <webserver/lists/varn_docview_filter.h>
 #include <webserver/lists/varn_docview_xml.h>
 
+#include <common/CsvText.h>
 #include <core/db/DbDialect.h>
 #include <core/db/DbSettings.h>
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -306,6 +309,80 @@ TEST(DocViewField, ColumnsAliasesAndResultNames) {
   EXPECT_EQ(varn_docview_result_name("[qmv_doc_status].doc_status"), "doc_status");
   EXPECT_EQ(varn_docview_result_name("[qmv_jt_x_1].[usr$lst$a]]b$C]"), "usr$lst$a]b$C");
   EXPECT_EQ(varn_docview_user_list("lst=users|usrlst=a|allowsedit|usrlst=b"), "b");
+}
+
+TEST(DocViewCsv, AValueIsWrittenByItsColumnsStoredType) {
+  struct Case {
+    const char* name;
+    std::optional<std::string> value;
+    int db_type;
+    std::string line;  // the value alone on a line of the file
+  };
+  const std::vector<Case> cases = {
+      {"two quotes between three letters", "a\"b\"c", 202, "\"a\"\"b\"\"c\"\n"},
+      {"CR LF between two words", "one\r\ntwo", 202, "\"one<CR>two\"\n"},
+      {"a lone line feed", "one\ntwo", 202, "\"onetwo\"\n"},
+      {"NULL", std::nullopt, 202, "\"\"\n"},
+      {"NULL number", std::nullopt, 3, "\"\"\n"},
+      {"a formula", "=SUM(A1:A9)", 202, "\"'=SUM(A1:A9)\"\n"},
+      {"a command", "@cmd;x", 202, "\"'@cmd;x\"\n"},
+      {"a tab first", "\tx", 202, "\"'\tx\"\n"},
+      {"a negative number as text", "-12.5", 202, "\"-12.5\"\n"},
+      {"a negative number", "-12.5", 5, "\"-12.5\"\n"},
+      {"a whole number", "42", 3, "\"42\"\n"},
+      {"a date as read", "2024-05-01 10:00:00", 135, "\"2024-05-01 10:00:00\"\n"},
+      {"a separator", "a;b", 202, "\"a;b\"\n"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(CsvLine({varn_docview_csv_value(c.value, c.db_type)}, ';'), c.line) << c.name;
+}
+
+TEST(DocViewCsv, TheHeaderHasTheIdsAndTheLabelsOfTheDisplayedCatalogueColumns) {
+  varn_docview_definition definition = Catalogue();
+  definition.Find("[jt].[docpos]")->viewname = "Pos \"n\";º";
+  definition.orderview_fields = {"[jt].[docpos]", "[not].[in catalogue]", "[qmv_batches_status].batch_name"};
+  const std::vector<std::string> header = varn_docview_csv_header(definition);
+  EXPECT_EQ(header,
+            (std::vector<std::string>{"id_batch", "id_doc", "Pos \"n\";º", "L [qmv_batches_status].batch_name"}));
+  EXPECT_EQ(CsvLine(header, ';'),
+            "\"id_batch\";\"id_doc\";\"Pos \"\"n\"\";º\";\"L [qmv_batches_status].batch_name\"\n");
+}
+
+TEST(DocViewField, DisplayedColumnsFollowTheCataloguesVisibility) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> hidden;  // dbnames made hidden
+    std::vector<std::string> shown;   // dbnames made visible
+    std::vector<std::string> order, expected;
+  };
+  const std::string batch = "[qmv_batches_status].batch_name", entity = "[qmv_batches_status].entity_id",
+                    pos = "[jt].[docpos]", errors = "[qmv_batches_status].batch_errors ",
+                    owner = "[qmv_users_2].name AS batch_owner_name";
+  const std::vector<Case> cases = {
+      {"a hidden column goes", {entity}, {}, {batch, entity, pos}, {batch, pos}},
+      {"a column listed twice is listed once", {}, {}, {pos, batch, pos, entity}, {pos, batch, entity}},
+      {"a shown column comes at its catalogue place", {}, {}, {batch, pos}, {batch, entity, pos}},
+      {"past the end it is appended", {}, {errors}, {batch}, {batch, entity, pos, errors}},
+      {"a column outside the catalogue stays", {}, {}, {"[x].[y]", batch, entity}, {"[x].[y]", batch, pos, entity}},
+  };
+  for (const Case& c : cases) {
+    varn_docview_definition definition;
+    for (const std::string& dbname : {batch, entity, pos}) {
+      view_field field;
+      field.dbname = dbname;
+      field.visible = 1;
+      definition.view_fields.push_back(field);
+    }
+    for (const std::string& dbname : {errors, owner}) {
+      view_field field;
+      field.dbname = dbname;
+      definition.view_fields.push_back(field);
+    }
+    for (const std::string& dbname : c.hidden) definition.Find(dbname)->visible = 0;
+    for (const std::string& dbname : c.shown) definition.Find(dbname)->visible = 1;
+    definition.orderview_fields = c.order;
+    varn_docview_reconcile_display(definition);
+    EXPECT_EQ(definition.orderview_fields, c.expected) << c.name;
+  }
 }
 
 }  // namespace

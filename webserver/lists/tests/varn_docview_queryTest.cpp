@@ -1,6 +1,7 @@
 #include <core/tests/CoreTestDatabase.h>
 
 #include <webserver/lists/varn_docview_catalogue.h>
+#include <webserver/lists/varn_docview_csv.h>
 #include <webserver/lists/varn_docview_query.h>
 
 #include <core/db/DbCatalog.h>
@@ -8,6 +9,7 @@
 #include <core/db/qmk_recordset.h>
 #include <core/job/varn_dbfs.h>
 
+#include <algorithm>
 #include <ctime>
 #include <string>
 #include <vector>
@@ -280,6 +282,63 @@ TEST_P(DocViewQueryTest, ConditionsRunOnTheEngine) {
   varn_docview_query_input input = Input();
   input.def_where = varn_docview_def_filter_where(definition, context);
   EXPECT_EQ(Rows(definition, input), (std::vector<std::string>{"F-02/F-02", "G-01/G-01"}));
+}
+
+// The file's text as the source gives it, piece by piece.
+std::string CsvText(varn_docview_csv_source& source) {
+  std::string text, chunk;
+  while (source(chunk)) text += chunk;
+  return text;
+}
+
+TEST_P(DocViewQueryTest, TheCsvFileHasEveryMatchingRowQuotedInTheCodePage) {
+  varn_docview_definition definition = Definition();
+  const std::string colour = "[" + table_ + "].[usr$lst$colours$edt$Colour]";
+  definition.orderview_fields = {"[qmv_batches_status].batch_name", colour, "[" + table_ + "].[Importe]"};
+  definition.Find(colour)->viewname = "Co\"lo;ur";
+  // Two documents of F-01 get values: quotes and a line break, a formula and characters
+  // outside Windows-1252.
+  qmk_recordset rs(*client_);
+  rs.add_param("v", "x\"y\r\nz");
+  rs.add_param("d", Id('D', 10));
+  Run(rs, "UPDATE " + DbCatalog::Quote(table_) + " SET \"usr$lst$colours$edt$Colour\" = :v WHERE iddoc = :d");
+  qmk_recordset other(*client_);
+  other.add_param("v", "=1+1 \xC5\x82\xC3\xA9");  // "ł" is not in the code page, "é" is
+  other.add_param("d", Id('D', 11));
+  Run(other, "UPDATE " + DbCatalog::Quote(table_) + " SET \"usr$lst$colours$edt$Colour\" = :v WHERE iddoc = :d");
+
+  varn_docview_csv_source source(client_->db().settings(), definition, Input(), "", "WINDOWS-1252");
+  const std::string text = CsvText(source);
+  std::vector<std::string> lines;
+  for (size_t at = 0; at < text.size();) {
+    const size_t end = text.find('\n', at);
+    ASSERT_NE(end, std::string::npos) << "every line ends with a line feed";
+    lines.push_back(text.substr(at, end - at));
+    at = end + 1;
+  }
+  ASSERT_EQ(lines.size(), 7u);
+  EXPECT_EQ(lines[0], "\"id_batch\";\"id_doc\";\"T:Lote\";\"Co\"\"lo;ur\";\"Importe\"");
+  EXPECT_EQ(lines[3], "\"" + Id('B', 1) + "\";\"" + Id('D', 10) + "\";\"F-01\";\"x\"\"y<CR>z\";\"10.5\"");
+  EXPECT_EQ(lines[4], "\"" + Id('B', 1) + "\";\"" + Id('D', 11) + "\";\"F-01\";\"'=1+1 ?\xE9\";\"10.5\"");
+  EXPECT_EQ(lines[6], "\"" + Id('B', 3) + "\";\"" + Id('D', 30) + "\";\"G-01\";\"\";\"31.5\"");
+  EXPECT_EQ(source.replaced(), 1u);
+
+  // The batch name expression and the owner's restriction leave rows out as in the table.
+  varn_docview_csv_source named(client_->db().settings(), definition, Input(), "^F-02", "WINDOWS-1252");
+  std::string filtered = CsvText(named);
+  EXPECT_EQ(std::count(filtered.begin(), filtered.end(), '\n'), 3);
+  varn_docview_query_input own = Input();
+  own.only_own = true;
+  own.user_id = kLuis;
+  varn_docview_csv_source owned(client_->db().settings(), definition, own, "", "WINDOWS-1252");
+  filtered = CsvText(owned);
+  EXPECT_EQ(std::count(filtered.begin(), filtered.end(), '\n'), 3);
+  EXPECT_NE(filtered.find("F-02"), std::string::npos);
+  // No row at all: the header alone.
+  varn_docview_query_input none = Input();
+  none.job_id = "CCCCCCCC-0000-4000-8000-000000000003";
+  varn_docview_csv_source empty(client_->db().settings(), definition, none, "", "WINDOWS-1252");
+  EXPECT_EQ(CsvText(empty), lines[0] + "\n");
 }
 
 CORE_INSTANTIATE_ENGINES(DocViewQueryTest);

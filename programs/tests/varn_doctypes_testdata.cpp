@@ -114,7 +114,7 @@ struct HeaderSpec {
 };
 // K1's type and K3's three types: a header with a quote and an accent; the dates put them in
 // different periods.
-constexpr HeaderSpec kHeaderSpecs[] = {{"K1", "Fecha,\"Importe\",Descripción", 0, 9},
+constexpr HeaderSpec kHeaderSpecs[] = {{"K1", "Fecha,\"Importe\",Descripción del café", 0, 9},
                                        {"K3", "Código;Total", 1, 12},
                                        {"K3", "Mes pasado 10h", -1, 10},
                                        {"K3", "Mes pasado 0h", -1, 0}};
@@ -159,10 +159,12 @@ bool AddHeaders(varn_client& client, C_Varnex_Job& job) {
 
 bool AddEvents(varn_client& client) {
   const std::string pattern = NewGuidString(), other = NewGuidString();
-  if (!Run(client,
-           "INSERT INTO varnsys_patterns (PATTGUID, ID_PATT_LIST, SEARCH_PATTERN, VALUE, ENTITY, ACTIVE) VALUES "
-           "(:guid, 1, 'Total', '%NEARESTCODE%', 'ENT1', '1')",
-           {{"guid", pattern}}))
+  if (!Run(client, "INSERT INTO varnsys_pattern_lists (NAME) VALUES ('Facturas')", {}) ||
+      !Run(client,
+           "INSERT INTO varnsys_patterns (PATTGUID, ID_PATT_LIST, SEARCH_PATTERN, VALUE, ENTITY, ACTIVE, CREATED) "
+           "SELECT :guid, ID, 'Total', '%NEARESTCODE%', 'ENT1', '1', :now FROM varnsys_pattern_lists "
+           "WHERE NAME = 'Facturas'",
+           {{"guid", pattern}}, {{"now", NowLocalTm()}}))
     return false;
   struct EventSpec {
     const char* table;
@@ -170,11 +172,12 @@ bool AddEvents(varn_client& client) {
     const char* tag;
     const char* result;
     int minutes_ago;
-  } events[] = {{"VARNPAT_Facturas", pattern, "Total", "120,50", 20}, {"varnpat_otra", other, "Base", "99", 10}};
+  } events[] = {{"VARNPAT_Facturas", pattern, "1", "120.5", 20}, {"varnpat_otra", other, "2", "99", 10}};
   for (const EventSpec& spec : events)
     if (!Run(client,
              "INSERT INTO varnsys_event_track (SVKEY, EVENTID, RECDATE, EVENT_T1, EVENT_GUID1, EVENT_R1, EVENT_R2) "
-             "VALUES ('K3', 'mkv_set_itag', :date, :table, :guid, :tag, :result)",
+             "VALUES ('K3', 'mkv_set_itag', :date, :table, :guid, CAST(:tag AS DOUBLE PRECISION), "
+             "CAST(:result AS DOUBLE PRECISION))",
              {{"table", spec.table}, {"guid", spec.guid}, {"tag", spec.tag}, {"result", spec.result}},
              {{"date", MinutesAgo(spec.minutes_ago)}}))
       return false;

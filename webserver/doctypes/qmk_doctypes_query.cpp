@@ -1,9 +1,11 @@
 #include "qmk_doctypes_query.h"
 
 #include <core/db/DbDialect.h>
+#include <core/db/DbLease.h>
 #include <core/db/qmk_recordset.h>
 
 #include <algorithm>
+#include <stdexcept>
 
 qmk_doctypes_statement qmk_doctypes_list(const DbDialect& dialect, const std::string& job_id,
                                          const std::string& filter_code, const std::string& search) {
@@ -53,4 +55,31 @@ std::string qmk_doctypes_lock_word(const std::string& editstatus) { return edits
 std::string qmk_doctypes_bare_id(std::string id) {
   std::erase_if(id, [](char c) { return c == '{' || c == '}'; });
   return id;
+}
+
+qmk_doctypes_totals qmk_doctypes_read(DbLease lease, const qmk_doctypes_statement& statement, int shown,
+                                      const std::function<void(const qmk_doctypes_row&)>& row) {
+  qmk_recordset query(std::move(lease));
+  qmk_doctypes_bind(query, statement);
+  if (!query.do_select(statement.sql)) throw std::runtime_error(query.last_error());
+  qmk_doctypes_totals totals;
+  for (; !query.is_eof(); query.move_next(), ++totals.records) {
+    if (totals.records >= shown) continue;
+    row({qmk_doctypes_bare_id(query.get_val_string("id_type")), query.get_val_string("name"),
+         query.get_val_string("version"), query.get_val_string("uses"), query.get_val_string("detectable"),
+         query.get_val_string("id_parenttype"), query.get_val_string("editusername"),
+         qmk_doctypes_shown_date(query.get_val_date("created")), qmk_doctypes_shown_date(query.get_val_date("updated")),
+         qmk_doctypes_state_word(query.get_val_string("status")),
+         qmk_doctypes_lock_word(query.get_val_string("editstatus"))});
+    totals.uses += query.get_val_int("uses");
+  }
+  query.close();
+  return totals;
+}
+
+std::string qmk_doctypes_shown_date(const std::optional<std::tm>& date) {
+  if (!date) return "";
+  char text[32];
+  std::strftime(text, sizeof text, "%Y/%m/%d %H:%M:%S", &*date);
+  return text;
 }

@@ -34,13 +34,6 @@ constexpr const char* kColumns[] = {"Nombre",     "Version", "Actividad", "Estad
                                     "Modificado", "Edición", "Padre",     "Detectable", "Último editor"};
 constexpr int kListWidth = 540;
 
-std::string ShownDate(const std::optional<std::tm>& date) {
-  if (!date) return "";
-  char text[32];
-  std::strftime(text, sizeof text, "%Y/%m/%d %H:%M:%S", &*date);
-  return text;
-}
-
 // The text with its first `mark` replaced by the value (a translated format is never handed
 // to printf).
 std::string Replaced(std::string text, const char* mark, const std::string& value) {
@@ -180,59 +173,47 @@ void qmk_jobcfg_doctypes::PopulateDocumentTypes() {
   row_types.clear();
   if (!job) return;
   qmk_app& app = *qmk_app::instance();
-  int records = 0, row = 1;
-  long long uses = 0;
+  qmk_doctypes_totals totals;
+  int row = 1;
   try {
     DbLease lease = app.client().db();
-    qmk_recordset query(lease);
     const qmk_doctypes_statement list = qmk_doctypes_list(lease.dialect(), job->GetGuid(), filter_code, search_text);
-    qmk_doctypes_bind(query, list);
-    if (!query.do_select(list.sql)) throw std::runtime_error(query.last_error());
-    for (; !query.is_eof(); query.move_next(), ++records) {
-      if (row > kShownTypes) continue;
-      const RowType type{qmk_doctypes_bare_id(query.get_val_string("id_type")), query.get_val_string("name")};
-      std::map<std::string, std::string> values;
-      for (const char* column : {"version", "uses", "detectable", "id_parenttype", "editusername"})
-        values[column] = query.get_val_string(column);
-      values["created"] = ShownDate(query.get_val_date("created"));
-      values["updated"] = ShownDate(query.get_val_date("updated"));
-      values["status"] = qmk_doctypes_state_word(query.get_val_string("status"));
-      values["editstatus"] = qmk_doctypes_lock_word(query.get_val_string("editstatus"));
-      uses += query.get_val_int("uses");
+    totals = qmk_doctypes_read(lease, list, kShownTypes, [&](const qmk_doctypes_row& type) {
       row_types[row] = type.id;
-      AddRow(row++, type, values);
-    }
-    query.close();
+      AddRow(row++, type);
+    });
   } catch (const std::exception& error) {
     app.ReportDbError("qmk_jobcfg_doctypes::PopulateDocumentTypes", "qmv_jobtypes", error.what());
     return;
   }
-  AddTotals(row, records, uses);
+  AddTotals(row, totals.records, totals.uses);
 }
 
-void qmk_jobcfg_doctypes::AddRow(int row, const RowType& type, const std::map<std::string, std::string>& values) {
+void qmk_jobcfg_doctypes::AddRow(int row, const qmk_doctypes_row& values) {
+  const RowType type{values.id, values.name};
   auto text = [&](int column, const std::string& value) { table->elementAt(row, column)->addNew<webui::WText>(value); };
   table->elementAt(row, 0)->addNew<webui::WCheckBox>();
   webui::WTableCell* name_cell = table->elementAt(row, 1);
+  name_cell->addStyleClass("qmk-row-buttons");
   auto* zoom = name_cell->addNew<webui::WPushButton>();
   zoom->setIcon(webui::WLink("qmv/icons_o/16x16/zoom_in.png"));
   zoom->setToolTip(qmk_doctypes_loc("Ver"));
   zoom->clicked().connect([this, type] { ViewType(type); });
   auto* link = name_cell->addNew<webui::WAnchor>(webui::WLink("#"), type.name, webui::TextFormat::Plain);
   link->clicked().connect([this, type] { ViewType(type); });
-  text(2, values.at("version"));
+  text(2, values.version);
   auto* activity = table->elementAt(row, 3)->addNew<webui::WPushButton>();
   activity->setIcon(webui::WLink("qmv/icons_o/16x16/information.png"));
   activity->setToolTip(qmk_doctypes_loc("Ver log de actividad del tipo de documento"));
   activity->clicked().connect([this, type] { ViewTypeLog(type); });
-  AddStateButtons(*table->elementAt(row, 4), type, values.at("status"));
-  text(5, values.at("uses"));
-  text(6, values.at("created"));
-  text(7, values.at("updated"));
-  AddLockButtons(*table->elementAt(row, 8), type, values.at("editstatus"));
-  text(9, values.at("id_parenttype"));
-  text(10, values.at("detectable"));
-  text(11, values.at("editusername"));
+  AddStateButtons(*table->elementAt(row, 4), type, values.status);
+  text(5, values.uses);
+  text(6, values.created);
+  text(7, values.updated);
+  AddLockButtons(*table->elementAt(row, 8), type, values.lock);
+  text(9, values.parent);
+  text(10, values.detectable);
+  text(11, values.editor);
 }
 
 void qmk_jobcfg_doctypes::AddStateButtons(webui::WTableCell& cell, const RowType& type, const std::string& state) {
@@ -245,6 +226,7 @@ void qmk_jobcfg_doctypes::AddStateButtons(webui::WTableCell& cell, const RowType
       {"qmv/icons_o/16x16/checks.png", "Fijar estado a configurado", "configured"},
       {"qmv/icons_o/16x16/pencil.png", "Fijar estado a NO configurado", "toconfigure"},
       {"qmv/icons_o/16x16/signal_flag.png", "Fijar estado a revisar", "toreview"}};
+  cell.addStyleClass("qmk-row-buttons");
   int index = 0;
   for (const StateButton& spec : kButtons) {
     auto* button = cell.addNew<webui::WPushButton>();
@@ -259,6 +241,7 @@ void qmk_jobcfg_doctypes::AddStateButtons(webui::WTableCell& cell, const RowType
 }
 
 void qmk_jobcfg_doctypes::AddLockButtons(webui::WTableCell& cell, const RowType& type, const std::string& lock) {
+  cell.addStyleClass("qmk-row-buttons");
   auto* unlock = cell.addNew<webui::WPushButton>();
   unlock->setIcon(webui::WLink("qmv/icons_o/16x16/lock_open.png"));
   unlock->setToolTip(qmk_doctypes_loc("Edición terminada"));

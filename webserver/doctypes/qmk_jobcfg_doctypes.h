@@ -10,6 +10,7 @@
 #include <string>
 
 class C_Varnex_Job;
+struct qmk_doctypes_row;
 namespace webui {
 class WComboBox;
 class WContainerWidget;
@@ -46,7 +47,7 @@ class qmk_jobcfg_doctypes {
   void AddFilterEntries(webui::WComboBox& box);
   void HandleFilterChanged();
   void HeaderRow();
-  void AddRow(int row, const RowType& type, const std::map<std::string, std::string>& values);
+  void AddRow(int row, const qmk_doctypes_row& values);
   void AddStateButtons(webui::WTableCell& cell, const RowType& type, const std::string& state);
   void AddLockButtons(webui::WTableCell& cell, const RowType& type, const std::string& lock);
   void AddTotals(int row, int records, long long uses);

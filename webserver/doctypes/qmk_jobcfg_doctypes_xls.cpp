@@ -2,6 +2,7 @@
 
 #include "_download_jobcfg_doctypes_xls_resource.h"
 #include "qmk_doctypes_page_parts.h"
+#include "qmk_doctypes_query.h"
 
 #include <webserver/admin/varn_UsrActivity_Table.h>
 #include <webserver/jobcfg/qmk_jobcfg_frame.h>
@@ -44,13 +45,6 @@ void ResetModel(webui::WStandardItemModel& model, const std::vector<std::string>
   model.insertColumns(0, static_cast<int>(headers.size()));
   for (int column = 0; column < static_cast<int>(headers.size()); ++column)
     model.setHeaderData(column, webui::Orientation::Horizontal, headers[column]);
-}
-
-std::string ShownDate(const std::optional<std::tm>& date) {
-  if (!date) return "";
-  char text[32];
-  std::strftime(text, sizeof text, "%Y/%m/%d %H:%M:%S", &*date);
-  return text;
 }
 
 std::string CodePage(qmk_app& app) {
@@ -224,7 +218,7 @@ void qmk_jobcfg_doctypes_xls::PopulateDocumentTypesXls_log(webui::WTableView* vi
         webui::WStandardItem::Items items;
         items.push_back(Cell(query.get_val_string("name")));
         items.front()->setIcon(varn_UsrActivity_Table::KindIcon(static_cast<int>(query.get_val_int("code", 1))));
-        items.push_back(Cell(ShownDate(query.get_val_date("logdate"))));
+        items.push_back(Cell(qmk_doctypes_shown_date(query.get_val_date("logdate"))));
         for (const char* column : {"activity", "description"}) items.push_back(Cell(query.get_val_string(column)));
         items.push_back(Cell(seconds));
         for (const char* column : {"to_obj_type", "to_obj_id"}) items.push_back(Cell(query.get_val_string(column)));

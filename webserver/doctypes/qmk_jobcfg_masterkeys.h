@@ -36,7 +36,8 @@ class qmk_jobcfg_masterkeys {
   void Refresh();
   void DeleteTicked();
   void AddTypeRow(int row, const std::string& key, const std::string& type_id, int uses);
-  void Unlink(const std::string& key, const std::string& type_id);
+  // By value: the rebuild of the type table drops the row whose button holds them.
+  void Unlink(std::string key, std::string type_id);
   void ViewType(const std::string& key, const std::string& type_id, const std::string& name);
   void ViewTypeLog(const std::string& type_id, const std::string& name);
   void RenameType(const std::string& type_id, webui::WText* name_text);

@@ -90,7 +90,7 @@ void qmk_jobcfg_masterkeys::StampKey(const std::string& key) {
   params.set_key_value(key, "MKV", CNFLogAv::time_now_s());
 }
 
-void qmk_jobcfg_masterkeys::Unlink(const std::string& key, const std::string& type_id) {
+void qmk_jobcfg_masterkeys::Unlink(std::string key, std::string type_id) {
   if (!Confirmed(qmk_doctypes_loc("Borrar elementos"),
                  qmk_doctypes_filled(qmk_doctypes_loc("¿Desea eliminar '{1}' elementos?"), "1")))
     return;

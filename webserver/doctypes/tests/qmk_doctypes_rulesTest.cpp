@@ -40,7 +40,9 @@ TEST(XlsPeriodBounds, EachPeriodAtAFixedTime) {
     EXPECT_EQ(Text(bounds.from), c.from);
     EXPECT_EQ(bounds.from_included, c.from_included);
     EXPECT_EQ(Text(bounds.to), c.to);
-    if (bounds.to) EXPECT_EQ(bounds.to_included, c.to_included);
+    if (bounds.to) {
+      EXPECT_EQ(bounds.to_included, c.to_included);
+    }
   }
   EXPECT_FALSE(qmk_xls_period_bounds(qmk_xls_period::None, At("2026-03-12 15:30:00")).from);
 }

@@ -1,6 +1,6 @@
 // The job pages of document types and master keys at size: the document types list of a job
 // with 10,000 types (the page's statement read as the page reads it: 200 rows taken with their
-// texts, every record counted) beside the same statement walked bare through SOCI; and the
+// texts, every record counted) beside the same rows' ids fetched bare through SOCI; and the
 // master key list of 10,000 keys (the page's filter and search rules applied to each key,
 // the shown rows' texts made) beside the bare walk of the key map. SQLite, and PostgreSQL
 // with VARN_BENCH_PG. Median of 15; the page's widgets are not part of the figures.
@@ -48,13 +48,17 @@ void TypesList(const char* engine, varn_client& client) {
     std::vector<qmk_doctypes_row> rows;
     seen += qmk_doctypes_read(lease, list, 200, [&](const qmk_doctypes_row& row) { rows.push_back(row); }).records;
   });
-  std::string bare_sql = list.sql;
-  bare_sql.replace(bare_sql.find(":id_job"), 7, std::string("'") + kJob + "'");
+  // The bare reference: the same rows in the same order, one column fetched into a string.
+  const std::string job = kJob;
   const double bare = MedianMs(kRuns, [&] {
-    soci::rowset<soci::row> rows = (lease.sql().prepare << bare_sql);
-    for (auto it = rows.begin(); it != rows.end(); ++it) ++seen;
+    std::string id;
+    soci::statement statement = (lease.sql().prepare << "SELECT id_type FROM qmv_jobtypes WHERE id_job = :job "
+                                                        "ORDER BY created DESC, id_type",
+                                 soci::use(job), soci::into(id));
+    statement.execute();
+    while (statement.fetch()) ++seen;
   });
-  std::printf("%-11s document types, %d of a job: page %.1f ms, bare query %.1f ms (%lld)\n", engine, kTypes, page,
+  std::printf("%-11s document types, %d of a job: page %.1f ms, bare query of the ids %.1f ms (%lld)\n", engine, kTypes, page,
               bare, seen);
 }
 

@@ -175,6 +175,9 @@ test('a type without definition is removed on Yes; the ticked rows below it are 
   assert.equal(await dialogWithTitle(page, 'Borrar elementos').count(), 0);
   for (const name of ['Tipo 005', 'Tipo 003', 'Tipo 002']) await rowWith(table(page), name).locator('input[type=checkbox]').check();
   await named(page, 'doctypes_delete').click();
+  await answer(page, 'Borrar elementos', "¿Desea eliminar '3' elementos?", 'Cancel');
+  assert.equal(stored('Tipo 005', 'id_type').length, 1, 'Cancel deletes nothing');
+  await named(page, 'doctypes_delete').click();
   await answer(page, 'Borrar elementos', "¿Desea eliminar '3' elementos?", 'Yes');
   await rowWith(table(page), 'Tipo 005').waitFor({ state: 'detached' });
   for (const name of ['Tipo 005', 'Tipo 003', 'Tipo 002']) assert.equal(stored(name, 'id_type').length, 0, name);

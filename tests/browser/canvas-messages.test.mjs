@@ -80,15 +80,15 @@ test('a drawn area comes back in millimetres, a tiny one not; the right click of
   await page.waitForFunction((canvas) => window.qmk_imagew_canvas_engine.state(canvas).current_zoom === -5, id);
   const box = await page.locator('#pl_c' + id).boundingBox();
   await page.mouse.click(box.x + 300, box.y + 200, { button: 'right' });
-  const menu = page.locator('.webui-popup', { hasText: 'Zoom ancho' });
+  const menu = page.locator('.webui-popup', { hasText: 'Fit width' });
   await assertMenuWhole(menu, 'the canvas\'s right-click menu');
-  assert.deepEqual(await menu.locator('.dropdown-item').allTextContents(), ['Zoom alto', 'Zoom ancho']);
+  assert.deepEqual(await menu.locator('.dropdown-item').allTextContents(), ['Fit height', 'Fit width']);
   for (const size of WINDOW_SIZES) {
     await page.setViewportSize(size);
     await saveScreenshot(page, 'canvas-messages-menu');
   }
   await page.setViewportSize(WINDOW_SIZES[0]);
-  await menu.locator('.dropdown-item', { hasText: 'Zoom ancho' }).click();
+  await menu.locator('.dropdown-item', { hasText: 'Fit width' }).click();
   await page.waitForFunction((canvas) => window.qmk_imagew_canvas_engine.state(canvas).current_zoom === 1, id);
   await signalsUntil(page, /^right menu$/);
   await close();

@@ -89,6 +89,8 @@ const TOLERANCE = 1;
 // its box has a size, lies inside the window or inside the area of its scrolling parent, and
 // the element found at the centre of that box is the element or inside it.
 function whyHidden(element, tolerance) {
+  // Runs in the page, so the text stands here as it does in DETACHED.
+  if (!element.isConnected) return 'was replaced while it was looked at';
   const box = element.getBoundingClientRect();
   if (box.width < 1 || box.height < 1) return `has no size (${box.width}x${box.height})`;
   let area = { left: 0, top: 0, right: window.innerWidth, bottom: window.innerHeight };
@@ -121,10 +123,18 @@ function whyHidden(element, tolerance) {
   return null;
 }
 
+// What `whyHidden` answers for an element that the page replaced after the locator found it.
+const DETACHED = 'was replaced while it was looked at';
+
 // Fails unless a person can see the element of `locator`; `label` names it in the message.
+// The page may redraw a widget as a new element between finding it and looking at it: then
+// the new element is looked at.
 export async function assertVisible(locator, label) {
-  await locator.waitFor();
-  const reason = await locator.evaluate(whyHidden, TOLERANCE);
+  let reason = DETACHED;
+  for (let attempt = 0; attempt < 5 && reason === DETACHED; ++attempt) {
+    await locator.waitFor();
+    reason = await locator.evaluate(whyHidden, TOLERANCE);
+  }
   if (reason) throw new Error(`${label} ${reason}`);
 }
 

@@ -122,9 +122,8 @@ test('the search runs once a second after a burst of keys, at once on Enter, as 
   assert.equal((await columnTexts(table(page), NAME))[0], 'Tipo "siete"');
   await search.fill('100%');
   await search.press('Enter');
-  await page.waitForFunction(() =>
-    document.querySelector('[data-name="doctypes_total"]')?.textContent.trim() === 'Total tipos: 1');
-  assert.equal((await columnTexts(table(page), NAME))[0], 'Tipo 100% útil');
+  await rowWith(table(page), 'Tipo 100% útil').waitFor();
+  assert.equal(await total(page), 'Total tipos: 1');
   await page.context().close();
 });
 

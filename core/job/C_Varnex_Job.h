@@ -104,6 +104,10 @@ class C_Varnex_Job {
   int type_detection_filter_add(const std::string& type_id, const std::string& masterkey, int uses);
   // Removes the link; nonzero on success (also when there was none).
   int type_detection_filter_delete(const std::string& type_id, const std::string& masterkey);
+  // Removes the master key with every link of it to the job's types, from the table and from
+  // `masterkeys` (its stored values in varn_masterkey_params stay). Nonzero on success (also
+  // for a key without links); 0 and the key kept when the table refuses the change.
+  int type_detection_key_delete(const std::string& masterkey);
   // How many master keys the type is linked to; 0 also when the table cannot be read.
   int type_detection_type_masterkeys_count(const std::string& type_id);
   // Reads `masterkeys` from the table again. Nonzero on success.

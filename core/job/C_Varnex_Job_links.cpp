@@ -63,6 +63,20 @@ int C_Varnex_Job::type_detection_filter_delete(const std::string& type_id, const
   });
 }
 
+int C_Varnex_Job::type_detection_key_delete(const std::string& masterkey) {
+  return CoreGuard("C_Varnex_Job::type_detection_key_delete", [&] {
+    qmk_recordset rs(client_);
+    rs.add_param("key", masterkey);
+    rs.add_param_id("job", Id);
+    rs.execute_or_throw(
+        "DELETE FROM varnsys_masterkey_types WHERE SVKEY = :key AND IDTYPE IN "
+        "(SELECT id_type FROM qmv_jobtypes WHERE id_job = :job)");
+    // Only this key leaves the map: keys looked up without links stay listed.
+    masterkeys.erase(masterkey);
+    return 1;
+  });
+}
+
 int C_Varnex_Job::type_detection_type_masterkeys_count(const std::string& type_id) {
   return CoreGuard("C_Varnex_Job::type_detection_type_masterkeys_count", [&] {
     qmk_recordset rs(client_);

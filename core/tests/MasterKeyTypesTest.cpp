@@ -70,6 +70,36 @@ TEST_P(MasterKeyTypesTest, LinksAreAddedCountedAndDeletedInTheTable) {
   EXPECT_EQ(C_Varnex_Shared_Type::GetTypeVersion(*job_, "7C9E6679-7425-40DE-944B-E07FC1F90AE7"), 0);
 }
 
+// Deleting a key takes all its links to the job's types and only its entry of the map; a
+// key shown without links goes too, and the links of another job to the same key stay.
+TEST_P(MasterKeyTypesTest, DeletingAKeyTakesItsLinksAndOnlyThem) {
+  const std::string a = NewType("Factura A"), b = NewType("Factura B");
+  ASSERT_TRUE(job_->type_detection_filter_add(a, "K1", 2));
+  ASSERT_TRUE(job_->type_detection_filter_add(b, "K1", 1));
+  ASSERT_TRUE(job_->type_detection_filter_add(a, "K2", 1));
+  {
+    qmk_recordset rs(*client_);
+    ASSERT_GE(rs.do_execute("INSERT INTO varnsys_masterkey_types (SVKEY, IDTYPE, USES) VALUES "
+                            "('K1', '0F8FAD5B-D9CB-469F-A165-70867728950E', 4)"),
+              1)
+        << "a link of a type of no job of this one";
+  }
+  job_->masterkeys["Sin tipos"];  // looked up for its type table
+
+  EXPECT_TRUE(job_->type_detection_key_delete("K1"));
+  EXPECT_EQ(job_->masterkeys.count("K1"), 0u);
+  EXPECT_EQ(job_->masterkeys.count("Sin tipos"), 1u);
+  EXPECT_EQ(job_->type_detection_masterkey_types_count("K2"), 1);
+  EXPECT_EQ(Count("SELECT COUNT(*) AS n FROM varnsys_masterkey_types WHERE SVKEY = :v", "K1"), 1);
+  EXPECT_TRUE(job_->type_detection_key_delete("Sin tipos"));
+  EXPECT_EQ(job_->masterkeys.count("Sin tipos"), 0u);
+
+  C_Varnex_Job loaded(*client_, 0);
+  ASSERT_TRUE(loaded.Load(kJob));
+  EXPECT_EQ(loaded.masterkeys.count("K1"), 0u);
+  EXPECT_EQ(loaded.masterkeys.count("K2"), 1u);
+}
+
 // A type that a document of another batch has is not deleted; the documents of the batch the
 // caller holds open are its own to check.
 TEST_P(MasterKeyTypesTest, DeleteTypeIsRefusedWhileAnotherBatchUsesIt) {

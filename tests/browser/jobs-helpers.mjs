@@ -23,6 +23,9 @@ const BUILT_PAGES = {
   Usuarios: 'jobcfg_users_hint',
   Notificaciones: 'jobcfg_notifications',
   Estadísticas: 'jobcfg_stats_toolbar',
+  'Tipos de documento': 'doctypes_table',
+  'Tipos XLS': 'doctypes_xls_headers',
+  'Claves maestras': 'masterkeys_keys',
 };
 
 export async function openJobs(run, user = 'admin', password = ADMIN_PASSWORD,

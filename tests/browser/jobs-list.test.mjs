@@ -110,7 +110,6 @@ test('items of one job load it once; another job saves it first; an unreadable j
   await expand(page, 'Albaranes');
   const saved = configTime('Albaranes');
   await choose(page, 'Albaranes', 'Claves maestras');
-  await named(page, 'qmk_screen_text').filter({ hasText: 'Pantalla en preparación.' }).waitFor();
   await choose(page, 'Albaranes', 'Campos');
   await node(tree(page), 'Albaranes').locator('.webui-tree-toggle').click();
   await node(tree(page), 'Facturas').locator('[data-c="0"]').click();

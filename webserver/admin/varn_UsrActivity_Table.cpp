@@ -28,8 +28,9 @@ constexpr const char* kBatchHeaders[] = {"Lote", "Estado", "Elementos"};
 constexpr const char* kBatchFields[] = {"batch_name", "doc_status", "items"};
 constexpr const char* kInformationIcon = "qmv/icons_o/24x24/information.png";
 
-// The icon of an entry's kind (1 information … 6 document event).
-const char* KindIcon(int code) {
+}  // namespace
+
+const char* varn_UsrActivity_Table::KindIcon(int code) {
   switch (code) {
     case 2:
       return "qmv/icons/24x24/warning.png";
@@ -45,6 +46,8 @@ const char* KindIcon(int code) {
       return kInformationIcon;
   }
 }
+
+namespace {
 
 int NumberOr(const std::string& text, int fallback) {
   try {

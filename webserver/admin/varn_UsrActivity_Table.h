@@ -26,6 +26,10 @@ class varn_UsrActivity_Table : public webui::WObject {
   enum class Mode { None, Activity, JobCounters, BatchCounters };
   static constexpr int kPageRows = 40;
 
+  // The icon of an entry by its `code` (1 information … 6 document event; any other code the
+  // information icon).
+  static const char* KindIcon(int code);
+
   varn_UsrActivity_Table();
   ~varn_UsrActivity_Table() override;
 

@@ -10,9 +10,9 @@
 // "xgrid_rows_<N>"; an expression that cannot run is reported in "xgrid_error_<N>" and the
 // trace, and its condition does not hold.
 
+#include "../ocr/OcrResult.h"
+#include "../ocr/PageLines.h"
 #include "XgridDefinition.h"
-#include "ocr/OcrResult.h"
-#include "ocr/PageLines.h"
 
 #include <functional>
 #include <memory>

@@ -13,9 +13,9 @@ TEST(XgridDataFileTest, ValuesAreStoredInTheFormsOfTheirType) {
     const char* text;
     const char* stored;
   } cases[] = {
-      {"amount", "1.234,50", "1234.50"},      {"amount", " 12,5 ", "12.5"},     {"date", "29/02/2024", "20240229"},
-      {"date", "02/29/2024", "20240229"},     {"date", "20240229", "20240229"}, {"date", "mañana", "mañana"},
-      {"string", " Tornillos ", "Tornillos"},
+      {"amount", "1.234,50", "1234.50"},  {"amount", " 12,5 ", "12.5"},       {"date", "29/02/2024", "20240229"},
+      {"date", "02/29/2024", "20240229"}, {"date", "2024/02/29", "20240229"}, {"date", "31/02/2024", "31/02/2024"},
+      {"date", "20240229", "20240229"},   {"date", "mañana", "mañana"},       {"string", " Tornillos ", "Tornillos"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.type) + " " + c.text);

@@ -284,12 +284,14 @@ bool XgridReading::ReadTableWith(varn_item* document, int n, const std::string& 
 
 std::string XgridReading::StoredValue(const std::string& type, const std::string& text) {
   const std::string trimmed = TrimBlanks(text);
-  const bool stored_date = trimmed.size() == 8 && std::all_of(trimmed.begin(), trimmed.end(),
-                                                              [](unsigned char c) { return std::isdigit(c) != 0; });
-  if (type == "date" && stored_date) return trimmed;
-  const std::string value = CellValue(type, trimmed);
-  if (type != "date" || value != "00000000") return value;
-  // Not a day-first date: month first ("02/29/2024"), else the text as it is.
+  if (type != "date") return CellValue(type, trimmed);
+  const bool stored = trimmed.size() == 8 &&
+                      std::all_of(trimmed.begin(), trimmed.end(), [](unsigned char c) { return std::isdigit(c) != 0; });
+  if (stored) return trimmed;
+  // A date as the reading takes one (day or year first), else month first ("02/29/2024"), else
+  // the text as it is.
+  const std::string read = CellValue(type, trimmed);
+  if (read != trimmed) return read;
   const DateValue date = ParseDate(trimmed, "MM/dd/yyyy");
   if (!date.IsValid()) return trimmed;
   char digits[16];

@@ -5,7 +5,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { WINDOW_SIZES, assertVisible, saveScreenshot, startBrowser } from './helpers.mjs';
 import { makeDataFolder, startProgram } from './qmv-helpers.mjs';
-import { named, verifyData, withOpenWorkspace } from './verify-workspace-helpers.mjs';
+import { drag, named, verifyData, withOpenWorkspace } from './verify-workspace-helpers.mjs';
 
 const data = makeDataFolder();
 let server;
@@ -52,5 +52,18 @@ test('each link has its button; a click shows the form with the link\'s record o
     await sideButton(page, 'Document').click();
     await named(page, 'xdb_table').waitFor({ state: 'hidden' });
     await assertVisible(named(page, 'field_NIF'), 'the form');
+  });
+});
+
+test('words drawn over on the page go into the focused editor of the record, in bold', async () => {
+  await withOpenWorkspace(browser, server, data, 'ana', batchKey, 'field_NIF', async (page) => {
+    await sideButton(page, 'Proveedores').click();
+    const editor = named(page, 'xdb_Nombre_Completo');
+    await assertVisible(editor, 'the record\'s editor');
+    await editor.focus();
+    // "BARCELONA" is printed at (60,70)-(420,125) of the page.
+    await drag(page, [40, 50], [440, 140]);
+    await page.waitForFunction(() => document.querySelector('[data-name="xdb_Nombre_Completo"]').value === 'BARCELONA');
+    assert.equal(await editor.evaluate((input) => getComputedStyle(input).fontWeight), '700');
   });
 });

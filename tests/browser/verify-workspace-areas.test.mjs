@@ -9,7 +9,7 @@ import { readdirSync, readFileSync } from 'node:fs';
 import path from 'node:path';
 import { WINDOW_SIZES, saveScreenshot, startBrowser } from './helpers.mjs';
 import { makeDataFolder, query, startProgram } from './qmv-helpers.mjs';
-import { named, shownPage, until, verifyData, withOpenWorkspace } from './verify-workspace-helpers.mjs';
+import { drag, named, shownPage, until, verifyData, view, withOpenWorkspace } from './verify-workspace-helpers.mjs';
 
 const data = makeDataFolder();
 let server;
@@ -46,37 +46,6 @@ function typeText() {
   const folder = path.join(jobFolder(), 'doctypes');
   const file = readdirSync(folder).find((name) => name.endsWith('.xml'));
   return readFileSync(path.join(folder, file), 'utf8');
-}
-
-// The canvas's engine view: its element id, state, highlight and the page shown.
-async function view(page) {
-  const handle = await page.waitForFunction(() => {
-    const element = document.querySelector('[data-name="qmk_imagew_canvas"]');
-    const engine = window.qmk_imagew_canvas_engine;
-    if (!element || !engine) return null;
-    const state = engine.state(element.id);
-    if (state.waiting || !state.image_width) return null;
-    return { id: element.id, guid: element.getAttribute('data-page'), state, highlight: engine.highlight(element.id),
-      buttons: engine.buttons(element.id) };
-  });
-  return handle.jsonValue();
-}
-
-// A point of the page image (pixels) on the screen.
-async function screenPoint(page, x, y) {
-  const shown = await view(page);
-  const box = await page.locator(`#pl_c${shown.id}`).boundingBox();
-  return { x: box.x + shown.state.xoff + x * shown.state.zoom, y: box.y + shown.state.yoff + y * shown.state.zoom };
-}
-
-// Drags over the page from one image point to another, as the operator draws an area.
-async function drag(page, from, to) {
-  const a = await screenPoint(page, from[0], from[1]);
-  const b = await screenPoint(page, to[0], to[1]);
-  await page.mouse.move(a.x, a.y);
-  await page.mouse.down();
-  await page.mouse.move(b.x, b.y, { steps: 6 });
-  await page.mouse.up();
 }
 
 // Clicks a button the engine drew on the page (found by its code).

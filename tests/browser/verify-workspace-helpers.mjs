@@ -82,3 +82,34 @@ export async function answerBox(page, text, button) {
   await box.getByRole('button', { name: button, exact: true }).click();
   await box.waitFor({ state: 'detached' });
 }
+
+// The canvas's engine view: its element id, state, highlight and the page shown.
+export async function view(page) {
+  const handle = await page.waitForFunction(() => {
+    const element = document.querySelector('[data-name="qmk_imagew_canvas"]');
+    const engine = window.qmk_imagew_canvas_engine;
+    if (!element || !engine) return null;
+    const state = engine.state(element.id);
+    if (state.waiting || !state.image_width) return null;
+    return { id: element.id, guid: element.getAttribute('data-page'), state, highlight: engine.highlight(element.id),
+      buttons: engine.buttons(element.id) };
+  });
+  return handle.jsonValue();
+}
+
+// A point of the page image (pixels) on the screen.
+async function screenPoint(page, x, y) {
+  const shown = await view(page);
+  const box = await page.locator(`#pl_c${shown.id}`).boundingBox();
+  return { x: box.x + shown.state.xoff + x * shown.state.zoom, y: box.y + shown.state.yoff + y * shown.state.zoom };
+}
+
+// Drags over the page from one image point to another, as the operator draws an area.
+export async function drag(page, from, to) {
+  const a = await screenPoint(page, from[0], from[1]);
+  const b = await screenPoint(page, to[0], to[1]);
+  await page.mouse.move(a.x, a.y);
+  await page.mouse.down();
+  await page.mouse.move(b.x, b.y, { steps: 6 });
+  await page.mouse.up();
+}

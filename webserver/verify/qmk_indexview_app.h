@@ -362,6 +362,8 @@ class qmk_indexview_app : public qmk_screen {
   void PlaceZone(C_Varnex_Shared_Type_DataField* zone, double left, double top, double right, double bottom);
   void ReadZoneIntoForm(C_Varnex_Shared_Type_DataField* zone, const std::string& name);
   void ReadAreaText(double left, double top, double right, double bottom);
+  bool DbLinksFormShown() const;
+  void ReadAreaIntoDbLink(double left, double top, double right, double bottom);
   void ReadAreaTrigger(double left, double top, double right, double bottom);
   void ReadAreaAnchor(double left, double top, double right, double bottom, int area_mode);
   void ReadAreaTable(double left, double top, double right, double bottom, int area_mode);

@@ -7,6 +7,7 @@
 
 #include "qmk_area_rules.h"
 #include "qmk_batch_tableview.h"
+#include "qmk_dblinks_panel.h"
 #include "qmk_indexview_areas.h"
 #include "qmk_indexview_progress_scope.h"
 #include "qmk_indexview_settings.h"
@@ -19,6 +20,7 @@
 #include <webserver/dialogs/varn_progress_dialog.h>
 #include <webserver/session/qmk_app.h>
 #include <webserver/session/qmk_loc.h>
+#include <webui/WScrollArea.h>
 
 #include <core/batch/C_Varnex_Batch.h>
 #include <core/batch/varn_fs.h>
@@ -218,6 +220,7 @@ void qmk_indexview_app::Handle_mouse_area_selected(double left, double top, doub
     if (!edit_type && DetectsType(m) && !DetectTypeForArea()) return;
     if (!CheckOutForArea()) return;
   }
+  if (m == 2 && DbLinksFormShown()) return ReadAreaIntoDbLink(left, top, right, bottom);
   if (m == 1) return ReadAreaZone(left, top, right, bottom);
   if (m == 14 || m == 6 || (m >= 8 && m <= 12)) return ReadAreaAnchor(left, top, right, bottom, m);
   if (m == 3) return ReadAreaTrigger(left, top, right, bottom);
@@ -227,6 +230,17 @@ void qmk_indexview_app::Handle_mouse_area_selected(double left, double top, doub
 }
 
 // ---- text ----
+
+bool qmk_indexview_app::DbLinksFormShown() const {
+  return panels_->dblinks_form && panels_->dblinks_scroll && panels_->dblinks_scroll->isVisible();
+}
+
+// With a database link's record shown beside the page, the words go into its focused editor
+// (an empty text too); nothing else reads them.
+void qmk_indexview_app::ReadAreaIntoDbLink(double left, double top, double right, double bottom) {
+  AreaWords words;
+  if (ReadWords(*canvas, left, top, right, bottom, words)) panels_->dblinks_form->handle_text_selected(words.text);
+}
 
 void qmk_indexview_app::ReadAreaText(double left, double top, double right, double bottom) {
   AreaWords words;

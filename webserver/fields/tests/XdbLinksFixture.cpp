@@ -97,6 +97,14 @@ std::string WritePage(const std::string& folder, int number, const std::string& 
   return cv::imwrite(path, image) ? path : std::string();
 }
 
+// The words a reader finds on that page: "BARCELONA" where it is printed.
+void WriteWords(varn_item* page) {
+  std::ofstream(page->get_WordsFile(), std::ios::binary)
+      << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<html xmlns=\"http://www.w3.org/1999/xhtml\"><body>"
+         "<div class='ocr_page' title='bbox 0 0 1000 700'><span class='ocrx_word' title='bbox 60 70 420 125; "
+         "x_wconf 95'>BARCELONA</span></div></body></html>\n";
+}
+
 int CreateBatch(varn_client& client) {
   C_Varnex_Batch batch(client, 0, nullptr);
   if (!batch.Load(XdbLinksFixture::kJob, XdbLinksFixture::kBatch, 0, 0, "created")) return 0;
@@ -112,6 +120,7 @@ int CreateBatch(varn_client& client) {
     const std::string page =
         WritePage(client.folders().temp_folder + "/xdb", ++number, std::string("BARCELONA ") + nif);
     if (batch.AddElementToJob(0, page, "") != 1) return 0;
+    WriteWords(document->get_item(document->get_item_count() - 1));
   }
   return batch.Save("") && batch.db_sync_batch();
 }

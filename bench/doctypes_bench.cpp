@@ -58,8 +58,8 @@ void TypesList(const char* engine, varn_client& client) {
     statement.execute();
     while (statement.fetch()) ++seen;
   });
-  std::printf("%-11s document types, %d of a job: page %.1f ms, bare query of the ids %.1f ms (%lld)\n", engine, kTypes, page,
-              bare, seen);
+  std::printf("%-11s document types, %d of a job: page %.1f ms, bare query of the ids %.1f ms (%lld)\n", engine, kTypes,
+              page, bare, seen);
 }
 
 void KeyList() {

@@ -61,12 +61,12 @@
 
 #include "XdbLinksFixture.h"
 #include "areas_testdata.h"
-#include "xgrid_testdata.h"
 #include "canvas_testdata.h"
 #include "finishing_testdata.h"
 #include "itag_testdata.h"
 #include "masterkey_testdata.h"
 #include "processed_testdata.h"
+#include "xgrid_testdata.h"
 
 #include <TestClient.h>
 

@@ -3,6 +3,7 @@
 // only when accepted; then the search bar is rebuilt and the table refilled.
 
 #include "qmk_viewdocuments_app.h"
+#include "varn_docview_states.h"
 
 #include <webserver/session/qmk_admin_check.h>
 #include <webserver/session/qmk_app.h>
@@ -31,27 +32,6 @@ namespace {
 qmk_app& App() { return *qmk_app::instance(); }
 std::string Loc(const std::string& text) { return qmk_loc(App(), text); }
 
-const std::vector<std::string> kBatchStates = {"unknow",
-                                               "increation",
-                                               "created",
-                                               "pre_class",
-                                               "reprocess",
-                                               "reprocess_delay",
-                                               "processed",
-                                               "post_class",
-                                               "configured",
-                                               "corrected",
-                                               "approved",
-                                               "exported",
-                                               "export_error_status",
-                                               "archived",
-                                               "parked",
-                                               "processing_error",
-                                               "ready_to_approval",
-                                               "ready_to_export"};
-const std::vector<std::string> kDocumentStates = {"manual_index", "toconfigure",  "toreview",       "toreprocess",
-                                                  "toprocess",    "user_indexed", "system_indexed", "topreclass",
-                                                  "topostclass",  "exported",     "processed"};
 const std::vector<std::string> kEqualOnly = {"Sea igual a"};
 const std::vector<std::string> kNumberLabels = {"Sea igual a", "Sea mayor o igual a", "Sea menor o igual a"};
 const std::vector<std::string> kDateLabels = {"Sea igual a", "Sea mayor o igual a", "Sea menor o igual a", "Hoy",
@@ -240,9 +220,9 @@ void qmk_viewdocuments_app::dlg_select_def_filter_add_field_conditions_suggestio
     labels = &kDateLabels;
   for (const std::string& label : *labels) conditions->addItem(Loc(label));
   if (dbname == "[qmv_batches_status].status") {
-    for (const std::string& state : kBatchStates) popup->addSuggestion(state, state);
+    for (const std::string& state : kDocviewBatchStates) popup->addSuggestion(state, state);
   } else if (dbname == "[qmv_doc_status].doc_status") {
-    for (const std::string& state : kDocumentStates) popup->addSuggestion(state, state);
+    for (const std::string& state : kDocviewDocumentStates) popup->addSuggestion(state, state);
   } else if (IsUserNameColumn(dbname)) {
     popup->addSuggestion("%varnex_user%", "%varnex_user%");
     try {

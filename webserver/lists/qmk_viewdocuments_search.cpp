@@ -3,6 +3,7 @@
 // the last key.
 
 #include "qmk_viewdocuments_app.h"
+#include "varn_docview_states.h"
 
 #include "varn_docview_filter.h"
 
@@ -29,29 +30,6 @@ std::string Loc(const std::string& text) { return qmk_loc(App(), text); }
 
 const std::vector<std::string> kPeriodWords = {"Hoy",      "Ayer",        "Esta semana", "Semana anterior",
                                                "Este mes", "Mes anterior"};
-
-const std::vector<std::string> kBatchStates = {"unknow",
-                                               "increation",
-                                               "created",
-                                               "pre_class",
-                                               "reprocess",
-                                               "reprocess_delay",
-                                               "processed",
-                                               "post_class",
-                                               "configured",
-                                               "corrected",
-                                               "approved",
-                                               "exported",
-                                               "export_error_status",
-                                               "archived",
-                                               "parked",
-                                               "processing_error",
-                                               "ready_to_approval",
-                                               "ready_to_export"};
-
-const std::vector<std::string> kDocumentStates = {"manual_index", "toconfigure",  "toreview",       "toreprocess",
-                                                  "toprocess",    "user_indexed", "system_indexed", "topreclass",
-                                                  "topostclass",  "exported",     "processed"};
 
 bool IsUserNameColumn(const std::string& dbname) {
   return dbname == "[qmv_users_1].name AS doc_creator_name" || dbname == "[qmv_users].name AS doc_last_editor_name" ||
@@ -80,9 +58,9 @@ void qmk_viewdocuments_app::AttachSuggestions(const view_field& field, webui::WL
   } else if (field.type == 23) {
     for (const std::string& word : kPeriodWords) values.push_back(Loc(word));
   } else if (field.dbname == "[qmv_batches_status].status") {
-    values = kBatchStates;
+    values = kDocviewBatchStates;
   } else if (field.dbname == "[qmv_doc_status].doc_status") {
-    values = kDocumentStates;
+    values = kDocviewDocumentStates;
   } else if (IsUserNameColumn(field.dbname)) {
     try {
       qmk_recordset rs(App().client());

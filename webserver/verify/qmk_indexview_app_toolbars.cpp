@@ -10,8 +10,8 @@
 #include "qmk_indexview_toolbars.h"
 #include "qmk_indexview_watchdog.h"
 #include "qmk_indexview_widgets.h"
-#include "qmk_xgrid_panel.h"
 #include "qmk_side_panel.h"
+#include "qmk_xgrid_panel.h"
 #include "varn_inputform.h"
 
 #include <webserver/canvas/qmk_imagew_canvas.h>

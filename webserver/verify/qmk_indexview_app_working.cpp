@@ -513,8 +513,8 @@ void qmk_indexview_app::handle_OnUpdatedDocument(varn_item* document) {
 
 void qmk_indexview_app::handle_OnDataChanged() {
   if (areas_->table_view && areas_->table_box && !areas_->table_box->isHidden()) areas_->table_view->UpdateBatchData(1);
-  if (qmk_xgrid_panel* panel = areas_->table_panel.get(); panel && panel->table(1).module &&
-                                                          panel->table(1).module.get() == panel->active_module)
+  if (qmk_xgrid_panel* panel = areas_->table_panel.get();
+      panel && panel->table(1).module && panel->table(1).module.get() == panel->active_module)
     panel->UpdateViewerBalance(panel->table(1));
   UpdateThumbsStatus();
 }

@@ -13,15 +13,16 @@ import { resultIs, signIn, useFieldsServer, widget } from './fields-helpers.mjs'
 const context = useFieldsServer(test);
 
 // Rows of the outside database "erp.db", each an array of texts (NULL as "<null>").
+// The server writes these files while the test reads them: a read waits for its lock.
 function outside(sql) {
   const file = path.join(context.server.env.VARN_DATA_DIR, 'erp.db');
-  return execFileSync('sqlite3', ['-separator', '\t', '-nullvalue', '<null>', file, sql], { encoding: 'utf8' })
+  return execFileSync('sqlite3', ['-cmd', '.timeout 10000', '-separator', '\t', '-nullvalue', '<null>', file, sql], { encoding: 'utf8' })
     .split('\n').filter((line) => line.length > 0).map((line) => line.split('\t'));
 }
 
 function system(sql) {
   const file = path.join(context.server.env.VARN_DATA_DIR, 'varn.db');
-  return execFileSync('sqlite3', ['-separator', '\t', file, sql], { encoding: 'utf8' })
+  return execFileSync('sqlite3', ['-cmd', '.timeout 10000', '-separator', '\t', file, sql], { encoding: 'utf8' })
     .split('\n').filter((line) => line.length > 0).map((line) => line.split('\t'));
 }
 

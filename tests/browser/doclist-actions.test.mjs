@@ -6,7 +6,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
-import { saveScreenshot, widget as named } from './helpers.mjs';
+import { openMenu, pick, saveScreenshot, widget as named } from './helpers.mjs';
 import { ADMIN_PASSWORD, makeDataFolder, query, useProgram } from './qmv-helpers.mjs';
 import * as dash from './dashboard-helpers.mjs';
 import { PASSWORD } from './dashboard-helpers.mjs';
@@ -40,18 +40,6 @@ async function openList(options = {}) {
   const page = await open(options.user, options.password);
   await waitForCount(page, options.count ?? 6);
   return page;
-}
-
-async function openMenu(page, button) {
-  await named(page, button).locator('.dropdown-toggle').first().click();
-  const menu = page.locator('.dropdown-menu:visible').last();
-  await menu.waitFor();
-  return menu;
-}
-
-async function pick(page, button, entry) {
-  const menu = await openMenu(page, button);
-  await menu.getByText(entry, { exact: true }).click();
 }
 
 const headers = async (page) => (await named(page, 'docs_table').locator('.webui-tv-hcell').allTextContents())

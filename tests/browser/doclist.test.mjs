@@ -5,7 +5,7 @@
 // action bar by rights.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { WINDOW_SIZES, assertMenuWhole, assertScreen, saveScreenshot, widget as named } from './helpers.mjs';
+import { WINDOW_SIZES, assertMenuWhole, assertScreen, openMenu, pick, saveScreenshot, widget as named } from './helpers.mjs';
 import { ADMIN_PASSWORD, makeDataFolder, query, useProgram } from './qmv-helpers.mjs';
 import * as dash from './dashboard-helpers.mjs';
 import { PASSWORD } from './dashboard-helpers.mjs';
@@ -36,18 +36,6 @@ async function waitForCount(page, count) {
     const status = document.querySelector('[data-name="docs_status"]');
     return status && status.textContent.trim() === `${n} Documentos encontrados`;
   }, count, { timeout: 20000 });
-}
-
-async function openMenu(page, button) {
-  await named(page, button).locator('.dropdown-toggle').first().click();
-  const menu = page.locator('.dropdown-menu:visible').last();
-  await menu.waitFor();
-  return menu;
-}
-
-async function pick(page, button, entry) {
-  const menu = await openMenu(page, button);
-  await menu.getByText(entry, { exact: true }).click();
 }
 
 const cell = (page, row, column) => named(page, 'docs_table').locator(`[data-r="${row}"] [data-c="${column}"]`);

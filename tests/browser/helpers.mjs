@@ -38,6 +38,20 @@ export function widget(page, name) {
   return page.locator(`[data-name="${name}"]`);
 }
 
+// Opens the drop-down of the split button `button` (an object name); resolves to its menu.
+export async function openMenu(page, button) {
+  await widget(page, button).locator('.dropdown-toggle').first().click();
+  const menu = page.locator('.dropdown-menu:visible').last();
+  await menu.waitFor();
+  return menu;
+}
+
+// Chooses the entry of that text in the drop-down of the split button `button`.
+export async function pick(page, button, entry) {
+  const menu = await openMenu(page, button);
+  await menu.getByText(entry, { exact: true }).click();
+}
+
 // Server (from `start`) and browser started before the tests of a file, both stopped after them.
 export function useTestServer(test, start) {
   const context = { server: null, browser: null };

@@ -22,6 +22,8 @@ const run = useProgram(test, data, {
     dashboardData(data, 'rows', 'ESPERA', 'ready_to_export', '1');
     dashboardData(data, 'rows', 'HECHO', 'exported', '1');
     dashboardData(data, 'rows', 'FALLO', 'export_error_status', '1', 'Norte');
+    // One time of last change for the three, so that their order is by name.
+    query(data, 'UPDATE qmv_batches_status SET last_changes = (SELECT MIN(last_changes) FROM qmv_batches_status)');
   },
 });
 

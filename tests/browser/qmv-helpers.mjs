@@ -92,9 +92,10 @@ export function testData(data, ...args) {
   }).trim();
 }
 
-// The rows of a query on the data folder's SQLite database, as arrays of texts.
+// The rows of a query on the data folder's SQLite database, as arrays of texts (waiting for
+// the server's lock).
 export function query(data, sql) {
-  const text = execFileSync('sqlite3', ['-separator', '\t', data.database, sql], { encoding: 'utf8' });
+  const text = execFileSync('sqlite3', ['-cmd', '.timeout 10000', '-separator', '\t', data.database, sql], { encoding: 'utf8' });
   return text
     .split('\n')
     .filter((line) => line.length > 0)

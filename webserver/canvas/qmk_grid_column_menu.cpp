@@ -9,6 +9,7 @@
 #include <core/client/varn_linkmodule_action.h>
 #include <core/xls/Cxaccfield.h>
 #include <webserver/dialogs/qmk_text_dialogs_hook.h>
+#include <webserver/session/qmk_helpers.h>
 #include <webui/WMenuItem.h>
 #include <webui/WPoint.h>
 #include <webui/WPopupMenu.h>
@@ -27,11 +28,6 @@ std::string Decimal(double value) {
   char text[32];
   std::snprintf(text, sizeof text, "%.04f", value);
   return text;
-}
-
-std::string Format(const std::string& pattern, const std::string& value) {
-  const size_t at = pattern.find("%s");
-  return at == std::string::npos ? pattern : pattern.substr(0, at) + value + pattern.substr(at + 2);
 }
 
 }  // namespace
@@ -139,7 +135,7 @@ void qmk_grid_column_menu::AddSendToMenu(webui::WPopupMenu& menu) {
   if (record_->table_fields) {
     for (const Cxaccfield* field : *record_->table_fields) {
       if (!field || !IsOffered(*field)) continue;
-      webui::WMenuItem* item = fields->addItem(Format(CanvasText("Enviar a: %s"), field->name));
+      webui::WMenuItem* item = fields->addItem(qmk_fill_text(CanvasText("Enviar a: %s"), {field->name}));
       if (field->name == record_->field_name) {
         item->setIcon(Icon(kCheckUser));
         current = field->name;
@@ -152,7 +148,7 @@ void qmk_grid_column_menu::AddSendToMenu(webui::WPopupMenu& menu) {
       });
     }
   }
-  menu.addMenu(current.empty() ? std::string() : Icon(kCheckUser), Format(CanvasText("Enviar a: %s"), current),
+  menu.addMenu(current.empty() ? std::string() : Icon(kCheckUser), qmk_fill_text(CanvasText("Enviar a: %s"), {current}),
                std::move(fields));
 }
 

@@ -8,6 +8,7 @@
 #include <core/job/C_Varnex_Job.h>
 #include <core/job/C_Varnex_Shared_OCR_Trigger.h>
 #include <core/job/C_Varnex_Shared_Type.h>
+#include <webserver/session/qmk_helpers.h>
 #include <webui/WMenuItem.h>
 #include <webui/WMessageBox.h>
 #include <webui/WPoint.h>
@@ -59,11 +60,6 @@ bool SetTrigger(C_LinkedModule* module, const std::string& table, const TriggerB
   set.code = button.set;
   set.argument1 = name;
   return qmk_imagew_canvas::SendAction(module, set);
-}
-
-std::string Format(const std::string& pattern, const std::string& value) {
-  const size_t at = pattern.find("%s");
-  return at == std::string::npos ? pattern : pattern.substr(0, at) + value + pattern.substr(at + 2);
 }
 
 // The line triggers of the canvas's type, in the job's order.
@@ -140,7 +136,7 @@ bool ask_remove_grid_trigger_link(C_LinkedModule* module, const std::string& tab
   const std::string linked = LinkedTrigger(module, table, button);
   if (linked.empty()) return false;
   const webui::StandardButton answer =
-      webui::WMessageBox::show(CanvasText("Acción"), Format(CanvasText("¿Quitar enlace a trigger '%s'?"), linked),
+      webui::WMessageBox::show(CanvasText("Acción"), qmk_fill_text(CanvasText("¿Quitar enlace a trigger '%s'?"), {linked}),
                                webui::StandardButton::Yes | webui::StandardButton::Cancel);
   if (answer == webui::StandardButton::Yes && SetTrigger(module, table, *button, "")) canvas->UpdateObjectsView();
   grid_menu_closed(canvas);
@@ -156,7 +152,7 @@ bool show_grid_limit_trigger_menu(C_LinkedModule* module, int x, int y, const st
   const TriggerButton set = *button;
   for (C_Varnex_Shared_OCR_Trigger* trigger : LineTriggers(*canvas)) {
     const std::string name = trigger->trigger_name;
-    webui::WMenuItem* item = menu->addItem(Format(CanvasText("Fijar a: %s"), name));
+    webui::WMenuItem* item = menu->addItem(qmk_fill_text(CanvasText("Fijar a: %s"), {name}));
     if (name == linked) item->setIcon(kCheckIcon);
     item->triggered().connect([=](webui::WMenuItem*) {
       if (SetTrigger(module, table, set, name == linked ? std::string() : name)) grid_table_refresh(canvas);

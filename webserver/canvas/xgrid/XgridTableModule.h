@@ -10,6 +10,7 @@
 // viewer bridge last (else the page's "ImageDpi", else 200).
 
 #include <core/client/varn_linkmodule_action.h>
+#include <core/xls/Cxaccfield.h>
 
 #include "XgridDefinitionEditor.h"
 #include "XgridTableRows.h"
@@ -20,7 +21,6 @@
 #include <vector>
 
 class C_Varnex_Batch;
-class Cxaccfield;
 class varn_item;
 
 class XgridTableModule {

@@ -11,8 +11,8 @@
 
 namespace {
 
-varn_linkmodule_column* Record(const XgridModuleFixture::Sent& sent) {
-  return reinterpret_cast<varn_linkmodule_column*>(sent.action.param);
+varn_linkmodule_column* Record(const varn_linkmodule_action& answer) {
+  return reinterpret_cast<varn_linkmodule_column*>(answer.param);
 }
 
 }  // namespace
@@ -66,7 +66,7 @@ TEST_F(XgridModuleFixture, ThePageRuleIsAnsweredAndSet) {
 
 TEST_F(XgridModuleFixture, ColumnRecordsEditedInPlaceAreKeptByTheRegeneration) {
   DrawTwoColumnTable();
-  varn_linkmodule_column* first = Record(SendAt("xgrid_getcolumn", 0, 0, 0, 0, 0, "C1"));
+  varn_linkmodule_column* first = Record(SendAt("xgrid_getcolumn", 0, 0, 0, 0, 0, "C1").action);
   ASSERT_TRUE(first);
   first->split_by_values = 1;
   first->split_at_line_breaks = 1;
@@ -83,17 +83,17 @@ TEST_F(XgridModuleFixture, ColumnRecordsEditedInPlaceAreKeptByTheRegeneration) {
         "fixed_row_size=\"6.2500\"", "rows_to_read=\"4\"", "master_line=\"^\\d+ \"", "split_position=\"1\""})
     EXPECT_NE(text.find(stored), std::string::npos) << stored << " in " << text;
   // The same record comes back, and a new module reads the settings from the definition.
-  EXPECT_EQ(Record(SendAt("xgrid_getcolumn", 0, 0, 0, 0, 0, "C1")), first);
+  EXPECT_EQ(Record(SendAt("xgrid_getcolumn", 0, 0, 0, 0, 0, "C1").action), first);
   module_->Close();
   module_ = Module(1);
-  varn_linkmodule_column* read = Record(SendAt("xgrid_getcolumn", 0, 0, 0, 0, 0, "C1"));
+  varn_linkmodule_column* read = Record(SendAt("xgrid_getcolumn", 0, 0, 0, 0, 0, "C1").action);
   ASSERT_TRUE(read);
   EXPECT_EQ(read->split_by_values, 1);
   EXPECT_DOUBLE_EQ(read->row_separation, 2.5);
   EXPECT_EQ(read->rows_to_read, 4);
   EXPECT_EQ(read->master_line, "^\\d+ ");
   // Stopping the split on values clears it on every column.
-  Record(SendAt("xgrid_getcolumn", 0, 0, 0, 0, 0, "C2"))->split_by_values = 1;
+  Record(SendAt("xgrid_getcolumn", 0, 0, 0, 0, 0, "C2").action)->split_by_values = 1;
   ASSERT_EQ(SendAt("xgrid_resetmaster", 0, 0).handled, 1u);
   EXPECT_EQ(read->split_by_values, 0);
   EXPECT_EQ(DefinitionText().find("split_by_values=\"1\""), std::string::npos);
@@ -120,7 +120,7 @@ TEST_F(XgridModuleFixture, TheExpressionRowsMustMeetIsTheTables) {
 
 TEST_F(XgridModuleFixture, AColumnIsSentToAFieldOrReadsNothing) {
   DrawTwoColumnTable();
-  varn_linkmodule_column* second = Record(SendAt("xgrid_getcolumn", 0, 0, 0, 0, 0, "C2"));
+  varn_linkmodule_column* second = Record(SendAt("xgrid_getcolumn", 0, 0, 0, 0, 0, "C2").action);
   ASSERT_TRUE(second && second->table_fields);
   ASSERT_EQ(second->table_fields->size(), 2u);
   EXPECT_EQ((*second->table_fields)[1]->name, second->field_name);

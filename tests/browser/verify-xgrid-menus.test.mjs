@@ -9,30 +9,11 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import path from 'node:path';
-import { assertMenuWhole, assertVisible, saveScreenshot, startBrowser } from './helpers.mjs';
-import { makeDataFolder, startProgram } from './qmv-helpers.mjs';
-import { answerBox, named, until, verifyData, view, withOpenWorkspace } from './verify-workspace-helpers.mjs';
+import { assertMenuWhole, assertVisible, saveScreenshot } from './helpers.mjs';
+import { answerBox, named, until, useWorkspaceFixture, view } from './verify-workspace-helpers.mjs';
 
-const data = makeDataFolder();
-let server;
-let browser;
-let batchKey;
-
-test.before(async () => {
-  server = await startProgram(data);
-  browser = await startBrowser();
-  batchKey = verifyData(data, '--xgrid', 'tere', 'Tere-pass-1', 'editor');
-});
-
-test.after(async () => {
-  if (browser) await browser.close();
-  if (server) await server.stop();
-  data.remove();
-});
-
-function open(body) {
-  return withOpenWorkspace(browser, server, data, 'tere', batchKey, 'field_Proveedor', body);
-}
+const fixture = useWorkspaceFixture(test, '--xgrid', 'tere', 'Tere-pass-1', 'editor', 'field_Proveedor');
+const { data, open } = fixture;
 
 const definitionPath = () => path.join(data.env.VARN_DATA_DIR, 'jobs', 'Tablas', 'capture_tables', 'table1.xml');
 const definition = () => readFileSync(definitionPath(), 'utf8');

@@ -135,9 +135,9 @@ bool ask_remove_grid_trigger_link(C_LinkedModule* module, const std::string& tab
   const TriggerButton* button = ButtonOf(code);
   const std::string linked = LinkedTrigger(module, table, button);
   if (linked.empty()) return false;
-  const webui::StandardButton answer =
-      webui::WMessageBox::show(CanvasText("Acción"), qmk_fill_text(CanvasText("¿Quitar enlace a trigger '%s'?"), {linked}),
-                               webui::StandardButton::Yes | webui::StandardButton::Cancel);
+  const webui::StandardButton answer = webui::WMessageBox::show(
+      CanvasText("Acción"), qmk_fill_text(CanvasText("¿Quitar enlace a trigger '%s'?"), {linked}),
+      webui::StandardButton::Yes | webui::StandardButton::Cancel);
   if (answer == webui::StandardButton::Yes && SetTrigger(module, table, *button, "")) canvas->UpdateObjectsView();
   grid_menu_closed(canvas);
   return true;

@@ -114,6 +114,18 @@ class qmk_imagew_canvasMessagesTest : public ::testing::Test {
     return text;
   }
 
+  // The module linked as the owner of the table "G1", in edit mode.
+  C_LinkedModule* LinkTable(TestModule& module) {
+    C_LinkedModule* linked = nullptr;
+    app_.runWork([&] {
+      linked = canvas_->LinkModule(0, 0, 0, "{MOD}", Address(reinterpret_cast<void*>(&TestModule::Message)),
+                                   Address(&module));
+    });
+    canvas_->grid_owner_by_id["G1"] = linked;
+    canvas_->SetEditMode(1);
+    return linked;
+  }
+
   void Send(const std::string& message) {
     app_.runWork([&] { canvas_->onMouseAreaSelected(message); });
   }
@@ -423,6 +435,17 @@ TEST_F(qmk_imagew_canvasMessagesTest, CursorsAndPopupIconsAreInTheIconTable) {
     SCOPED_TRACE(icon);
     EXPECT_TRUE(files.count(icon));
   }
+  // The capture-table menus' icons.
+  for (const char* icon : {"delete", "refresh", "copy", "check", "arrow_through", "table_selection_all",
+                           "split_row_over", "split_row_under", "check_user", "line_break", "formula",
+                           "spreadsheed_row", "table_selection_row", "gearwheels"}) {
+    SCOPED_TRACE(icon);
+    EXPECT_TRUE(files.count(std::string("qmv/icons_o/16x16/") + icon + ".png"));
+  }
+  for (const char* icon : {"qmv/icons_o/24x24/check.png", "qmv/icons_o/24x24/delete.png"}) {
+    SCOPED_TRACE(icon);
+    EXPECT_TRUE(files.count(icon));
+  }
 }
 
 TEST_F(qmk_imagew_canvasMessagesTest, ToolTargetIsSavedAndRestoredAroundTableMode) {
@@ -511,13 +534,7 @@ TEST_F(qmk_imagew_canvasMessagesTest, ModulesRegisterOncePerGuid) {
 TEST_F(qmk_imagew_canvasMessagesTest, TableButtonsActThroughTheirModule) {
   TestModule module;
   module.column.field_name = "Cantidad";
-  C_LinkedModule* linked = nullptr;
-  app_.runWork([&] {
-    linked =
-        canvas_->LinkModule(0, 0, 0, "{MOD}", Address(reinterpret_cast<void*>(&TestModule::Message)), Address(&module));
-  });
-  canvas_->grid_owner_by_id["G1"] = linked;
-  canvas_->SetEditMode(1);
+  C_LinkedModule* linked = LinkTable(module);
   Send("OBJOPER,G1,xgrid_headmove,9,5,5,0,0");
   EXPECT_EQ(canvas_->mouse_mode, qmk_imagew_canvas::mode_grid_head);
   EXPECT_EQ(canvas_->selected_guid, "G1");
@@ -589,13 +606,7 @@ TEST_F(qmk_imagew_canvasMessagesTest, TheTableMenuChecksTheRuleAndEveryMenuClose
   module.alias = "Lineas";
   module.page_rule = "-2";
   module.column.field_name = "Cantidad";
-  C_LinkedModule* linked = nullptr;
-  app_.runWork([&] {
-    linked =
-        canvas_->LinkModule(0, 0, 0, "{MOD}", Address(reinterpret_cast<void*>(&TestModule::Message)), Address(&module));
-  });
-  canvas_->grid_owner_by_id["G1"] = linked;
-  canvas_->SetEditMode(1);
+  C_LinkedModule* linked = LinkTable(module);
   canvas_->page_number = 5;
   const auto prepare = [&] {
     app_.runWork([&] {

@@ -158,17 +158,16 @@ unsigned int XgridTableModule::OnRegenerate(varn_linkmodule_action& action) {
   return OnRead(action);
 }
 
-// The table copied to the first table of the job that the documents of this type do not
-// have yet; none free answers 0.
+// The table copied beside its definition (the job's, or the type's own) to the first of the
+// job's four tables that has none there; none free answers 0.
 unsigned int XgridTableModule::OnDuplicateTable(varn_linkmodule_action& action) {
   if (IsOtherTable(action) || !LoadDefinition() || !definition_.HasTable()) return 0;
+  const std::filesystem::path folder = std::filesystem::path(definition_.path()).parent_path();
   for (int other = 1; other <= 4; ++other) {
-    if (other == table_) continue;
-    const std::string path = XgridDefinition::PathForTypeIn(JobFolder(), TypeId(), other);
+    const std::string path = (folder / ("table" + std::to_string(other) + ".xml")).string();
     std::error_code missing;
-    if (std::filesystem::exists(path, missing)) continue;
+    if (other == table_ || std::filesystem::exists(path, missing)) continue;
     try {
-      std::filesystem::create_directories(std::filesystem::path(path).parent_path());
       WriteFileAtomically(path, definition_.TableXml());
       return 1;
     } catch (const std::exception& e) {

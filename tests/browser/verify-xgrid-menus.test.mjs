@@ -31,21 +31,33 @@ async function stored(read, expected) {
   assert.equal(await until(read, expected), expected);
 }
 
+// Shows the strip's page `index` on the canvas.
+async function showThumb(page, index) {
+  const before = (await view(page)).guid;
+  await named(page, `thumb-${index}`).click();
+  await page.waitForFunction((previous) => document.querySelector('[data-name="qmk_imagew_canvas"]')
+    .getAttribute('data-page') !== previous, before);
+  await view(page);
+}
+
 // Presses a button of table 1 on the canvas once the engine has drawn it.
 async function pressTableButton(page, code) {
+  await view(page);
   const handle = await page.waitForFunction((wanted) => {
     const element = document.querySelector('[data-name="qmk_imagew_canvas"]');
     const engine = window.qmk_imagew_canvas_engine;
     if (!element || !engine) return null;
-    const button = engine.buttons(element.id).find((b) => b.obj_code === wanted && b.obj_id === 'xgrid1');
+    const button = engine.buttons(element.id).find((b) => b.obj_code === wanted && b.pid === 'xgrid1');
     return button ? { id: element.id, rect: button.ptrect } : null;
   }, code, { timeout: 20000 });
   const { id, rect } = await handle.jsonValue();
   const box = await page.locator(`#pl_c${id}`).boundingBox();
-  await page.mouse.click(box.x + rect.x + rect.sx / 2, box.y + rect.y + rect.sy / 2);
+  await page.mouse.click(box.x + (rect.x + rect.sx) / 2, box.y + (rect.y + rect.sy) / 2);
 }
 
-const menu = (page) => page.locator('.webui-popup:visible').first();
+// The table or column menu open.
+const menu = (page) => page.locator('[data-name="xgrid_menu"]:visible, [data-name="xgrid_column_menu"]:visible')
+  .first();
 // The menu's entries as "text" or "text @icon", separators left out.
 async function entries(locator) {
   await locator.locator('.dropdown-item').first().waitFor();
@@ -55,6 +67,11 @@ async function entries(locator) {
       const file = icon ? icon.getAttribute('src').split('/').pop() : '';
       return item.textContent.trim() + (file ? ` @${file}` : '');
     }));
+}
+// A text put into a field, then a key released in it (the dialog checks the entry then).
+async function entry(page, name, text) {
+  await named(page, name).fill(text);
+  await named(page, name).press('End');
 }
 async function choose(page, text) {
   await menu(page).locator('.dropdown-item', { hasText: text }).first().click();
@@ -81,9 +98,7 @@ test('the table menu checks the rule in force; "the current page only" stores mi
     await expectTableMode(page);
 
     // The third document's second page.
-    await named(page, 'thumb-3').click();
-    await page.waitForFunction(() => document.querySelector('[data-name="qmk_imagew_canvas"]')
-      ?.getAttribute('data-page'));
+    await showThumb(page, 3);
     await pressTableButton(page, 'xgrid_props');
     await choose(page, 'Use on the current page only');
     await stored(() => tableAttribute('page_rule'), '-2');
@@ -93,6 +108,7 @@ test('the table menu checks the rule in force; "the current page only" stores mi
       ['Use on the current page only @check.png']);
     await choose(page, 'Use on all pages');
     await stored(() => tableAttribute('page_rule'), '3');
+    await showThumb(page, 0);
   });
 });
 
@@ -118,18 +134,17 @@ test('the column menu follows the column; line breaks, fixed rows and the expres
     // Line breaks: a text that is no number disables OK; 2.5 switches the split on, 0 off.
     for (const [typed, separation, on] of [['2.5', '2.5000', '1'], ['0', '0.0000', '0']]) {
       await choose(page, 'Split rows at line breaks');
-      const dialog = named(page, 'input_text_dialog');
+      const dialog = named(page, 'input_text_dialog').locator('.modal-content');
       await dialog.waitFor();
       await assertVisible(named(page, 'input_text'), 'the separation');
       assert.match(await dialog.textContent(), /Minimum gap between rows in mm:.*Set to 0 to switch off/s);
-      await named(page, 'input_text').fill('');
-      await named(page, 'input_text').type('x');
-      assert.ok(await named(page, 'accept').isDisabled(), 'OK is disabled for a text that is no number');
-      await named(page, 'input_text').fill('');
-      await named(page, 'input_text').type(typed);
+      await entry(page, 'input_text', 'x');
+      await page.waitForFunction(() => document.querySelector('[data-name="accept"]').disabled);
+      await entry(page, 'input_text', typed);
+      await page.waitForFunction(() => !document.querySelector('[data-name="accept"]').disabled);
       await saveScreenshot(page, 'verify-xgrid-line-break-dialog');
       await named(page, 'accept').click();
-      await dialog.waitFor({ state: 'detached' });
+      await named(page, 'input_text_dialog').waitFor({ state: 'detached' });
       await stored(() => firstColumnAttribute('row_separation'), separation);
       assert.equal(firstColumnAttribute('split_line_breaks'), on);
       await pressTableButton(page, 'xgrid_col_properties:C1');
@@ -142,8 +157,8 @@ test('the column menu follows the column; line breaks, fixed rows and the expres
       await choose(page, 'Use fixed-size rows');
       await named(page, 'input_text2').waitFor();
       assert.match(await named(page, 'input_text_dialog').textContent(), /Fixed row size:.*mm.*Number of rows to read:/s);
-      await named(page, 'input_text').fill(size);
-      await named(page, 'input_text2').fill(count);
+      await entry(page, 'input_text', size);
+      await entry(page, 'input_text2', count);
       await named(page, 'accept').click();
       await named(page, 'input_text_dialog').waitFor({ state: 'detached' });
       await stored(() => firstColumnAttribute('fixed_rows'), on);

@@ -38,7 +38,7 @@ InputField AddField(webui::WContainerWidget& content, const std::string& label, 
 }
 
 // Runs the dialog over its fields: key releases in the first field enable "Aceptar" while it
-// is valid; accepting needs no field invalid. True when accepted.
+// is valid. True when accepted.
 bool RunDialog(webui::WDialog& dialog, const std::vector<InputField>& fields) {
   qmk_app& app = *qmk_app::instance();
   auto* accept = dialog.footer()->addWidget(std::make_unique<webui::WPushButton>(qmk_loc(app, "Aceptar")));
@@ -50,13 +50,18 @@ bool RunDialog(webui::WDialog& dialog, const std::vector<InputField>& fields) {
   first->keyWentUp().connect(
       first->bindSafe([first, accept] { accept->setDisabled(first->validate() != webui::ValidationState::Valid); }));
   webui::WDialog* raw = &dialog;
-  const auto accept_unless_invalid = [raw, fields] {
-    for (const InputField& field : fields)
-      if (field.edit->validate() == webui::ValidationState::Invalid) return;
+  // The button accepts unless an entry is invalid (an empty one is only empty); Enter only
+  // when every entry matches.
+  const auto accept_unless = [raw, fields](webui::ValidationState refused) {
+    for (const InputField& field : fields) {
+      const webui::ValidationState state = field.edit->validate();
+      if (state == webui::ValidationState::Invalid || state == refused) return;
+    }
     raw->accept();
   };
-  accept->clicked().connect(raw->bindSafe(accept_unless_invalid));
-  dialog.contents()->enterPressed().connect(raw->bindSafe(accept_unless_invalid));
+  accept->clicked().connect(raw->bindSafe([accept_unless] { accept_unless(webui::ValidationState::Invalid); }));
+  dialog.contents()->enterPressed().connect(
+      raw->bindSafe([accept_unless] { accept_unless(webui::ValidationState::InvalidEmpty); }));
   cancel->clicked().connect(raw->bindSafe([raw] { raw->reject(); }));
   dialog.contents()->escapePressed().connect(raw->bindSafe([raw] { raw->reject(); }));
   return dialog.exec() == webui::DialogCode::Accepted;

@@ -3,7 +3,8 @@
 // the value given) and, when not empty, a help text; "Aceptar" and "Cancelar". An entry must
 // match the whole of its pattern. Key releases in the (first) field enable "Aceptar" only
 // while that field's entry matches; a click on it accepts unless an entry is invalid (an empty
-// entry is not invalid but empty, so one left untouched is accepted). Escape cancels. True
+// entry is not invalid but empty, so one left untouched is accepted); Enter accepts only when
+// every entry matches. Escape cancels. True
 // with the values replaced when accepted, false with them unchanged otherwise. Callers
 // translate the texts; they are shown as plain text.
 

@@ -31,7 +31,8 @@ bool Fail(const std::string& what) {
 
 constexpr const char* kDefinition =
     "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-    "<xaccgrid page_rule=\"3\" left=\"20\" top=\"48\" right=\"195\" bottom=\"110\" header=\"12\" stop_trigger=\"Total\">"
+    "<xaccgrid page_rule=\"3\" left=\"20\" top=\"48\" right=\"195\" bottom=\"110\" header=\"12\" "
+    "stop_trigger=\"Total\">"
     "<xaccfields><xaccfield name=\"Concepto\" type=\"string\" left=\"20\" right=\"140\"/>"
     "<xaccfield name=\"Importe\" type=\"amount\" left=\"140\" right=\"195\"/></xaccfields></xaccgrid>\n";
 

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+class Cxaccfield;
+
 // A capture table a module draws on the page, in image pixels.
 struct varn_linkmodule_draw_item {
   struct Row {
@@ -44,6 +46,8 @@ struct varn_linkmodule_column {
   int advanced_ocr = 0;
   float fixed_row_size = 0;  // millimetres
   int rows_to_read = 0;      // fixed-size rows to read; 0 switches fixed rows off
+  // The fields of the column's table that a column can be sent to (the module's list).
+  const std::vector<Cxaccfield*>* table_fields = nullptr;
 };
 
 class varn_linkmodule_action {

@@ -18,6 +18,7 @@
 #include <fstream>
 #include <iostream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -30,7 +31,8 @@ bool Fail(const std::string& what) {
 
 constexpr const char* kDefinition =
     "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-    "<xaccgrid page_rule=\"3\" left=\"20\" top=\"48\" right=\"195\" bottom=\"110\" header=\"12\">"
+    "<xaccgrid page_rule=\"3\" left=\"20\" top=\"48\" right=\"195\" bottom=\"110\" header=\"12\" "
+    "stop_trigger=\"Total\">"
     "<xaccfields><xaccfield name=\"Concepto\" type=\"string\" left=\"20\" right=\"140\"/>"
     "<xaccfield name=\"Importe\" type=\"amount\" left=\"140\" right=\"195\"/></xaccfields></xaccgrid>\n";
 
@@ -70,15 +72,17 @@ bool EnsureXgridJob(varn_client& client, C_Varnex_Job& job) {
 
 namespace {
 
-// A document of one page; without a type when `type` is null.
-bool AddDocument(C_Varnex_Batch& batch, C_Varnex_Shared_Type* type, const std::string& page, const char* status) {
+// A document of its pages; without a type when `type` is null.
+bool AddDocument(C_Varnex_Batch& batch, C_Varnex_Shared_Type* type, const std::vector<std::string>& pages,
+                 const char* status) {
   varn_item* document = batch.StartNewDoc();
   document->set_FieldValue("doc_status", status, 0);
   if (type) {
     batch.SetDocumentType(document, type, 0);
     MarkProcessed(document, *type);
   }
-  if (batch.AddElementToJob(0, page, "") != 1) return Fail("xgrid batch: cannot add " + page);
+  for (const std::string& page : pages)
+    if (batch.AddElementToJob(0, page, "") != 1) return Fail("xgrid batch: cannot add " + page);
   batch.EndLastDocument();
   return true;
 }
@@ -109,12 +113,17 @@ bool EnsureXgridBatch(varn_client& client, C_Varnex_Job& job) {
   if (type_id.empty() || !type.Load(job, type_id)) return Fail("xgrid type: cannot load");
   const std::filesystem::path folder = std::filesystem::path(client.folders().temp_folder) / "xgrid_testdata";
   std::filesystem::create_directories(folder);
-  const char* statuses[] = {"manual_index", "user_indexed"};
-  for (int d = 0; d < 2; ++d) {
-    const std::string page = (folder / ("xgrid_" + std::to_string(d + 1) + ".png")).string();
-    cv::Mat image(1754, 1240, CV_8UC3, cv::Scalar(255, 255, 255));
-    if (!WriteTestPng(page, image, 150)) return Fail("xgrid batch: cannot write the pages");
-    if (!AddDocument(batch, d == 0 ? &type : nullptr, page, statuses[d])) return false;
+  const char* statuses[] = {"manual_index", "user_indexed", "manual_index"};
+  const int page_counts[] = {1, 1, 2};
+  int written = 0;
+  for (int d = 0; d < 3; ++d) {
+    std::vector<std::string> pages;
+    for (int p = 0; p < page_counts[d]; ++p) {
+      pages.push_back((folder / ("xgrid_" + std::to_string(++written) + ".png")).string());
+      cv::Mat image(1754, 1240, CV_8UC3, cv::Scalar(255, 255, 255));
+      if (!WriteTestPng(pages.back(), image, 150)) return Fail("xgrid batch: cannot write the pages");
+    }
+    if (!AddDocument(batch, d == 1 ? nullptr : &type, pages, statuses[d])) return false;
   }
   std::filesystem::remove_all(folder);
   DressDocuments(batch.GetFS());

@@ -3,7 +3,8 @@
 import { execFileSync } from 'node:child_process';
 import { readdirSync, readFileSync } from 'node:fs';
 import path from 'node:path';
-import { testData } from './qmv-helpers.mjs';
+import { startBrowser } from './helpers.mjs';
+import { makeDataFolder, startProgram, testData } from './qmv-helpers.mjs';
 
 // Runs the workspace's test-data program of the build on the data folder; returns the last
 // line it prints (the batch key).
@@ -23,6 +24,26 @@ export async function openBatch(browser, server, data, user, key, { action = 'ba
   const page = await context.newPage();
   await page.goto(server.url + '?acc=' + code);
   return page;
+}
+
+// A test file's own data folder, server and browser over a fixture of the test-data program
+// (`fixture` its option, for the user given): `open(body)` runs `body` on the workspace opened
+// on the fixture's batch once `field` shows. The folder, server and browser go after the file.
+export function useWorkspaceFixture(test, fixture, user, password, userType, field) {
+  const data = makeDataFolder();
+  const shared = { data, server: null, browser: null, batchKey: null };
+  test.before(async () => {
+    shared.server = await startProgram(data);
+    shared.browser = await startBrowser();
+    shared.batchKey = verifyData(data, fixture, user, password, userType);
+  });
+  test.after(async () => {
+    if (shared.browser) await shared.browser.close();
+    if (shared.server) await shared.server.stop();
+    data.remove();
+  });
+  shared.open = (body) => withOpenWorkspace(shared.browser, shared.server, data, user, shared.batchKey, field, body);
+  return shared;
 }
 
 // The text of the batch's newest document tree on disk.

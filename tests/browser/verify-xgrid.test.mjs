@@ -9,30 +9,11 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { readdirSync, readFileSync, statSync } from 'node:fs';
 import path from 'node:path';
-import { WINDOW_SIZES, assertScreen, assertVisible, dragBy, saveScreenshot, startBrowser } from './helpers.mjs';
-import { makeDataFolder, startProgram } from './qmv-helpers.mjs';
-import { answerBox, named, openBatch, until, verifyData, withOpenWorkspace } from './verify-workspace-helpers.mjs';
+import { WINDOW_SIZES, assertScreen, assertVisible, dragBy, saveScreenshot } from './helpers.mjs';
+import { answerBox, named, openBatch, until, useWorkspaceFixture } from './verify-workspace-helpers.mjs';
 
-const data = makeDataFolder();
-let server;
-let browser;
-let batchKey;
-
-test.before(async () => {
-  server = await startProgram(data);
-  browser = await startBrowser();
-  batchKey = verifyData(data, '--xgrid', 'tere', 'Tere-pass-1', 'editor');
-});
-
-test.after(async () => {
-  if (browser) await browser.close();
-  if (server) await server.stop();
-  data.remove();
-});
-
-function open(body) {
-  return withOpenWorkspace(browser, server, data, 'tere', batchKey, 'field_Proveedor', body);
-}
+const fixture = useWorkspaceFixture(test, '--xgrid', 'tere', 'Tere-pass-1', 'editor', 'field_Proveedor');
+const { data, open } = fixture;
 
 // The table data files of the batch's documents, by the text they hold.
 function dataFiles() {
@@ -74,7 +55,7 @@ async function read(page) {
 
 test('the panel stands under the canvas with its toolbar and its tab', async () => {
   for (const size of [WINDOW_SIZES[0], WINDOW_SIZES[2]]) {
-    const page = await openBatch(browser, server, data, 'tere', batchKey, { viewport: size });
+    const page = await openBatch(fixture.browser, fixture.server, data, 'tere', fixture.batchKey, { viewport: size });
     try {
       await named(page, 'field_Proveedor').waitFor({ timeout: 30000 });
       const panel = named(page, 'qmk_xgrid_panel');
@@ -190,6 +171,7 @@ test('rows are added, inserted and deleted', async () => {
 test('a resized column keeps its width for the user', async () => {
   await open(async (page) => {
     const header = grid(page).locator('.webui-tv-hcell[data-c="1"]');
+    await header.waitFor();
     const before = (await header.boundingBox()).width;
     await dragBy(page, header.locator('.webui-tv-resize'), 80, 0);
     await page.waitForFunction((width) => {

@@ -148,6 +148,8 @@ class qmk_imagew_canvas : public webui::WPaintedWidget {
   void ActivateObjectGuid(const std::string& guid) { selected_guid = guid; }
   void SaveTarget();
   void RestoreTarget();
+  // Table mode again with the same target, selection and active module.
+  void ReturnToTableMode();
   // Zoom requests, only with a page image and while auto_zoom is set.
   void ZoomAreaPx(int left, int top, int right, int bottom);
   void ZoomAreaPx_ToWidth(int left, int top, int right, int bottom);
@@ -202,6 +204,7 @@ class qmk_imagew_canvas : public webui::WPaintedWidget {
   C_LinkedModule* saved_active_module = nullptr;
   varn_linkmodule_column* moving_column = nullptr;  // the module's record of the column being moved
   std::unique_ptr<webui::WPopupMenu> info_popup, right_menu, column_menu;
+  std::unique_ptr<webui::WPopupMenu> grid_menu;  // the last table or limit-trigger menu
   std::unique_ptr<webui::WTimer> info_popup_timer;
   mouseMode mouse_mode = mode_text;
   mouseMode mode_before_refine = mode_text;  // the mode in force when refining a type by text began
@@ -255,7 +258,6 @@ class qmk_imagew_canvas : public webui::WPaintedWidget {
   void OnTableColumnButton(C_LinkedModule* module, const std::string& table, const std::string& code);
   void OnFieldButton(C_Varnex_Shared_Type_DataField* field, const std::string& owner, const std::string& code);
   void OnTriggerButton(C_Varnex_Shared_OCR_Trigger* trigger, const std::string& owner, const std::string& code);
-  void ReturnToTableMode();
   void OnTooltipMessage(const std::vector<std::string>& fields);
   std::string TableButtonTitle(const std::string& table, const std::string& code);
   std::string FieldDisplayName(const C_Varnex_Shared_Type_DataField& field) const;

@@ -3,6 +3,8 @@
 // Zaredor-Udu results, capture tables and the toolbar act by their type and code.
 
 #include "qmk_canvas_rules.h"
+#include "qmk_grid_column_menu.h"
+#include "qmk_grid_menus.h"
 #include "qmk_imagew_canvas.h"
 
 #include <common/TextUtils.h>
@@ -220,7 +222,7 @@ void qmk_imagew_canvas::OnTriggerButton(C_Varnex_Shared_OCR_Trigger* trigger, co
 // ---- capture-table buttons ----
 
 void qmk_imagew_canvas::OnTableButton(const std::string& table, const std::string& code,
-                                      const std::vector<std::string>&) {
+                                      const std::vector<std::string>& fields) {
   C_LinkedModule* module = FindObject(grid_owner_by_id, table);
   if (!module) return;
   static const std::map<std::string, int> kEdgeModes = {{"xgrid_headmove", mode_grid_head},
@@ -231,24 +233,32 @@ void qmk_imagew_canvas::OnTableButton(const std::string& table, const std::strin
   static const std::map<std::string, int> kTriggerModes = {{"xgrid_start_upper_trigger", mode_grid_upper_trigger},
                                                            {"xgrid_start_left_trigger", mode_grid_left_trigger},
                                                            {"xgrid_stop_trigger", mode_grid_stop_trigger}};
+  static const std::string kProperties = "xgrid_col_properties:";
+  const int x = Number(fields, 4), y = Number(fields, 5);
   if (const auto edge = kEdgeModes.find(code); edge != kEdgeModes.end()) {
     SetCursorMode(edge->second);
     ActivateObjectGuid(table);
     active_module = module;
     moving_column = nullptr;
   } else if (const auto pick = kTriggerModes.find(code); pick != kTriggerModes.end()) {
-    // The capture-table menus first offer to remove an existing link; until they come, a
-    // press always starts picking the trigger.
-    SetCursorMode(pick->second);
-    ActivateObjectGuid(table);
-    active_module = module;
-    UpdateObjectsView();
+    // A linked trigger is first offered for removal; without one the canvas picks one.
+    if (!ask_remove_grid_trigger_link(module, table, code, this)) {
+      SetCursorMode(pick->second);
+      ActivateObjectGuid(table);
+      active_module = module;
+      UpdateObjectsView();
+    }
     OnXGridChanged.emit();
   } else if (code == "xgrid_props") {
-    popupinfo_close();  // the table menu opens here once the capture-table menus come
-  } else if (code == "xgrid_upperlimit_trigger" || code == "xgrid_lowerlimit_trigger" ||
-             StartsWith(code, "xgrid_col_properties:")) {
-    OnXGridChanged.emit();  // the limit-trigger and column menus open here once they come
+    popupinfo_close();
+    show_grid_table_menu(module, x, y, table, this);
+  } else if (code == "xgrid_upperlimit_trigger" || code == "xgrid_lowerlimit_trigger") {
+    show_grid_limit_trigger_menu(module, x, y, table, code, this);
+    OnXGridChanged.emit();
+  } else if (StartsWith(code, kProperties)) {
+    show_grid_column_menu(module, Number(fields, 6), Number(fields, 7), table, code.substr(kProperties.size()), x, y,
+                          this);
+    OnXGridChanged.emit();
   } else {
     OnTableColumnButton(module, table, code);
   }
@@ -282,10 +292,7 @@ void qmk_imagew_canvas::OnTableColumnButton(C_LinkedModule* module, const std::s
     remove.code = "xgrid_deletecolumn";
     remove.argument1 = code.substr(kRemove.size());
     remove.page = page_number;
-    if (SendAction(module, remove) && SendAction(module, regen)) {
-      ReturnToTableMode();
-      UpdateObjectsView();
-    }
+    if (SendAction(module, remove) && SendAction(module, regen)) grid_table_refresh(this);
     OnXGridChanged.emit();
   } else if (StartsWith(code, kSplit)) {
     varn_linkmodule_column* column = GetColumn(module, table, code.substr(kSplit.size()));

@@ -1,6 +1,7 @@
 // The canvas's answers to the browser: messages, tooltip titles and details, the cursor
 // each mouse mode sends, the tool target, and the registration of linked modules.
 
+#include "qmk_grid_menus.h"
 #include "qmk_imagew_canvas.h"
 
 #include <core/batch/varn_item.h>
@@ -33,7 +34,9 @@ namespace {
 struct TestModule {
   std::vector<std::string> codes;
   std::vector<std::string> arguments;
+  std::vector<std::intptr_t> params;
   std::string alias;
+  std::string page_rule;  // the answer to "xgrid_get_i_page"; empty: unanswered
   varn_linkmodule_column column;
   bool answer_column = true;
   std::string fail_on;  // an action code the module fails on by throwing
@@ -43,10 +46,15 @@ struct TestModule {
     auto& action = *static_cast<varn_linkmodule_action*>(action_pointer);
     module.codes.push_back(action.code);
     module.arguments.push_back(action.argument1);
+    module.params.push_back(action.param);
     if (action.code == module.fail_on) throw std::runtime_error("the module failed");
     if (action.code == "xgrid_getalias") {
       action.reply = module.alias;
       return module.alias.empty() ? 0 : 1;
+    }
+    if (action.code == "xgrid_get_i_page") {
+      action.reply = module.page_rule;
+      return module.page_rule.empty() ? 0 : 1;
     }
     if (action.code == "xgrid_getcolumn") {
       action.param = module.answer_column ? reinterpret_cast<std::intptr_t>(&module.column) : 0;
@@ -104,6 +112,18 @@ class qmk_imagew_canvasMessagesTest : public ::testing::Test {
     char text[64];
     std::snprintf(text, sizeof text, "click %.1f,%.1f", x, y);
     return text;
+  }
+
+  // The module linked as the owner of the table "G1", in edit mode.
+  C_LinkedModule* LinkTable(TestModule& module) {
+    C_LinkedModule* linked = nullptr;
+    app_.runWork([&] {
+      linked = canvas_->LinkModule(0, 0, 0, "{MOD}", Address(reinterpret_cast<void*>(&TestModule::Message)),
+                                   Address(&module));
+    });
+    canvas_->grid_owner_by_id["G1"] = linked;
+    canvas_->SetEditMode(1);
+    return linked;
   }
 
   void Send(const std::string& message) {
@@ -415,6 +435,17 @@ TEST_F(qmk_imagew_canvasMessagesTest, CursorsAndPopupIconsAreInTheIconTable) {
     SCOPED_TRACE(icon);
     EXPECT_TRUE(files.count(icon));
   }
+  // The capture-table menus' icons.
+  for (const char* icon : {"delete", "refresh", "copy", "check", "arrow_through", "table_selection_all",
+                           "split_row_over", "split_row_under", "check_user", "line_break", "formula",
+                           "spreadsheed_row", "table_selection_row", "gearwheels"}) {
+    SCOPED_TRACE(icon);
+    EXPECT_TRUE(files.count(std::string("qmv/icons_o/16x16/") + icon + ".png"));
+  }
+  for (const char* icon : {"qmv/icons_o/24x24/check.png", "qmv/icons_o/24x24/delete.png"}) {
+    SCOPED_TRACE(icon);
+    EXPECT_TRUE(files.count(icon));
+  }
 }
 
 TEST_F(qmk_imagew_canvasMessagesTest, ToolTargetIsSavedAndRestoredAroundTableMode) {
@@ -503,13 +534,7 @@ TEST_F(qmk_imagew_canvasMessagesTest, ModulesRegisterOncePerGuid) {
 TEST_F(qmk_imagew_canvasMessagesTest, TableButtonsActThroughTheirModule) {
   TestModule module;
   module.column.field_name = "Cantidad";
-  C_LinkedModule* linked = nullptr;
-  app_.runWork([&] {
-    linked =
-        canvas_->LinkModule(0, 0, 0, "{MOD}", Address(reinterpret_cast<void*>(&TestModule::Message)), Address(&module));
-  });
-  canvas_->grid_owner_by_id["G1"] = linked;
-  canvas_->SetEditMode(1);
+  C_LinkedModule* linked = LinkTable(module);
   Send("OBJOPER,G1,xgrid_headmove,9,5,5,0,0");
   EXPECT_EQ(canvas_->mouse_mode, qmk_imagew_canvas::mode_grid_head);
   EXPECT_EQ(canvas_->selected_guid, "G1");
@@ -549,4 +574,88 @@ TEST_F(qmk_imagew_canvasMessagesTest, TableButtonsActThroughTheirModule) {
   canvas_->SetEditMode(0);
   Send("OBJOPER,G1,xgrid_headmove,9,5,5,0,0");
   EXPECT_EQ(canvas_->mouse_mode, qmk_imagew_canvas::mode_table);
+}
+
+TEST(GridPageRuleItems, TheCurrentRuleIsCheckedAndTheCurrentPageSentNegative) {
+  struct Case {
+    int rule, page;
+    const char* checked;  // the caption with the check mark
+    int current_page_rule;
+  };
+  const Case cases[] = {{-2, 5, "Usar solo en hoja actual", -5},
+                        {3, 2, "Usar en todas las hojas", -2},
+                        {0, 1, "Usar en primera página", -1},
+                        {7, 4, "En todas menos última página", -4}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.rule);
+    const std::vector<grid_page_rule_item> items = grid_page_rule_items(c.rule, c.page);
+    ASSERT_EQ(items.size(), 9u);
+    std::vector<std::string> checked;
+    for (const grid_page_rule_item& item : items)
+      if (item.checked) checked.push_back(item.caption);
+    EXPECT_EQ(checked, std::vector<std::string>{c.checked});
+    EXPECT_EQ(items[3].caption, "Usar solo en hoja actual");
+    EXPECT_EQ(items[3].rule, c.current_page_rule);
+    EXPECT_EQ(items[0].rule, 0);
+    EXPECT_EQ(items[8].rule, 7);
+  }
+}
+
+TEST_F(qmk_imagew_canvasMessagesTest, TheTableMenuChecksTheRuleAndEveryMenuClosesToTableMode) {
+  TestModule module;
+  module.alias = "Lineas";
+  module.page_rule = "-2";
+  module.column.field_name = "Cantidad";
+  C_LinkedModule* linked = LinkTable(module);
+  canvas_->page_number = 5;
+  const auto prepare = [&] {
+    app_.runWork([&] {
+      canvas_->SetCursorMode(qmk_imagew_canvas::mode_zone);
+      canvas_->SetZoneToolTarget("F1", "Importe", "");
+      canvas_->active_module = linked;
+    });
+  };
+  const auto expect_table_mode = [&](const char* menu) {
+    SCOPED_TRACE(menu);
+    EXPECT_EQ(canvas_->mouse_mode, qmk_imagew_canvas::mode_table);
+    EXPECT_EQ(canvas_->target_guid, "F1");
+    EXPECT_EQ(canvas_->selected_guid, "F1");
+    EXPECT_EQ(canvas_->active_module, linked);
+  };
+
+  prepare();
+  Send("OBJOPER,G1,xgrid_props,9,40,50,0,0");
+  ASSERT_NE(canvas_->grid_menu, nullptr);
+  const std::vector<std::string> lines = Lines(*canvas_->grid_menu);
+  ASSERT_EQ(lines.size(), 13u);
+  EXPECT_EQ(lines[0], "Borrar tabla captura @delete.png");
+  EXPECT_EQ(lines[3], "-");
+  EXPECT_EQ(lines[7], "Usar solo en hoja actual @check.png");
+  EXPECT_EQ(lines[8], "Usar en todas las hojas");
+  module.codes.clear();
+  module.params.clear();
+  app_.runWork([&] {
+    webui::WMenuItem* item = canvas_->grid_menu->itemAt(7);
+    item->triggered().emit(item);
+  });
+  ASSERT_FALSE(module.codes.empty());
+  EXPECT_EQ(module.codes[0], "xgrid_readpage");
+  EXPECT_EQ(module.params[0], -5) << "minus the page shown";
+  app_.runWork([&] { canvas_->grid_menu->hide(); });
+  expect_table_mode("table menu");
+
+  // Unanswered, the menu has the three table items only.
+  module.page_rule.clear();
+  prepare();
+  Send("OBJOPER,G1,xgrid_props,9,40,50,0,0");
+  EXPECT_EQ(Lines(*canvas_->grid_menu).size(), 4u);
+  app_.runWork([&] { canvas_->grid_menu->hide(); });
+  expect_table_mode("table menu without rules");
+
+  prepare();
+  Send("OBJOPER,G1,xgrid_col_properties:C2,9,40,50,300,600");
+  ASSERT_NE(canvas_->column_menu, nullptr);
+  EXPECT_EQ(Lines(*canvas_->column_menu)[0], "Cantidad");
+  app_.runWork([&] { canvas_->column_menu->hide(); });
+  expect_table_mode("column menu");
 }

@@ -1,6 +1,8 @@
 #include "XgridDefinitionEditor.h"
 
 #include <core/files/AtomicFile.h>
+#include <core/files/Cqel_xmlutils.h>
+#include <core/xls/Cxaccfield.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -212,4 +214,50 @@ int XgridDefinitionEditor::ColumnAt(float x) const {
   for (pugi::xml_node field = Fields().child("xaccfield"); field; field = field.next_sibling("xaccfield"), ++index)
     if (x >= Number(field, "left") && x <= Number(field, "right")) return index;
   return -1;
+}
+
+namespace {
+
+void SetText(pugi::xml_node node, const char* name, const std::string& value) {
+  pugi::xml_attribute attribute = node.attribute(name);
+  if (!attribute) attribute = node.append_attribute(name);
+  attribute = value.c_str();
+}
+
+}  // namespace
+
+std::string XgridDefinitionEditor::TableText(const char* name) const { return Grid().attribute(name).as_string(); }
+
+bool XgridDefinitionEditor::SetTableText(const char* name, const std::string& value) {
+  pugi::xml_node grid = Grid();
+  if (!grid) return false;
+  SetText(grid, name, value);
+  return true;
+}
+
+std::string XgridDefinitionEditor::ColumnText(int column, const char* name) const {
+  return Column(column).attribute(name).as_string();
+}
+
+bool XgridDefinitionEditor::SetColumnText(int column, const char* name, const std::string& value) {
+  pugi::xml_node field = Column(column);
+  if (!field) return false;
+  SetText(field, name, value);
+  return true;
+}
+
+std::string XgridDefinitionEditor::TableXml() const {
+  std::ostringstream text;
+  document_.save(text, "  ");
+  return text.str();
+}
+
+std::vector<std::unique_ptr<Cxaccfield>> XgridDefinitionEditor::ColumnFields() const {
+  std::vector<std::unique_ptr<Cxaccfield>> fields;
+  const Cqel_xmlutils reader;
+  for (pugi::xml_node field = Fields().child("xaccfield"); field; field = field.next_sibling("xaccfield")) {
+    fields.push_back(std::make_unique<Cxaccfield>());
+    fields.back()->fromXmlNode(reader, field);
+  }
+  return fields;
 }

@@ -8,7 +8,11 @@
 
 #include <pugixml.hpp>
 
+#include <memory>
 #include <string>
+#include <vector>
+
+class Cxaccfield;
 
 class XgridDefinitionEditor {
  public:
@@ -45,6 +49,17 @@ class XgridDefinitionEditor {
   bool DeleteColumn(int column);
   // The column holding x, or -1.
   int ColumnAt(float x) const;
+
+  // A text attribute of the table's element, or of a column's (0-based); empty when missing.
+  // Setting one on a definition without a table, or on a missing column, does nothing.
+  std::string TableText(const char* name) const;
+  bool SetTableText(const char* name, const std::string& value);
+  std::string ColumnText(int column, const char* name) const;
+  bool SetColumnText(int column, const char* name, const std::string& value);
+  // The table's element and everything in it, as the text of a definition file.
+  std::string TableXml() const;
+  // The table's field of each column, in column order.
+  std::vector<std::unique_ptr<Cxaccfield>> ColumnFields() const;
 
   static constexpr float kMinimum = 1.0f;  // millimetres
 

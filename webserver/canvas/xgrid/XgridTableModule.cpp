@@ -4,6 +4,7 @@
 #include <core/batch/varn_item.h>
 #include <core/job/C_Varnex_Job.h>
 #include <core/log/CoreLog.h>
+#include <core/xls/Cxaccfield.h>
 
 #include <common/GuidString.h>
 
@@ -54,10 +55,12 @@ const std::map<std::string, XgridTableModule::Handler>& XgridTableModule::Handle
 }
 
 unsigned int XgridTableModule::Handle(varn_linkmodule_action& action) {
-  const auto found = Handlers().find(action.code);
-  if (found == Handlers().end()) return 0;
+  Handler handler = nullptr;
+  for (const auto* handlers : {&Handlers(), &MenuHandlers()})
+    if (const auto found = handlers->find(action.code); found != handlers->end()) handler = found->second;
+  if (!handler) return 0;
   try {
-    return (this->*found->second)(action);
+    return (this->*handler)(action);
   } catch (const std::exception& e) {
     Log(action.code + ": " + e.what());
     return 0;

@@ -10,6 +10,7 @@
 // viewer bridge last (else the page's "ImageDpi", else 200).
 
 #include <core/client/varn_linkmodule_action.h>
+#include <core/xls/Cxaccfield.h>
 
 #include "XgridDefinitionEditor.h"
 #include "XgridTableRows.h"
@@ -84,6 +85,24 @@ class XgridTableModule {
   unsigned int OnInsertRowAfter(varn_linkmodule_action& action);
   unsigned int OnRemoveRow(varn_linkmodule_action& action);
 
+  // What the canvas's table, column and reference-trigger menus ask (XgridTableModule_menus.cpp).
+  static const std::map<std::string, Handler>& MenuHandlers();
+  unsigned int OnGetTrigger(varn_linkmodule_action& action);
+  unsigned int OnSetTrigger(varn_linkmodule_action& action);
+  unsigned int OnGetPageRule(varn_linkmodule_action& action);
+  unsigned int OnSetPageRule(varn_linkmodule_action& action);
+  unsigned int OnDeleteTable(varn_linkmodule_action& action);
+  unsigned int OnRegenerate(varn_linkmodule_action& action);
+  unsigned int OnDuplicateTable(varn_linkmodule_action& action);
+  unsigned int OnResetMaster(varn_linkmodule_action& action);
+  unsigned int OnGetRegexpConfig(varn_linkmodule_action& action);
+  unsigned int OnSetRegexpConfig(varn_linkmodule_action& action);
+  unsigned int OnColumnSendTo(varn_linkmodule_action& action);
+  // A column record's settings from its column in the definition, and back; the latter true
+  // when the definition changed.
+  void ReadColumnSettings(int column, varn_linkmodule_column& record) const;
+  bool StoreColumnSettings();
+
   // The definition the document shown reads, loaded afresh; false (logged) when it does not read.
   bool LoadDefinition();
   // Saves the definition after a change; the column records follow it.
@@ -120,6 +139,9 @@ class XgridTableModule {
 
   XgridDefinitionEditor definition_;
   std::vector<std::unique_ptr<varn_linkmodule_column>> column_records_;
+  std::string records_path_;  // the definition the records' settings were read from
+  std::vector<std::unique_ptr<Cxaccfield>> table_fields_;
+  std::vector<Cxaccfield*> table_field_list_;  // what the records' table_fields point to
   XgridTableRows rows_;
   int selected_row_ = -1, selected_cell_ = -1;
   int edited_row_ = -1, edited_cell_ = -1;

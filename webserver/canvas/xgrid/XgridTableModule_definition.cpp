@@ -55,14 +55,23 @@ unsigned int XgridTableModule::SaveDefinition(bool changed) {
   return 1;
 }
 
-// The records stay at their places (the canvas holds the one of a column being moved), so a
-// record keeps its split settings while its column exists.
+// The records stay at their places (the canvas and its menus hold them while they edit), so a
+// record keeps its settings while its column exists; they are read again from the file when a
+// record is new or the definition is another file.
 void XgridTableModule::BuildColumnRecords() {
   const XgridTable table = definition_.Table();
+  const bool other_file = records_path_ != definition_.path();
+  records_path_ = definition_.path();
   column_records_.resize(table.columns.size());
+  table_fields_ = definition_.ColumnFields();
+  table_field_list_.clear();
+  for (const auto& field : table_fields_) table_field_list_.push_back(field.get());
   for (size_t c = 0; c < table.columns.size(); ++c) {
-    if (!column_records_[c]) column_records_[c] = std::make_unique<varn_linkmodule_column>();
+    const bool fresh = !column_records_[c];
+    if (fresh) column_records_[c] = std::make_unique<varn_linkmodule_column>();
+    if (fresh || other_file) ReadColumnSettings(static_cast<int>(c), *column_records_[c]);
     column_records_[c]->field_name = table.columns[c].name;
+    column_records_[c]->table_fields = &table_field_list_;
   }
 }
 
@@ -181,10 +190,11 @@ unsigned int XgridTableModule::OnSplitColumn(varn_linkmodule_action& action) {
   return SaveDefinition(true);
 }
 
-// The rows drawn come from the definition and the page at every drawing: nothing to keep.
+// The rows drawn come from the definition and the page at every drawing: what the menus
+// changed in the column records goes into the definition.
 unsigned int XgridTableModule::OnRowsRegen(varn_linkmodule_action& action) {
-  if (IsOtherTable(action) || !LoadDefinition()) return 0;
-  return definition_.HasTable() ? 1 : 0;
+  if (IsOtherTable(action) || !LoadDefinition() || !definition_.HasTable()) return 0;
+  return StoreColumnSettings() ? SaveDefinition(true) : 1;
 }
 
 unsigned int XgridTableModule::OnDeleteGrids(varn_linkmodule_action&) {

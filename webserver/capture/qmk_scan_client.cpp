@@ -6,7 +6,7 @@
 #include <webserver/session/qmk_app.h>
 #include <webserver/session/qmk_helpers.h>
 #include <webserver/session/qmk_loc.h>
-#include <webserver/verify/varn_img_view.h>
+#include <webserver/canvas/varn_img_view.h>
 
 #include <common/CURLEncode.h>
 #include <common/StringCipher.h>

@@ -2,7 +2,7 @@
 // detection, and the reading's result row.
 
 #include "qmk_dlg_field_properties.h"
-#include "varn_ocr_widgets.h"
+#include <webserver/canvas/varn_ocr_widgets.h>
 
 #include <webserver/session/qmk_app.h>
 

@@ -2,9 +2,9 @@
 // engines table; every choice is stored and read again at once.
 
 #include "qmk_dlg_field_properties.h"
-#include "varn_ocr_widgets.h"
+#include <webserver/canvas/varn_ocr_widgets.h>
 
-#include <webserver/verify/varn_img_view.h>
+#include <webserver/canvas/varn_img_view.h>
 
 #include <core/batch/varn_item.h>
 #include <core/job/C_Varnex_Shared_Type_DataField.h>

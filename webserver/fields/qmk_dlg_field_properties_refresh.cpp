@@ -2,7 +2,7 @@
 // reading.
 
 #include "qmk_dlg_field_properties.h"
-#include "varn_ocr_widgets.h"
+#include <webserver/canvas/varn_ocr_widgets.h>
 
 #include <webserver/dialogs/varn_progress_dialog.h>
 #include <webserver/session/qmk_app.h>

@@ -1,6 +1,6 @@
 // How the capture-zone dialogs map their choices to stored codes and show a reading.
 
-#include <webserver/fields/FieldOcrChoices.h>
+#include <webserver/canvas/FieldOcrChoices.h>
 
 #include <gtest/gtest.h>
 

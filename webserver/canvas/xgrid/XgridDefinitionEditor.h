@@ -45,13 +45,15 @@ class XgridDefinitionEditor {
   bool DeleteColumn(int column);
   // The column holding x, or -1.
   int ColumnAt(float x) const;
+  // The element of column `column` (0-based), empty when there is none: the column settings
+  // other screens keep are read and written on it.
+  pugi::xml_node Column(int column) const;
 
   static constexpr float kMinimum = 1.0f;  // millimetres
 
  private:
   pugi::xml_node Grid() const;
   pugi::xml_node Fields() const;
-  pugi::xml_node Column(int column) const;
   float Number(pugi::xml_node node, const char* name) const;
   void Set(pugi::xml_node node, const char* name, float value);
   std::string NewColumnName() const;

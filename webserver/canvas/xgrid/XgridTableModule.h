@@ -14,6 +14,8 @@
 #include "XgridDefinitionEditor.h"
 #include "XgridTableRows.h"
 
+#include <core/ocr/PageLines.h>
+
 #include <map>
 #include <memory>
 #include <string>
@@ -71,6 +73,21 @@ class XgridTableModule {
   unsigned int OnSplitColumn(varn_linkmodule_action& action);
   unsigned int OnRowsRegen(varn_linkmodule_action& action);
   unsigned int OnDeleteGrids(varn_linkmodule_action& action);
+  // The rows of the table on the page shown, in pixels at `dpi`: those read, else (`read`
+  // false) the lines the reading would take.
+  std::vector<PageBox> RowBoxes(const XgridTable& table, double dpi, bool& read);
+
+  // A column's advanced OCR, its cell crops and the per-type overrides
+  // (XgridTableModule_ocr.cpp).
+  unsigned int OnColumnAdvancedOcr(varn_linkmodule_action& action);
+  unsigned int OnPrepareColumnCrops(varn_linkmodule_action& action);
+  unsigned int OnGetTypeFieldOverride(varn_linkmodule_action& action);
+  unsigned int OnSetTypeFieldOverride(varn_linkmodule_action& action);
+  // A record's settings from its column's element, and every record's back into the
+  // definition, saved.
+  void LoadColumnSettings(int column, varn_linkmodule_column& record) const;
+  unsigned int StoreColumnSettings();
+  std::string OverridesFile() const;
 
   // The document's rows (XgridTableModule_rows.cpp).
   unsigned int OnRead(varn_linkmodule_action& action);
@@ -120,6 +137,7 @@ class XgridTableModule {
 
   XgridDefinitionEditor definition_;
   std::vector<std::unique_ptr<varn_linkmodule_column>> column_records_;
+  std::string records_path_;  // the definition file the records' settings came from
   XgridTableRows rows_;
   int selected_row_ = -1, selected_cell_ = -1;
   int edited_row_ = -1, edited_cell_ = -1;

@@ -4,6 +4,7 @@
 #include <webui/WMenuItem.h>
 #include <webui/WPopupMenu.h>
 #include <webui/WPushButton.h>
+#include <webui/WTableColumn.h>
 #include <webui/WTableRow.h>
 #include <webui/WText.h>
 
@@ -116,3 +117,74 @@ void varn_ocr_engines_table::ShowReading(int row, const std::string& style, cons
   SetCellText(this, row + 1, 2, value, webui::TextFormat::XHTML);
   SetCellText(this, row + 1, 3, raw);
 }
+
+namespace varn_ocr_form {
+
+std::unique_ptr<webui::WTemplate> NewForm(const std::vector<Row>& rows, const Translate& tr) {
+  std::string markup = "<form class=\"form-horizontal\" role=\"form\">";
+  for (const Row& row : rows) {
+    const std::string var = row.var;
+    markup +=
+        "<div class=\"form-group form-group-sm row mb-1\"><label class=\"col-sm-4 control-label col-form-label\" "
+        "for=\"${id:" +
+        var + "}\">${Label_" + var + "}</label><div class=\"col-sm-8\">${" + var + "}</div></div>";
+  }
+  auto form = std::make_unique<webui::WTemplate>(markup + "</form>");
+  form->addFunction("id", &webui::WTemplate::Functions::id);
+  form->addStyleClass("m-0");
+  for (const Row& row : rows)
+    form->bindString(std::string("Label_") + row.var,
+                     *row.label ? (row.translated ? tr(row.label) : std::string(row.label)) : "&nbsp;",
+                     *row.label ? webui::TextFormat::Plain : webui::TextFormat::XHTML);
+  return form;
+}
+
+std::unique_ptr<webui::WComboBox> NewChoice(const std::vector<std::string>& items, const std::string& current,
+                                            const std::string& name) {
+  auto choice = std::make_unique<webui::WComboBox>();
+  for (const std::string& item : items) choice->addItem(item);
+  choice->setCurrentIndex(choice->findText(current));
+  choice->setObjectName(name);
+  return choice;
+}
+
+std::unique_ptr<webui::WLineEdit> NewLine(const std::string& text, const std::string& name,
+                                          const std::string& placeholder) {
+  auto line = std::make_unique<webui::WLineEdit>(text);
+  line->setObjectName(name);
+  if (!placeholder.empty()) line->setPlaceholderText(placeholder);
+  return line;
+}
+
+varn_ocr_helpline* BindHelpLine(webui::WTemplate* form, const char* var, std::unique_ptr<varn_ocr_helpline> line,
+                                const std::string& placeholder, const std::string& prefix) {
+  line->edit()->setObjectName(prefix + var);
+  line->menuButton()->setObjectName(prefix + var + "_help");
+  if (!placeholder.empty()) line->edit()->setPlaceholderText(placeholder);
+  return form->bindWidget(var, std::move(line));
+}
+
+std::unique_ptr<webui::WTable> NewResultTable(const Translate& tr, const std::string& name) {
+  auto table = std::make_unique<webui::WTable>();
+  table->setStyleClass(kTableClasses);
+  table->setObjectName(name);
+  table->setHeaderCount(1);
+  const char* headers[] = {"Conf.", "Valor", "Lectura", "Motor"};
+  for (int c = 0; c < 4; ++c) {
+    table->elementAt(0, c)->addNew<webui::WText>(tr(headers[c]), webui::TextFormat::Plain);
+    table->elementAt(1, c);
+  }
+  table->columnAt(0)->setWidth(webui::WLength(40));
+  return table;
+}
+
+void SetResultCell(webui::WTable* table, int column, const std::string& text, webui::TextFormat format) {
+  SetCellText(table, 1, column, text, format);
+}
+
+void SetResultStyle(webui::WTableRow* row, const std::string& style) {
+  for (const char* state : {"danger", "warning", "success"}) row->removeStyleClass(state);
+  row->addStyleClass(style);
+}
+
+}  // namespace varn_ocr_form

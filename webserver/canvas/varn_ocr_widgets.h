@@ -6,17 +6,21 @@
 #include "FieldOcrChoices.h"
 
 #include <webui/Signal.h>
+#include <webui/WComboBox.h>
+#include <webui/WLineEdit.h>
+#include <webui/WTemplate.h>
 #include <webui/WContainerWidget.h>
 #include <webui/WTable.h>
 #include <webui/WToolBar.h>
 
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace webui {
-class WLineEdit;
 class WPushButton;
+class WTableRow;
 }  // namespace webui
 
 // A line edit with a menu button to its right whose items replace the line's text (through
@@ -68,3 +72,30 @@ class varn_ocr_engines_table : public webui::WTable {
  private:
   webui::Signal<std::string> engineChosen_;
 };
+
+// The capture-zone dialogs' forms: Bootstrap horizontal forms of labelled rows, and the
+// result table of a reading.
+namespace varn_ocr_form {
+
+struct Row {
+  const char* var;    // the control's template variable
+  const char* label;  // "" for the option rows (a non-breaking space)
+  bool translated;
+};
+// A form with a row per entry: its label bound as "Label_<var>", its control as "<var>".
+std::unique_ptr<webui::WTemplate> NewForm(const std::vector<Row>& rows, const Translate& tr);
+std::unique_ptr<webui::WComboBox> NewChoice(const std::vector<std::string>& items, const std::string& current,
+                                            const std::string& name);
+std::unique_ptr<webui::WLineEdit> NewLine(const std::string& text, const std::string& name,
+                                          const std::string& placeholder = "");
+// Binds a help line as `var`; its edit is named `prefix` + var and its menu button that
+// followed by "_help".
+varn_ocr_helpline* BindHelpLine(webui::WTemplate* form, const char* var, std::unique_ptr<varn_ocr_helpline> line,
+                                const std::string& placeholder, const std::string& prefix);
+// The table "Conf.", "Valor", "Lectura", "Motor" with one empty data row.
+std::unique_ptr<webui::WTable> NewResultTable(const Translate& tr, const std::string& name);
+// A cell of the data row, and the row's confidence style.
+void SetResultCell(webui::WTable* table, int column, const std::string& text, webui::TextFormat format);
+void SetResultStyle(webui::WTableRow* row, const std::string& style);
+
+}  // namespace varn_ocr_form

@@ -24,17 +24,6 @@ namespace {
 
 constexpr const char* kMarkEngine = "MarkDetection";
 
-void SetCell(webui::WTable* table, int column, const std::string& text, webui::TextFormat format) {
-  webui::WTableCell* cell = table->elementAt(1, column);
-  cell->clear();
-  cell->addNew<webui::WText>(text, format);
-}
-
-void SetRowStyle(webui::WTableRow* row, const std::string& style) {
-  for (const char* state : {"danger", "warning", "success"}) row->removeStyleClass(state);
-  row->addStyleClass(style);
-}
-
 }  // namespace
 
 void qmk_dlg_field_properties::handle_refresh_results() {
@@ -85,22 +74,22 @@ void qmk_dlg_field_properties::ShowReading() {
   std::string shown = "<strong>" + HtmlEscaped(field_ocr::ShortValue(value)) + "</strong>";
   webui::WTableCell* conf = result_->elementAt(1, 0);
   if (datafield->IsOcrEnabled()) {
-    SetCell(result_, 0, confidence, webui::TextFormat::Plain);
+    varn_ocr_form::SetResultCell(result_, 0, confidence, webui::TextFormat::Plain);
     conf->setToolTip(value);
-    SetCell(result_, 1, shown, webui::TextFormat::XHTML);
-    SetCell(result_, 2, raw, webui::TextFormat::Plain);
-    SetCell(result_, 3, varn_ocrengine_description(engine), webui::TextFormat::Plain);
+    varn_ocr_form::SetResultCell(result_, 1, shown, webui::TextFormat::XHTML);
+    varn_ocr_form::SetResultCell(result_, 2, raw, webui::TextFormat::Plain);
+    varn_ocr_form::SetResultCell(result_, 3, varn_ocrengine_description(engine), webui::TextFormat::Plain);
   } else {
     const std::string off = "<strong>" + HtmlEscaped(tr("OCR Desactivado!")) + "</strong>";
-    SetCell(result_, 0, "", webui::TextFormat::Plain);
+    varn_ocr_form::SetResultCell(result_, 0, "", webui::TextFormat::Plain);
     conf->setToolTip(off, webui::TextFormat::XHTML);
-    SetCell(result_, 1, "", webui::TextFormat::Plain);
-    SetCell(result_, 2, "", webui::TextFormat::Plain);
-    SetCell(result_, 3, off, webui::TextFormat::XHTML);
+    varn_ocr_form::SetResultCell(result_, 1, "", webui::TextFormat::Plain);
+    varn_ocr_form::SetResultCell(result_, 2, "", webui::TextFormat::Plain);
+    varn_ocr_form::SetResultCell(result_, 3, off, webui::TextFormat::XHTML);
     row_style = "danger";
     shown = HtmlEscaped(value);
   }
-  SetRowStyle(result_->rowAt(1), row_style);
+  varn_ocr_form::SetResultStyle(result_->rowAt(1), row_style);
   engines_->ShowReading(field_ocr::EngineRowOfDescription(varn_ocrengine_description(engine)), style, confidence, shown,
                         raw);
 }

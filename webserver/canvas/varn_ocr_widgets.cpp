@@ -85,14 +85,17 @@ void varn_ocr_treatment_toolbar::SetState(const std::map<std::string, std::strin
   Show(thin_, field_ocr::StrokeLook("erode", property("erode", "0")));
 }
 
-varn_ocr_engines_table::varn_ocr_engines_table() {
+varn_ocr_engines_table::varn_ocr_engines_table(bool own_only) {
   setStyleClass(kTableClasses);
   setHeaderCount(1);
   const char* headers[] = {"Engine", "Conf", "Result", "Raw Result"};
   for (int c = 0; c < 4; ++c) SetCellText(this, 0, c, headers[c]);
   const auto& rows = field_ocr::EngineRows();
+  table_row_.assign(rows.size(), 0);
+  int row = 0;
   for (size_t r = 0; r < rows.size(); ++r) {
-    const int row = static_cast<int>(r) + 1;
+    if (own_only && !rows[r].own) continue;
+    table_row_[r] = ++row;
     webui::WTableCell* name = elementAt(row, 0);
     auto* label = name->addNew<webui::WText>(rows[r].label, webui::TextFormat::Plain);
     label->setObjectName(std::string("engine_") + rows[r].label);
@@ -112,10 +115,11 @@ void varn_ocr_engines_table::ShowReading(int row, const std::string& style, cons
                                          const std::string& value, const std::string& raw) {
   for (int r = 1; r < rowCount(); ++r)
     for (const char* state : {"info", "danger", "warning", "success"}) rowAt(r)->removeStyleClass(state);
-  rowAt(row + 1)->addStyleClass(style);
-  SetCellText(this, row + 1, 1, confidence);
-  SetCellText(this, row + 1, 2, value, webui::TextFormat::XHTML);
-  SetCellText(this, row + 1, 3, raw);
+  const int shown = row >= 0 && row < static_cast<int>(table_row_.size()) && table_row_[row] ? table_row_[row] : 1;
+  rowAt(shown)->addStyleClass(style);
+  SetCellText(this, shown, 1, confidence);
+  SetCellText(this, shown, 2, value, webui::TextFormat::XHTML);
+  SetCellText(this, shown, 3, raw);
 }
 
 namespace varn_ocr_form {

@@ -59,18 +59,21 @@ class varn_ocr_treatment_toolbar : public webui::WToolBar {
 };
 
 // The engines table: a header row "Engine", "Conf", "Result", "Raw Result" and one row per
-// engine; a click on an installed engine's name tells its stored name by `engineChosen`.
+// engine (with `own_only` only the engines of their own here); a click on an installed
+// engine's name tells its stored name by `engineChosen`.
 class varn_ocr_engines_table : public webui::WTable {
  public:
-  varn_ocr_engines_table();
-  // Clears the rows' states and shows a reading in `row` (0–4) with its style; `value_markup`
-  // is XHTML (the value escaped by the caller).
+  explicit varn_ocr_engines_table(bool own_only = false);
+  // Clears the rows' states and shows a reading in the row of engine `row` (0–4 of
+  // field_ocr::EngineRows; an engine without a row shows in the first) with its style;
+  // `value_markup` is XHTML (the value escaped by the caller).
   void ShowReading(int row, const std::string& style, const std::string& confidence, const std::string& value_markup,
                    const std::string& raw);
   webui::Signal<std::string>& engineChosen() { return engineChosen_; }
 
  private:
   webui::Signal<std::string> engineChosen_;
+  std::vector<int> table_row_;  // the table row of each engine, 0 when it has none
 };
 
 // The capture-zone dialogs' forms: Bootstrap horizontal forms of labelled rows, and the

@@ -1,7 +1,6 @@
 // Reading a capture-table column's crop files by the column's OCR settings.
 
 #include <core/client/varn_client.h>
-#include <core/image/PageImage.h>
 #include <core/image/ZoneTreatment.h>
 #include <core/ocr/C_Varnex_OCRAreaInfo.h>
 #include <core/ocr/C_Varnex_OCRResultInfo.h>
@@ -22,13 +21,15 @@ namespace {
 
 // A cell crop with `text` printed in black on white.
 std::string WriteCrop(const TempFolder& folder, const std::string& name, const std::string& text) {
-  cv::Mat crop(90, 420, CV_8UC1, cv::Scalar(255));
+  cv::Mat crop(90, 640, CV_8UC1, cv::Scalar(255));
   if (!text.empty())
     cv::putText(crop, text, cv::Point(15, 65), cv::FONT_HERSHEY_SIMPLEX, 1.8, cv::Scalar(0), 4, cv::LINE_AA);
   const std::string path = (folder / name).string();
   EXPECT_TRUE(cv::imwrite(path, crop));
   return path;
 }
+
+cv::Mat Grey(const std::string& path) { return cv::imread(path, cv::IMREAD_GRAYSCALE); }
 
 C_Varnex_OCRResultInfo Process(const std::string& crop, const C_Varnex_OCRAreaInfo& area, int* read = nullptr) {
   varn_client client;
@@ -82,11 +83,11 @@ TEST(FieldProc, TheTreatmentIsWrittenBesideTheCrop) {
   const std::string crop = WriteCrop(folder, "cell.png", "12.50");
   C_Varnex_OCRAreaInfo area;
   Process(crop, area);
-  const double plain = InkRatio(LoadPageImage(crop + ".p.bmp"));
+  const double plain = InkRatio(Grey(crop + ".p.bmp"));
   area.dilate_level = "2";
   Process(crop, area);
-  EXPECT_GT(InkRatio(LoadPageImage(crop + ".p.bmp")), plain * 1.2);
-  EXPECT_NEAR(InkRatio(LoadPageImage(crop)), plain, 0.01) << "the crop itself stays";
+  EXPECT_GT(InkRatio(Grey(crop + ".p.bmp")), plain * 1.2);
+  EXPECT_NEAR(InkRatio(Grey(crop)), plain, 0.01) << "the crop itself stays";
 
   int read = -1;
   const C_Varnex_OCRResultInfo blank = Process(WriteCrop(folder, "blank.png", ""), C_Varnex_OCRAreaInfo{}, &read);

@@ -30,7 +30,9 @@ TEST(XgridColumnConfigChoices, TypesMapBothWays) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.key);
     EXPECT_EQ(TypeText(c.key, Spanish), c.text);
-    if (*c.text) EXPECT_EQ(TypeKey(c.text, Spanish), c.key);
+    if (*c.text) {
+      EXPECT_EQ(TypeKey(c.text, Spanish), c.key);
+    }
   }
   EXPECT_EQ(TypeKey("<default>", Spanish), "") << "the override choice is sent as it is";
   EXPECT_EQ(TypeKey("Amount", English), "amount");

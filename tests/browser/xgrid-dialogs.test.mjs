@@ -30,9 +30,14 @@ async function resultRow(page) {
 // Waits until the result row's value reads `value`.
 function valueIs(page, value) {
   return page.waitForFunction((expected) => {
-    const row = document.querySelector('[data-name="column_result"] tr:nth-child(2)');
+    const row = document.querySelectorAll('[data-name="column_result"] tr')[1];
     return row && row.querySelectorAll('td')[1]?.textContent === expected;
   }, value);
+}
+
+// The text of a drop-down's chosen entry.
+function chosen(select) {
+  return select.evaluate((element) => element.options[element.selectedIndex]?.text ?? '');
 }
 
 async function engineRows(page) {
@@ -132,7 +137,7 @@ test('the table options switch a column to "Personalizado" and back and keep a t
   const box = dialogBox(page, 'column_config');
   await box.waitFor();
   await widget(page, 'column_config_column').selectOption('Importe');
-  await page.waitForFunction(() => document.querySelector('[data-name="column_config_type"]')?.value !== undefined);
+  await widget(page, 'column_config_type').waitFor();
   const table = widget(page, 'column_config_table');
   assert.match(await table.locator('tr').first().textContent(), /Facturas/, 'the document type names the third column');
   assert.equal(await widget(page, 'column_config_readonly').count(), 0);
@@ -141,7 +146,7 @@ test('the table options switch a column to "Personalizado" and back and keep a t
   await assertVisible(widget(page, 'column_config_readonly'), 'the read-only choice');
   await assertVisible(widget(page, 'column_config_function'), 'the function choice');
   assert.equal(await widget(page, 'column_config_function').locator('option').count(), 24);
-  await widget(page, 'column_config_type').selectOption('Alfanumérico');
+  await widget(page, 'column_config_type').selectOption('Alphanumeric');
   await widget(page, 'column_config_readonly').waitFor({ state: 'detached' });
 
   const override = widget(page, 'column_config_description_override');
@@ -155,9 +160,9 @@ test('the table options switch a column to "Personalizado" and back and keep a t
   // A second opening shows the column shown last for the type, with its override.
   await widget(page, 'open_config').click();
   await dialogBox(page, 'column_config').waitFor();
-  assert.equal(await widget(page, 'column_config_column').inputValue(), 'Importe');
+  assert.equal(await chosen(widget(page, 'column_config_column')), 'Importe');
   assert.equal(await widget(page, 'column_config_description_override').inputValue(), 'Precio unitario');
-  assert.equal(await widget(page, 'column_config_type').inputValue(), 'Alfanumérico');
+  assert.equal(await chosen(widget(page, 'column_config_type')), 'Alphanumeric');
   await widget(page, 'column_config_close').click();
   await close();
 });

@@ -65,6 +65,8 @@ int XgridDialogsTestScreen::BuildView(webui::WVBoxLayout* layout, int) {
   canvas_->resize(webui::WLength(600), webui::WLength(400));
   canvas_->SetPage(document->get_item(0), batch_.get());
   canvas_->document = document;
+  words_ = std::make_unique<varn_HOCR>();
+  words_->load(document->get_item(0)->get_WordsFile(), 1);
   layout->addWidget(std::move(buttons), 0);
   layout->addWidget(std::move(canvas), 1);
   return 1;
@@ -79,7 +81,7 @@ void XgridDialogsTestScreen::OpenReading(const std::string& column_id) {
     if (!dialog.PrepareCrops(link_.get(), "xgrid1", column_id, 1)) return;
     folder = std::filesystem::path(dialog.crop_files.front()).parent_path().string();
     dialog.area_info = &column->ocr;
-    dialog.page_hocr = canvas_->page_words.get();
+    dialog.page_hocr = words_.get();
     dialog.current_batch = batch_.get();
     dialog.ShowDialog();
   }

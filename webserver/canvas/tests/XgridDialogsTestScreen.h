@@ -16,6 +16,7 @@ class C_Varnex_Batch;
 class C_Varnex_Job;
 class XgridTableModule;
 class qmk_imagew_canvas;
+class varn_HOCR;
 namespace webui {
 class WText;
 }  // namespace webui
@@ -35,6 +36,7 @@ class XgridDialogsTestScreen : public qmk_screen {
   std::unique_ptr<C_Varnex_Batch> batch_;
   std::unique_ptr<XgridTableModule> module_;
   std::unique_ptr<C_LinkedModule> link_;
+  std::unique_ptr<varn_HOCR> words_;  // the page's words, as the canvas holds them once shown
   qmk_imagew_canvas* canvas_ = nullptr;
   webui::WText* state_ = nullptr;
 };

@@ -127,7 +127,8 @@ test('engine and treatment choices read the cell again and recolour its engine r
   await saveScreenshot(page, 'xgrid-dialogs-engines');
   await widget(page, 'column_close').click();
   await page.waitForFunction(() => document.querySelector('[data-name="ocr_state"]').textContent.length > 0);
-  assert.equal(await widget(page, 'ocr_state').textContent(), 'Tesseract (free)||true|2|gone');
+  // "Cualquier texto" stores any text as "6".
+  assert.equal(await widget(page, 'ocr_state').textContent(), 'Tesseract (free)|6|true|2|gone');
   await close();
 });
 

@@ -8,10 +8,10 @@
 
 struct C_Varnex_OCRAreaInfo {
   // The value's rules.
-  std::string charset = "*";  // allowed characters ("hand:" prefix allowed); "*" any
-  std::string davezar;        // search type "0" to "11"; empty any text
-  std::string searchmask;     // "9" digit, "A" letter, "N" either, "°" repeat
-  std::string regexp;         // the value is the first match
+  std::string charset = "*";        // allowed characters ("hand:" prefix allowed); "*" any
+  std::string davezar;              // search type "0" to "11"; empty any text
+  std::string searchmask;           // "9" digit, "A" letter, "N" either, "°" repeat
+  std::string regexp;               // the value is the first match
   std::string captureline = "all";  // "all", "first", "last", "intermedian", "2" … "5"
   std::string removestring;         // texts removed, "|" between them
   std::string dateformat = "system";

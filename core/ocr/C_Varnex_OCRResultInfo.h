@@ -10,10 +10,10 @@
 class varn_HOCR;
 
 struct C_Varnex_OCRResultInfo {
-  int confidence = 0;     // 0–100
-  std::string value;      // after the column's rules
-  std::string raw_text;   // as the engine read it (for a mark, its measure)
-  std::string engine;     // the engine that read it
+  int confidence = 0;                    // 0–100
+  std::string value;                     // after the column's rules
+  std::string raw_text;                  // as the engine read it (for a mark, its measure)
+  std::string engine;                    // the engine that read it
   const varn_HOCR* page_hocr = nullptr;  // in: the page's words (image pixels)
   cv::Rect page_rect;                    // in: the crop on the page, in the words' pixels
 };

@@ -36,8 +36,8 @@ int varn_field_proc::ProcessFile(const std::string& crop_path, const std::string
   if (!area || !result) return 0;
   ZoneReading reading;
   varn_zone_reader reader;
-  const int read = reader.ReadCropFile(AsZoneField(*area), crop_path, processed_path, result->page_hocr,
-                                       result->page_rect, reading);
+  const int read =
+      reader.ReadCropFile(AsZoneField(*area), crop_path, processed_path, result->page_hocr, result->page_rect, reading);
   result->confidence = reading.confidence;
   result->value = reading.value;
   result->raw_text = reading.raw;

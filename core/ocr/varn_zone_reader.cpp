@@ -194,8 +194,8 @@ int varn_zone_reader::ReadField(C_Varnex_Batch& batch, varn_item* document, cons
 }
 
 int varn_zone_reader::ReadCropFile(const C_Varnex_Shared_Type_DataField& field, const std::string& crop_path,
-                                   const std::string& processed_path, const varn_HOCR* words,
-                                   const cv::Rect& page_rect, ZoneReading& reading) {
+                                   const std::string& processed_path, const varn_HOCR* words, const cv::Rect& page_rect,
+                                   ZoneReading& reading) {
   reading = ZoneReading{};
   return CoreGuard("varn_zone_reader::ReadCropFile", [&] {
     const cv::Mat& grey = Grey(crop_path, 0);

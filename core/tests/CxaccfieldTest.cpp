@@ -44,8 +44,9 @@ TEST(CxaccfieldTest, ReadsItsElementAndKnowsItsKind) {
 // The settings a column dialog changes go back into the element; the others stay.
 TEST(CxaccfieldTest, WritesTheDialogsSettingsBackIntoItsElement) {
   Cqel_xmlutils xml;
-  ASSERT_TRUE(xml.loadXML("<xaccgrid><xaccfields><xaccfield name=\"Importe\" left=\"140\" right=\"195\""
-                          " remove_string=\"EUR\" delete_carriagereturn=\"0\" lookup=\"x\"/></xaccfields></xaccgrid>"));
+  ASSERT_TRUE(
+      xml.loadXML("<xaccgrid><xaccfields><xaccfield name=\"Importe\" left=\"140\" right=\"195\""
+                  " remove_string=\"EUR\" delete_carriagereturn=\"0\" lookup=\"x\"/></xaccfields></xaccgrid>"));
   pugi::xml_node node = xml.SelectNodes("//xaccfield")[0].node();
   Cxaccfield field;
   field.fromXmlNode(xml, node);

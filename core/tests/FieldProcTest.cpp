@@ -107,14 +107,14 @@ TEST(FieldProc, TheTreatmentIsWrittenBesideTheCrop) {
 // line, and "MarkDetection" gives the positive or negative value by the crop's ink.
 TEST(FieldProc, PageWordsAndMarksNeedNoTextRecognition) {
   TempFolder folder;
-  const std::string words_file =
-      folder.Write("page.html",
-                   "<html xmlns=\"http://www.w3.org/1999/xhtml\"><body><div class='ocr_page' title='bbox 0 0 1240 1754'>"
-                   "<span class='ocrx_word' title='bbox 100 100 200 130'>Ref</span>"
-                   "<span class='ocrx_word' title='bbox 210 100 300 130'>4711</span>"
-                   "<span class='ocrx_word' title='bbox 100 150 260 180'>Tornillos</span>"
-                   "<span class='ocrx_word' title='bbox 600 100 700 130'>fuera</span>"
-                   "</div></body></html>");
+  const std::string words_file = folder.Write(
+      "page.html",
+      "<html xmlns=\"http://www.w3.org/1999/xhtml\"><body><div class='ocr_page' title='bbox 0 0 1240 1754'>"
+      "<span class='ocrx_word' title='bbox 100 100 200 130'>Ref</span>"
+      "<span class='ocrx_word' title='bbox 210 100 300 130'>4711</span>"
+      "<span class='ocrx_word' title='bbox 100 150 260 180'>Tornillos</span>"
+      "<span class='ocrx_word' title='bbox 600 100 700 130'>fuera</span>"
+      "</div></body></html>");
   varn_HOCR words;
   ASSERT_EQ(words.load(words_file, 1), 1);
   const std::string crop = WriteCrop(folder, "cell.png", "");

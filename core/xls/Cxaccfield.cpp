@@ -8,16 +8,15 @@ Cxaccfield::Cxaccfield() = default;
 Cxaccfield::~Cxaccfield() = default;
 
 void Cxaccfield::fromXmlNode(const Cqel_xmlutils& xml, pugi::xml_node node) {
-  const std::pair<const char*, std::string*> texts[] = {
-      {"name", &name},
-      {"description", &description},
-      {"field_default", &default_value},
-      {"decimals", &decimals},
-      {"custom_function", &custom_function},
-      {"custom_parameters", &custom_parameters},
-      {"remove_string", &remove_string},
-      {"deleterow_regexpNotFound", &deleterow_regexpNotFound},
-      {"deleterow_regexpFound", &deleterow_regexpFound}};
+  const std::pair<const char*, std::string*> texts[] = {{"name", &name},
+                                                        {"description", &description},
+                                                        {"field_default", &default_value},
+                                                        {"decimals", &decimals},
+                                                        {"custom_function", &custom_function},
+                                                        {"custom_parameters", &custom_parameters},
+                                                        {"remove_string", &remove_string},
+                                                        {"deleterow_regexpNotFound", &deleterow_regexpNotFound},
+                                                        {"deleterow_regexpFound", &deleterow_regexpFound}};
   for (const auto& [attribute, field] : texts) *field = xml.NodeAttribValue(node, attribute);
   delete_carriagereturn = xml.NodeAttribValue(node, "delete_carriagereturn", "1");
   type = xml.NodeAttribValue(node, "type", "string");

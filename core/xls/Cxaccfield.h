@@ -49,6 +49,6 @@ class Cxaccfield {
   std::string delete_carriagereturn = "1";  // "1": line breaks in the cell are removed
   std::string deleterow_regexpNotFound;     // a row whose cell does not match is dropped
   std::string deleterow_regexpFound;        // a row whose cell matches is dropped
-  float left = 0, right = 0;  // millimetres on the page
-  std::int32_t marker = 0;    // 1: made from a data-template field
+  float left = 0, right = 0;                // millimetres on the page
+  std::int32_t marker = 0;                  // 1: made from a data-template field
 };

@@ -76,7 +76,7 @@ struct PageWord {
   const char* text;
   int left, top, right, bottom;
 };
-const PageWord kFirstPageWords[] = {{"Concepto", 150, 300, 400, 340}, {"Importe", 900, 300, 1100, 340},
+const PageWord kFirstPageWords[] = {{"Concepto", 150, 300, 400, 340},  {"Importe", 900, 300, 1100, 340},
                                     {"Tornillos", 150, 400, 450, 440}, {"12.50", 900, 400, 1050, 440},
                                     {"Tuercas", 150, 480, 400, 520},   {"7.25", 900, 480, 1030, 520},
                                     {"Arandelas", 150, 560, 450, 600}, {"3", 900, 560, 950, 600}};
@@ -113,8 +113,7 @@ bool AddDocument(C_Varnex_Batch& batch, C_Varnex_Shared_Type* type, const std::s
 void DressDocuments(varn_fs& tree) {
   varn_item* first = tree.get_item(0);
   first->get_item(0)->set_FieldValue("ImageDpi", "150", 0);
-  std::ofstream(first->get_item(0)->get_WordsFile(), std::ios::binary)
-      << FirstPageWords();
+  std::ofstream(first->get_item(0)->get_WordsFile(), std::ios::binary) << FirstPageWords();
   varn_item* second = tree.get_item(1);
   second->get_item(0)->set_FieldValue("ImageDpi", "150", 0);
   std::ofstream(XgridDefinition::DataPath(*second, 1), std::ios::binary)

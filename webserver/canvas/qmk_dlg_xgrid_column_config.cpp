@@ -176,8 +176,8 @@ void qmk_dlg_xgrid_column_config::PopulateColumnTable() {
   AddTextRow(6, "Eliminar registro si cumple la RegExp", &r.deleterow_regexpFound, "deleterow_regexpFound", build,
              kExpressionTip, default_tip + kExpressionTip, false);
   if (!r.IsFieldAuto())
-    AddTextRow(7, "Valor por defecto", &r.default_value, "field_default", build, kDefaultTip,
-               default_tip + kDefaultTip, true);
+    AddTextRow(7, "Valor por defecto", &r.default_value, "field_default", build, kDefaultTip, default_tip + kDefaultTip,
+               true);
 }
 
 void qmk_dlg_xgrid_column_config::StoreGlobal() {
@@ -200,7 +200,8 @@ void qmk_dlg_xgrid_column_config::AddTextRow(int row, const char* label, std::st
       AddLine(column_table->elementAt(row, 2), GetTypeField_Override(build.type_id, build.column, key, "<default>"),
               name + "_override", override_tip);
   const std::string k = key;
-  over->changed().connect([this, over, k, build] { SetTypeField_Override(build.type_id, build.column, k, over->text()); });
+  over->changed().connect(
+      [this, over, k, build] { SetTypeField_Override(build.type_id, build.column, k, over->text()); });
   if (!default_suggestions) return;
   AddDefaultValueSuggestions(own);
   AddDefaultValueSuggestions(over);
@@ -247,21 +248,22 @@ void qmk_dlg_xgrid_column_config::AddCustomRows(webui::WTableCell* cell, const B
     webui::WComboBox* readonly = AddChoice(nested->elementAt(0, 1), {tr("Si"), tr("No")},
                                            tr(r.readonly == "0" ? "No" : "Si"), "column_config_readonly");
     readonly->changed().connect([this, readonly, build, t] {
-      build.record->settings.readonly = xgrid_column_config::ReadOnlyFlag(readonly->currentText(),
-                                                                          build.record->settings.readonly, t);
+      build.record->settings.readonly =
+          xgrid_column_config::ReadOnlyFlag(readonly->currentText(), build.record->settings.readonly, t);
       StoreGlobal();
     });
   }
   nested->elementAt(1, 0)->addNew<webui::WText>(tr("Función"), webui::TextFormat::Plain);
   const std::string function =
-      global ? r.custom_function : GetTypeField_Override(build.type_id, build.column, "custom_function", r.custom_function);
+      global ? r.custom_function
+             : GetTypeField_Override(build.type_id, build.column, "custom_function", r.custom_function);
   webui::WComboBox* functions = AddChoice(nested->elementAt(1, 1), {}, "", "column_config_function" + suffix);
   AddColumnFunctions(functions);
   functions->setCurrentIndex(functions->findText(function));
   nested->elementAt(2, 0)->addNew<webui::WText>(tr("Parámetros"), webui::TextFormat::Plain);
-  const std::string parameters = global ? r.custom_parameters
-                                        : GetTypeField_Override(build.type_id, build.column, "custom_parameters",
-                                                                r.custom_parameters);
+  const std::string parameters =
+      global ? r.custom_parameters
+             : GetTypeField_Override(build.type_id, build.column, "custom_parameters", r.custom_parameters);
   webui::WLineEdit* line = AddLine(nested->elementAt(2, 1), parameters, "column_config_parameters" + suffix, "");
   AddColumnNameSuggestions(line);
   if (global) {

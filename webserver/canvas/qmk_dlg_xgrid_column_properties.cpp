@@ -114,7 +114,8 @@ bool qmk_dlg_xgrid_column_properties::PrepareCrops(C_LinkedModule* module, const
   if (!module || !app) return false;
   std::error_code error;
   if (scratch_.empty()) {
-    scratch_ = (std::filesystem::path(app->client().folders().temp_folder) / ("xgrid_crops_" + NewGuidString())).string();
+    scratch_ =
+        (std::filesystem::path(app->client().folders().temp_folder) / ("xgrid_crops_" + NewGuidString())).string();
     std::filesystem::create_directories(scratch_, error);
     if (error) return false;
   }
@@ -197,15 +198,15 @@ std::unique_ptr<webui::WTemplate> qmk_dlg_xgrid_column_properties::BuildDataForm
   const Translate t = Translator();
   const C_Varnex_OCRAreaInfo& a = *area_info;
   auto form = varn_ocr_form::NewForm(kDataRows, t);
-  charset_ = BindHelpLine(form.get(), "Charset",
-                          std::make_unique<varn_ocr_helpline>(field_ocr::CharacterSetText(a.charset, t),
-                                                              field_ocr::CharacterSetItems(t)),
-                          "", "column_");
+  charset_ = BindHelpLine(
+      form.get(), "Charset",
+      std::make_unique<varn_ocr_helpline>(field_ocr::CharacterSetText(a.charset, t), field_ocr::CharacterSetItems(t)),
+      "", "column_");
   kind_ = form->bindWidget("Davezar",
                            NewChoice(field_ocr::KindItems(t), field_ocr::KindLabel(a.davezar, t), "column_Davezar"));
-  searchmask_ = BindHelpLine(form.get(), "searchmask",
-                             std::make_unique<varn_ocr_helpline>(a.searchmask, field_ocr::MaskItems()),
-                             tr("Buscar una máscara"), "column_");
+  searchmask_ =
+      BindHelpLine(form.get(), "searchmask", std::make_unique<varn_ocr_helpline>(a.searchmask, field_ocr::MaskItems()),
+                   tr("Buscar una máscara"), "column_");
   regexp_ = BindHelpLine(
       form.get(), "regexp",
       std::make_unique<varn_ocr_helpline>(a.regexp, field_ocr::ExpressionExamples(), &field_ocr::ExpressionOfExample),
@@ -214,9 +215,9 @@ std::unique_ptr<webui::WTemplate> qmk_dlg_xgrid_column_properties::BuildDataForm
                                                            a.captureline, "column_captureline"));
   removestring_ = form->bindWidget(
       "removestring", NewLine(a.removestring, "column_removestring", tr("Eliminar cadenas ej: €|EUR|$|...")));
-  dateformat_ = form->bindWidget("dateformat",
-                                 NewChoice({"system", "dd/MM/yyyy", "MM/dd/yyyy", "yyyy/MM/dd", "Buddhist calendar"},
-                                           a.dateformat, "column_dateformat"));
+  dateformat_ = form->bindWidget(
+      "dateformat", NewChoice({"system", "dd/MM/yyyy", "MM/dd/yyyy", "yyyy/MM/dd", "Buddhist calendar"}, a.dateformat,
+                              "column_dateformat"));
   decimalseparator_ = form->bindWidget(
       "decimalseparator", NewChoice({"auto", "system", ",", "."}, a.decimalseparator, "column_decimalseparator"));
   negativeformat_ =
@@ -231,9 +232,9 @@ std::unique_ptr<webui::WTemplate> qmk_dlg_xgrid_column_properties::BuildDataForm
   qmk_app* app = qmk_app::instance();
   autorefresh_->setChecked(app && app->has_user() && app->user().get_param_value(kAutoRefreshParam, "1") == "1");
 
-  for (webui::WWidget* control : std::initializer_list<webui::WWidget*>{
-           charset_->edit(), kind_, captureline_, removestring_, dateformat_, decimalseparator_, negativeformat_,
-           allowspaces_, allowcr_})
+  for (webui::WWidget* control :
+       std::initializer_list<webui::WWidget*>{charset_->edit(), kind_, captureline_, removestring_, dateformat_,
+                                              decimalseparator_, negativeformat_, allowspaces_, allowcr_})
     ConnectChange(control);
   for (varn_ocr_helpline* line : {charset_, searchmask_, regexp_})
     line->chosen().connect([this] {

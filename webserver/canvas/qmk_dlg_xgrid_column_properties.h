@@ -62,8 +62,8 @@ class qmk_dlg_xgrid_column_properties : public webui::WDialog {
 
   // The context, set by the caller (PrepareCrops fills the crops and their places).
   C_Varnex_OCRAreaInfo* area_info = nullptr;
-  std::vector<std::string> crop_files;           // the cells as drawn, in row order
-  std::vector<std::string> adjusted_crop_files;  // the same fitted to their text
+  std::vector<std::string> crop_files;                      // the cells as drawn, in row order
+  std::vector<std::string> adjusted_crop_files;             // the same fitted to their text
   std::vector<cv::Rect> crop_places, adjusted_crop_places;  // on the page, in its words' pixels
   unsigned crop_index = 0;
   const varn_HOCR* page_hocr = nullptr;

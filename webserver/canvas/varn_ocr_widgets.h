@@ -7,10 +7,10 @@
 
 #include <webui/Signal.h>
 #include <webui/WComboBox.h>
-#include <webui/WLineEdit.h>
-#include <webui/WTemplate.h>
 #include <webui/WContainerWidget.h>
+#include <webui/WLineEdit.h>
 #include <webui/WTable.h>
+#include <webui/WTemplate.h>
 #include <webui/WToolBar.h>
 
 #include <map>

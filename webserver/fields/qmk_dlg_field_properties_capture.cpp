@@ -1,8 +1,8 @@
 // The data-capture page: the data form, the check form that takes its place for mark
 // detection, and the reading's result row.
 
-#include "qmk_dlg_field_properties.h"
 #include <webserver/canvas/varn_ocr_widgets.h>
+#include "qmk_dlg_field_properties.h"
 
 #include <webserver/session/qmk_app.h>
 

@@ -1,8 +1,8 @@
 // The OCR engine page: the crops before and after treatment, the treatment toolbar and the
 // engines table; every choice is stored and read again at once.
 
-#include "qmk_dlg_field_properties.h"
 #include <webserver/canvas/varn_ocr_widgets.h>
+#include "qmk_dlg_field_properties.h"
 
 #include <webserver/canvas/varn_img_view.h>
 

@@ -1,8 +1,8 @@
 // Reading the zone again with the page's values, and showing the field's state and its last
 // reading.
 
-#include "qmk_dlg_field_properties.h"
 #include <webserver/canvas/varn_ocr_widgets.h>
+#include "qmk_dlg_field_properties.h"
 
 #include <webserver/dialogs/varn_progress_dialog.h>
 #include <webserver/session/qmk_app.h>

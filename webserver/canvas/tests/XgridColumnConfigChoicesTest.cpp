@@ -24,9 +24,14 @@ TEST(XgridColumnConfigChoices, TypesMapBothWays) {
   struct Case {
     const char* key;
     const char* text;
-  } cases[] = {{"string", "Alfanumérico"}, {"amount", "Importe"},       {"page", "Página"},
-               {"custom", "Personalizado"}, {"balance", "Balance"},     {"nominalcode", "Código cuenta"},
-               {"unknown", ""},             {"", ""}};
+  } cases[] = {{"string", "Alfanumérico"},
+               {"amount", "Importe"},
+               {"page", "Página"},
+               {"custom", "Personalizado"},
+               {"balance", "Balance"},
+               {"nominalcode", "Código cuenta"},
+               {"unknown", ""},
+               {"", ""}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.key);
     EXPECT_EQ(TypeText(c.key, Spanish), c.text);

@@ -125,7 +125,8 @@ std::vector<PageBox> XgridTableModule::RowBoxes(const XgridTable& table, double 
   varn_HOCR words;
   words.load(document_->get_item(page_ - 1)->get_WordsFile(), 1);
   std::vector<std::string> errors;
-  for (const XgridRow& row : XgridReading::ReadPage(table, PageLines(words.words()), static_cast<int>(dpi), page_, errors))
+  for (const XgridRow& row :
+       XgridReading::ReadPage(table, PageLines(words.words()), static_cast<int>(dpi), page_, errors))
     boxes.push_back(row.box);
   return boxes;
 }

@@ -17,10 +17,7 @@
 #include <webui/WContainerWidget.h>
 #include <webui/WHBoxLayout.h>
 #include <webui/WLineEdit.h>
-#include <webui/WMenu.h>
-#include <webui/WMenuItem.h>
 #include <webui/WPushButton.h>
-#include <webui/WStackedWidget.h>
 #include <webui/WTable.h>
 #include <webui/WTemplate.h>
 
@@ -35,28 +32,6 @@ constexpr const char* kAutoRefreshParam = "dlg_fieldsetup_autorefresh";
 using varn_ocr_form::BindHelpLine;
 using varn_ocr_form::NewChoice;
 using varn_ocr_form::NewLine;
-using varn_ocr_form::Row;
-
-const std::vector<Row> kDataRows = {
-    {"Charset", "Charset", true},
-    {"Davezar", "Davezarsearch", true},
-    {"searchmask", "SearchMask", false},
-    {"regexp", "Expresión regular", true},
-    {"captureline", "Línea captura", true},
-    {"removestring", "Eliminar cadena", true},
-    {"dateformat", "Formato fecha", true},
-    {"decimalseparator", "Separador decimales", true},
-    {"negativeformat", "Formato negativos", true},
-    {"allowspaces", "", false},
-    {"allowcr", "", false},
-    {"applychanges", "", false},
-};
-const std::vector<Row> kCheckRows = {
-    {"CheckMethod", "Algoritmo", true},
-    {"TriggerLevel", "Nivel de disparo", true},
-    {"CheckTrue", "Valor positivo", true},
-    {"CheckFalse", "Valor negativo", true},
-};
 
 webui::WPushButton* AddFooterButton(webui::WContainerWidget* footer, const std::string& text, const char* icon,
                                     const char* name) {
@@ -64,14 +39,6 @@ webui::WPushButton* AddFooterButton(webui::WContainerWidget* footer, const std::
   button->setIcon(webui::WLink(std::string("qmv/icons_o/24x24/") + icon));
   button->setObjectName(name);
   return button;
-}
-
-std::unique_ptr<varn_img_view> NewCropView(const std::string& name) {
-  auto view = std::make_unique<varn_img_view>();
-  view->resize(webui::WLength(240), webui::WLength(128));
-  view->setAttributeValue("style", "border:1px inset #ddd;");
-  view->setObjectName(name);
-  return view;
 }
 
 // The places of the module's reply: a line per crop, "x,y,w,h;x,y,w,h" (as drawn; fitted).
@@ -146,24 +113,10 @@ int qmk_dlg_xgrid_column_properties::ShowDialog() {
   contents()->addStyleClass("p-0");
   setWidth(webui::WLength(740));
 
-  auto* frame = contents()->addNew<webui::WContainerWidget>();
-  auto* layout = frame->setLayout(std::make_unique<webui::WHBoxLayout>());
-  auto stack = std::make_unique<webui::WStackedWidget>();
-  auto* pages = stack.get();
-  auto menu = std::make_unique<webui::WMenu>();
-  menu->setStyleClass("nav nav-pills nav-stacked");
-  menu->setWidth(webui::WLength(150));
-  menu->setObjectName("column_properties_menu");
-  menu->addItem(tr("Captura datos"));
-  menu->addItem(tr("Motor OCR"));
-  auto* shown = layout->addWidget(std::move(menu), 0);
-  pages->addWidget(BuildCapturePage());
-  pages->addWidget(BuildEnginePage());
-  layout->addWidget(std::move(stack), 1);
-  shown->select(0);
-  pages->setCurrentIndex(0);
-  shown->itemSelected().connect(
-      [pages, shown](webui::WMenuItem* item) { pages->setCurrentIndex(shown->indexOf(item)); });
+  std::vector<std::pair<std::string, std::unique_ptr<webui::WWidget>>> pages;
+  pages.emplace_back(tr("Captura datos"), BuildCapturePage());
+  pages.emplace_back(tr("Motor OCR"), BuildEnginePage());
+  varn_ocr_form::AddPillPages(contents(), "column_properties_menu", std::move(pages), 0);
 
   AddFooterButton(footer(), tr("Anterior"), "media_rewind.png", "column_previous")->clicked().connect([this] {
     StepCrop(-1);
@@ -197,7 +150,7 @@ std::unique_ptr<webui::WContainerWidget> qmk_dlg_xgrid_column_properties::BuildC
 std::unique_ptr<webui::WTemplate> qmk_dlg_xgrid_column_properties::BuildDataForm() {
   const Translate t = Translator();
   const C_Varnex_OCRAreaInfo& a = *area_info;
-  auto form = varn_ocr_form::NewForm(kDataRows, t);
+  auto form = varn_ocr_form::NewForm(varn_ocr_form::DataRows(false), t);
   charset_ = BindHelpLine(
       form.get(), "Charset",
       std::make_unique<varn_ocr_helpline>(field_ocr::CharacterSetText(a.charset, t), field_ocr::CharacterSetItems(t)),
@@ -247,7 +200,7 @@ std::unique_ptr<webui::WTemplate> qmk_dlg_xgrid_column_properties::BuildDataForm
 
 std::unique_ptr<webui::WTemplate> qmk_dlg_xgrid_column_properties::BuildCheckForm() {
   const C_Varnex_OCRAreaInfo& a = *area_info;
-  auto form = varn_ocr_form::NewForm(kCheckRows, Translator());
+  auto form = varn_ocr_form::NewForm(varn_ocr_form::CheckRows(), Translator());
   check_method_ = form->bindWidget(
       "CheckMethod", NewChoice({"Threshold Level", "Entities count Level"}, a.checkmethod, "column_CheckMethod"));
   trigger_level_ = form->bindWidget("TriggerLevel", NewLine(a.triggerlevel, "column_TriggerLevel"));
@@ -263,8 +216,8 @@ std::unique_ptr<webui::WContainerWidget> qmk_dlg_xgrid_column_properties::BuildE
   page->setObjectName("column_page_engine");
   auto* crops = page->addNew<webui::WContainerWidget>();
   auto* row = crops->setLayout(std::make_unique<webui::WHBoxLayout>());
-  crop_before_ = row->addWidget(NewCropView("column_crop_before"), 0);
-  crop_after_ = row->addWidget(NewCropView("column_crop_after"), 0);
+  crop_before_ = row->addWidget(varn_ocr_form::NewCropView("column_crop_before"), 0);
+  crop_after_ = row->addWidget(varn_ocr_form::NewCropView("column_crop_after"), 0);
   treatment_ = page->addNew<varn_ocr_treatment_toolbar>(Translator());
   treatment_->changed().connect(
       [this](const std::string& property, const std::string& value) { ChooseTreatment(property, value); });

@@ -7,7 +7,6 @@
 #include "varn_img_view.h"
 #include "varn_ocr_widgets.h"
 
-#include <webserver/dialogs/varn_progress_dialog.h>
 #include <webserver/session/qmk_app.h>
 
 #include <common/HtmlEscape.h>
@@ -27,22 +26,12 @@
 void qmk_dlg_xgrid_column_properties::handle_refresh_results() {
   CNFLogAv log("varn_qmv.exe", "qmk_dlg_xgrid_column_properties::handle_refresh_results");
   if (!area_info) return;
-  qmk_app* app = qmk_app::instance();
-  std::unique_ptr<varn_progress_dialog> progress;
-  if (app) {
-    progress = app->CreateProgressDialog("Field area change", "Reading area...", 0, 0, false);
-    app->SetProgressApp(100, progress.get());
-    progress->SetText("Reading area....");
-  }
+  const varn_ocr_form::ReadingProgress progress;
   ApplyForm();
   ReadCurrentCrop();
   Activation();
   crop_before_->ZoomWidth();
   crop_after_->ZoomWidth();
-  if (app) {
-    app->SetProgressApp(100, nullptr);
-    qmk_app::CloseProgressDialog(progress);
-  }
 }
 
 void qmk_dlg_xgrid_column_properties::ApplyForm() {

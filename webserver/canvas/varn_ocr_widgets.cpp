@@ -1,9 +1,17 @@
 #include "varn_ocr_widgets.h"
 
+#include "varn_img_view.h"
+
+#include <webserver/dialogs/varn_progress_dialog.h>
+#include <webserver/session/qmk_app.h>
+
+#include <webui/WHBoxLayout.h>
 #include <webui/WLineEdit.h>
+#include <webui/WMenu.h>
 #include <webui/WMenuItem.h>
 #include <webui/WPopupMenu.h>
 #include <webui/WPushButton.h>
+#include <webui/WStackedWidget.h>
 #include <webui/WTableColumn.h>
 #include <webui/WTableRow.h>
 #include <webui/WText.h>
@@ -124,6 +132,33 @@ void varn_ocr_engines_table::ShowReading(int row, const std::string& style, cons
 
 namespace varn_ocr_form {
 
+std::vector<Row> DataRows(bool zone) {
+  std::vector<Row> rows;
+  if (zone) rows.push_back({"ZonePage", "Zona en página", true});
+  rows.insert(rows.end(), {{"Charset", "Charset", true},
+                           {"Davezar", "Davezarsearch", true},
+                           {"searchmask", "SearchMask", false},
+                           {"regexp", "Expresión regular", true},
+                           {"captureline", "Línea captura", true},
+                           {"removestring", "Eliminar cadena", true},
+                           {"dateformat", "Formato fecha", true},
+                           {"decimalseparator", "Separador decimales", true},
+                           {"negativeformat", "Formato negativos", true}});
+  if (zone) rows.push_back({"datafield", "Campo datos", true});
+  rows.insert(rows.end(), {{"allowspaces", "", false}, {"allowcr", "", false}});
+  if (zone) rows.push_back({"disableocr", "", false});
+  rows.push_back({"applychanges", "", false});
+  return rows;
+}
+
+const std::vector<Row>& CheckRows() {
+  static const std::vector<Row> rows = {{"CheckMethod", "Algoritmo", true},
+                                        {"TriggerLevel", "Nivel de disparo", true},
+                                        {"CheckTrue", "Valor positivo", true},
+                                        {"CheckFalse", "Valor negativo", true}};
+  return rows;
+}
+
 std::unique_ptr<webui::WTemplate> NewForm(const std::vector<Row>& rows, const Translate& tr) {
   std::string markup = "<form class=\"form-horizontal\" role=\"form\">";
   for (const Row& row : rows) {
@@ -189,6 +224,51 @@ void SetResultCell(webui::WTable* table, int column, const std::string& text, we
 void SetResultStyle(webui::WTableRow* row, const std::string& style) {
   for (const char* state : {"danger", "warning", "success"}) row->removeStyleClass(state);
   row->addStyleClass(style);
+}
+
+void AddPillPages(webui::WContainerWidget* contents, const std::string& menu_name,
+                  std::vector<std::pair<std::string, std::unique_ptr<webui::WWidget>>> pages, int first) {
+  auto* frame = contents->addNew<webui::WContainerWidget>();
+  auto* layout = frame->setLayout(std::make_unique<webui::WHBoxLayout>());
+  auto stack = std::make_unique<webui::WStackedWidget>();
+  auto* shown_pages = stack.get();
+  auto menu = std::make_unique<webui::WMenu>();
+  menu->setStyleClass("nav nav-pills nav-stacked");
+  menu->setWidth(webui::WLength(150));
+  menu->setObjectName(menu_name);
+  for (auto& [label, page] : pages) {
+    menu->addItem(label);
+    shown_pages->addWidget(std::move(page));
+  }
+  auto* shown = layout->addWidget(std::move(menu), 0);
+  layout->addWidget(std::move(stack), 1);
+  shown->select(first);
+  shown_pages->setCurrentIndex(first);
+  shown->itemSelected().connect(
+      [shown_pages, shown](webui::WMenuItem* item) { shown_pages->setCurrentIndex(shown->indexOf(item)); });
+}
+
+std::unique_ptr<varn_img_view> NewCropView(const std::string& name) {
+  auto view = std::make_unique<varn_img_view>();
+  view->resize(webui::WLength(240), webui::WLength(128));
+  view->setAttributeValue("style", "border:1px inset #ddd;");
+  view->setObjectName(name);
+  return view;
+}
+
+ReadingProgress::ReadingProgress() {
+  qmk_app* app = qmk_app::instance();
+  if (!app) return;
+  dialog_ = app->CreateProgressDialog("Field area change", "Reading area...", 0, 0, false);
+  app->SetProgressApp(100, dialog_.get());
+  dialog_->SetText("Reading area....");
+}
+
+ReadingProgress::~ReadingProgress() {
+  qmk_app* app = qmk_app::instance();
+  if (!app || !dialog_) return;
+  app->SetProgressApp(100, nullptr);
+  qmk_app::CloseProgressDialog(dialog_);
 }
 
 }  // namespace varn_ocr_form

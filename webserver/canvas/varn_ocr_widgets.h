@@ -18,6 +18,9 @@
 #include <string>
 #include <vector>
 
+class varn_img_view;
+class varn_progress_dialog;
+
 namespace webui {
 class WPushButton;
 class WTableRow;
@@ -85,6 +88,11 @@ struct Row {
   const char* label;  // "" for the option rows (a non-breaking space)
   bool translated;
 };
+// The rows of the data form ("Charset" to "applychanges"); a document field's zone adds its
+// page ("ZonePage"), its field ("datafield") and its OCR switch ("disableocr").
+std::vector<Row> DataRows(bool zone);
+// The rows of the mark-detection form.
+const std::vector<Row>& CheckRows();
 // A form with a row per entry: its label bound as "Label_<var>", its control as "<var>".
 std::unique_ptr<webui::WTemplate> NewForm(const std::vector<Row>& rows, const Translate& tr);
 std::unique_ptr<webui::WComboBox> NewChoice(const std::vector<std::string>& items, const std::string& current,
@@ -100,5 +108,24 @@ std::unique_ptr<webui::WTable> NewResultTable(const Translate& tr, const std::st
 // A cell of the data row, and the row's confidence style.
 void SetResultCell(webui::WTable* table, int column, const std::string& text, webui::TextFormat format);
 void SetResultStyle(webui::WTableRow* row, const std::string& style);
+// The dialog's pages in `contents`, chosen by stacked pills 150 px wide on their left (the
+// menu named `menu_name`), each labelled; page `first` is shown.
+void AddPillPages(webui::WContainerWidget* contents, const std::string& menu_name,
+                  std::vector<std::pair<std::string, std::unique_ptr<webui::WWidget>>> pages, int first);
+// A crop view 240 x 128 px with a thin inset border.
+std::unique_ptr<varn_img_view> NewCropView(const std::string& name);
+
+// The session's progress dialog "Field area change" while a reading runs, the core's progress
+// going to it; closed when the object goes.
+class ReadingProgress {
+ public:
+  ReadingProgress();
+  ~ReadingProgress();
+  ReadingProgress(const ReadingProgress&) = delete;
+  ReadingProgress& operator=(const ReadingProgress&) = delete;
+
+ private:
+  std::unique_ptr<varn_progress_dialog> dialog_;
+};
 
 }  // namespace varn_ocr_form

@@ -33,32 +33,6 @@ constexpr const char* kAutoRefreshParam = "dlg_fieldsetup_autorefresh";
 using varn_ocr_form::BindHelpLine;
 using varn_ocr_form::NewChoice;
 using varn_ocr_form::NewLine;
-using varn_ocr_form::Row;
-
-const std::vector<Row> kDataRows = {
-    {"ZonePage", "Zona en página", true},
-    {"Charset", "Charset", true},
-    {"Davezar", "Davezarsearch", true},
-    {"searchmask", "SearchMask", false},
-    {"regexp", "Expresión regular", true},
-    {"captureline", "Línea captura", true},
-    {"removestring", "Eliminar cadena", true},
-    {"dateformat", "Formato fecha", true},
-    {"decimalseparator", "Separador decimales", true},
-    {"negativeformat", "Formato negativos", true},
-    {"datafield", "Campo datos", true},
-    {"allowspaces", "", false},
-    {"allowcr", "", false},
-    {"disableocr", "", false},
-    {"applychanges", "", false},
-};
-const std::vector<Row> kCheckRows = {
-    {"CheckMethod", "Algoritmo", true},
-    {"TriggerLevel", "Nivel de disparo", true},
-    {"CheckTrue", "Valor positivo", true},
-    {"CheckFalse", "Valor negativo", true},
-};
-
 }  // namespace
 
 std::unique_ptr<webui::WContainerWidget> qmk_dlg_field_properties::BuildCapturePage() {
@@ -74,7 +48,7 @@ std::unique_ptr<webui::WContainerWidget> qmk_dlg_field_properties::BuildCaptureP
 
 std::unique_ptr<webui::WTemplate> qmk_dlg_field_properties::BuildDataForm() {
   const Translate t = Translator();
-  auto form = varn_ocr_form::NewForm(kDataRows, t);
+  auto form = varn_ocr_form::NewForm(varn_ocr_form::DataRows(true), t);
   zone_page_ = form->bindWidget("ZonePage", NewChoice(field_ocr::PageItems(t), "", "field_ZonePage"));
   ShowPageChoice();
   charset_ = BindHelpLine(form.get(), "Charset",
@@ -135,7 +109,7 @@ std::unique_ptr<webui::WTemplate> qmk_dlg_field_properties::BuildDataForm() {
 }
 
 std::unique_ptr<webui::WTemplate> qmk_dlg_field_properties::BuildCheckForm() {
-  auto form = varn_ocr_form::NewForm(kCheckRows, Translator());
+  auto form = varn_ocr_form::NewForm(varn_ocr_form::CheckRows(), Translator());
   check_method_ = form->bindWidget("CheckMethod", NewChoice({"Threshold Level", "Entities count Level"},
                                                             Property("CheckMethod"), "field_CheckMethod"));
   trigger_level_ = form->bindWidget("TriggerLevel", NewLine(Property("TriggerLevel"), "field_TriggerLevel"));

@@ -4,7 +4,6 @@
 #include <webserver/canvas/varn_ocr_widgets.h>
 #include "qmk_dlg_field_properties.h"
 
-#include <webserver/dialogs/varn_progress_dialog.h>
 #include <webserver/session/qmk_app.h>
 
 #include <common/HtmlEscape.h>
@@ -28,13 +27,7 @@ constexpr const char* kMarkEngine = "MarkDetection";
 
 void qmk_dlg_field_properties::handle_refresh_results() {
   CNFLogAv log("varn_qmv.exe", "qmk_dlg_field_properties::handle_refresh_results");
-  qmk_app* app = qmk_app::instance();
-  std::unique_ptr<varn_progress_dialog> progress;
-  if (app) {
-    progress = app->CreateProgressDialog("Field area change", "Reading area...", 0, 0, false);
-    app->SetProgressApp(100, progress.get());
-    progress->SetText("Reading area....");
-  }
+  const varn_ocr_form::ReadingProgress progress;
   ApplyCaptureWidgets();
   const std::string bitmap = document->get_ZoneBitmap(datafield->datafield);
   ShowCrops("", "");
@@ -44,10 +37,6 @@ void qmk_dlg_field_properties::handle_refresh_results() {
   doctype->Save(*batch->GetJob());
   Activation();
   ShowCrops(bitmap + ".src.bmp", bitmap);
-  if (app) {
-    app->SetProgressApp(0, nullptr);
-    qmk_app::CloseProgressDialog(progress);
-  }
 }
 
 void qmk_dlg_field_properties::Activation() {

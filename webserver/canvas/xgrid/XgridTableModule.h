@@ -86,6 +86,9 @@ class XgridTableModule {
   // A record's settings from its column's element, and every record's back into the
   // definition, saved.
   void LoadColumnSettings(int column, varn_linkmodule_column& record) const;
+  // After a reading: the cells of the columns with advanced OCR read again from their crops
+  // by the columns' OCR settings (varn_zone_reader::ReadCropFile, as varn_field_proc does).
+  void ReadAdvancedOcrColumns();
   unsigned int StoreColumnSettings();
   std::string OverridesFile() const;
 

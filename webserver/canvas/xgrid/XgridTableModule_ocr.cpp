@@ -9,6 +9,11 @@
 #include <core/files/Cqel_xmlutils.h>
 #include <core/image/PageImage.h>
 #include <core/image/ZoneTreatment.h>
+#include <core/ocr/varn_HOCR.h>
+#include <core/ocr/varn_field_proc.h>
+#include <core/ocr/varn_zone_reader.h>
+
+#include <common/GuidString.h>
 
 #include <opencv2/imgproc.hpp>
 
@@ -16,6 +21,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <map>
 #include <sstream>
 
 namespace {
@@ -76,6 +82,12 @@ int Pixel(float millimetres, double dpi) { return static_cast<int>(std::lround(m
 std::string RectText(const cv::Rect& r) {
   return std::to_string(r.x) + "," + std::to_string(r.y) + "," + std::to_string(r.width) + "," +
          std::to_string(r.height);
+}
+
+cv::Mat GreyPage(const std::string& path) {
+  cv::Mat image = LoadPageImage(path);
+  if (!image.empty() && image.channels() != 1) cv::cvtColor(image, image, cv::COLOR_BGR2GRAY);
+  return image;
 }
 
 // The override of (type, column, key) in the overrides file.
@@ -155,6 +167,49 @@ unsigned int XgridTableModule::OnPrepareColumnCrops(varn_linkmodule_action& acti
   }
   action.reply = places.str();
   return 1;
+}
+
+void XgridTableModule::ReadAdvancedOcrColumns() {
+  std::vector<int> columns;
+  for (size_t c = 0; c < column_records_.size(); ++c)
+    if (column_records_[c]->advanced_ocr) columns.push_back(static_cast<int>(c));
+  if (columns.empty() || !document_) return;
+  const XgridTable table = definition_.Table();
+  const std::filesystem::path folder = std::filesystem::temp_directory_path() / ("varn_xgrid_" + NewGuidString());
+  std::filesystem::create_directories(folder);
+  varn_zone_reader reader;
+  std::map<int, cv::Mat> images;
+  std::map<int, varn_HOCR> words;
+  bool changed = false;
+  for (int r = 0; r < rows_.RowCount(); ++r) {
+    const XgridRow& row = rows_.rows()[static_cast<size_t>(r)];
+    if (row.page < 1 || row.page > document_->get_item_count() || row.box.bottom <= row.box.top) continue;
+    varn_item* page = document_->get_item(row.page - 1);
+    if (!images.count(row.page)) {
+      images[row.page] = GreyPage(page->get_ImageFile());
+      words[row.page].load(page->get_WordsFile(), 1);
+    }
+    const cv::Mat& image = images[row.page];
+    if (image.empty()) continue;
+    const double dpi = PageDpi(row.page);
+    for (int c : columns) {
+      const XgridColumn& column = table.columns[static_cast<size_t>(c)];
+      const C_Varnex_OCRAreaInfo& ocr = column_records_[static_cast<size_t>(c)]->ocr;
+      const int left = Pixel(column.left, dpi);
+      cv::Rect cell = cv::Rect(left, row.box.top, Pixel(column.right, dpi) - left, row.box.Height()) &
+                      cv::Rect(0, 0, image.cols, image.rows);
+      if (cell.empty()) continue;
+      if (ocr.adjust_to_text == "true") cell = FitZoneToInk(image, cell);
+      const std::string crop = (folder / (std::to_string(r) + "_" + std::to_string(c) + ".png")).string();
+      SavePageImage(image(cell).clone(), crop);
+      ZoneReading reading;
+      reader.ReadCropFile(varn_field_proc::AsZoneField(ocr), crop, crop + ".p.bmp", &words[row.page], cell, reading);
+      changed = rows_.SetValue(r, c, reading.value, table) || changed;
+    }
+  }
+  std::error_code error;
+  std::filesystem::remove_all(folder, error);
+  if (changed) SaveData();
 }
 
 std::string XgridTableModule::OverridesFile() const {

@@ -446,3 +446,32 @@ TEST_F(XgridModuleFixture, TypeOverridesAreKeptPerTypeColumnAndKey) {
   EXPECT_EQ(get(type, "type"), "number");
   EXPECT_EQ(Send(OverrideAction("xgrid_SetTypeField_Override", type, "", "description", "x")).handled, 0u);
 }
+
+// A reading with a column's advanced OCR on gives that column's cells from their crops by the
+// column's settings (here a mark: the cell with ink "X", the others "-"); the other columns
+// keep the page's words.
+TEST_F(XgridModuleFixture, AnAdvancedOcrColumnIsReadFromItsCells) {
+  DrawTwoColumnTable();
+  cv::Mat page(2339, 1654, CV_8UC1, cv::Scalar(255));
+  cv::rectangle(page, cv::Rect(900, 505, 80, 20), cv::Scalar(0), cv::FILLED);  // ink in the first cell of "C2"
+  ASSERT_TRUE(cv::imwrite(document_->get_item(0)->get_ImageFile(), page));
+  auto* column = reinterpret_cast<varn_linkmodule_column*>(Send(ColumnAction("xgrid_getcolumn", "C2")).action.param);
+  ASSERT_TRUE(column);
+  column->ocr.engine = "MarkDetection";
+  column->ocr.checktrue = "X";
+  column->ocr.checkfalse = "-";
+  ASSERT_EQ(SendAt("xgrid_rowsregen", 0, 0).handled, 1u);
+  ASSERT_EQ(Send("xgrid_read").handled, 1u);
+  const Rows words = Values(DataPath());
+  ASSERT_EQ(Send(ColumnAction("xgrid_column_adv_OCR", "C2", "1")).handled, 1u);
+  ASSERT_EQ(Send("xgrid_read").handled, 1u);
+  const Rows read = Values(DataPath());
+  ASSERT_EQ(read.size(), 3u);
+  ASSERT_EQ(words.size(), 3u);
+  for (size_t r = 0; r < read.size(); ++r) {
+    SCOPED_TRACE(r);
+    ASSERT_EQ(read[r].size(), 2u);
+    EXPECT_EQ(read[r][0], words[r][0]);
+    EXPECT_EQ(read[r][1], r == 0 ? "X" : "-");
+  }
+}

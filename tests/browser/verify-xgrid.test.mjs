@@ -229,6 +229,19 @@ test('an indexed document shows its rows locked; without a type the spreadsheet 
   });
 });
 
+test('"Opciones de la tabla" shows the active table\'s columns for the document\'s type', async () => {
+  await open(async (page) => {
+    await named(page, 'xgrid_options').click();
+    await named(page, 'column_config').locator('.modal-content').first().waitFor();
+    const columns = await named(page, 'column_config_column').locator('option').allTextContents();
+    assert.deepEqual(columns, ['Concepto', 'Importe']);
+    assert.match(await named(page, 'column_config_table').locator('tr').first().textContent(), /Facturas/);
+    await assertVisible(named(page, 'column_config_description'), 'the column\'s description');
+    await named(page, 'column_config_close').click();
+    await named(page, 'column_config').waitFor({ state: 'detached' });
+  });
+});
+
 test('the tables fill the workspace and give it back', async () => {
   await open(async (page) => {
     const form = named(page, 'qmk_right_column');

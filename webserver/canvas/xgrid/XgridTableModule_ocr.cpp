@@ -9,6 +9,7 @@
 #include <core/files/Cqel_xmlutils.h>
 #include <core/image/PageImage.h>
 #include <core/image/ZoneTreatment.h>
+#include <core/job/C_Varnex_Shared_Type_DataField.h>
 #include <core/ocr/varn_HOCR.h>
 #include <core/ocr/varn_field_proc.h>
 #include <core/ocr/varn_zone_reader.h>

@@ -27,19 +27,11 @@
 namespace {
 
 constexpr const char* kTraceModule = "varn_qmv.exe";
-constexpr const char* kAutoRefreshParam = "dlg_fieldsetup_autorefresh";
 
+using varn_ocr_form::AddFooterButton;
 using varn_ocr_form::BindHelpLine;
 using varn_ocr_form::NewChoice;
 using varn_ocr_form::NewLine;
-
-webui::WPushButton* AddFooterButton(webui::WContainerWidget* footer, const std::string& text, const char* icon,
-                                    const char* name) {
-  auto* button = footer->addNew<webui::WPushButton>(text);
-  button->setIcon(webui::WLink(std::string("qmv/icons_o/24x24/") + icon));
-  button->setObjectName(name);
-  return button;
-}
 
 // The places of the module's reply: a line per crop, "x,y,w,h;x,y,w,h" (as drawn; fitted).
 void ReadPlaces(const std::string& reply, size_t count, std::vector<cv::Rect>& plain, std::vector<cv::Rect>& fitted) {
@@ -182,8 +174,7 @@ std::unique_ptr<webui::WTemplate> qmk_dlg_xgrid_column_properties::BuildDataForm
   allowspaces_->setObjectName("column_allowspaces");
   allowcr_->setObjectName("column_allowcr");
   autorefresh_->setObjectName("column_autorefresh");
-  qmk_app* app = qmk_app::instance();
-  autorefresh_->setChecked(app && app->has_user() && app->user().get_param_value(kAutoRefreshParam, "1") == "1");
+  autorefresh_->setChecked(varn_ocr_form::AutoRefreshChosen());
 
   for (webui::WWidget* control :
        std::initializer_list<webui::WWidget*>{charset_->edit(), kind_, captureline_, removestring_, dateformat_,
@@ -243,8 +234,7 @@ void qmk_dlg_xgrid_column_properties::RefreshWhenAutomatic() {
 
 void qmk_dlg_xgrid_column_properties::handle_autorefresh_changed() {
   CNFLogAv log(kTraceModule, "qmk_dlg_xgrid_column_properties::handle_autorefresh_changed");
-  qmk_app* app = qmk_app::instance();
-  if (app && app->has_user()) app->user().save_param(kAutoRefreshParam, autorefresh_->isChecked() ? "1" : "0");
+  varn_ocr_form::SaveAutoRefresh(autorefresh_->isChecked());
 }
 
 // The treatment toolbar and the engines table name the settings as a zone's properties do.

@@ -5,6 +5,8 @@
 #include <webserver/dialogs/varn_progress_dialog.h>
 #include <webserver/session/qmk_app.h>
 
+#include <core/users/qmv_user.h>
+
 #include <webui/WHBoxLayout.h>
 #include <webui/WLineEdit.h>
 #include <webui/WMenu.h>
@@ -248,12 +250,34 @@ void AddPillPages(webui::WContainerWidget* contents, const std::string& menu_nam
       [shown_pages, shown](webui::WMenuItem* item) { shown_pages->setCurrentIndex(shown->indexOf(item)); });
 }
 
+webui::WPushButton* AddFooterButton(webui::WContainerWidget* footer, const std::string& text, const char* icon,
+                                    const char* name) {
+  auto* button = footer->addNew<webui::WPushButton>(text);
+  button->setIcon(webui::WLink(std::string("qmv/icons_o/24x24/") + icon));
+  button->setObjectName(name);
+  return button;
+}
+
 std::unique_ptr<varn_img_view> NewCropView(const std::string& name) {
   auto view = std::make_unique<varn_img_view>();
   view->resize(webui::WLength(240), webui::WLength(128));
   view->setAttributeValue("style", "border:1px inset #ddd;");
   view->setObjectName(name);
   return view;
+}
+
+namespace {
+constexpr const char* kAutoRefreshParam = "dlg_fieldsetup_autorefresh";
+}  // namespace
+
+bool AutoRefreshChosen() {
+  qmk_app* app = qmk_app::instance();
+  return app && app->has_user() && app->user().get_param_value(kAutoRefreshParam, "1") == "1";
+}
+
+void SaveAutoRefresh(bool on) {
+  qmk_app* app = qmk_app::instance();
+  if (app && app->has_user()) app->user().save_param(kAutoRefreshParam, on ? "1" : "0");
 }
 
 ReadingProgress::ReadingProgress() {

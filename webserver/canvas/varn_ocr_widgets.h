@@ -83,6 +83,11 @@ class varn_ocr_engines_table : public webui::WTable {
 // result table of a reading.
 namespace varn_ocr_form {
 
+// The signed-in user's auto-refresh choice (user parameter "dlg_fieldsetup_autorefresh",
+// "1" by default), shared by the dialogs, and storing it.
+bool AutoRefreshChosen();
+void SaveAutoRefresh(bool on);
+
 struct Row {
   const char* var;    // the control's template variable
   const char* label;  // "" for the option rows (a non-breaking space)
@@ -112,6 +117,9 @@ void SetResultStyle(webui::WTableRow* row, const std::string& style);
 // menu named `menu_name`), each labelled; page `first` is shown.
 void AddPillPages(webui::WContainerWidget* contents, const std::string& menu_name,
                   std::vector<std::pair<std::string, std::unique_ptr<webui::WWidget>>> pages, int first);
+// A footer button with its 24 x 24 icon ("qmv/icons_o/24x24/<icon>").
+webui::WPushButton* AddFooterButton(webui::WContainerWidget* footer, const std::string& text, const char* icon,
+                                    const char* name);
 // A crop view 240 x 128 px with a thin inset border.
 std::unique_ptr<varn_img_view> NewCropView(const std::string& name);
 

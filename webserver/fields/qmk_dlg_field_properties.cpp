@@ -21,17 +21,11 @@
 
 namespace {
 
+using varn_ocr_form::AddFooterButton;
+
 constexpr const char* kTraceModule = "varn_qmv.exe";
 constexpr const char* kMenuItems[] = {"Captura datos", "Motor OCR", "Triggers Enlazados", "Extracción Adv."};
 constexpr int kTriggersPage = 2;
-
-webui::WPushButton* AddFooterButton(webui::WContainerWidget* footer, const std::string& text, const char* icon,
-                                    const char* name) {
-  auto* button = footer->addNew<webui::WPushButton>(text);
-  button->setIcon(webui::WLink(std::string("qmv/icons_o/24x24/") + icon));
-  button->setObjectName(name);
-  return button;
-}
 
 }  // namespace
 

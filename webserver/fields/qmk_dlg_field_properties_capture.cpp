@@ -28,7 +28,6 @@
 namespace {
 
 constexpr const char* kTraceModule = "varn_qmv.exe";
-constexpr const char* kAutoRefreshParam = "dlg_fieldsetup_autorefresh";
 
 using varn_ocr_form::BindHelpLine;
 using varn_ocr_form::NewChoice;
@@ -87,8 +86,7 @@ std::unique_ptr<webui::WTemplate> qmk_dlg_field_properties::BuildDataForm() {
   allowcr_->setObjectName("field_allowcr");
   disableocr_->setObjectName("field_disableocr");
   autorefresh_->setObjectName("field_autorefresh");
-  qmk_app* app = qmk_app::instance();
-  autorefresh_->setChecked(app && app->has_user() && app->user().get_param_value(kAutoRefreshParam, "1") == "1");
+  autorefresh_->setChecked(varn_ocr_form::AutoRefreshChosen());
 
   zone_page_->activated().connect([this](int) { handle_refresh_results(); });
   ConnectChange(charset_->edit(), "handle_captureline_changed");
@@ -157,8 +155,7 @@ void qmk_dlg_field_properties::RefreshWhenAutomatic(const std::string& handler) 
 
 void qmk_dlg_field_properties::handle_autorefresh_changed() {
   CNFLogAv log(kTraceModule, "qmk_dlg_field_properties::handle_autorefresh_changed");
-  qmk_app* app = qmk_app::instance();
-  if (app && app->has_user()) app->user().save_param(kAutoRefreshParam, autorefresh_->isChecked() ? "1" : "0");
+  varn_ocr_form::SaveAutoRefresh(autorefresh_->isChecked());
 }
 
 void qmk_dlg_field_properties::ApplyCaptureWidgets() {

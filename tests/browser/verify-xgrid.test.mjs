@@ -190,6 +190,7 @@ test('rows are added, inserted and deleted', async () => {
 test('a resized column keeps its width for the user', async () => {
   await open(async (page) => {
     const header = grid(page).locator('.webui-tv-hcell[data-c="1"]');
+    await header.waitFor();
     const before = (await header.boundingBox()).width;
     await dragBy(page, header.locator('.webui-tv-resize'), 80, 0);
     await page.waitForFunction((width) => {

@@ -190,8 +190,10 @@ test('rows are added, inserted and deleted', async () => {
 test('a resized column keeps its width for the user', async () => {
   await open(async (page) => {
     const header = grid(page).locator('.webui-tv-hcell[data-c="1"]');
-    await header.waitFor();
-    const before = (await header.boundingBox()).width;
+    // The grid may be drawn anew while the page settles: measured where it stands when asked.
+    await page.waitForFunction(() =>
+      document.querySelector('[data-name="xgrid_table"] .webui-tv-hcell[data-c="1"]')?.getBoundingClientRect().width > 0);
+    const before = await header.evaluate((element) => element.getBoundingClientRect().width);
     await dragBy(page, header.locator('.webui-tv-resize'), 80, 0);
     await page.waitForFunction((width) => {
       const element = document.querySelector('[data-name="xgrid_table"] .webui-tv-hcell[data-c="1"]');

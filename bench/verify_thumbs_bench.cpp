@@ -9,8 +9,8 @@
 #include <core/batch/varn_fs.h>
 #include <core/batch/varn_item.h>
 #include <core/image/PageImage.h>
-#include <webserver/verify/varn_image_worker.h>
-#include <webserver/verify/varn_img_view.h>
+#include <webserver/canvas/varn_image_worker.h>
+#include <webserver/canvas/varn_img_view.h>
 
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>

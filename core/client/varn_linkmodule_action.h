@@ -3,6 +3,9 @@
 // hands the record to the module's message callback and reads the answer from it. A new
 // record has every text empty and every number zero.
 
+#include "../ocr/C_Varnex_OCRAreaInfo.h"
+#include "../xls/Cxaccfield.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -48,6 +51,8 @@ struct varn_linkmodule_column {
   int rows_to_read = 0;      // fixed-size rows to read; 0 switches fixed rows off
   // The fields of the column's table that a column can be sent to (the module's list).
   const std::vector<Cxaccfield*>* table_fields = nullptr;
+  C_Varnex_OCRAreaInfo ocr;  // how the column's cells are read while advanced OCR is on
+  Cxaccfield settings;       // the column's definition (type, description, cleaning, default)
 };
 
 class varn_linkmodule_action {

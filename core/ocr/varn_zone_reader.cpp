@@ -1,5 +1,6 @@
 #include "varn_zone_reader.h"
 
+#include "PageLines.h"
 #include "PdfZoneText.h"
 #include "ZoneValue.h"
 #include "batch/C_Varnex_Batch.h"
@@ -56,6 +57,26 @@ void ReadMark(const C_Varnex_Shared_Type_DataField& field, const cv::Mat& crop, 
 }
 
 double Millimetres(int pixels, int dpi) { return pixels * 25.4 / dpi; }
+
+// The words whose centre lies in `area`, a line of text for each line of them.
+std::string WordsInside(const varn_HOCR& words, const cv::Rect& area) {
+  std::vector<varn_hocr_word> inside;
+  for (const varn_hocr_word& word : words.words())
+    if (area.contains(cv::Point((word.left + word.right) / 2, (word.top + word.bottom) / 2))) inside.push_back(word);
+  std::string text;
+  for (const PageLine& line : PageLines(inside)) {
+    if (line.words.empty()) continue;
+    if (!text.empty()) text += "\n";
+    text += line.Text(0, line.words.size() - 1);
+  }
+  return text;
+}
+
+// The crop's resolution from its file, else 200 dots per inch.
+int CropDpi(const std::string& path) {
+  const double dpi = ReadPageImageInfo(path).x_resolution;
+  return dpi > 0 ? static_cast<int>(dpi + 0.5) : 200;
+}
 
 }  // namespace
 
@@ -126,8 +147,14 @@ void varn_zone_reader::ReadWithEngine(const C_Varnex_Shared_Type_DataField& fiel
     reading.confidence = reading.raw.empty() ? 0 : 100;
     return;
   }
+  ReadWithTesseract(field, crop, dpi, reading);
   // "Varnex OCR", "Tesseract (free)", and "Nuance", which is not installed, read with Tesseract.
   reading.engine = engine.empty() || engine == "Varnex OCR" ? "Varnex OCR" : kEngineTesseract;
+}
+
+void varn_zone_reader::ReadWithTesseract(const C_Varnex_Shared_Type_DataField& field, const cv::Mat& crop, int dpi,
+                                         ZoneReading& reading) {
+  reading.engine = kEngineTesseract;
   cv::Mat framed;
   cv::copyMakeBorder(crop, framed, kReadingMargin, kReadingMargin, kReadingMargin, kReadingMargin, cv::BORDER_CONSTANT,
                      cv::Scalar(255));
@@ -162,6 +189,31 @@ int varn_zone_reader::ReadField(C_Varnex_Batch& batch, varn_item* document, cons
     document->set_FieldValue("FIELD_OCR_VALUE_" + field.datafield, reading.raw, 0);
     document->set_FieldValue("FIELD_OCR_CONF_" + field.datafield, std::to_string(reading.confidence), 0);
     if (out) *out = reading;
+    return 1;
+  });
+}
+
+int varn_zone_reader::ReadCropFile(const C_Varnex_Shared_Type_DataField& field, const std::string& crop_path,
+                                   const std::string& processed_path, const varn_HOCR* words, const cv::Rect& page_rect,
+                                   ZoneReading& reading) {
+  reading = ZoneReading{};
+  return CoreGuard("varn_zone_reader::ReadCropFile", [&] {
+    const cv::Mat& grey = Grey(crop_path, 0);
+    ZoneTreatment treatment = TreatmentOf(field);
+    treatment.fit_to_ink = false;
+    const cv::Mat treated = TreatZoneCrop(grey, treatment);
+    SavePageImage(treated, processed_path);
+    reading.rect = page_rect;
+    const std::string engine = field.OcrEngine();
+    if (engine == kEngineMark) return ReadMark(field, treated, reading), 1;
+    if (engine == kEnginePdfText) {
+      reading.engine = kEnginePdfText;
+      reading.raw = words ? WordsInside(*words, page_rect) : std::string();
+      reading.confidence = reading.raw.empty() ? 0 : 100;
+    } else {
+      ReadWithTesseract(field, treated, CropDpi(crop_path), reading);
+    }
+    reading.value = CaptureZoneValue(reading.raw, field);
     return 1;
   });
 }

@@ -14,6 +14,7 @@
 
 class C_Varnex_Batch;
 class C_Varnex_Shared_Type_DataField;
+class varn_HOCR;
 class varn_item;
 
 // What one reading of a field's zone gave.
@@ -50,6 +51,15 @@ class varn_zone_reader {
   // the crops were written.
   int ReadField(C_Varnex_Batch& batch, varn_item* document, const C_Varnex_Shared_Type_DataField& field,
                 varn_item* page, const cv::Rect& zone, int dpi, ZoneReading* reading = nullptr);
+  // Reads a crop image file by a field's capture properties: the treatment (not the fitting,
+  // the crop is read as it is) written to `processed_path`, then the engine ("varn_ascii2hocr"
+  // the words of `words` whose centre lies in `page_rect`, line by line; "MarkDetection" the
+  // ink; any other Tesseract, which also reads for "Varnex OCR" and "Nuance", not installed
+  // here), then the capture of the value. Nonzero when the crop loaded and the processed
+  // image was written.
+  int ReadCropFile(const C_Varnex_Shared_Type_DataField& field, const std::string& crop_path,
+                   const std::string& processed_path, const varn_HOCR* words, const cv::Rect& page_rect,
+                   ZoneReading& reading);
   // Writes <image>.html and the page property "OCR" = "tesseract"; nonzero on success.
   int WritePageWords(varn_item* page);
   // Reads a rectangle (page pixels at `dpi`) of a page image as one line of text, on the page
@@ -64,6 +74,8 @@ class varn_zone_reader {
   TesseractEngine& Engine();
   void ReadWithEngine(const C_Varnex_Shared_Type_DataField& field, varn_item* page, const cv::Mat& crop, int dpi,
                       ZoneReading& reading);
+  void ReadWithTesseract(const C_Varnex_Shared_Type_DataField& field, const cv::Mat& crop, int dpi,
+                         ZoneReading& reading);
 
   std::string languages_, data_path_;
   std::unique_ptr<TesseractEngine> engine_;

@@ -40,3 +40,34 @@ TEST(CxaccfieldTest, ReadsItsElementAndKnowsItsKind) {
   EXPECT_TRUE(balance.IsFieldAuto());
   EXPECT_FALSE(balance.IsFieldFromImage());
 }
+
+// The settings a column dialog changes go back into the element; the others stay.
+TEST(CxaccfieldTest, WritesTheDialogsSettingsBackIntoItsElement) {
+  Cqel_xmlutils xml;
+  ASSERT_TRUE(
+      xml.loadXML("<xaccgrid><xaccfields><xaccfield name=\"Importe\" left=\"140\" right=\"195\""
+                  " remove_string=\"EUR\" delete_carriagereturn=\"0\" lookup=\"x\"/></xaccfields></xaccgrid>"));
+  pugi::xml_node node = xml.SelectNodes("//xaccfield")[0].node();
+  Cxaccfield field;
+  field.fromXmlNode(xml, node);
+  EXPECT_EQ(field.remove_string, "EUR");
+  EXPECT_EQ(field.delete_carriagereturn, "0");
+  field.type = "custom";
+  field.custom_function = "CopyColumn(ColumnName)";
+  field.custom_parameters = "Concepto";
+  field.deleterow_regexpFound = "^$";
+  field.delete_carriagereturn = "1";
+  field.toXmlNode(node);
+  Cxaccfield again;
+  again.fromXmlNode(xml, node);
+  EXPECT_EQ(again.type, "custom");
+  EXPECT_EQ(again.custom_function, "CopyColumn(ColumnName)");
+  EXPECT_EQ(again.custom_parameters, "Concepto");
+  EXPECT_EQ(again.deleterow_regexpFound, "^$");
+  EXPECT_EQ(again.delete_carriagereturn, "1");
+  EXPECT_EQ(again.remove_string, "EUR");
+  EXPECT_EQ(std::string(node.attribute("lookup").value()), "x");
+  EXPECT_FLOAT_EQ(again.right, 195.0f);
+  Cxaccfield bare;
+  EXPECT_EQ(bare.delete_carriagereturn, "1");
+}

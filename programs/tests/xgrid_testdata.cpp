@@ -13,6 +13,7 @@
 #include <TestPageImages.h>
 
 #include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
 
 #include <filesystem>
 #include <fstream>
@@ -72,6 +73,32 @@ bool EnsureXgridJob(varn_client& client, C_Varnex_Job& job) {
 
 namespace {
 
+// The words of the first document's page, printed on it and in its words file.
+struct PageWord {
+  const char* text;
+  int left, top, right, bottom;
+};
+const PageWord kFirstPageWords[] = {{"Concepto", 150, 300, 400, 340},  {"Importe", 900, 300, 1100, 340},
+                                    {"Tornillos", 150, 400, 450, 440}, {"12.50", 900, 400, 1050, 440},
+                                    {"Tuercas", 150, 480, 400, 520},   {"7.25", 900, 480, 1030, 520},
+                                    {"Arandelas", 150, 560, 450, 600}, {"3", 900, 560, 950, 600}};
+
+void PrintWords(cv::Mat& image) {
+  for (const PageWord& word : kFirstPageWords)
+    cv::putText(image, word.text, cv::Point(word.left, word.bottom - 6), cv::FONT_HERSHEY_SIMPLEX, 1.2,
+                cv::Scalar(0, 0, 0), 3, cv::LINE_AA);
+}
+
+std::string FirstPageWords() {
+  std::string spans;
+  for (const PageWord& word : kFirstPageWords) {
+    const std::string box = std::to_string(word.left) + " " + std::to_string(word.top) + " " +
+                            std::to_string(word.right) + " " + std::to_string(word.bottom);
+    spans += FixtureWord(word.text, box.c_str());
+  }
+  return FixtureWords(spans);
+}
+
 // A document of its pages; without a type when `type` is null.
 bool AddDocument(C_Varnex_Batch& batch, C_Varnex_Shared_Type* type, const std::vector<std::string>& pages,
                  const char* status) {
@@ -90,11 +117,7 @@ bool AddDocument(C_Varnex_Batch& batch, C_Varnex_Shared_Type* type, const std::v
 void DressDocuments(varn_fs& tree) {
   varn_item* first = tree.get_item(0);
   first->get_item(0)->set_FieldValue("ImageDpi", "150", 0);
-  std::ofstream(first->get_item(0)->get_WordsFile(), std::ios::binary)
-      << FixtureWords(FixtureWord("Concepto", "150 300 400 340") + FixtureWord("Importe", "900 300 1100 340") +
-                      FixtureWord("Tornillos", "150 400 450 440") + FixtureWord("12.50", "900 400 1050 440") +
-                      FixtureWord("Tuercas", "150 480 400 520") + FixtureWord("7.25", "900 480 1030 520") +
-                      FixtureWord("Arandelas", "150 560 450 600") + FixtureWord("3", "900 560 950 600"));
+  std::ofstream(first->get_item(0)->get_WordsFile(), std::ios::binary) << FirstPageWords();
   varn_item* second = tree.get_item(1);
   second->get_item(0)->set_FieldValue("ImageDpi", "150", 0);
   std::ofstream(XgridDefinition::DataPath(*second, 1), std::ios::binary)
@@ -121,6 +144,7 @@ bool EnsureXgridBatch(varn_client& client, C_Varnex_Job& job) {
     for (int p = 0; p < page_counts[d]; ++p) {
       pages.push_back((folder / ("xgrid_" + std::to_string(++written) + ".png")).string());
       cv::Mat image(1754, 1240, CV_8UC3, cv::Scalar(255, 255, 255));
+      if (written == 1) PrintWords(image);
       if (!WriteTestPng(pages.back(), image, 150)) return Fail("xgrid batch: cannot write the pages");
     }
     if (!AddDocument(batch, d == 1 ? nullptr : &type, pages, statuses[d])) return false;

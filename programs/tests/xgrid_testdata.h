@@ -7,7 +7,8 @@
 // "XGRID" of three documents of pages of 1240 x 1754 pixels at 150 dpi:
 //   document 1, to index, with the header words "Concepto" and "Importe" at y 300-340 px and
 //   three lines below: "Tornillos 12.50" (y 400-440), "Tuercas 7.25" (y 480-520),
-//   "Arandelas 3" (y 560-600), "Concepto" words from x 150 px, amounts from x 900 px;
+//   "Arandelas 3" (y 560-600), "Concepto" words from x 150 px, amounts from x 900 px, printed on
+//   the page as its words file holds them;
 //   document 2, "user_indexed" and without a type, with the stored rows "Clavos 1.00" and
 //   "Tacos 2.00";
 //   document 3, to index, of type "Facturas", of two pages without words.

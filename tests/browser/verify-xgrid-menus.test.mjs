@@ -193,6 +193,29 @@ test('the column menu follows the column; line breaks, fixed rows and the expres
   });
 });
 
+test('advanced OCR switched on offers its parameters, which open the column\'s reading on its cells', async () => {
+  await open(async (page) => {
+    await pressTableButton(page, 'xgrid_col_properties:C1');
+    await choose(page, 'Advanced OCR reading');
+    await stored(() => firstColumnAttribute('advanced_ocr'), '1');
+    await pressTableButton(page, 'xgrid_col_properties:C1');
+    assert.ok((await entries(menu(page))).includes('Advanced OCR reading parameters @gearwheels.png'));
+    await choose(page, 'Advanced OCR reading parameters');
+    const dialog = named(page, 'column_properties').locator('.modal-content').first();
+    await dialog.waitFor();
+    await page.waitForFunction(() => {
+      const row = document.querySelectorAll('[data-name="column_result"] tr')[1];
+      return row && row.querySelectorAll('td')[1]?.textContent === 'Tornillos';
+    });
+    await named(page, 'column_close').click();
+    await dialog.waitFor({ state: 'detached' });
+    await expectTableMode(page);
+    await pressTableButton(page, 'xgrid_col_properties:C1');
+    await choose(page, 'Advanced OCR reading');
+    await stored(() => firstColumnAttribute('advanced_ocr'), '0');
+  });
+});
+
 test('the stop trigger\'s link is kept on Cancel and removed on Yes', async () => {
   await open(async (page) => {
     await pressTableButton(page, 'xgrid_stop_trigger');

@@ -171,8 +171,10 @@ test('rows are added, inserted and deleted', async () => {
 test('a resized column keeps its width for the user', async () => {
   await open(async (page) => {
     const header = grid(page).locator('.webui-tv-hcell[data-c="1"]');
-    await header.waitFor();
-    const before = (await header.boundingBox()).width;
+    // The grid may be drawn anew while the page settles: measured where it stands when asked.
+    await page.waitForFunction(() =>
+      document.querySelector('[data-name="xgrid_table"] .webui-tv-hcell[data-c="1"]')?.getBoundingClientRect().width > 0);
+    const before = await header.evaluate((element) => element.getBoundingClientRect().width);
     await dragBy(page, header.locator('.webui-tv-resize'), 80, 0);
     await page.waitForFunction((width) => {
       const element = document.querySelector('[data-name="xgrid_table"] .webui-tv-hcell[data-c="1"]');
@@ -208,6 +210,19 @@ test('an indexed document shows its rows locked; without a type the spreadsheet 
       return view && !view.classList.contains('webui-tv-disabled') && !view.textContent.includes('Clavos');
     });
     assert.equal(await named(page, 'xgrid_add_row').isDisabled(), false);
+  });
+});
+
+test('"Opciones de la tabla" shows the active table\'s columns for the document\'s type', async () => {
+  await open(async (page) => {
+    await named(page, 'xgrid_options').click();
+    await named(page, 'column_config').locator('.modal-content').first().waitFor();
+    const columns = await named(page, 'column_config_column').locator('option').allTextContents();
+    assert.deepEqual(columns, ['Concepto', 'Importe']);
+    assert.match(await named(page, 'column_config_table').locator('tr').first().textContent(), /Facturas/);
+    await assertVisible(named(page, 'column_config_description'), 'the column\'s description');
+    await named(page, 'column_config_close').click();
+    await named(page, 'column_config').waitFor({ state: 'detached' });
   });
 });
 

@@ -1,5 +1,6 @@
 #include "qmk_grid_column_menu.h"
 
+#include "qmk_dlg_xgrid_column_properties.h"
 #include "qmk_grid_menus.h"
 #include "qmk_imagew_canvas.h"
 #include "qmvdlg_xgrid_mustmeetregexp.h"
@@ -273,7 +274,17 @@ void qmk_grid_column_menu::SwitchAdvancedOcr() {
   if (Send("xgrid_column_adv_OCR", true, true, record_->advanced_ocr ? "0" : "1")) grid_table_refresh(canvas_);
 }
 
-void qmk_grid_column_menu::OpenAdvancedOcrParameters() {}
+// The dialog asks the module for the column's cells itself and edits the record's OCR
+// settings in place; the module then reads the rows again.
+void qmk_grid_column_menu::OpenAdvancedOcrParameters() {
+  qmk_dlg_xgrid_column_properties dialog(CanvasText("Propiedades zona de captura"));
+  if (!dialog.PrepareCrops(module_, table_, column_, canvas_->page_number)) return;
+  dialog.area_info = &record_->ocr;
+  dialog.page_hocr = canvas_->page_words.get();
+  dialog.current_batch = canvas_->batch;
+  dialog.ShowDialog();
+  RegenerateAndRefresh();
+}
 
 void qmk_grid_column_menu::ReadNoValues() {
   if (Send("xgrid_columnsendto", true, true, "")) grid_table_refresh(canvas_);

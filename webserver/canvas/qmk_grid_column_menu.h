@@ -52,7 +52,7 @@ class qmk_grid_column_menu : public std::enable_shared_from_this<qmk_grid_column
   void MustMeetExpression();
   void EditMasterLine();
   void SwitchAdvancedOcr();
-  // Opens the column's OCR settings dialog with its cell crops (still to be connected).
+  // Opens the column's OCR settings dialog with its cell crops.
   void OpenAdvancedOcrParameters();
   void ReadNoValues();
   void SendTo(const std::string& field);

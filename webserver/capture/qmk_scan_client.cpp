@@ -3,10 +3,10 @@
 #include "qlr_receive_image.h"
 #include "qlr_scan_sessions.h"
 
+#include <webserver/canvas/varn_img_view.h>
 #include <webserver/session/qmk_app.h>
 #include <webserver/session/qmk_helpers.h>
 #include <webserver/session/qmk_loc.h>
-#include <webserver/verify/varn_img_view.h>
 
 #include <common/CURLEncode.h>
 #include <common/StringCipher.h>

@@ -1,5 +1,7 @@
 #include "qmk_dlg_field_properties.h"
 
+#include <webserver/canvas/varn_ocr_widgets.h>
+
 #include <webserver/dialogs/qmk_loc_current.h>
 #include <webserver/session/qmk_app.h>
 
@@ -13,27 +15,17 @@
 #include <core/users/qmv_user.h>
 #include <webui/WApplication.h>
 #include <webui/WContainerWidget.h>
-#include <webui/WHBoxLayout.h>
-#include <webui/WMenu.h>
-#include <webui/WMenuItem.h>
 #include <webui/WMessageBox.h>
 #include <webui/WPushButton.h>
-#include <webui/WStackedWidget.h>
 #include <webui/WText.h>
 
 namespace {
 
+using varn_ocr_form::AddFooterButton;
+
 constexpr const char* kTraceModule = "varn_qmv.exe";
 constexpr const char* kMenuItems[] = {"Captura datos", "Motor OCR", "Triggers Enlazados", "Extracción Adv."};
 constexpr int kTriggersPage = 2;
-
-webui::WPushButton* AddFooterButton(webui::WContainerWidget* footer, const std::string& text, const char* icon,
-                                    const char* name) {
-  auto* button = footer->addNew<webui::WPushButton>(text);
-  button->setIcon(webui::WLink(std::string("qmv/icons_o/24x24/") + icon));
-  button->setObjectName(name);
-  return button;
-}
 
 }  // namespace
 
@@ -75,28 +67,13 @@ int qmk_dlg_field_properties::ShowDialog() {
   contents()->addStyleClass("p-0");
   setWidth(webui::WLength(740));
 
-  auto* frame = contents()->addNew<webui::WContainerWidget>();
-  auto* layout = frame->setLayout(std::make_unique<webui::WHBoxLayout>());
-  auto stack = std::make_unique<webui::WStackedWidget>();
-  auto* pages = stack.get();
-  auto menu = std::make_unique<webui::WMenu>();
-  menu->setStyleClass("nav nav-pills nav-stacked");
-  menu->setWidth(webui::WLength(150));
-  menu->setObjectName("field_properties_menu");
-  for (const char* item : kMenuItems) menu->addItem(tr(item));
-  auto* shown = layout->addWidget(std::move(menu), 0);
-
-  pages->addWidget(BuildCapturePage());
-  pages->addWidget(BuildEnginePage());
-  pages->addWidget(BuildTriggersPage());
-  pages->addWidget(BuildAdvancedPage());
-  layout->addWidget(std::move(stack), 1);
-
-  const int first = action == "ocrp_trg_err" ? kTriggersPage : 0;
-  shown->select(first);
-  pages->setCurrentIndex(first);
-  shown->itemSelected().connect(
-      [pages, shown](webui::WMenuItem* item) { pages->setCurrentIndex(shown->indexOf(item)); });
+  std::vector<std::pair<std::string, std::unique_ptr<webui::WWidget>>> pages;
+  pages.emplace_back(tr(kMenuItems[0]), BuildCapturePage());
+  pages.emplace_back(tr(kMenuItems[1]), BuildEnginePage());
+  pages.emplace_back(tr(kMenuItems[2]), BuildTriggersPage());
+  pages.emplace_back(tr(kMenuItems[3]), BuildAdvancedPage());
+  varn_ocr_form::AddPillPages(contents(), "field_properties_menu", std::move(pages),
+                              action == "ocrp_trg_err" ? kTriggersPage : 0);
 
   AddFooterButton(footer(), tr("Ayuda"), "question.png", "field_help");
   AddFooterButton(footer(), tr("Refrescar"), "refresh.png", "field_refresh")->clicked().connect([this] {

@@ -8,7 +8,7 @@
 // The caller sets the context, then ShowDialog runs the dialog modally; it opens only while
 // the signed-in user holds the type's check-out, since each refresh saves the type.
 
-#include "FieldOcrChoices.h"
+#include <webserver/canvas/FieldOcrChoices.h>
 
 #include <webui/WDialog.h>
 

@@ -1,8 +1,8 @@
 // The data-capture page: the data form, the check form that takes its place for mark
 // detection, and the reading's result row.
 
+#include <webserver/canvas/varn_ocr_widgets.h>
 #include "qmk_dlg_field_properties.h"
-#include "varn_ocr_widgets.h"
 
 #include <webserver/session/qmk_app.h>
 
@@ -28,87 +28,10 @@
 namespace {
 
 constexpr const char* kTraceModule = "varn_qmv.exe";
-constexpr const char* kAutoRefreshParam = "dlg_fieldsetup_autorefresh";
 
-struct Row {
-  const char* var;
-  const char* label;  // "" for the option rows
-  bool translated;
-};
-const Row kDataRows[] = {
-    {"ZonePage", "Zona en página", true},
-    {"Charset", "Charset", true},
-    {"Davezar", "Davezarsearch", true},
-    {"searchmask", "SearchMask", false},
-    {"regexp", "Expresión regular", true},
-    {"captureline", "Línea captura", true},
-    {"removestring", "Eliminar cadena", true},
-    {"dateformat", "Formato fecha", true},
-    {"decimalseparator", "Separador decimales", true},
-    {"negativeformat", "Formato negativos", true},
-    {"datafield", "Campo datos", true},
-    {"allowspaces", "", false},
-    {"allowcr", "", false},
-    {"disableocr", "", false},
-    {"applychanges", "", false},
-};
-const Row kCheckRows[] = {
-    {"CheckMethod", "Algoritmo", true},
-    {"TriggerLevel", "Nivel de disparo", true},
-    {"CheckTrue", "Valor positivo", true},
-    {"CheckFalse", "Valor negativo", true},
-};
-
-template <size_t N>
-std::string FormMarkup(const Row (&rows)[N]) {
-  std::string markup = "<form class=\"form-horizontal\" role=\"form\">";
-  for (const Row& row : rows) {
-    const std::string var = row.var;
-    markup +=
-        "<div class=\"form-group form-group-sm row mb-1\"><label class=\"col-sm-4 control-label col-form-label\" "
-        "for=\"${id:" +
-        var + "}\">${Label_" + var + "}</label><div class=\"col-sm-8\">${" + var + "}</div></div>";
-  }
-  return markup + "</form>";
-}
-
-template <size_t N>
-std::unique_ptr<webui::WTemplate> NewForm(const Row (&rows)[N], const Translate& tr) {
-  auto form = std::make_unique<webui::WTemplate>(FormMarkup(rows));
-  form->addFunction("id", &webui::WTemplate::Functions::id);
-  form->addStyleClass("m-0");
-  for (const Row& row : rows)
-    form->bindString(std::string("Label_") + row.var,
-                     *row.label ? (row.translated ? tr(row.label) : std::string(row.label)) : "&nbsp;",
-                     *row.label ? webui::TextFormat::Plain : webui::TextFormat::XHTML);
-  return form;
-}
-
-std::unique_ptr<webui::WComboBox> NewChoice(const std::vector<std::string>& items, const std::string& current,
-                                            const std::string& name) {
-  auto choice = std::make_unique<webui::WComboBox>();
-  for (const std::string& item : items) choice->addItem(item);
-  choice->setCurrentIndex(choice->findText(current));
-  choice->setObjectName(name);
-  return choice;
-}
-
-std::unique_ptr<webui::WLineEdit> NewLine(const std::string& text, const std::string& name,
-                                          const std::string& placeholder = "") {
-  auto line = std::make_unique<webui::WLineEdit>(text);
-  line->setObjectName(name);
-  if (!placeholder.empty()) line->setPlaceholderText(placeholder);
-  return line;
-}
-
-varn_ocr_helpline* BindHelpLine(webui::WTemplate* form, const char* var, std::unique_ptr<varn_ocr_helpline> line,
-                                const std::string& placeholder) {
-  line->edit()->setObjectName(std::string("field_") + var);
-  line->menuButton()->setObjectName(std::string("field_") + var + "_help");
-  if (!placeholder.empty()) line->edit()->setPlaceholderText(placeholder);
-  return form->bindWidget(var, std::move(line));
-}
-
+using varn_ocr_form::BindHelpLine;
+using varn_ocr_form::NewChoice;
+using varn_ocr_form::NewLine;
 }  // namespace
 
 std::unique_ptr<webui::WContainerWidget> qmk_dlg_field_properties::BuildCapturePage() {
@@ -124,22 +47,22 @@ std::unique_ptr<webui::WContainerWidget> qmk_dlg_field_properties::BuildCaptureP
 
 std::unique_ptr<webui::WTemplate> qmk_dlg_field_properties::BuildDataForm() {
   const Translate t = Translator();
-  auto form = NewForm(kDataRows, t);
+  auto form = varn_ocr_form::NewForm(varn_ocr_form::DataRows(true), t);
   zone_page_ = form->bindWidget("ZonePage", NewChoice(field_ocr::PageItems(t), "", "field_ZonePage"));
   ShowPageChoice();
   charset_ = BindHelpLine(form.get(), "Charset",
                           std::make_unique<varn_ocr_helpline>(field_ocr::CharacterSetText(datafield->Charset(), t),
                                                               field_ocr::CharacterSetItems(t)),
-                          "");
+                          "", "field_");
   kind_ = form->bindWidget(
       "Davezar", NewChoice(field_ocr::KindItems(t), field_ocr::KindLabel(datafield->SearchType(), t), "field_Davezar"));
   searchmask_ = BindHelpLine(form.get(), "searchmask",
                              std::make_unique<varn_ocr_helpline>(Property("searchmask"), field_ocr::MaskItems()),
-                             tr("Buscar una máscara"));
+                             tr("Buscar una máscara"), "field_");
   regexp_ = BindHelpLine(form.get(), "regexp",
                          std::make_unique<varn_ocr_helpline>(Property("regexp"), field_ocr::ExpressionExamples(),
                                                              &field_ocr::ExpressionOfExample),
-                         tr("Buscar expresión regular"));
+                         tr("Buscar expresión regular"), "field_");
   captureline_ = form->bindWidget("captureline", NewChoice({"all", "first", "last", "intermedian", "2", "3", "4", "5"},
                                                            Property("captureline"), "field_captureline"));
   removestring_ = form->bindWidget(
@@ -163,8 +86,7 @@ std::unique_ptr<webui::WTemplate> qmk_dlg_field_properties::BuildDataForm() {
   allowcr_->setObjectName("field_allowcr");
   disableocr_->setObjectName("field_disableocr");
   autorefresh_->setObjectName("field_autorefresh");
-  qmk_app* app = qmk_app::instance();
-  autorefresh_->setChecked(app && app->has_user() && app->user().get_param_value(kAutoRefreshParam, "1") == "1");
+  autorefresh_->setChecked(varn_ocr_form::AutoRefreshChosen());
 
   zone_page_->activated().connect([this](int) { handle_refresh_results(); });
   ConnectChange(charset_->edit(), "handle_captureline_changed");
@@ -185,7 +107,7 @@ std::unique_ptr<webui::WTemplate> qmk_dlg_field_properties::BuildDataForm() {
 }
 
 std::unique_ptr<webui::WTemplate> qmk_dlg_field_properties::BuildCheckForm() {
-  auto form = NewForm(kCheckRows, Translator());
+  auto form = varn_ocr_form::NewForm(varn_ocr_form::CheckRows(), Translator());
   check_method_ = form->bindWidget("CheckMethod", NewChoice({"Threshold Level", "Entities count Level"},
                                                             Property("CheckMethod"), "field_CheckMethod"));
   trigger_level_ = form->bindWidget("TriggerLevel", NewLine(Property("TriggerLevel"), "field_TriggerLevel"));
@@ -205,17 +127,7 @@ std::unique_ptr<webui::WTemplate> qmk_dlg_field_properties::BuildCheckForm() {
 }
 
 std::unique_ptr<webui::WTable> qmk_dlg_field_properties::BuildResultTable() {
-  auto table = std::make_unique<webui::WTable>();
-  table->setStyleClass("table form-inline table-bordered table-hover table-condensed");
-  table->setObjectName("field_result");
-  table->setHeaderCount(1);
-  const char* headers[] = {"Conf.", "Valor", "Lectura", "Motor"};
-  for (int c = 0; c < 4; ++c) {
-    table->elementAt(0, c)->addNew<webui::WText>(tr(headers[c]), webui::TextFormat::Plain);
-    table->elementAt(1, c);
-  }
-  table->columnAt(0)->setWidth(webui::WLength(40));
-  return table;
+  return varn_ocr_form::NewResultTable(Translator(), "field_result");
 }
 
 void qmk_dlg_field_properties::ShowPageChoice() {
@@ -243,8 +155,7 @@ void qmk_dlg_field_properties::RefreshWhenAutomatic(const std::string& handler) 
 
 void qmk_dlg_field_properties::handle_autorefresh_changed() {
   CNFLogAv log(kTraceModule, "qmk_dlg_field_properties::handle_autorefresh_changed");
-  qmk_app* app = qmk_app::instance();
-  if (app && app->has_user()) app->user().save_param(kAutoRefreshParam, autorefresh_->isChecked() ? "1" : "0");
+  varn_ocr_form::SaveAutoRefresh(autorefresh_->isChecked());
 }
 
 void qmk_dlg_field_properties::ApplyCaptureWidgets() {

@@ -1,28 +1,16 @@
 // The OCR engine page: the crops before and after treatment, the treatment toolbar and the
 // engines table; every choice is stored and read again at once.
 
+#include <webserver/canvas/varn_ocr_widgets.h>
 #include "qmk_dlg_field_properties.h"
-#include "varn_ocr_widgets.h"
 
-#include <webserver/verify/varn_img_view.h>
+#include <webserver/canvas/varn_img_view.h>
 
 #include <core/batch/varn_item.h>
 #include <core/job/C_Varnex_Shared_Type_DataField.h>
 #include <core/log/CNFLogAv.h>
 #include <webui/WContainerWidget.h>
 #include <webui/WHBoxLayout.h>
-
-namespace {
-
-std::unique_ptr<varn_img_view> NewCropView(const std::string& name) {
-  auto view = std::make_unique<varn_img_view>();
-  view->resize(webui::WLength(240), webui::WLength(128));
-  view->setAttributeValue("style", "border:1px inset #ddd;");
-  view->setObjectName(name);
-  return view;
-}
-
-}  // namespace
 
 std::unique_ptr<webui::WContainerWidget> qmk_dlg_field_properties::BuildEnginePage() {
   auto page = std::make_unique<webui::WContainerWidget>();
@@ -31,8 +19,8 @@ std::unique_ptr<webui::WContainerWidget> qmk_dlg_field_properties::BuildEnginePa
   page->setObjectName("field_page_engine");
   auto* crops = page->addNew<webui::WContainerWidget>();
   auto* row = crops->setLayout(std::make_unique<webui::WHBoxLayout>());
-  crop_before_ = row->addWidget(NewCropView("field_crop_before"), 0);
-  crop_after_ = row->addWidget(NewCropView("field_crop_after"), 0);
+  crop_before_ = row->addWidget(varn_ocr_form::NewCropView("field_crop_before"), 0);
+  crop_after_ = row->addWidget(varn_ocr_form::NewCropView("field_crop_after"), 0);
   const std::string bitmap = document->get_ZoneBitmap(datafield->datafield);
   ShowCrops(bitmap + ".src.bmp", bitmap);
 

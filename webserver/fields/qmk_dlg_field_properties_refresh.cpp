@@ -1,10 +1,9 @@
 // Reading the zone again with the page's values, and showing the field's state and its last
 // reading.
 
+#include <webserver/canvas/varn_ocr_widgets.h>
 #include "qmk_dlg_field_properties.h"
-#include "varn_ocr_widgets.h"
 
-#include <webserver/dialogs/varn_progress_dialog.h>
 #include <webserver/session/qmk_app.h>
 
 #include <common/HtmlEscape.h>
@@ -24,28 +23,11 @@ namespace {
 
 constexpr const char* kMarkEngine = "MarkDetection";
 
-void SetCell(webui::WTable* table, int column, const std::string& text, webui::TextFormat format) {
-  webui::WTableCell* cell = table->elementAt(1, column);
-  cell->clear();
-  cell->addNew<webui::WText>(text, format);
-}
-
-void SetRowStyle(webui::WTableRow* row, const std::string& style) {
-  for (const char* state : {"danger", "warning", "success"}) row->removeStyleClass(state);
-  row->addStyleClass(style);
-}
-
 }  // namespace
 
 void qmk_dlg_field_properties::handle_refresh_results() {
   CNFLogAv log("varn_qmv.exe", "qmk_dlg_field_properties::handle_refresh_results");
-  qmk_app* app = qmk_app::instance();
-  std::unique_ptr<varn_progress_dialog> progress;
-  if (app) {
-    progress = app->CreateProgressDialog("Field area change", "Reading area...", 0, 0, false);
-    app->SetProgressApp(100, progress.get());
-    progress->SetText("Reading area....");
-  }
+  const varn_ocr_form::ReadingProgress progress;
   ApplyCaptureWidgets();
   const std::string bitmap = document->get_ZoneBitmap(datafield->datafield);
   ShowCrops("", "");
@@ -55,10 +37,6 @@ void qmk_dlg_field_properties::handle_refresh_results() {
   doctype->Save(*batch->GetJob());
   Activation();
   ShowCrops(bitmap + ".src.bmp", bitmap);
-  if (app) {
-    app->SetProgressApp(0, nullptr);
-    qmk_app::CloseProgressDialog(progress);
-  }
 }
 
 void qmk_dlg_field_properties::Activation() {
@@ -85,22 +63,22 @@ void qmk_dlg_field_properties::ShowReading() {
   std::string shown = "<strong>" + HtmlEscaped(field_ocr::ShortValue(value)) + "</strong>";
   webui::WTableCell* conf = result_->elementAt(1, 0);
   if (datafield->IsOcrEnabled()) {
-    SetCell(result_, 0, confidence, webui::TextFormat::Plain);
+    varn_ocr_form::SetResultCell(result_, 0, confidence, webui::TextFormat::Plain);
     conf->setToolTip(value);
-    SetCell(result_, 1, shown, webui::TextFormat::XHTML);
-    SetCell(result_, 2, raw, webui::TextFormat::Plain);
-    SetCell(result_, 3, varn_ocrengine_description(engine), webui::TextFormat::Plain);
+    varn_ocr_form::SetResultCell(result_, 1, shown, webui::TextFormat::XHTML);
+    varn_ocr_form::SetResultCell(result_, 2, raw, webui::TextFormat::Plain);
+    varn_ocr_form::SetResultCell(result_, 3, varn_ocrengine_description(engine), webui::TextFormat::Plain);
   } else {
     const std::string off = "<strong>" + HtmlEscaped(tr("OCR Desactivado!")) + "</strong>";
-    SetCell(result_, 0, "", webui::TextFormat::Plain);
+    varn_ocr_form::SetResultCell(result_, 0, "", webui::TextFormat::Plain);
     conf->setToolTip(off, webui::TextFormat::XHTML);
-    SetCell(result_, 1, "", webui::TextFormat::Plain);
-    SetCell(result_, 2, "", webui::TextFormat::Plain);
-    SetCell(result_, 3, off, webui::TextFormat::XHTML);
+    varn_ocr_form::SetResultCell(result_, 1, "", webui::TextFormat::Plain);
+    varn_ocr_form::SetResultCell(result_, 2, "", webui::TextFormat::Plain);
+    varn_ocr_form::SetResultCell(result_, 3, off, webui::TextFormat::XHTML);
     row_style = "danger";
     shown = HtmlEscaped(value);
   }
-  SetRowStyle(result_->rowAt(1), row_style);
+  varn_ocr_form::SetResultStyle(result_->rowAt(1), row_style);
   engines_->ShowReading(field_ocr::EngineRowOfDescription(varn_ocrengine_description(engine)), style, confidence, shown,
                         raw);
 }

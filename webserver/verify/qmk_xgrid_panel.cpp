@@ -6,6 +6,7 @@
 #include "varn_xgrid_Edit_Delegate.h"
 #include "varn_xgrid_Model.h"
 
+#include <webserver/canvas/qmk_dlg_xgrid_column_config.h>
 #include <webserver/canvas/qmk_imagew_canvas.h>
 #include <webserver/canvas/xgrid/IZuriGridPanel.h>
 #include <webserver/dialogs/qmk_loc_current.h>
@@ -325,11 +326,14 @@ void qmk_xgrid_panel::EditXlsMap() {
   qmk_edit_xls_map_from_panel(*batch, *document, attached_sheet);
 }
 
-// The column options dialog comes with the column configuration; until then the button
-// is there and does nothing.
 void qmk_xgrid_panel::OpenColumnOptions() {
   CNFLogAv log(kTraceModule, "qmk_xgrid_panel::OpenColumnOptions");
-  log.syslog(__FILE__, __LINE__, CNFLogAv::kInformation, "the table options dialog is not part of this build");
+  C_LinkedModule* module = ActiveLinkedModule();
+  if (!module) return;
+  qmk_dlg_xgrid_column_config dialog(qmk_loc_current("Opciones de la tabla"), canvas ? canvas->batch : batch);
+  dialog.linked_module = module;
+  dialog.canvas = canvas;
+  dialog.ShowDialog();
 }
 
 void qmk_xgrid_panel::ToggleViewMode() {

@@ -1,8 +1,8 @@
 #include "varn_batch_docs_thumb_big.h"
 
+#include <webserver/canvas/varn_image_worker.h>
 #include "WImageThumbDrowDown.h"
 #include "varn_document_filter.h"
-#include "varn_image_worker.h"
 
 #include <webserver/dialogs/qmk_loc_current.h>
 #include <webserver/dialogs/varn_progress_dialog.h>

@@ -49,6 +49,9 @@ class XgridDefinitionEditor {
   bool DeleteColumn(int column);
   // The column holding x, or -1.
   int ColumnAt(float x) const;
+  // The element of column `column` (0-based), empty when there is none: the column settings
+  // other screens keep are read and written on it.
+  pugi::xml_node Column(int column) const;
 
   // A text attribute of the table's element, or of a column's (0-based); empty when missing.
   // Setting one on a definition without a table, or on a missing column, does nothing.
@@ -66,7 +69,6 @@ class XgridDefinitionEditor {
  private:
   pugi::xml_node Grid() const;
   pugi::xml_node Fields() const;
-  pugi::xml_node Column(int column) const;
   float Number(pugi::xml_node node, const char* name) const;
   void Set(pugi::xml_node node, const char* name, float value);
   std::string NewColumnName() const;

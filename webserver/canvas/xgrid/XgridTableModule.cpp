@@ -50,6 +50,10 @@ const std::map<std::string, XgridTableModule::Handler>& XgridTableModule::Handle
       {"xgrid_insert_row_before", &XgridTableModule::OnInsertRowBefore},
       {"xgrid_insert_row_after", &XgridTableModule::OnInsertRowAfter},
       {"xgrid_remove_row", &XgridTableModule::OnRemoveRow},
+      {"xgrid_column_adv_OCR", &XgridTableModule::OnColumnAdvancedOcr},
+      {"xgrid_column_adv_OCR_prepare_crops", &XgridTableModule::OnPrepareColumnCrops},
+      {"xgrid_GetTypeField_Override", &XgridTableModule::OnGetTypeFieldOverride},
+      {"xgrid_SetTypeField_Override", &XgridTableModule::OnSetTypeFieldOverride},
   };
   return handlers;
 }

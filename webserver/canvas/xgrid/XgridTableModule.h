@@ -15,6 +15,8 @@
 #include "XgridDefinitionEditor.h"
 #include "XgridTableRows.h"
 
+#include <core/ocr/PageLines.h>
+
 #include <map>
 #include <memory>
 #include <string>
@@ -72,6 +74,24 @@ class XgridTableModule {
   unsigned int OnSplitColumn(varn_linkmodule_action& action);
   unsigned int OnRowsRegen(varn_linkmodule_action& action);
   unsigned int OnDeleteGrids(varn_linkmodule_action& action);
+  // The rows of the table on the page shown, in pixels at `dpi`: those read, else (`read`
+  // false) the lines the reading would take.
+  std::vector<PageBox> RowBoxes(const XgridTable& table, double dpi, bool& read);
+
+  // A column's advanced OCR, its cell crops and the per-type overrides
+  // (XgridTableModule_ocr.cpp).
+  unsigned int OnColumnAdvancedOcr(varn_linkmodule_action& action);
+  unsigned int OnPrepareColumnCrops(varn_linkmodule_action& action);
+  unsigned int OnGetTypeFieldOverride(varn_linkmodule_action& action);
+  unsigned int OnSetTypeFieldOverride(varn_linkmodule_action& action);
+  // A record's settings from its column's element, and every record's back into the
+  // definition, saved.
+  void LoadColumnSettings(int column, varn_linkmodule_column& record) const;
+  // After a reading: the cells of the columns with advanced OCR read again from their crops
+  // by the columns' OCR settings (varn_zone_reader::ReadCropFile, as varn_field_proc does).
+  void ReadAdvancedOcrColumns();
+  unsigned int StoreColumnSettings();
+  std::string OverridesFile() const;
 
   // The document's rows (XgridTableModule_rows.cpp).
   unsigned int OnRead(varn_linkmodule_action& action);
@@ -100,8 +120,8 @@ class XgridTableModule {
   unsigned int OnColumnSendTo(varn_linkmodule_action& action);
   // A column record's settings from its column in the definition, and back; the latter true
   // when the definition changed.
-  void ReadColumnSettings(int column, varn_linkmodule_column& record) const;
-  bool StoreColumnSettings();
+  void ReadRowSettings(int column, varn_linkmodule_column& record) const;
+  bool StoreRowSettings();
 
   // The definition the document shown reads, loaded afresh; false (logged) when it does not read.
   bool LoadDefinition();

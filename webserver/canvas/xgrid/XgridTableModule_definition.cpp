@@ -56,8 +56,9 @@ unsigned int XgridTableModule::SaveDefinition(bool changed) {
 }
 
 // The records stay at their places (the canvas and its menus hold them while they edit), so a
-// record keeps its settings while its column exists; they are read again from the file when a
-// record is new or the definition is another file.
+// record keeps its settings while its column exists. A record takes the column's stored
+// settings when it is new, when its column was renamed and when the definition is another
+// file (another document type's); otherwise it keeps the ones the menus and dialogs set in it.
 void XgridTableModule::BuildColumnRecords() {
   const XgridTable table = definition_.Table();
   const bool other_file = records_path_ != definition_.path();
@@ -67,11 +68,12 @@ void XgridTableModule::BuildColumnRecords() {
   table_field_list_.clear();
   for (const auto& field : table_fields_) table_field_list_.push_back(field.get());
   for (size_t c = 0; c < table.columns.size(); ++c) {
-    const bool fresh = !column_records_[c];
-    if (fresh) column_records_[c] = std::make_unique<varn_linkmodule_column>();
-    if (fresh || other_file) ReadColumnSettings(static_cast<int>(c), *column_records_[c]);
-    column_records_[c]->field_name = table.columns[c].name;
-    column_records_[c]->table_fields = &table_field_list_;
+    std::unique_ptr<varn_linkmodule_column>& record = column_records_[c];
+    const bool fresh = !record || other_file || record->settings.name != table.columns[c].name;
+    if (!record) record = std::make_unique<varn_linkmodule_column>();
+    record->field_name = table.columns[c].name;
+    record->table_fields = &table_field_list_;
+    if (fresh) LoadColumnSettings(static_cast<int>(c), *record);
   }
 }
 
@@ -110,20 +112,26 @@ unsigned int XgridTableModule::OnWebDraw(varn_linkmodule_action& action) {
     item.columns.push_back({ColumnId(static_cast<int>(c)), Pixels(table.columns[c].right, dpi) - item.x,
                             table.columns[c].name, record.split_by_values, record.split_position});
   }
-  EnsureRows();
-  for (const XgridRow& row : rows_.rows())
-    if (row.page == page_ && row.box.bottom > row.box.top) item.rows.push_back({row.box.top, row.box.bottom, 1});
-  if (item.rows.empty() && document_ && page_ <= document_->get_item_count()) {
-    // Nothing read yet on this page: the lines the reading would take, not filled.
-    varn_HOCR words;
-    words.load(document_->get_item(page_ - 1)->get_WordsFile(), 1);
-    std::vector<std::string> errors;
-    for (const XgridRow& row :
-         XgridReading::ReadPage(table, PageLines(words.words()), static_cast<int>(dpi), page_, errors))
-      item.rows.push_back({row.box.top, row.box.bottom, 0});
-  }
+  bool read = false;
+  for (const PageBox& box : RowBoxes(table, dpi, read)) item.rows.push_back({box.top, box.bottom, read ? 1 : 0});
   action.draw_items.push_back(std::move(item));
   return 1;
+}
+
+std::vector<PageBox> XgridTableModule::RowBoxes(const XgridTable& table, double dpi, bool& read) {
+  std::vector<PageBox> boxes;
+  EnsureRows();
+  for (const XgridRow& row : rows_.rows())
+    if (row.page == page_ && row.box.bottom > row.box.top) boxes.push_back(row.box);
+  read = !boxes.empty();
+  if (read || !document_ || page_ > document_->get_item_count()) return boxes;
+  varn_HOCR words;
+  words.load(document_->get_item(page_ - 1)->get_WordsFile(), 1);
+  std::vector<std::string> errors;
+  for (const XgridRow& row :
+       XgridReading::ReadPage(table, PageLines(words.words()), static_cast<int>(dpi), page_, errors))
+    boxes.push_back(row.box);
+  return boxes;
 }
 
 unsigned int XgridTableModule::OnCreate(varn_linkmodule_action& action) {
@@ -193,8 +201,8 @@ unsigned int XgridTableModule::OnSplitColumn(varn_linkmodule_action& action) {
 // The rows drawn come from the definition and the page at every drawing: what the menus
 // changed in the column records goes into the definition.
 unsigned int XgridTableModule::OnRowsRegen(varn_linkmodule_action& action) {
-  if (IsOtherTable(action) || !LoadDefinition() || !definition_.HasTable()) return 0;
-  return StoreColumnSettings() ? SaveDefinition(true) : 1;
+  if (IsOtherTable(action) || !LoadDefinition()) return 0;
+  return definition_.HasTable() ? StoreColumnSettings() : 0;
 }
 
 unsigned int XgridTableModule::OnDeleteGrids(varn_linkmodule_action&) {

@@ -80,7 +80,7 @@ const std::map<std::string, XgridTableModule::Handler>& XgridTableModule::MenuHa
 
 // ---- column settings in the definition ----
 
-void XgridTableModule::ReadColumnSettings(int column, varn_linkmodule_column& record) const {
+void XgridTableModule::ReadRowSettings(int column, varn_linkmodule_column& record) const {
   const auto text = [&](const char* name) { return definition_.ColumnText(column, name); };
   record.split_by_values = Integer(text("split_by_values"));
   record.split_at_line_breaks = Integer(text("split_line_breaks"));
@@ -92,7 +92,7 @@ void XgridTableModule::ReadColumnSettings(int column, varn_linkmodule_column& re
   record.split_position = Integer(text("split_position"));
 }
 
-bool XgridTableModule::StoreColumnSettings() {
+bool XgridTableModule::StoreRowSettings() {
   bool changed = false;
   for (size_t c = 0; c < column_records_.size(); ++c) {
     const varn_linkmodule_column& record = *column_records_[c];
@@ -181,7 +181,7 @@ unsigned int XgridTableModule::OnDuplicateTable(varn_linkmodule_action& action) 
 unsigned int XgridTableModule::OnResetMaster(varn_linkmodule_action& action) {
   if (IsOtherTable(action) || !LoadDefinition() || !definition_.HasTable()) return 0;
   for (const auto& record : column_records_) record->split_by_values = 0;
-  return StoreColumnSettings() ? SaveDefinition(true) : 1;
+  return StoreColumnSettings();
 }
 
 unsigned int XgridTableModule::OnGetRegexpConfig(varn_linkmodule_action& action) {

@@ -70,7 +70,9 @@ unsigned int XgridTableModule::OnRead(varn_linkmodule_action&) {
   if (!reading.ReadTable(document_, table_, definition_.path()))
     Log("table " + std::to_string(table_) + ": " + document_->get_FieldValue("xgrid_error_" + std::to_string(table_)));
   selected_row_ = selected_cell_ = edited_row_ = edited_cell_ = -1;
-  return LoadData() ? 1 : 0;
+  if (!LoadData()) return 0;
+  ReadAdvancedOcrColumns();
+  return 1;
 }
 
 // The balance shows from the stored rows (the last row decides): nothing to compute here.

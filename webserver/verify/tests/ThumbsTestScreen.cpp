@@ -2,10 +2,10 @@
 
 #include "ThumbsFixture.h"
 
+#include <webserver/canvas/varn_img_view.h>
 #include <webserver/session/qmk_app.h>
 #include <webserver/verify/WImageThumb.h>
 #include <webserver/verify/varn_batch_docs_thumb_big.h>
-#include <webserver/verify/varn_img_view.h>
 
 #include <core/batch/C_Varnex_Batch.h>
 #include <core/batch/varn_item.h>

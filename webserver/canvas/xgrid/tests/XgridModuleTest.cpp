@@ -10,6 +10,11 @@
 #include <core/xls/XgridReading.h>
 #include <platform/CPluginLibrary.h>
 
+#include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
+
+#include <cstdio>
+
 #include <cstdlib>
 #include <filesystem>
 
@@ -312,4 +317,161 @@ TEST_F(XgridModuleFixture, ADocumentWithoutRowsGetsItsDataFileFromTheFirstInsert
   // No document: no rows to change.
   module_->SetDocument(0);
   EXPECT_EQ(Send(insert).handled, 0u);
+}
+
+namespace {
+
+varn_linkmodule_action ColumnAction(const std::string& code, const std::string& argument1,
+                                    const std::string& argument2 = "") {
+  varn_linkmodule_action action;
+  action.object_id = "xgrid1";
+  action.code = code;
+  action.argument1 = argument1;
+  action.argument2 = argument2;
+  return action;
+}
+
+varn_linkmodule_action OverrideAction(const std::string& code, const std::string& type, const std::string& column,
+                                      const std::string& key, const std::string& value) {
+  varn_linkmodule_action action;
+  action.code = code;
+  action.argument1 = type, action.argument2 = column, action.argument3 = key, action.argument4 = value;
+  return action;
+}
+
+cv::Rect RectOf(const std::string& text) {
+  cv::Rect r;
+  std::sscanf(text.c_str(), "%d,%d,%d,%d", &r.x, &r.y, &r.width, &r.height);
+  return r;
+}
+
+}  // namespace
+
+// A column's cells on the page shown are cut into the caller's folder, each as drawn and
+// fitted to its ink, with both places on the page.
+TEST_F(XgridModuleFixture, AColumnsCellCropsAreCutFromThePageShown) {
+  DrawTwoColumnTable();
+  cv::Mat page(2339, 1654, CV_8UC1, cv::Scalar(255));
+  cv::rectangle(page, cv::Rect(900, 505, 80, 20), cv::Scalar(0), cv::FILLED);  // ink in the first cell of "C2"
+  const std::string image = document_->get_item(0)->get_ImageFile();
+  ASSERT_TRUE(cv::imwrite(image, page));
+  const std::string crops = folder_.Path() + "/crops";
+  fs::create_directories(crops);
+
+  Sent sent = Send(ColumnAction("xgrid_column_adv_OCR_prepare_crops", "C2", crops));
+  ASSERT_EQ(sent.handled, 1u);
+  ASSERT_EQ(sent.action.reply_items.size(), 3u) << "a crop per line the table reads";
+  ASSERT_EQ(sent.action.reply_items2.size(), 3u);
+  std::vector<std::string> places;
+  for (size_t at = 0, next; at <= sent.action.reply.size(); at = next + 1) {
+    next = sent.action.reply.find('\n', at);
+    if (next == std::string::npos) next = sent.action.reply.size();
+    places.push_back(sent.action.reply.substr(at, next - at));
+  }
+  ASSERT_EQ(places.size(), 3u);
+  for (size_t c = 0; c < 3; ++c) {
+    SCOPED_TRACE(c);
+    EXPECT_TRUE(fs::exists(sent.action.reply_items[c]));
+    EXPECT_TRUE(fs::exists(sent.action.reply_items2[c]));
+    EXPECT_EQ(fs::path(sent.action.reply_items[c]).parent_path(), fs::path(crops));
+    const cv::Rect plain = RectOf(places[c]);
+    EXPECT_EQ(plain.x, 787);  // 100 mm at 200 dpi
+    EXPECT_EQ(plain.width, 315);
+    EXPECT_EQ(cv::imread(sent.action.reply_items[c], cv::IMREAD_GRAYSCALE).size(), plain.size());
+  }
+  const cv::Rect fitted = RectOf(places[0].substr(places[0].find(';') + 1));
+  EXPECT_NEAR(fitted.x, 898, 2);
+  EXPECT_NEAR(fitted.width, 84, 2);
+  EXPECT_EQ(cv::imread(sent.action.reply_items2[0], cv::IMREAD_GRAYSCALE).size(), fitted.size());
+
+  EXPECT_EQ(Send(ColumnAction("xgrid_column_adv_OCR_prepare_crops", "C2", crops + "/none")).handled, 0u);
+  EXPECT_EQ(Send(ColumnAction("xgrid_column_adv_OCR_prepare_crops", "C9", crops)).handled, 0u);
+}
+
+// The advanced OCR switch, the OCR settings and the column's settings that the dialogs change
+// in a column record are kept in the definition and come back in a new module.
+TEST_F(XgridModuleFixture, AColumnsOcrAndSettingsAreKeptInTheDefinition) {
+  DrawTwoColumnTable();
+  auto column = [&] {
+    return reinterpret_cast<varn_linkmodule_column*>(Send(ColumnAction("xgrid_getcolumn", "C2")).action.param);
+  };
+  ASSERT_TRUE(column());
+  EXPECT_EQ(column()->advanced_ocr, 0);
+  EXPECT_EQ(column()->ocr.engine, "Tesseract (free)");
+  ASSERT_EQ(Send(ColumnAction("xgrid_column_adv_OCR", "C2", "1")).handled, 1u);
+  EXPECT_EQ(column()->advanced_ocr, 1);
+  column()->ocr.davezar = "1";
+  column()->ocr.engine = "MarkDetection";
+  column()->ocr.negativeformat = 3;
+  column()->settings.remove_string = "EUR";
+  column()->settings.type = "amount";
+  ASSERT_EQ(SendAt("xgrid_rowsregen", 0, 0).handled, 1u);
+  EXPECT_EQ(Definition(job_folder_).columns[1].remove_string, "EUR");
+
+  module_->Close();
+  module_ = Module(1);
+  ASSERT_TRUE(column());
+  EXPECT_EQ(column()->advanced_ocr, 1);
+  EXPECT_EQ(column()->ocr.davezar, "1");
+  EXPECT_EQ(column()->ocr.engine, "MarkDetection");
+  EXPECT_EQ(column()->ocr.negativeformat, 3);
+  EXPECT_EQ(column()->settings.type, "amount");
+  ASSERT_EQ(Send(ColumnAction("xgrid_column_adv_OCR", "C2", "0")).handled, 1u);
+  EXPECT_EQ(column()->advanced_ocr, 0);
+  EXPECT_EQ(Send(ColumnAction("xgrid_column_adv_OCR", "C5", "1")).handled, 0u);
+}
+
+// A column's setting per document type: the default text while the type has none, the stored
+// one after a change, and "<default>" takes it back.
+TEST_F(XgridModuleFixture, TypeOverridesAreKeptPerTypeColumnAndKey) {
+  const std::string type = "6F1C2E7A-0B7D-4C55-9E51-0A4C8B3E2D10";
+  auto get = [&](const std::string& t, const std::string& key) {
+    Sent sent = Send(OverrideAction("xgrid_GetTypeField_Override", t, "Importe", key, "<default>"));
+    EXPECT_EQ(sent.handled, 1u);
+    EXPECT_EQ(sent.action.param, 1);
+    return sent.action.reply2;
+  };
+  EXPECT_EQ(get(type, "description"), "<default>");
+  ASSERT_EQ(Send(OverrideAction("xgrid_SetTypeField_Override", type, "Importe", "description", "Precio")).handled, 1u);
+  ASSERT_EQ(Send(OverrideAction("xgrid_SetTypeField_Override", type, "Importe", "type", "number")).handled, 1u);
+  EXPECT_EQ(get(type, "description"), "Precio");
+  EXPECT_EQ(get(type, "type"), "number");
+  EXPECT_EQ(get("", "description"), "<default>") << "another type";
+  module_->Close();
+  module_ = Module(1);
+  EXPECT_EQ(get(type, "description"), "Precio") << "kept in the job's folder";
+  ASSERT_EQ(Send(OverrideAction("xgrid_SetTypeField_Override", type, "Importe", "description", "<default>")).handled,
+            1u);
+  EXPECT_EQ(get(type, "description"), "<default>");
+  EXPECT_EQ(get(type, "type"), "number");
+  EXPECT_EQ(Send(OverrideAction("xgrid_SetTypeField_Override", type, "", "description", "x")).handled, 0u);
+}
+
+// A reading with a column's advanced OCR on gives that column's cells from their crops by the
+// column's settings (here a mark: the cell with ink "X", the others "-"); the other columns
+// keep the page's words.
+TEST_F(XgridModuleFixture, AnAdvancedOcrColumnIsReadFromItsCells) {
+  DrawTwoColumnTable();
+  cv::Mat page(2339, 1654, CV_8UC1, cv::Scalar(255));
+  cv::rectangle(page, cv::Rect(900, 505, 80, 20), cv::Scalar(0), cv::FILLED);  // ink in the first cell of "C2"
+  ASSERT_TRUE(cv::imwrite(document_->get_item(0)->get_ImageFile(), page));
+  auto* column = reinterpret_cast<varn_linkmodule_column*>(Send(ColumnAction("xgrid_getcolumn", "C2")).action.param);
+  ASSERT_TRUE(column);
+  column->ocr.engine = "MarkDetection";
+  column->ocr.checktrue = "X";
+  column->ocr.checkfalse = "-";
+  ASSERT_EQ(SendAt("xgrid_rowsregen", 0, 0).handled, 1u);
+  ASSERT_EQ(Send("xgrid_read").handled, 1u);
+  const Rows words = Values(DataPath());
+  ASSERT_EQ(Send(ColumnAction("xgrid_column_adv_OCR", "C2", "1")).handled, 1u);
+  ASSERT_EQ(Send("xgrid_read").handled, 1u);
+  const Rows read = Values(DataPath());
+  ASSERT_EQ(read.size(), 3u);
+  ASSERT_EQ(words.size(), 3u);
+  for (size_t r = 0; r < read.size(); ++r) {
+    SCOPED_TRACE(r);
+    ASSERT_EQ(read[r].size(), 2u);
+    EXPECT_EQ(read[r][0], words[r][0]);
+    EXPECT_EQ(read[r][1], r == 0 ? "X" : "-");
+  }
 }

@@ -1,10 +1,12 @@
 // How the capture-zone dialogs map their choices to stored codes and show a reading.
 
-#include <webserver/fields/FieldOcrChoices.h>
+#include <webserver/canvas/FieldOcrChoices.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -88,6 +90,10 @@ TEST(FieldOcrChoices, KindChoiceMapsToTheStoredCode) {
                 {"", "4", "4"},  // no kind chosen: the stored list kind stays
                 {"otra cosa", "2", "2"}};
   for (const Stored& c : stored) EXPECT_EQ(field_ocr::KindCode(c.text, c.stored, Spanish), c.code) << c.text;
+  // A capture-table column stores any text for no kind chosen; a text of no kind keeps it.
+  const Stored column[] = {{"", "4", "6"}, {"", "", "6"}, {"Cualquier texto", "2", "6"}, {"otra cosa", "2", "2"}};
+  for (const Stored& c : column)
+    EXPECT_EQ(field_ocr::KindCodeOrAnyText(c.text, c.stored, Spanish), c.code) << c.text << " " << c.stored;
   EXPECT_EQ(field_ocr::KindCode("Find date", "6", English), "0");
 }
 
@@ -110,6 +116,10 @@ TEST(FieldOcrChoices, HelpListsAndEngines) {
               {"MarkDetection", 4}, {"Otro", 0},   {"", 0}};
   for (const Row& c : rows) EXPECT_EQ(field_ocr::EngineRowOfDescription(c.description), c.row) << c.description;
   EXPECT_FALSE(field_ocr::EngineRows()[1].installed);
+  std::vector<std::string> own;
+  for (const field_ocr::EngineRow& row : field_ocr::EngineRows())
+    if (row.own) own.push_back(row.label);
+  EXPECT_EQ(own, (std::vector<std::string>{"Tesseract", "PDF Text", "MarkDetection"}));
   EXPECT_STREQ(field_ocr::EngineRows()[3].engine, "varn_ascii2hocr");
 }
 

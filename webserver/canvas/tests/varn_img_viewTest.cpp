@@ -1,4 +1,4 @@
-#include "varn_img_view.h"
+#include <webserver/canvas/varn_img_view.h>
 
 #include <webui/WApplication.h>
 #include <webui/WEnvironment.h>

@@ -30,6 +30,8 @@ std::vector<std::string> KindItems(const Translate& tr);
 std::string KindLabel(const std::string& code, const Translate& tr);
 // The code of the choice's text; a text that names no kind (none chosen) keeps `stored`.
 std::string KindCode(const std::string& text, const std::string& stored, const Translate& tr);
+// The same, but an empty text (no kind chosen, as for a stored list kind "4") is any text "6".
+std::string KindCodeOrAnyText(const std::string& text, const std::string& stored, const Translate& tr);
 
 // The page choice: "Primera", "Última", "Actual", "Vinculado a trigger" (translated).
 std::vector<std::string> PageItems(const Translate& tr);
@@ -47,6 +49,7 @@ struct EngineRow {
   const char* label;
   const char* engine;
   bool installed;  // "Nuance" is not: its row cannot be chosen
+  bool own;        // an engine of its own here ("Varnex OCR" and "Nuance" read with Tesseract)
 };
 const std::vector<EngineRow>& EngineRows();
 // The row (0–4) of a reading by its engine's description; anything unknown row 0.

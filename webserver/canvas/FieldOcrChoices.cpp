@@ -1,6 +1,7 @@
 #include "FieldOcrChoices.h"
 
 #include <common/TextUtils.h>
+#include <core/ocr/ZoneValue.h>
 
 #include <cctype>
 #include <cstdlib>
@@ -101,6 +102,10 @@ std::string KindCode(const std::string& text, const std::string& stored, const T
   return stored;
 }
 
+std::string KindCodeOrAnyText(const std::string& text, const std::string& stored, const Translate& tr) {
+  return text.empty() ? zone_kind::kAnyText : KindCode(text, stored, tr);
+}
+
 std::vector<std::string> PageItems(const Translate& tr) {
   std::vector<std::string> items;
   for (const char* page : kPages) items.push_back(tr(page));
@@ -127,11 +132,11 @@ std::vector<std::string> NegativeFormatItems(const Translate& tr) {
 }
 
 const std::vector<EngineRow>& EngineRows() {
-  static const std::vector<EngineRow> rows = {{"Varnex OCR", "Varnex OCR", true},
-                                              {"Nuance", "Nuance", false},
-                                              {"Tesseract", "Tesseract (free)", true},
-                                              {"PDF Text", "varn_ascii2hocr", true},
-                                              {"MarkDetection", "MarkDetection", true}};
+  static const std::vector<EngineRow> rows = {{"Varnex OCR", "Varnex OCR", true, false},
+                                              {"Nuance", "Nuance", false, false},
+                                              {"Tesseract", "Tesseract (free)", true, true},
+                                              {"PDF Text", "varn_ascii2hocr", true, true},
+                                              {"MarkDetection", "MarkDetection", true, true}};
   return rows;
 }
 

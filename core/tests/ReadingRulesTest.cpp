@@ -386,8 +386,9 @@ TEST(XgridReadingTest, CellsWithoutSureWordsAreReadAgainFromTheImage) {
 }
 
 // Between the rows of an unruled table OCR may read the marks of two rows, one over the other,
-// as one tall word ("2" over "3" as "WN"), and dust as a line of specks. Neither makes or joins
-// a row; the cells the tall word stood in are read again from the image, row by row.
+// as one tall word ("2" over "3" as "WN"), dust as a line of specks, and the margin's shadow as
+// a letter as tall as the table. None makes or joins a row; the cells the tall word stood in
+// are read again from the image, row by row.
 TEST(XgridReadingTest, TallWordsAndSpecksBetweenRowsMakeNoRows) {
   auto box = [](const std::string& text, int left, int top, int right, int bottom) {
     return varn_hocr_word{text, left, top, right, bottom, "bbox 0 0 1 1; x_wconf 20"};
@@ -397,7 +398,8 @@ TEST(XgridReadingTest, TallWordsAndSpecksBetweenRowsMakeNoRows) {
       Word("10", 920, 560),          Word("12,50", 1300, 560),     Word("Arandelas", 100, 610),
       box("WN", 920, 605, 960, 695), Word("1.300,00", 1300, 610),  Word("Portes", 100, 660),
       Word("30", 1300, 660),         box("ó", 300, 720, 303, 723), box(".", 950, 722, 953, 725),
-      Word("Clavos", 100, 760),      Word("7", 920, 760),          Word("2.00", 1300, 760)};
+      Word("Clavos", 100, 760),      Word("7", 920, 760),          Word("2.00", 1300, 760),
+      box("i", 0, 500, 60, 900)};
   const XgridTable table = ItemsTable();
   // The image holds each row's quantity; anywhere else OCR makes something of nothing.
   const XgridReading::CellReader read = [](const PageBox& cell, const XgridColumn& column) -> OcrResult {

@@ -7,26 +7,10 @@
 // configure the batch, where the document information shows the page's values).
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { WINDOW_SIZES, assertVisible, saveScreenshot, startBrowser } from './helpers.mjs';
-import { makeDataFolder, startProgram } from './qmv-helpers.mjs';
-import { named, triggerTreeRows, verifyData, withOpenWorkspace } from './verify-workspace-helpers.mjs';
+import { WINDOW_SIZES, assertVisible, saveScreenshot } from './helpers.mjs';
+import { named, triggerTreeRows, useWorkspaceServer, withOpenWorkspace } from './verify-workspace-helpers.mjs';
 
-const data = makeDataFolder();
-let server;
-let browser;
-let batchKey;
-
-test.before(async () => {
-  server = await startProgram(data);
-  browser = await startBrowser();
-  batchKey = verifyData(data, '--typetriggers', 'ana', 'Ana-pass-1', 'editor');
-});
-
-test.after(async () => {
-  if (browser) await browser.close();
-  if (server) await server.stop();
-  data.remove();
-});
+const workspace = useWorkspaceServer(test, '--typetriggers', 'ana', 'Ana-pass-1', 'editor');
 
 // The trigger tree's rows once it holds `expected` rows.
 async function treeRows(page, expected) {
@@ -53,7 +37,8 @@ async function pageValues(page, filter) {
 }
 
 test('a type given in the workspace has its triggers found on the document\'s pages', async () =>
-  withOpenWorkspace(browser, server, data, 'ana', batchKey, 'field_Proveedor', async (page) => {
+  withOpenWorkspace(workspace.browser, workspace.server, workspace.data, 'ana', workspace.key, 'field_Proveedor',
+    async (page) => {
     // "Factura A" owns no trigger: its group is empty; the job's own list holds those of "Factura B".
     assert.deepEqual(await treeRows(page, 6), [
       'Trigger engine v1 graph_fork2.png',

@@ -3,7 +3,8 @@
 import { execFileSync } from 'node:child_process';
 import { readdirSync, readFileSync } from 'node:fs';
 import path from 'node:path';
-import { testData } from './qmv-helpers.mjs';
+import { startBrowser } from './helpers.mjs';
+import { makeDataFolder, startProgram, testData } from './qmv-helpers.mjs';
 
 // Runs the workspace's test-data program of the build on the data folder; returns the last
 // line it prints (the batch key).
@@ -121,4 +122,22 @@ export function triggerTreeRows(page) {
     const icon = cell.querySelector('img');
     return `${cell.textContent.trim()} ${icon ? icon.getAttribute('src').split('/').pop() : ''}`.trim();
   }));
+}
+
+// Before the file's tests: varn_qmv on a fresh data folder, a browser and the fixture made by
+// verifyData with `fixture`; after them all stopped and removed. The returned object holds
+// `data` at once, `server`, `browser` and the fixture's batch `key` once started.
+export function useWorkspaceServer(test, ...fixture) {
+  const context = { data: makeDataFolder() };
+  test.before(async () => {
+    context.server = await startProgram(context.data);
+    context.browser = await startBrowser();
+    context.key = verifyData(context.data, ...fixture);
+  });
+  test.after(async () => {
+    if (context.browser) await context.browser.close();
+    if (context.server) await context.server.stop();
+    context.data.remove();
+  });
+  return context;
 }

@@ -11,10 +11,9 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { copyFileSync, mkdirSync, renameSync } from 'node:fs';
 import path from 'node:path';
-import { mailWithPdf, putMail } from './road-helpers.mjs';
+import { documentStates, mailWithPdf, putMail } from './road-helpers.mjs';
 import {
-  batchActivities, deliveredFiles, documentStates, exportReport, exported, hotFolder, listedState, makeFiles,
-  processedBatches, readyJob, readyOutput, useRoad, verifyBatch,
+  assertDelivered, hotFolder, makeFiles, processedBatches, readyJob, readyOutput, useRoad, verifyBatch,
 } from './road-steps.mjs';
 
 // The mailbox of the run on each engine: both may run at once.
@@ -61,16 +60,7 @@ test('the operator verifies the batch in the workspace and finishes it', async (
 });
 
 test('the output server delivers the batch; dashboard, batch list and activity log show it', async () => {
-  const batch = state.hotBatch[0];
-  assert.equal(await exported(road, batch), 'exported');
-  const files = deliveredFiles(road, batch);
-  assert.equal(files.length, 5, JSON.stringify(files));
-  for (const file of files) assert.match(file, /^pagina(_\d+)?\.\w+$/);
-  const report = await exportReport(road, batch);
-  assert.equal(report.style, 'success');
-  assert.match(report.text, /sent as/);
-  assert.equal(await listedState(road, batch), 'exported');
-  const activities = batchActivities(road, batch);
+  const activities = await assertDelivered(road, state.hotBatch[0], 5);
   assert.ok(activities.length > 0, JSON.stringify(activities));
-  console.log(JSON.stringify({ activities, states: state.states, entered: state.entered, files }));
+  console.log(JSON.stringify({ activities, states: state.states, entered: state.entered }));
 });

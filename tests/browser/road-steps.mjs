@@ -203,3 +203,18 @@ export function batchActivities(road, batch) {
     `ON b.id_batch = a.to_obj_id WHERE b.batch_name = '${batch}' ORDER BY a.id`);
   return [...new Set(rows.map((row) => row[0]))];
 }
+
+// The output server has delivered the batch of `pages` pages: its files on the FTP server
+// under the configured names, the export report on the dashboard, the exported state in the
+// batch list and the batch's road in the activity log. Resolves to the activities.
+export async function assertDelivered(road, batch, pages) {
+  assert.equal(await exported(road, batch), 'exported');
+  const files = deliveredFiles(road, batch);
+  assert.equal(files.length, pages, JSON.stringify(files));
+  for (const file of files) assert.match(file, /^pagina(_\d+)?\.\w+$/);
+  const report = await exportReport(road, batch);
+  assert.equal(report.style, 'success');
+  assert.match(report.text, /sent as/);
+  assert.equal(await listedState(road, batch), 'exported');
+  return batchActivities(road, batch);
+}

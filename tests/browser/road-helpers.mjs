@@ -82,7 +82,7 @@ export async function startBatchServer(station, program, extraEnv = {}) {
     child,
     port,
     output,
-    stop: () => stopChild(child),
+    stop: () => (child.exitCode !== null || child.signalCode !== null ? child.exitCode : stopChild(child)),
     async kill() {
       if (child.exitCode !== null || child.signalCode !== null) return;
       child.kill('SIGKILL');
@@ -95,9 +95,13 @@ export const BATCH_SERVERS = ['varn_input_server', 'varn_proc_server', 'varn_out
 
 // The web server, then the three batch servers, as the run command starts them. stop() ends
 // them in the order of a batch's road and the web server last.
-export async function startStation(station, { env = {} } = {}) {
-  const programs = { web: await startProgram(station, { env: stationEnv(station, env) }) };
-  for (const program of BATCH_SERVERS) programs[program] = await startBatchServer(station, program, env);
+// `only` names the programs of each server's own environment.
+export async function startStation(station, { env = {}, only = {} } = {}) {
+  const startWeb = () => startProgram(station, { env: stationEnv(station, env) });
+  const programs = { web: await startWeb(), startWeb };
+  for (const program of BATCH_SERVERS) {
+    programs[program] = await startBatchServer(station, program, { ...env, ...(only[program] || {}) });
+  }
   programs.stop = async () => {
     for (const program of BATCH_SERVERS) if (programs[program]) await programs[program].stop();
     await programs.web.stop();
@@ -290,8 +294,8 @@ export async function linkJob(page, job) {
   await expand(page, job);
 }
 
-// The input page: the hot folder's base folder watched at once, and an IMAP account of the
-// Dovecot mailbox `mailbox` checked every few seconds.
+// The input page: the hot folder's base folder watched at once, and, with `mailbox`, an IMAP
+// account of that Dovecot mailbox checked every second.
 export async function configureInput(page, job, params, mailbox) {
   await choose(page, job, 'Entrada');
   await openGroup(page, 'hotfolder_group');
@@ -300,6 +304,7 @@ export async function configureInput(page, job, params, mailbox) {
   await commit(page, 'hotfolder_opt_deadtime', '0');
   await until(() => params().hotfolder_opt_deadtime, '0');
   await saveScreenshot(page, 'road-input-hotfolder');
+  if (!mailbox) return;
 
   await openGroup(page, 'imap_group');
   await assertVisible(named(page, 'imap_add'), 'the add-account button');

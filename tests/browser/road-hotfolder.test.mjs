@@ -9,11 +9,9 @@
 // exported state, and the activity log the batch's road.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { copyFileSync, mkdirSync, renameSync } from 'node:fs';
-import path from 'node:path';
 import { documentStates, mailWithPdf, putMail } from './road-helpers.mjs';
 import {
-  assertDelivered, hotFolder, makeFiles, processedBatches, readyJob, readyOutput, useRoad, verifyBatch,
+  assertDelivered, dropIntoHotFolder, makeFiles, processedBatches, readyJob, readyOutput, useRoad, verifyBatch,
 } from './road-steps.mjs';
 
 // The mailbox of the run on each engine: both may run at once.
@@ -23,30 +21,23 @@ const road = useRoad(test);
 const state = {};
 
 test('the administrator readies the job in the job list: hot folder, mailbox and processing', async () => {
-  const page = await readyJob(road, { mailbox: MAILBOX });
+  const page = await readyJob(road, { hotFolder: true, mailbox: MAILBOX });
   state.admin = page;
 });
 
 test('three dropped files and a mail with a PDF become two processed batches', async () => {
-  const [first, second, pdf] = makeFiles(road, road.files);
-  // Written elsewhere and moved in, as a scanner's share delivers whole files.
-  const folder = hotFolder(road);
-  mkdirSync(folder, { recursive: true });
-  for (const file of [first, second, pdf]) {
-    const copy = `${file}.part`;
-    copyFileSync(file, copy);
-    renameSync(copy, path.join(folder, path.basename(file)));
-  }
-  await putMail(MAILBOX, mailWithPdf('Factura de marzo', pdf));
+  const files = makeFiles(road, road.files);
+  dropIntoHotFolder(road, files);
+  await putMail(MAILBOX, mailWithPdf('Factura de marzo', files[2]));
   const batches = await processedBatches(road, 2);
   state.batches = batches;
   assert.equal(batches.length, 2, JSON.stringify(batches));
-  const byPages = Object.fromEntries(batches.map((row) => [row[3], row]));
-  // The hot folder's three files: a document each, five pages; the mail's PDF: three pages.
-  state.hotBatch = batches.find((row) => row[2] === '3');
+  // The hot folder's three files: a document each, five pages; the mail: its PDF's three pages
+  // and its text.
+  state.hotBatch = batches.find((row) => row[2] === '3' && row[3] === '5');
   assert.ok(state.hotBatch, JSON.stringify(batches));
-  assert.equal(state.hotBatch[3], '5');
-  assert.ok(byPages['3'] || batches.some((row) => row !== state.hotBatch), JSON.stringify(batches));
+  const mail = batches.find((row) => row !== state.hotBatch);
+  assert.ok(Number(mail[3]) >= 3, JSON.stringify(batches));
   for (const row of batches) assert.notEqual(row[1], 'processing_error', JSON.stringify(batches));
   state.states = documentStates(road.station, state.hotBatch[0]);
 });

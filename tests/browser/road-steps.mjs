@@ -3,7 +3,7 @@
 // verifies a processed batch in the workspace, and the export is checked on the FTP server, the
 // dashboard, the batch list and the activity log.
 import assert from 'node:assert/strict';
-import { mkdirSync, readFileSync, rmSync } from 'node:fs';
+import { copyFileSync, mkdirSync, readFileSync, renameSync, rmSync } from 'node:fs';
 import path from 'node:path';
 import { assertScreen, assertVisible, saveScreenshot, startBrowser, widget as named } from './helpers.mjs';
 import { chooseOption, titleOf } from './dashboard-helpers.mjs';
@@ -21,7 +21,8 @@ export const JOB = 'Facturas';
 // with the job folder JOB as the job designer left it, and a browser; all stopped and removed
 // after them. The context has the station, its programs, the browser, the job's id, the input
 // root, the FTP area and the file folder.
-export function useRoad(test, { env = {} } = {}) {
+// `only`: a batch server's own environment (by program).
+export function useRoad(test, { env = {}, only = {} } = {}) {
   const road = {};
   test.before(async () => {
     road.station = makeStation(process.env.VARN_ROAD_ENGINE || 'sqlite');
@@ -31,7 +32,7 @@ export function useRoad(test, { env = {} } = {}) {
     road.ftp = ftpServer();
     road.area = `road-${process.pid}`;
     road.env = env;
-    road.programs = await startStation(road.station, { env });
+    road.programs = await startStation(road.station, { env, only });
     setInputRoot(road.station, road.inputRoot);
     listShippedComponents(road.station);
     road.jobId = roadData(road.station, 'job', JOB).split('@')[1];
@@ -65,14 +66,15 @@ function readJobFile(road) {
   return readFileSync(path.join(road.station.env.VARN_DATA_DIR, 'jobs', JOB, 'job_config.xml'), 'utf8');
 }
 
-// The administrator links the job folder and sets its input (`mailbox`: the Dovecot user of
-// its mail account, or none) and processing; the fields page lists the designer's fields.
-export async function readyJob(road, { mailbox } = {}) {
+// The administrator links the job folder and sets its input (`hotFolder`, and `mailbox`: the
+// Dovecot user of its mail account) and processing; the fields page lists the designer's
+// fields.
+export async function readyJob(road, { hotFolder = false, mailbox } = {}) {
   const page = await openAsAdmin(road.web, '/Jobs', 'jobscfg_tree');
   await linkJob(page, JOB);
   await saveScreenshot(page, 'road-job-linked');
   await assertScreen(page, { tree: tree(page) }, { fill: false });
-  if (mailbox) await configureInput(page, JOB, () => jobParams(road), mailbox);
+  if (hotFolder) await configureInput(page, JOB, () => jobParams(road), mailbox);
   await configureProcessing(page, JOB, (name) => jobMember(road, name));
   assert.deepEqual(await fieldsShown(page, JOB), ['Referencia (Referencia)', 'Notas (Notas)']);
   return page;
@@ -81,6 +83,18 @@ export async function readyJob(road, { mailbox } = {}) {
 // The hot folder of the job's base folder.
 export function hotFolder(road) {
   return path.join(road.inputRoot, `${JOB}@${road.jobId}`, 'Base');
+}
+
+// Moves the files into the hot folder, each written beside it first, as a scanner's share
+// delivers whole files.
+export function dropIntoHotFolder(road, files) {
+  const folder = hotFolder(road);
+  mkdirSync(folder, { recursive: true });
+  for (const file of files) {
+    const copy = `${file}.part`;
+    copyFileSync(file, copy);
+    renameSync(copy, path.join(folder, path.basename(file)));
+  }
 }
 
 // A multipage PDF and two TIFF pages written into `folder` by the test-data program; their
@@ -109,10 +123,9 @@ export async function readyOutput(road, page, batch) {
   await page.context().close();
 }
 
-// The operator opens `batch` from the dashboard's list of batches to correct, sees the page on
-// the canvas, reads the reference of the first page by dragging over its words, types a note
-// on each document and validates it, and finishes the batch. Resolves to the values entered.
-export async function verifyBatch(road, batch) {
+// The operator's workspace on `batch`, opened from the dashboard's list of batches to correct;
+// the page shows on the canvas.
+export async function openForCorrection(road, batch) {
   const page = await openAsAdmin(road.web, '/Dashboard', 'qmk_dashboard_refresh', { locale: 'en-GB' });
   await chooseOption(page, 'for_correction');
   await assertVisible(titleOf(page, batch), 'the batch on the dashboard');
@@ -120,12 +133,15 @@ export async function verifyBatch(road, batch) {
   await titleOf(page, batch).click();
   await named(page, 'qmk_main_toolbar').waitFor({ timeout: 60000 });
   await named(page, 'field_Referencia').waitFor();
-  const first = await shownPage(page);
-  assert.ok(first.src, 'the canvas shows the page');
+  const shown = await shownPage(page);
+  assert.ok(shown.src, 'the canvas shows the page');
   await assertVisible(named(page, 'qmk_imagew_canvas'), 'the page canvas');
-  await saveScreenshot(page, 'road-workspace');
+  return page;
+}
 
-  // The reference by the words of the page: dragged over in text mode.
+// Fills the reference from the words of the page shown: dragged over in text mode. Resolves
+// to the value read.
+export async function referenceFromWords(page) {
   await named(page, 'field_Referencia').click();
   await named(page, 'qmk_btn_mode_text').click();
   await page.waitForFunction(() => document.querySelector('[data-name="qmk_btn_mode_text"]')
@@ -135,22 +151,52 @@ export async function verifyBatch(road, batch) {
   await drag(page, [width * 0.05, 200], [width * 0.75, 340]);
   await page.waitForFunction(() => /4711|4712|Page/.test(document.querySelector('[data-name="field_Referencia"]').value),
     null, { timeout: 60000 });
-  const drawn = await named(page, 'field_Referencia').inputValue();
+  await saveScreenshot(page, 'road-workspace');
+  return named(page, 'field_Referencia').inputValue();
+}
 
-  const documents = Number(batchesOf(road.station, road.jobId).find((row) => row[0] === batch)[2]);
-  for (let n = 1; n <= documents; n += 1) {
-    await named(page, 'field_Notas').fill(`Revisado ${n}`);
-    await named(page, 'field_Notas').press('Tab');
-    await assertVisible(named(page, 'qmk_btn_validate'), 'the validate button');
-    await named(page, 'qmk_btn_validate').click();
-    if (n === documents) await answerBox(page, 'End of data entry, do you want to finish the batch now?', 'Yes');
-    else await page.waitForFunction(() => document.querySelector('[data-name="qmk_btn_validate"]').classList
-      .contains('btn-success'));
-    if (n < documents) await named(page, 'qmk_btn_validate').click();
+// Types the note of the document shown and leaves the field.
+export async function typeNote(page, text) {
+  await assertVisible(named(page, 'field_Notas'), 'the note field');
+  await named(page, 'field_Notas').fill(text);
+  await named(page, 'field_Notas').press('Tab');
+}
+
+// Validates the document shown; the last one of the batch finishes the batch, which leaves
+// the workspace; any other moves on to the next document.
+export async function validate(page, last) {
+  await assertVisible(named(page, 'qmk_btn_validate'), 'the validate button');
+  await named(page, 'qmk_btn_validate').click();
+  if (last) {
+    await answerBox(page, 'End of data entry, do you want to finish the batch now?', 'Yes');
+    await named(page, 'qmk_main_toolbar').waitFor({ state: 'detached', timeout: 60000 });
+    return;
   }
-  await named(page, 'qmk_main_toolbar').waitFor({ state: 'detached', timeout: 60000 });
+  await page.waitForFunction(() => document.querySelector('[data-name="qmk_btn_validate"]').classList
+    .contains('btn-success'));
+  const before = await shownPage(page);
+  await named(page, 'qmk_btn_validate').click();
+  await page.waitForFunction((guid) => document.querySelector('[data-name="qmk_imagew_canvas"]')
+    ?.getAttribute('data-page') !== guid, before.guid);
+}
+
+export function documentCount(road, batch) {
+  return Number(batchesOf(road.station, road.jobId).find((row) => row[0] === batch)[2]);
+}
+
+// The operator opens `batch`, reads the reference of the first document from its words, types
+// a note on each document from `from` and validates it, and finishes the batch. Resolves to
+// the reference read.
+export async function verifyBatch(road, batch) {
+  const page = await openForCorrection(road, batch);
+  const drawn = await referenceFromWords(page);
+  const documents = documentCount(road, batch);
+  for (let n = 1; n <= documents; n += 1) {
+    await typeNote(page, `Revisado ${n}`);
+    await validate(page, n === documents);
+  }
   await page.context().close();
-  return { drawn };
+  return drawn;
 }
 
 // The files of the batch on the FTP server, relative to its folder there.

@@ -1,0 +1,80 @@
+// The road of one batch with each server killed in the middle and started again: the
+// processing server during OCR, the output server during the FTP delivery (both at their kill
+// points, after the first page read and the second file sent), and the web server while the
+// operator types. Nothing is lost: the batch is processed once and delivered once, with no
+// file twice on the FTP server, and the values the operator saved are there after the restart.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { once } from 'node:events';
+import { widget as named } from './helpers.mjs';
+import { batchesOf, eventually, startBatchServer } from './road-helpers.mjs';
+import {
+  JOB, assertDelivered, deliveredFiles, documentCount, dropIntoHotFolder, makeFiles, openForCorrection,
+  processedBatches, readyJob, readyOutput, referenceFromWords, typeNote, useRoad, validate,
+} from './road-steps.mjs';
+
+const road = useRoad(test, {
+  only: { varn_proc_server: { VARN_PASS_KILL_AT: 'OCR:1' }, varn_out_server: { VARN_OUTPUT_KILL_AT: 'sent:2' } },
+});
+const state = {};
+
+function activityCount(batch, activity) {
+  return road.station.query('SELECT COUNT(*) FROM qmv_user_activity a JOIN qmv_batches_status b ' +
+    `ON b.id_batch = a.to_obj_id WHERE b.batch_name = '${batch}' AND a.activity = '${activity}'`)[0][0];
+}
+
+// The server ended at its kill point; a new one, without it, takes over.
+async function restartAfterKill(program) {
+  const { child } = road.programs[program];
+  if (child.exitCode === null && child.signalCode === null) await once(child, 'exit');
+  assert.equal(child.signalCode, 'SIGKILL', `${program} ended at its kill point`);
+  road.programs[program] = await startBatchServer(road.station, program, road.env);
+}
+
+test('the processing server killed during OCR reads the batch once after its restart', async () => {
+  state.admin = await readyJob(road, { hotFolder: true });
+  dropIntoHotFolder(road, makeFiles(road, road.files));
+  await once(road.programs.varn_proc_server.child, 'exit');
+  const [claimed] = batchesOf(road.station, road.jobId);
+  assert.equal(claimed[1], 'processing', 'killed with the batch in its hands');
+  await restartAfterKill('varn_proc_server');
+  const [batch] = await processedBatches(road, 1);
+  state.batch = batch[0];
+  assert.deepEqual(batch.slice(2), ['3', '5'], 'no document or page twice');
+  assert.equal(activityCount(state.batch, 'BatchProcessed'), '1');
+});
+
+test('the web server killed while the operator types keeps the values saved before', async () => {
+  await readyOutput(road, state.admin, state.batch);
+  let page = await openForCorrection(road, state.batch);
+  const reference = await referenceFromWords(page);
+  await typeNote(page, 'Revisado 1');
+  await validate(page, false);
+  await typeNote(page, 'Sin guardar');
+  await road.programs.web.kill();
+  await page.context().close();
+
+  road.programs.web = await road.programs.startWeb();
+  road.web.url = road.programs.web.url;
+  page = await openForCorrection(road, state.batch);
+  // The batch opens on its first document, with what was validated before the kill.
+  assert.equal(await named(page, 'field_Referencia').inputValue(), reference);
+  assert.equal(await named(page, 'field_Notas').inputValue(), 'Revisado 1');
+  const documents = documentCount(road, state.batch);
+  await validate(page, false);
+  for (let n = 2; n <= documents; n += 1) {
+    await typeNote(page, `Revisado ${n}`);
+    await validate(page, n === documents);
+  }
+  await page.context().close();
+});
+
+test('the output server killed during the delivery delivers the batch once after its restart', async () => {
+  await once(road.programs.varn_out_server.child, 'exit');
+  assert.equal(deliveredFiles(road, state.batch).length, 2, 'killed after the second file');
+  await restartAfterKill('varn_out_server');
+  await assertDelivered(road, state.batch, 5);
+  assert.equal(activityCount(state.batch, 'BatchExported'), '1');
+  assert.equal(activityCount(state.batch, 'BatchProcessed'), '1');
+  await eventually(() => batchesOf(road.station, road.jobId).length, (count) => count === 1, `one batch of ${JOB}`);
+});

@@ -23,10 +23,16 @@ function activityCount(batch, activity) {
     `ON b.id_batch = a.to_obj_id WHERE b.batch_name = '${batch}' AND a.activity = '${activity}'`)[0][0];
 }
 
-// The server ended at its kill point; a new one, without it, takes over.
-async function restartAfterKill(program) {
+// Once the batch server has ended by itself.
+async function ended(program) {
   const { child } = road.programs[program];
   if (child.exitCode === null && child.signalCode === null) await once(child, 'exit');
+}
+
+// The server ended at its kill point; a new one, without it, takes over.
+async function restartAfterKill(program) {
+  await ended(program);
+  const { child } = road.programs[program];
   assert.equal(child.signalCode, 'SIGKILL', `${program} ended at its kill point`);
   road.programs[program] = await startBatchServer(road.station, program, road.env);
 }
@@ -34,9 +40,9 @@ async function restartAfterKill(program) {
 test('the processing server killed during OCR reads the batch once after its restart', async () => {
   state.admin = await readyJob(road, { hotFolder: true });
   dropIntoHotFolder(road, makeFiles(road, road.files));
-  await once(road.programs.varn_proc_server.child, 'exit');
+  await ended('varn_proc_server');
   const [claimed] = batchesOf(road.station, road.jobId);
-  assert.equal(claimed[1], 'processing', 'killed with the batch in its hands');
+  assert.equal(claimed[1], 'in_process', 'killed with the batch in its hands');
   await restartAfterKill('varn_proc_server');
   const [batch] = await processedBatches(road, 1);
   state.batch = batch[0];
@@ -70,7 +76,7 @@ test('the web server killed while the operator types keeps the values saved befo
 });
 
 test('the output server killed during the delivery delivers the batch once after its restart', async () => {
-  await once(road.programs.varn_out_server.child, 'exit');
+  await ended('varn_out_server');
   assert.equal(deliveredFiles(road, state.batch).length, 2, 'killed after the second file');
   await restartAfterKill('varn_out_server');
   await assertDelivered(road, state.batch, 5);

@@ -112,7 +112,7 @@ export function makeFiles(road, folder) {
 
 // The batches of the job once `count` of them are in none of the states of the way in.
 export async function processedBatches(road, count) {
-  const WAY_IN = ['increation', 'ready_to_process', 'processing', 'toprocess'];
+  const WAY_IN = ['increation', 'created', 'in_process', 'reprocess', 'reprocess_delay', 'toprocess'];
   return eventually(() => batchesOf(road.station, road.jobId),
     (rows) => rows.length >= count && rows.every((row) => !WAY_IN.includes(row[1])), 'the processed batches', 240);
 }

@@ -10,7 +10,7 @@ import net from 'node:net';
 import path from 'node:path';
 import { saveScreenshot, assertVisible, widget as named } from './helpers.mjs';
 import { ADMIN_PASSWORD, makeDataFolder, signIn, startProgram } from './qmv-helpers.mjs';
-import { choose, dialogWithTitle, expand, node, tree, until } from './jobs-helpers.mjs';
+import { choose, dialogWithTitle, drag, expand, node, tree, until } from './jobs-helpers.mjs';
 import { configure } from './output-helpers.mjs';
 import { buildPath, spawnListening, stopChild } from './test-server.mjs';
 import { once } from 'node:events';
@@ -292,6 +292,26 @@ export async function linkJob(page, job) {
   await dialog.waitFor({ state: 'detached' });
   await node(tree(page), job).waitFor();
   await expand(page, job);
+}
+
+// The roles of the job's users page that the road needs of its operator.
+export const ROLES = ['Operadores de entrada de datos y corrección(Activo)', 'Usuarios que pueden crear lotes'];
+
+// The users page: the user dragged onto each of the roles; waits until `count()` of the user's
+// roles are stored.
+export async function grantRoles(page, job, user, roles, count) {
+  await choose(page, job, 'Usuarios');
+  const roleTree = named(page, 'job_user_roles_tree');
+  const row = named(page, 'jobcfg_users_table').locator('[data-r]', { has: page.locator(`[data-c="0"]:text-is("${user}")`) })
+    .locator('[data-c="0"]');
+  for (const [at, role] of roles.entries()) {
+    const target = node(roleTree, role).locator('[data-c="0"]');
+    await assertVisible(row, `the user ${user}`);
+    await assertVisible(target, `the role ${role}`);
+    await row.click();
+    await drag(page, row, target);
+    await until(count, at + 1);
+  }
 }
 
 // The input page: the hot folder's base folder watched at once, and, with `mailbox`, an IMAP

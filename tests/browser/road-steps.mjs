@@ -10,7 +10,7 @@ import { chooseOption, titleOf } from './dashboard-helpers.mjs';
 import { filesBelow } from './output-helpers.mjs';
 import { answerBox, drag, shownPage, view } from './verify-workspace-helpers.mjs';
 import {
-  batchesOf, configureInput, configureOutput, configureProcessing, eventually, fieldsShown, ftpServer, linkJob,
+  ROLES, batchesOf, configureInput, configureOutput, configureProcessing, eventually, fieldsShown, ftpServer, grantRoles, linkJob,
   listShippedComponents, makeStation, openAsAdmin, roadData, setInputRoot, startStation,
 } from './road-helpers.mjs';
 import { tree } from './jobs-helpers.mjs';
@@ -74,6 +74,8 @@ export async function readyJob(road, { hotFolder = false, mailbox } = {}) {
   await linkJob(page, JOB);
   await saveScreenshot(page, 'road-job-linked');
   await assertScreen(page, { tree: tree(page) }, { fill: false });
+  await grantRoles(page, JOB, 'admin', ROLES, () => Number(road.station.query(
+    `SELECT COUNT(*) FROM qmv_job_user_roles WHERE job_id = '${road.jobId}'`)[0][0]));
   if (hotFolder) await configureInput(page, JOB, () => jobParams(road), mailbox);
   await configureProcessing(page, JOB, (name) => jobMember(road, name));
   assert.deepEqual(await fieldsShown(page, JOB), ['Referencia (Referencia)', 'Notas (Notas)']);

@@ -378,8 +378,10 @@ export async function configureOutput(page, job, batch, ftp, folder) {
   await assertVisible(row, 'the FTP module row');
   await row.locator('td').first().click();
   await link.waitFor({ state: 'detached' });
-  await node(chain, 'Servidor FTP').waitFor();
-  const dialog = await configure(page, 'Servidor FTP', 'Configuración salida FTP');
+  // The link is named after its parent and the module.
+  const linked = chain.locator('.webui-tree-node [data-c="0"]', { hasText: 'Servidor FTP' });
+  await assertVisible(linked, 'the linked FTP module');
+  const dialog = await configure(page, (await linked.textContent()).trim(), 'Configuración salida FTP');
   const values = { host: '127.0.0.1', port: ftp.port, username: ftp.user, password: ftp.password,
     Dir: `${folder}/%batch_name%`, File: 'pagina' };
   for (const [name, value] of Object.entries(values)) await named(dialog, name).fill(value);

@@ -24,7 +24,7 @@ function withSchema(connection, schema) {
 
 function psql(connection, sql) {
   return execFileSync('psql', ['-X', '-q', '-A', '-t', '-F', '\t', '-v', 'ON_ERROR_STOP=1', connection, '-c', sql],
-    { encoding: 'utf8' });
+    { encoding: 'utf8', env: { ...process.env, PGOPTIONS: '-c client_min_messages=warning' } });
 }
 
 // A data folder for one station; with `engine` "postgres" its database is a fresh schema of the

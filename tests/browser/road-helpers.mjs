@@ -258,6 +258,7 @@ function box(page, name) {
 // stored.
 async function tick(page, name, read) {
   const input = box(page, name);
+  await input.scrollIntoViewIfNeeded();
   await assertVisible(input, name);
   if (!(await input.isChecked())) await input.click();
   await until(read, '1');
@@ -266,6 +267,7 @@ async function tick(page, name, read) {
 // Types into a field of a job page and leaves it, which stores it.
 async function commit(page, name, text) {
   const field = named(page, name);
+  await field.scrollIntoViewIfNeeded();
   await assertVisible(field, name);
   await field.fill(text);
   await field.press('Tab');
@@ -327,6 +329,7 @@ export async function configureInput(page, job, params, mailbox) {
   if (!mailbox) return;
 
   await openGroup(page, 'imap_group');
+  await named(page, 'imap_add').scrollIntoViewIfNeeded();
   await assertVisible(named(page, 'imap_add'), 'the add-account button');
   await named(page, 'imap_add').click();
   const dialog = dialogWithTitle(page, 'Añadir cuenta IMAP4');
@@ -341,15 +344,23 @@ export async function configureInput(page, job, params, mailbox) {
   await named(page, 'imap_accounts').getByText('Buzón entrada').waitFor();
 }
 
-// The processing options: full-page OCR, type detection and field reading.
+// The processing options: full-page OCR, type detection and field reading, documents of no
+// known type to the operators.
 export async function configureProcessing(page, job, member) {
   await choose(page, job, 'Opciones de proceso');
   for (const step of ['OCR', 'TYPEDETECT', 'FIELDREAD']) {
     const input = box(page, `step_${step}`);
+    await input.scrollIntoViewIfNeeded();
     await assertVisible(input, step);
     if (!(await input.isChecked())) await input.click();
     await until(() => member('processing_steps').split(';').includes(step), true);
   }
+  // Documents of no known type go to the operators.
+  const toOperators = box(page, 'job_set_tomanualindex_after_typedetect');
+  await toOperators.scrollIntoViewIfNeeded();
+  await assertVisible(toOperators, 'the manual-index switch');
+  if (!(await toOperators.isChecked())) await toOperators.click();
+  await until(() => member('job_set_tomanualindex_after_typedetect'), '1');
   await saveScreenshot(page, 'road-processing');
 }
 

@@ -26,6 +26,7 @@ test('the administrator readies the job in the job list: hot folder, mailbox and
 });
 
 test('three dropped files and a mail with a PDF become two processed batches', async () => {
+  assert.ok(state.admin, 'the job is ready');
   const files = makeFiles(road, road.files);
   dropIntoHotFolder(road, files);
   await putMail(MAILBOX, mailWithPdf('Factura de marzo', files[2]));

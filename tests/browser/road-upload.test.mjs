@@ -19,6 +19,7 @@ test('the administrator readies the job in the job list: processing', async () =
 });
 
 test('three files uploaded on the batch creation screen become a processed batch', async () => {
+  assert.ok(state.admin, 'the job is ready');
   const files = makeFiles(road, road.files);
   const page = await openAsAdmin(road.web, '/Dashboard', 'qmk_dashboard_refresh');
   state.name = await createBatch(page);

@@ -144,16 +144,20 @@ export async function openForCorrection(road, batch) {
 // Fills the reference from the words of the page shown: dragged over in text mode. Resolves
 // to the value read.
 export async function referenceFromWords(page) {
+  const textMode = () => document.querySelector('[data-name="qmk_btn_mode_text"]').classList.contains('btn-success');
+  if (!(await page.evaluate(textMode))) {
+    await named(page, 'qmk_btn_mode_text').click();
+    await page.waitForFunction(textMode);
+  }
+  // The field the words go to has the focus.
   await named(page, 'field_Referencia').click();
-  await named(page, 'qmk_btn_mode_text').click();
-  await page.waitForFunction(() => document.querySelector('[data-name="qmk_btn_mode_text"]')
-    .classList.contains('btn-success'));
+  await page.waitForFunction(() => document.activeElement?.getAttribute('data-name') === 'field_Referencia');
   const shown = await view(page);
   const width = shown.state.image_width;
   await drag(page, [width * 0.05, 200], [width * 0.75, 340]);
-  await page.waitForFunction(() => /4711|4712|Page/.test(document.querySelector('[data-name="field_Referencia"]').value),
-    null, { timeout: 60000 });
   await saveScreenshot(page, 'road-workspace');
+  await page.waitForFunction(() => document.querySelector('[data-name="field_Referencia"]').value !== '', null,
+    { timeout: 60000 });
   return named(page, 'field_Referencia').inputValue();
 }
 

@@ -48,11 +48,13 @@ test('the administrator sends the job\'s batches to the FTP server', async () =>
 });
 
 test('the operator verifies the batch in the workspace and finishes it', async () => {
-  state.entered = await verifyBatch(road, state.hotBatch[0]);
+  // The first document's words: a TIFF's reference or the PDF's first page.
+  assert.match(await verifyBatch(road, state.hotBatch[0]), /^(REF 471[12]|Page 1)$/);
 });
 
 test('the output server delivers the batch; dashboard, batch list and activity log show it', async () => {
   const activities = await assertDelivered(road, state.hotBatch[0], 5);
-  assert.ok(activities.length > 0, JSON.stringify(activities));
-  console.log(JSON.stringify({ activities, states: state.states, entered: state.entered }));
+  for (const activity of ['BatchImport', 'BatchProcessed', 'BatchExported'])
+    assert.ok(activities.includes(activity), JSON.stringify(activities));
+  assert.deepEqual(state.states, ['manual_index', 'manual_index', 'manual_index']);
 });

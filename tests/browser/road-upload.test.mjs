@@ -46,10 +46,11 @@ test('the administrator sends the job\'s batches to the FTP server', async () =>
 });
 
 test('the operator verifies the batch in the workspace and finishes it', async () => {
-  await verifyBatch(road, state.name);
+  assert.match(await verifyBatch(road, state.name), /^(REF 471[12]|Page 1)$/);
 });
 
 test('the output server delivers the batch; dashboard, batch list and activity log show it', async () => {
   const activities = await assertDelivered(road, state.name, 5);
-  assert.ok(activities.length > 0, JSON.stringify(activities));
+  for (const activity of ['BatchProcessed', 'BatchExported'])
+    assert.ok(activities.includes(activity), JSON.stringify(activities));
 });

@@ -9,7 +9,7 @@ import { once } from 'node:events';
 import { widget as named } from './helpers.mjs';
 import { batchesOf, eventually, startBatchServer } from './road-helpers.mjs';
 import {
-  JOB, assertDelivered, deliveredFiles, documentCount, dropIntoHotFolder, makeFiles, openForCorrection,
+  JOB, assertDelivered, deliveredFiles, documentCount, dropIntoHotFolder, makeFiles, savedBatchText, openForCorrection,
   processedBatches, readyJob, readyOutput, referenceFromWords, typeNote, useRoad, validate,
 } from './road-steps.mjs';
 
@@ -51,6 +51,7 @@ test('the processing server killed during OCR reads the batch once after its res
 });
 
 test('the web server killed while the operator types keeps the values saved before', async () => {
+  assert.ok(state.batch, 'the batch is processed');
   await readyOutput(road, state.admin, state.batch);
   let page = await openForCorrection(road, state.batch);
   const reference = await referenceFromWords(page);
@@ -62,20 +63,24 @@ test('the web server killed while the operator types keeps the values saved befo
 
   road.programs.web = await road.programs.startWeb();
   road.web.url = road.programs.web.url;
+  // What the operator validated before the kill is saved in the batch's folder.
+  const saved = savedBatchText(road, state.batch);
+  assert.match(saved, new RegExp(reference));
+  assert.match(saved, /Revisado 1/);
+  // The batch opens again on the first document still to index.
   page = await openForCorrection(road, state.batch);
-  // The batch opens on its first document, with what was validated before the kill.
-  assert.equal(await named(page, 'field_Referencia').inputValue(), reference);
-  assert.equal(await named(page, 'field_Notas').inputValue(), 'Revisado 1');
+  assert.equal(await named(page, 'field_Notas').inputValue(), '');
   const documents = documentCount(road, state.batch);
-  await validate(page, false);
   for (let n = 2; n <= documents; n += 1) {
     await typeNote(page, `Revisado ${n}`);
     await validate(page, n === documents);
   }
+  state.finished = true;
   await page.context().close();
 });
 
 test('the output server killed during the delivery delivers the batch once after its restart', async () => {
+  assert.ok(state.finished, 'the operator finished the batch');
   await ended('varn_out_server');
   assert.equal(deliveredFiles(road, state.batch).length, 2, 'killed after the second file');
   await restartAfterKill('varn_out_server');

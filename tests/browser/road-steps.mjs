@@ -3,7 +3,7 @@
 // verifies a processed batch in the workspace, and the export is checked on the FTP server, the
 // dashboard, the batch list and the activity log.
 import assert from 'node:assert/strict';
-import { copyFileSync, mkdirSync, readFileSync, renameSync, rmSync } from 'node:fs';
+import { copyFileSync, mkdirSync, readdirSync, readFileSync, renameSync, rmSync } from 'node:fs';
 import path from 'node:path';
 import { assertScreen, assertVisible, saveScreenshot, startBrowser, widget as named } from './helpers.mjs';
 import { chooseOption, titleOf } from './dashboard-helpers.mjs';
@@ -203,6 +203,16 @@ export async function verifyBatch(road, batch) {
   }
   await page.context().close();
   return drawn;
+}
+
+// The text of what the batch's folder holds saved: its newest document tree and the XML files
+// of its documents.
+export function savedBatchText(road, batch) {
+  const folder = path.join(road.station.env.VARN_DATA_DIR, 'batches', JOB, batch);
+  const number = (name) => Number(name.split('.')[1]);
+  const trees = readdirSync(folder).filter((name) => /^tree\.\d+\.xml$/.test(name)).sort((a, b) => number(a) - number(b));
+  const documents = filesBelow(folder).filter((file) => file.endsWith('.xml') && path.dirname(file) !== folder);
+  return [path.join(folder, trees[trees.length - 1]), ...documents].map((file) => readFileSync(file, 'utf8')).join('\n');
 }
 
 // The files of the batch on the FTP server, relative to its folder there.

@@ -57,6 +57,11 @@ test('the web server killed while the operator types keeps the values saved befo
   const reference = await referenceFromWords(page);
   await typeNote(page, 'Revisado 1');
   await validate(page, false);
+  // Leaving the batch saves it; the operator comes back to it and types.
+  await named(page, 'qmk_btn_home').click();
+  await named(page, 'qmk_main_toolbar').waitFor({ state: 'detached', timeout: 30000 });
+  await page.context().close();
+  page = await openForCorrection(road, state.batch);
   await typeNote(page, 'Sin guardar');
   await road.programs.web.kill();
   await page.context().close();

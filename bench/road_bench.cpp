@@ -102,9 +102,11 @@ std::string MakeJob(varn_client& client, const Ftp& ftp, const fs::path& input_r
 }
 
 pid_t StartServer(const std::string& program) {
+  std::fflush(stdout);
   const pid_t pid = fork();
   if (pid == 0) {
     std::freopen("/dev/null", "w", stdout);
+    std::freopen("/dev/null", "w", stderr);
     execl(program.c_str(), program.c_str(), "-runasexe", "-port:0", static_cast<char*>(nullptr));
     _exit(127);
   }

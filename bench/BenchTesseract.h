@@ -19,8 +19,9 @@ extern char** environ;
 
 namespace bench {
 
-// An A4 page at 300 dpi with 40 lines of running text.
-inline std::string MakeOcrPage(const std::filesystem::path& folder, int number) {
+// An A4 page at 300 dpi with 40 lines of running text, as a PNG file (or of the extension
+// given).
+inline std::string MakeOcrPage(const std::filesystem::path& folder, int number, const std::string& extension = ".png") {
   cv::Mat page(3508, 2480, CV_8UC1, cv::Scalar(255));
   const char* words[] = {"factura",    "proveedor", "importe", "fecha",  "cliente",   "total",    "pedido", "albaran",
                          "referencia", "cantidad",  "precio",  "unidad", "descuento", "impuesto", "pago"};
@@ -30,7 +31,7 @@ inline std::string MakeOcrPage(const std::filesystem::path& folder, int number) 
     cv::putText(page, text, cv::Point(200, 300 + line * 75), cv::FONT_HERSHEY_SIMPLEX, 1.6, cv::Scalar(0), 3,
                 cv::LINE_AA);
   }
-  const std::string path = (folder / ("page" + std::to_string(number) + ".png")).string();
+  const std::string path = (folder / ("page" + std::to_string(number) + extension)).string();
   cv::imwrite(path, page);
   return path;
 }

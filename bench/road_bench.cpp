@@ -120,11 +120,13 @@ void StopServer(pid_t pid) {
   waitpid(pid, &status, 0);
 }
 
-// The state of the job's one batch ("" while there is none).
-std::string BatchState(varn_client& client, const std::string& job_id) {
+// The state of the job's one batch ("" while there is none) and its pages.
+std::string BatchState(varn_client& client, const std::string& job_id, std::string& pages) {
   qmk_recordset rs(client);
   rs.add_param_id("job", job_id);
-  if (!rs.do_select("SELECT status FROM qmv_batches_status WHERE id_job = :job") || rs.is_eof()) return "";
+  if (!rs.do_select("SELECT status, batch_images FROM qmv_batches_status WHERE id_job = :job") || rs.is_eof())
+    return "";
+  pages = rs.get_val_string("batch_images");
   return rs.get_val_string("status");
 }
 
@@ -139,9 +141,14 @@ double RoadSeconds(varn_client& client, const std::string& job_id, const std::ve
   const auto start = Clock::now();
   fs::rename(staging, hot_folder);
   for (;;) {
-    const std::string state = BatchState(client, job_id);
+    std::string imported;
+    const std::string state = BatchState(client, job_id, imported);
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    if (state == "exported") return seconds;
+    if (state == "exported" && imported == std::to_string(pages.size())) return seconds;
+    if (state == "exported") {
+      std::printf("the batch was exported with %s of the %zu pages\n", imported.c_str(), pages.size());
+      return 0;
+    }
     if (state == "export_error_status" || state == "processing_error" || seconds > 3600) {
       std::printf("the batch ended in \"%s\" after %.0f s\n", state.c_str(), seconds);
       return 0;
@@ -176,7 +183,7 @@ int main(int argc, char* argv[]) {
     } else {
       const int cores = client.GetActiveCores();
       std::vector<std::string> pages;
-      for (int i = 0; i < count; ++i) pages.push_back(bench::MakeOcrPage(folder / "pages", i));
+      for (int i = 0; i < count; ++i) pages.push_back(bench::MakeOcrPage(folder / "pages", i, ".tif"));
       std::printf("%d generated A4 pages at 300 dpi in one batch, %d active cores, OMP_THREAD_LIMIT=%s\n", count, cores,
                   std::getenv("OMP_THREAD_LIMIT"));
       // The reference first: its wait() would also reap a server.
@@ -194,6 +201,9 @@ int main(int argc, char* argv[]) {
     }
   }
   StopFtp(ftp);
-  fs::remove_all(folder);
+  if (std::getenv("VARN_BENCH_KEEP"))
+    std::printf("the station is kept in %s\n", folder.c_str());
+  else
+    fs::remove_all(folder);
   return result;
 }

@@ -2,6 +2,7 @@
 
 #include "BatchServerContext.h"
 
+#include <common/KillPoint.h>
 #include <core/ocr/CBatch_processing.h>
 
 #include <cstdio>
@@ -43,6 +44,8 @@ std::function<int(int, int, int, int, const std::string&)> PassProgressCallback(
       client.AddStatusText(text, 0, 0);
       return 1;
     }
+    // Tests end the server at a step's n-th item: VARN_PASS_KILL_AT="OCR:2", say.
+    KillPoint("VARN_PASS_KILL_AT", text.substr(0, text.find(' ')).c_str());
     char head[96];
     std::snprintf(head, sizeof head, "Steep %d/%d (Item %d/%d): ", step + 1, steps, item + 1, items);
     client.AddStatusText(head + text, 0, 0);

@@ -3,6 +3,7 @@
 #include "../BatchServerContext.h"
 #include "../PassClient.h"
 #include "InputServerLog.h"
+#include "IntakeStep.h"
 
 #include <common/DateUtils.h>
 #include <common/FileUtils.h>
@@ -26,7 +27,6 @@
 #include <core/users/qmv_user.h>
 
 #include <algorithm>
-#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 
@@ -50,15 +50,6 @@ bool OneOf(const std::string& value, std::initializer_list<const char*> choices)
 void Remove(const std::string& path) {
   std::error_code error;
   if (!path.empty()) std::filesystem::remove(path, error);
-}
-
-// Tests stop the server in the middle of a message: VARN_INPUT_KILL_AT="mail:<n>" kills the
-// process with SIGKILL after the n-th attachment added, before its message is saved.
-void MailStep() {
-  static const char* wanted = std::getenv("VARN_INPUT_KILL_AT");
-  static int reached = 0;
-  if (!wanted || std::string(wanted).rfind("mail:", 0) != 0) return;
-  if (++reached == std::atoi(wanted + 5)) std::raise(SIGKILL);
 }
 
 }  // namespace
@@ -399,7 +390,7 @@ bool MailImport::ImportAttachment(Message& message, IAttachment& attachment, int
     StampNewDocuments(message);
     pass_.Log("IMAP: Attachment processed:" + message.sender, name, 6, batch_->GetGuid(), "batch",
               timer.GetTimeInSeconds());
-    MailStep();
+    IntakeStep("mail");  // tests stop the server here, before the message is saved
   } else if (batch_) {
     pass_.Log("IMAP: Error adding attachment:", name, 3, batch_->GetGuid(), "batch", timer.GetTimeInSeconds());
   }

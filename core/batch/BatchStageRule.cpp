@@ -17,8 +17,8 @@ BatchStageRule::Facts BatchStageRule::Gather(varn_client& client, C_Varnex_Batch
   Facts facts;
   const std::string job_id = batch.GetJob() ? batch.GetJob()->GetGuid() : "";
   facts.job_has_post_class = JobHasPostClass(client, batch);
-  facts.job_indexes = JobParamIsOn(client, job_id, "job_flow_index");
-  facts.job_approves = JobParamIsOn(client, job_id, "job_flow_approval");
+  facts.job_indexes = JobParamIsOn(client, job_id, "job_flow_index", "1");
+  facts.job_approves = JobParamIsOn(client, job_id, "job_flow_approval", "0");
   varn_fs& tree = batch.GetFS();
   // A batch without documents has nothing left for post-classification either.
   facts.post_classified = true;
@@ -30,9 +30,10 @@ BatchStageRule::Facts BatchStageRule::Gather(varn_client& client, C_Varnex_Batch
   return facts;
 }
 
-bool BatchStageRule::JobParamIsOn(varn_client& client, const std::string& job_id, const std::string& key) {
+bool BatchStageRule::JobParamIsOn(varn_client& client, const std::string& job_id, const std::string& key,
+                                  const char* fallback) {
   std::string value;
-  qmk_job::get_param(client, job_id, key, value, "0");
+  qmk_job::get_param(client, job_id, key, value, fallback);
   return value == "1";
 }
 
@@ -42,7 +43,7 @@ bool BatchStageRule::JobHasPostClass(varn_client& client, C_Varnex_Batch& batch)
   C_Varnex_Job* job = batch.GetJob();
   if (!job) return false;
   const auto& stages = job->flow_stages;
-  return JobParamIsOn(client, job->GetGuid(), "job_flow_post_class_stage") ||
+  return JobParamIsOn(client, job->GetGuid(), "job_flow_post_class_stage", "0") ||
          std::find(stages.begin(), stages.end(), "postclass") != stages.end();
 }
 

@@ -2,7 +2,7 @@
 // The stage a processed batch goes to next (the rule of qmk_batch::check_batch_stage):
 // post-classification when its job has that stage and the batch has not been through it;
 // the operators while documents wait for them and the job indexes by hand
-// ("job_flow_index" "1"); else approval ("job_flow_approval" "1") or export.
+// ("job_flow_index" "1", also when the job never stored it); else approval ("job_flow_approval" "1") or export.
 
 #include <string>
 
@@ -15,7 +15,7 @@ class BatchStageRule {
     bool job_has_post_class = false;
     bool post_classified = false;  // every document has "sys_postclass" "true"
     bool documents_wait_for_operators = false;
-    bool job_indexes = false;   // "job_flow_index" "1"
+    bool job_indexes = false;   // "job_flow_index" "1" (its default)
     bool job_approves = false;  // "job_flow_approval" "1"
   };
 
@@ -25,7 +25,9 @@ class BatchStageRule {
   static Facts Gather(varn_client& client, C_Varnex_Batch& batch);
 
  private:
-  static bool JobParamIsOn(varn_client& client, const std::string& job_id, const std::string& key);
+  // The job parameter reads "1"; `fallback` when the job has not stored it.
+  static bool JobParamIsOn(varn_client& client, const std::string& job_id, const std::string& key,
+                           const char* fallback);
   static bool JobHasPostClass(varn_client& client, C_Varnex_Batch& batch);
   static bool IsWaitingForOperators(const std::string& document_state);
 };

@@ -6,6 +6,8 @@
 #include "batch/varn_item.h"
 #include "client/varn_client.h"
 
+#include <common/KillPoint.h>
+
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
 
@@ -153,6 +155,7 @@ bool varn_out_ftp::SendDocument(FtpClient& ftp, C_Varnex_Batch& batch, const Exp
       continue;
     }
     sent += (sent.empty() ? "" : ", ") + remote;
+    KillPoint("VARN_OUTPUT_KILL_AT", "sent");  // tests end the server between two files
   }
   if (ok) report.Info(module, label + " sent as " + (sent.empty() ? "(no files)" : sent));
   return ok;

@@ -325,6 +325,8 @@ TEST_P(BatchPassTest, CheckBatchStageMovesTheProcessedBatchOn) {
     const char* post_classified;
     const char* next;
   } cases[] = {
+      // A job that never stored "job_flow_index" indexes by hand, as its flow page shows it.
+      {"0", nullptr, "0", "manual_index", "", "processed"},
       {"1", "0", "0", "processed", "", "post_class"},
       {"1", "0", "0", "processed", "true", "ready_to_export"},
       {"0", "1", "0", "manual_index", "", "processed"},
@@ -336,9 +338,9 @@ TEST_P(BatchPassTest, CheckBatchStageMovesTheProcessedBatchOn) {
       {"0", "1", "1", "user_indexed", "", "ready_to_approval"},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(std::string(c.post_class_stage) + c.index + c.approval + " " + c.document_state);
+    SCOPED_TRACE(std::string(c.post_class_stage) + (c.index ? c.index : "-") + c.approval + " " + c.document_state);
     qmk_job::set_param(*client_, job_id_, "job_flow_post_class_stage", c.post_class_stage);
-    qmk_job::set_param(*client_, job_id_, "job_flow_index", c.index);
+    if (c.index) qmk_job::set_param(*client_, job_id_, "job_flow_index", c.index);
     qmk_job::set_param(*client_, job_id_, "job_flow_approval", c.approval);
     SetState(batch_id_, "processed");
     C_Varnex_Batch batch(*client_, 0, nullptr);

@@ -169,7 +169,10 @@ void qmk_indexview_app::FocusDefinedField(varn_user_field_info* field, bool chan
 }
 
 void qmk_indexview_app::FocusUndefinedField(varn_user_field_info* field, bool changed) {
-  if (!canvas->document || field->GetObjGuid() == canvas->selected_guid) {
+  // A field without an object of its own on the page (no "guid") is never the selected one:
+  // it still becomes the target of the words and areas drawn.
+  const std::string guid = field->GetObjGuid();
+  if (!canvas->document || (!guid.empty() && guid == canvas->selected_guid)) {
     if (!changed) canvas->UpdateView();
     CheckCursor();
     return;

@@ -40,7 +40,8 @@ async function showThumb(page, index) {
   await view(page);
 }
 
-// Presses a button of table 1 on the canvas once the engine has drawn it.
+// Presses a button of table 1 on the canvas once the engine has drawn it and the canvas stands
+// still (the panels around it may still be laid out: the same place on two looks running).
 async function pressTableButton(page, code) {
   await view(page);
   const handle = await page.waitForFunction((wanted) => {
@@ -48,8 +49,14 @@ async function pressTableButton(page, code) {
     const engine = window.qmk_imagew_canvas_engine;
     if (!element || !engine) return null;
     const button = engine.buttons(element.id).find((b) => b.obj_code === wanted && b.pid === 'xgrid1');
-    return button ? { id: element.id, rect: button.ptrect } : null;
-  }, code, { timeout: 20000 });
+    const surface = document.getElementById(`pl_c${element.id}`);
+    if (!button || !surface) return null;
+    const box = surface.getBoundingClientRect();
+    const place = [box.x, box.y, box.width, box.height, button.ptrect.x, button.ptrect.y].join();
+    const steady = window.xgridButtonPlace === place;
+    window.xgridButtonPlace = place;
+    return steady ? { id: element.id, rect: button.ptrect } : null;
+  }, code, { timeout: 20000, polling: 100 });
   const { id, rect } = await handle.jsonValue();
   const box = await page.locator(`#pl_c${id}`).boundingBox();
   await page.mouse.click(box.x + (rect.x + rect.sx) / 2, box.y + (rect.y + rect.sy) / 2);

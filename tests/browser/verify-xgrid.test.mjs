@@ -182,10 +182,15 @@ test('a resized column keeps its width for the user', async () => {
     }, before);
   });
   await open(async (page) => {
-    await grid(page).locator('.webui-tv-hcell[data-c="1"]').waitFor();
-    const width = (await grid(page).locator('.webui-tv-hcell[data-c="1"]').boundingBox()).width;
-    assert.ok(width > 240, `the width after opening again: ${width}`);
-    assert.ok(Math.abs((await grid(page).locator('.webui-tv-hcell[data-c="0"]').boundingBox()).width - 60) <= 2);
+    // Measured where the header stands when asked (the grid may be drawn anew meanwhile): the
+    // resized column comes back wide, the first one keeps its 60 px.
+    const widths = await (await page.waitForFunction(() => {
+      const cell = (c) => document.querySelector(`[data-name="xgrid_table"] .webui-tv-hcell[data-c="${c}"]`);
+      const width = (element) => (element ? element.getBoundingClientRect().width : 0);
+      const [first, second] = [width(cell(0)), width(cell(1))];
+      return second > 240 ? [first, second] : null;
+    })).jsonValue();
+    assert.ok(Math.abs(widths[0] - 60) <= 2, `the first column's width: ${widths[0]}`);
   });
 });
 

@@ -176,10 +176,18 @@ void CBatch_processing::DetectTypes(Run& run, const std::vector<varn_item*>& pag
   TypeDetection detection(client_, run.batch);
   TriggerActions actions(client_, run.batch);
   ForEachDocument(run, pages, [&](varn_item* document) {
-    detection.DetectDocument(document);
-    C_Varnex_Shared_Type type(client_);
-    const std::string type_id = document->get_FieldValue("shared_type_id");
-    if (!type_id.empty() && type.Load(*run.batch.GetJob(), type_id)) actions.RunAfterType(document, type);
+    // The parts a type's trigger splits off are typed in turn (each smaller than the one it
+    // left, so the walk ends).
+    for (std::vector<varn_item*> waiting{document}; !waiting.empty();) {
+      varn_item* next = waiting.back();
+      waiting.pop_back();
+      detection.DetectDocument(next);
+      C_Varnex_Shared_Type type(client_);
+      const std::string type_id = next->get_FieldValue("shared_type_id");
+      if (type_id.empty() || !type.Load(*run.batch.GetJob(), type_id)) continue;
+      const std::vector<varn_item*> parts = actions.RunAfterType(next, type);
+      if (parts.size() > 1) waiting.insert(waiting.end(), parts.rbegin(), parts.rend() - 1);
+    }
   });
 }
 

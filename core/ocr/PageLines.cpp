@@ -44,6 +44,16 @@ PageBox FollowedFrom(const PageLine& line) {
   return WordBox(line.words.back());
 }
 
+// The height above which a word is no text of a line: six times the middle height of the
+// page's words (0: no words).
+int TallestText(const std::vector<const varn_hocr_word*>& words) {
+  std::vector<int> heights;
+  for (const varn_hocr_word* word : words) heights.push_back(word->bottom - word->top);
+  if (heights.empty()) return 0;
+  std::nth_element(heights.begin(), heights.begin() + heights.size() / 2, heights.end());
+  return 6 * heights[heights.size() / 2];
+}
+
 }  // namespace
 
 std::vector<PageLine> PageLines(const std::vector<varn_hocr_word>& words) {
@@ -52,6 +62,10 @@ std::vector<PageLine> PageLines(const std::vector<varn_hocr_word>& words) {
     if (!word.text.empty()) order.push_back(&word);
   std::stable_sort(order.begin(), order.end(),
                    [](const varn_hocr_word* a, const varn_hocr_word* b) { return a->left < b->left; });
+  // A word taller than that (a rule or a margin's shadow OCR read as a letter) stands on a
+  // line of its own, which no word follows: it would take every line beside it.
+  const int tallest = TallestText(order);
+  auto too_tall = [tallest](const PageBox& box) { return tallest > 0 && box.Height() > tallest; };
   std::vector<PageLine> lines;
   for (const varn_hocr_word* word : order) {
     const PageBox box = WordBox(*word);
@@ -60,7 +74,7 @@ std::vector<PageLine> PageLines(const std::vector<varn_hocr_word>& words) {
     bool best_specks = false;  // the best line so far holds only specks beside this word
     for (PageLine& line : lines) {
       const PageBox last = FollowedFrom(line);
-      if (!Continues(last, box)) continue;
+      if (too_tall(box) || too_tall(last) || !Continues(last, box)) continue;
       // A line of specks alone takes a word only when no line of words does.
       const bool specks = 5 * last.Height() <= box.Height();
       const int gap = std::abs(last.CentreY() - box.CentreY()) + std::max(0, box.left - last.right) / 8;

@@ -2,9 +2,11 @@
 // A page's words grouped into lines of text: from left to right, each word joins the line
 // whose last word it overlaps in height (the nearest one; a speck of dust OCR read as a word,
 // a fifth of the line's tallest word or less, is passed over, and a line of specks alone takes
-// a word only when no line of words does), so a line is followed even when
-// the page is a little skewed; lines from top to bottom by their first word. The Zaredor-Udu search and
-// the capture-table reading look at pages this way.
+// a word only when no line of words does), so a line is followed even when the page is a
+// little skewed; a word over six times the page's middle word height (a rule or a margin's
+// shadow read as a letter) stands on a line of its own that no word follows; lines from top
+// to bottom by their first word. The Zaredor-Udu search and the capture-table reading look at
+// pages this way.
 
 #include "varn_HOCR.h"
 

@@ -103,11 +103,9 @@ bool TriggerActions::RemoveOrFlag(varn_item* document, const C_Varnex_Shared_OCR
   return true;
 }
 
-std::vector<varn_item*> TriggerActions::RunDocument(varn_item* document) {
-  std::vector<varn_item*> found_pages;
-  batch_.ExecuteBatchDocActionsBeforeType(document, found_pages, 1, 0);
-  if (found_pages.empty()) return {document};
-  const std::vector<C_Varnex_Shared_OCR_Trigger*> triggers = batch_.BeforeTypeTriggers();
+std::vector<varn_item*> TriggerActions::RunActions(varn_item* document,
+                                                   const std::vector<C_Varnex_Shared_OCR_Trigger*>& triggers,
+                                                   const C_Varnex_Shared_Type* type) {
   for (C_Varnex_Shared_OCR_Trigger* trigger : triggers)
     if (!IsSplit(trigger->Action()) && RemoveOrFlag(document, *trigger)) return {};
   std::set<int> splits;
@@ -120,14 +118,25 @@ std::vector<varn_item*> TriggerActions::RunDocument(varn_item* document) {
   for (int position : splits) split_pages.push_back(document->get_item(position - 1));
   const std::vector<varn_item*> documents = batch_.SplitDocumentAt(document, split_pages);
   for (varn_item* part : documents) {
+    // Each part's own pages tell which of the type's triggers it holds.
+    std::vector<varn_item*> found;
+    if (type && documents.size() > 1) batch_.ExecuteBatchDocActionsAfterType(part, found, type, 1, 0);
     for (C_Varnex_Shared_OCR_Trigger* trigger : triggers) ForceType(part, *trigger);
     RunScripts(part, triggers);
   }
   return documents;
 }
 
-void TriggerActions::RunAfterType(varn_item* document, const C_Varnex_Shared_Type& type) {
+std::vector<varn_item*> TriggerActions::RunDocument(varn_item* document) {
+  std::vector<varn_item*> found_pages;
+  batch_.ExecuteBatchDocActionsBeforeType(document, found_pages, 1, 0);
+  if (found_pages.empty()) return {document};
+  return RunActions(document, batch_.BeforeTypeTriggers(), nullptr);
+}
+
+std::vector<varn_item*> TriggerActions::RunAfterType(varn_item* document, const C_Varnex_Shared_Type& type) {
   std::vector<varn_item*> found_pages;
   batch_.ExecuteBatchDocActionsAfterType(document, found_pages, &type, 1, 0);
-  if (!found_pages.empty()) RunScripts(document, batch_.AfterTypeTriggers(type));
+  if (found_pages.empty()) return {document};
+  return RunActions(document, batch_.AfterTypeTriggers(type), &type);
 }

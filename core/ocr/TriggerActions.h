@@ -21,8 +21,9 @@
 //                                     splits, with the event "OnTrigger: <name>".
 // A trigger that forces a type (`trigger_forcetype` "true") and is found gives the document
 // "sys_forcedtype" "3" and "sys_forcedtype_trigger_srcid" the forced type, which type
-// detection then applies. RunAfterType finds the triggers a document's type owns and runs
-// their scripts the same way. The other actions ("createfieldposlink", "hrefline",
+// detection then applies. RunAfterType finds the triggers a document's type owns once it has
+// its type and runs their actions the same way (the parts it splits off have no type yet).
+// The other actions ("createfieldposlink", "hrefline",
 // "hideTrigger", "nothing") act when zones are read or drawn.
 
 #include <set>
@@ -45,8 +46,9 @@ class TriggerActions {
   // Finds the triggers of the document and runs their actions; the documents it became
   // (itself first, then those split off; none when it was deleted).
   std::vector<varn_item*> RunDocument(varn_item* document);
-  // Finds the triggers the document's type owns and runs the scripts of those found.
-  void RunAfterType(varn_item* document, const C_Varnex_Shared_Type& type);
+  // Finds the triggers the document's type owns and runs their actions; the documents it
+  // became, as RunDocument.
+  std::vector<varn_item*> RunAfterType(varn_item* document, const C_Varnex_Shared_Type& type);
 
  private:
   static bool FoundOn(varn_item* page, const C_Varnex_Shared_OCR_Trigger& trigger);
@@ -54,6 +56,11 @@ class TriggerActions {
   static std::string FoundText(varn_item* page, const C_Varnex_Shared_OCR_Trigger& trigger);
   // The positions (from 1) of the pages where the trigger's action starts a new document.
   std::set<int> SplitPositions(varn_item* document, const C_Varnex_Shared_OCR_Trigger& trigger) const;
+  // Runs the actions of the triggers found in the document: removals and flags, then the
+  // splits, then, on each part, the forced types and the scripts. With `type` the triggers
+  // are the type's, found again on each part.
+  std::vector<varn_item*> RunActions(varn_item* document, const std::vector<C_Varnex_Shared_OCR_Trigger*>& triggers,
+                                     const C_Varnex_Shared_Type* type);
   void ForceType(varn_item* document, const C_Varnex_Shared_OCR_Trigger& trigger);
   // Removes or flags; true when the document is gone.
   bool RemoveOrFlag(varn_item* document, const C_Varnex_Shared_OCR_Trigger& trigger);

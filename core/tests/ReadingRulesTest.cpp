@@ -385,6 +385,38 @@ TEST(XgridReadingTest, CellsWithoutSureWordsAreReadAgainFromTheImage) {
   EXPECT_LT(cell.left, column_left + 10);
 }
 
+// Between the rows of an unruled table OCR may read the marks of two rows, one over the other,
+// as one tall word ("2" over "3" as "WN"), dust as a line of specks, and the margin's shadow as
+// a letter as tall as the table. None makes or joins a row; the cells the tall word stood in
+// are read again from the image, row by row.
+TEST(XgridReadingTest, TallWordsAndSpecksBetweenRowsMakeNoRows) {
+  auto box = [](const std::string& text, int left, int top, int right, int bottom) {
+    return varn_hocr_word{text, left, top, right, bottom, "bbox 0 0 1 1; x_wconf 20"};
+  };
+  const std::vector<varn_hocr_word> words = {
+      Word("Descripción", 100, 400), Word("Total", 100, 900),      Word("Tornillos", 100, 560),
+      Word("10", 920, 560),          Word("12,50", 1300, 560),     Word("Arandelas", 100, 610),
+      box("WN", 920, 605, 960, 695), Word("1.300,00", 1300, 610),  Word("Portes", 100, 660),
+      Word("30", 1300, 660),         box("ó", 300, 720, 303, 723), box(".", 950, 722, 953, 725),
+      Word("Clavos", 100, 760),      Word("7", 920, 760),          Word("2.00", 1300, 760),
+      box("i", 0, 500, 60, 900)};
+  const XgridTable table = ItemsTable();
+  // The image holds each row's quantity; anywhere else OCR makes something of nothing.
+  const XgridReading::CellReader read = [](const PageBox& cell, const XgridColumn& column) -> OcrResult {
+    const int middle = cell.CentreY();
+    if (column.name == "Cantidad" && middle > 610 && middle < 640) return {"200", {}, 90};
+    if (column.name == "Cantidad" && middle > 660 && middle < 690) return {"1", {}, 90};
+    return {"8", {}, 50};
+  };
+  std::vector<std::string> errors;
+  EXPECT_EQ(Values(XgridReading::ReadPage(table, PageLines(words), 200, 1, errors, read)),
+            (std::vector<std::vector<std::string>>{{"Tornillos", "10", "12.50"},
+                                                   {"Arandelas", "200", "1300.00"},
+                                                   {"Portes", "1", "30"},
+                                                   {"Clavos", "7", "2.00"}}));
+  EXPECT_TRUE(errors.empty());
+}
+
 TEST(XgridDefinitionTest, TablePageRules) {
   struct Case {
     int rule;

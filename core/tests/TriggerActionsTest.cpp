@@ -1,6 +1,7 @@
 // What the trigger actions of "PRETRIGGERS" and "TYPEDETECT" do to a batch: where each split
-// action cuts a document scanned as one, and the scripts of "vbscript" triggers, before the
-// type and after it, with their errors left on the document.
+// action cuts a document scanned as one, the actions of a type's own triggers once the type is
+// known, and the scripts of "vbscript" triggers, before the type and after it, with their
+// errors left on the document.
 #include "BatchTestSupport.h"
 
 #include <core/batch/varn_fs.h>
@@ -142,6 +143,57 @@ TEST_P(TriggerActionsTest, TypeTriggersRunTheirScriptsAfterTheType) {
   Process("TYPEDETECT");
   EXPECT_EQ(Document(0)->get_FieldValue("Codigo"), "EX1");
   EXPECT_EQ(Document(0)->get_item(0)->get_FieldValue("trigger_stat_PROPIO"), "1");
+}
+
+// The split, flag and delete actions of a type's own triggers act once the document has that
+// type, as the job's act before it; the parts split off have no type yet and are typed in turn.
+TEST_P(TriggerActionsTest, TypeTriggersActAfterTheType) {
+  const struct {
+    const char* action;
+    std::vector<int> counts;  // after "PRETRIGGERS" nothing changed: {8}
+    int flagged_pages;
+    bool flagged_document;
+  } cases[] = {
+      {"splitfirstpage", {1, 1, 2, 1, 2, 1}, 0, false},
+      {"reportsplit", {1, 3, 3, 1}, 0, false},
+      {"flagpage", {8}, 5, false},
+      {"flagdocument", {8}, 0, true},
+      {"deletepage", {3}, 0, false},
+      {"deletedocument", {}, 0, false},
+  };
+  C_Varnex_Shared_Type type(*client_);
+  type.name = "Listado";
+  ASSERT_TRUE(type.Save(*job_));
+  int run = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.action);
+    OpenBatch("Lote tipo actua " + std::to_string(run++), listing_);
+    batch_->GetJob()->job_set_tomanualindex_after_typedetect = "1";
+    Document(0)->set_FieldValue("shared_type_id", type.GetGuid(), 0);
+    C_Varnex_Shared_OCR_Trigger* owned = AddTrigger("CLIENTE", "CLIENTE-[A-Z]", c.action);
+    owned->trigger_doctype_owned = 1;
+    owned->trigger_doctype_guid = type.GetGuid();
+
+    Process("PRETRIGGERS");
+    EXPECT_EQ(PageCounts(), std::vector<int>{8}) << "not before the type";
+    Process("TYPEDETECT");
+    EXPECT_EQ(PageCounts(), c.counts);
+    int flagged = 0;
+    for (int d = 0; d < batch_->GetFS().get_item_count(); ++d)
+      for (int p = 0; p < Document(d)->get_item_count(); ++p)
+        flagged += Document(d)->get_item(p)->get_FieldValue("sysval_flagged") == "1" ? 1 : 0;
+    EXPECT_EQ(flagged, c.flagged_pages);
+    if (!c.counts.empty()) {
+      EXPECT_EQ(Document(0)->get_FieldValue("sysval_flagged") == "1", c.flagged_document);
+      EXPECT_EQ(Document(0)->get_FieldValue("shared_type_id"), type.GetGuid());
+    }
+    // The parts split off were typed in turn: no type is like them, so they wait for a person.
+    for (int d = 1; d < batch_->GetFS().get_item_count(); ++d) {
+      EXPECT_EQ(Document(d)->get_FieldValue("shared_type_id"), "") << d;
+      EXPECT_EQ(Document(d)->get_FieldValue("doc_status"), "manual_index") << d;
+    }
+    batch_->GetJob()->triggers.clear();
+  }
 }
 
 CORE_INSTANTIATE_ENGINES(TriggerActionsTest);

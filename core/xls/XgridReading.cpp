@@ -139,9 +139,48 @@ PageBox CellBox(const PageBox& line, int left, int right) {
   return {left + inset, line.top - margin, right - inset, line.bottom + margin};
 }
 
+// The height of the table's words: the middle one of all its lines' words.
+int WordHeight(const std::vector<PageLine>& lines) {
+  std::vector<int> heights;
+  for (const PageLine& line : lines)
+    for (const varn_hocr_word& word : line.words) heights.push_back(word.bottom - word.top);
+  if (heights.empty()) return 0;
+  std::nth_element(heights.begin(), heights.begin() + heights.size() / 2, heights.end());
+  return heights[heights.size() / 2];
+}
+
+// The line without its words more than twice the table's word height: OCR read the marks of
+// two rows, one over the other, as one tall word ("2" over "3" as "WN"), which belongs to
+// neither; the cells it stood in are read again from the image. Its box is its other words'.
+PageLine WithoutTallWords(const PageLine& line, int height) {
+  PageLine kept;
+  for (const varn_hocr_word& word : line.words)
+    if (height <= 0 || word.bottom - word.top <= 2 * height) kept.words.push_back(word);
+  if (kept.words.empty()) return kept;
+  kept.box = kept.Box(0, kept.words.size() - 1);
+  return kept;
+}
+
+// A line of specks alone (every word under half the table's word height: dust OCR read as
+// marks between two rows) is no row.
+bool SpecksAlone(const PageLine& line, int height) {
+  for (const varn_hocr_word& word : line.words)
+    if (2 * (word.bottom - word.top) >= height) return false;
+  return true;
+}
+
 // The table's lines as its rows: a line that lies within the height of the one above it (a
-// word or a speck OCR put a little high or low, which the line grouping left apart) joins it.
-std::vector<PageLine> RowLines(const std::vector<PageLine>& lines) {
+// word or a speck OCR put a little high or low, which the line grouping left apart) joins it;
+// tall words and lines of specks alone are left out (above).
+std::vector<PageLine> RowLines(const std::vector<PageLine>& table_lines) {
+  const int height = WordHeight(table_lines);
+  std::vector<PageLine> lines;
+  for (const PageLine& line : table_lines)
+    if (PageLine kept = WithoutTallWords(line, height); !kept.words.empty()) lines.push_back(std::move(kept));
+  // Top to bottom again, as the page's lines are, by their first words.
+  std::stable_sort(lines.begin(), lines.end(), [](const PageLine& a, const PageLine& b) {
+    return a.words.front().top + a.words.front().bottom < b.words.front().top + b.words.front().bottom;
+  });
   std::vector<PageLine> rows;
   for (const PageLine& line : lines) {
     if (!rows.empty()) {
@@ -158,6 +197,8 @@ std::vector<PageLine> RowLines(const std::vector<PageLine>& lines) {
     }
     rows.push_back(line);
   }
+  rows.erase(std::remove_if(rows.begin(), rows.end(), [&](const PageLine& row) { return SpecksAlone(row, height); }),
+             rows.end());
   return rows;
 }
 

@@ -10,6 +10,8 @@
 //   varn_verify_testdata --canvas USER PASSWORD
 // makes the same job and user and the page canvas's batch "LIENZO" (see canvas_testdata.h).
 //   varn_verify_testdata --masterkeys USER PASSWORD [USER_TYPE]
+//   varn_verify_testdata --typetriggers USER PASSWORD [USER_TYPE]  (the same, "Factura B" owning
+//     the triggers "PEDIDO", whose word the first document's page holds, and "NUNCA")
 //   varn_verify_testdata --dblinks USER PASSWORD [USER_TYPE]  (the database links' fixture)
 //   varn_verify_testdata --itags USER PASSWORD [USER_TYPE]
 // makes the job "Claves" with its master keys, USER with a role on it and the batch "MK001"
@@ -54,6 +56,7 @@
 #include <core/client/varn_client.h>
 #include <core/db/qmk_recordset.h>
 #include <core/job/C_Varnex_Job.h>
+#include <core/job/C_Varnex_Shared_OCR_Trigger.h>
 #include <core/job/C_Varnex_Shared_Type.h>
 #include <core/job/qmk_job.h>
 #include <core/job/varn_user_field_info.h>
@@ -345,6 +348,40 @@ int MasterKeyData(const std::vector<std::string>& args) {
   return FixtureData(args, "--masterkeys", EnsureMasterKeyJob, EnsureMasterKeyBatch, kMasterKeyJob, kMasterKeyBatch);
 }
 
+// The master-key job with two triggers of "Factura B" looked for on the whole page: "PEDIDO"
+// and "NUNCA" (on no page).
+bool EnsureTypeTriggersJob(varn_client& client, C_Varnex_Job& job) {
+  if (!EnsureMasterKeyJob(client, job)) return false;
+  if (job.FindTrigger("PEDIDO", nullptr, nullptr)) return true;
+  job.LoadTypesV2();
+  for (const auto& type : job.types) {
+    if (type->name != "Factura B") continue;
+    for (const char* name : {"PEDIDO", "NUNCA"}) {
+      C_Varnex_Shared_OCR_Trigger* trigger = job.AddTrigger(name);
+      trigger->trigger_doctype_owned = 1;
+      trigger->trigger_doctype_guid = type->GetGuid();
+      trigger->trigger_textexist = name;
+      trigger->trigger_area = kTriggerAreaPage;
+      trigger->trigger_zone = {10, 10, 60, 20};
+    }
+  }
+  return job.Save(0) || Fail("type triggers: cannot save the job");
+}
+
+// The master-key batch, the first document's page holding the word "PEDIDO".
+bool EnsureTypeTriggersBatch(varn_client& client, C_Varnex_Job& job) {
+  if (!EnsureMasterKeyBatch(client, job)) return false;
+  C_Varnex_Batch batch(client, 0, &job);
+  if (!batch.Load(kMasterKeyJob, kMasterKeyBatch, 0, 0, "created")) return Fail("batch: " + batch.GetLastErrorText());
+  WriteTriggerWord(batch.GetFS().get_item(0)->get_item(0), "PEDIDO");
+  return true;
+}
+
+int TypeTriggersData(const std::vector<std::string>& args) {
+  return FixtureData(args, "--typetriggers", EnsureTypeTriggersJob, EnsureTypeTriggersBatch, kMasterKeyJob,
+                     kMasterKeyBatch);
+}
+
 bool EnsureLinksJob(varn_client& client, C_Varnex_Job& job) {
   return XdbLinksFixture::Create(client, VARN_XDBPANEL_LIBRARY) && job.Load(XdbLinksFixture::kJob, "", 0, 0);
 }
@@ -457,6 +494,7 @@ int main(int argc, char* argv[]) {
   if (!args.empty() && args[0] == "--tree") return TreeData({args.begin() + 1, args.end()});
   if (!args.empty() && args[0] == "--jobparam") return JobParamData({args.begin() + 1, args.end()});
   if (!args.empty() && args[0] == "--masterkeys") return MasterKeyData({args.begin() + 1, args.end()});
+  if (!args.empty() && args[0] == "--typetriggers") return TypeTriggersData({args.begin() + 1, args.end()});
   if (!args.empty() && args[0] == "--itags") return ItagData({args.begin() + 1, args.end()});
   if (!args.empty() && args[0] == "--dblinks") return LinksData({args.begin() + 1, args.end()});
   if (!args.empty() && args[0] == "--areas") return AreasData({args.begin() + 1, args.end()});

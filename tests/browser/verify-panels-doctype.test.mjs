@@ -8,7 +8,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { WINDOW_SIZES, assertVisible, saveScreenshot, startBrowser } from './helpers.mjs';
 import { makeDataFolder, query, startProgram } from './qmv-helpers.mjs';
-import { named, openBatch, verifyData } from './verify-workspace-helpers.mjs';
+import { named, openBatch, triggerTreeRows, verifyData } from './verify-workspace-helpers.mjs';
 
 const data = makeDataFolder();
 let server;
@@ -220,15 +220,6 @@ test('pending tasks stop at 100 entries with "More than 100 items..."', async ()
   }
 });
 
-// The tree's rows as "text icon" (the icon's file name), in drawing order.
-function treeRows(page) {
-  return named(page, 'qmk_trigger_tree').locator('.webui-tree-node').evaluateAll((rows) => rows.map((row) => {
-    const cell = row.querySelector('[data-c="0"]');
-    const icon = cell.querySelector('img');
-    return `${cell.textContent.trim()} ${icon ? icon.getAttribute('src').split('/').pop() : ''}`.trim();
-  }));
-}
-
 test('the trigger tree marks what the pages found, and a click opens one dialog', async () => {
   const page = await openConfiguration('ana');
   try {
@@ -237,7 +228,7 @@ test('the trigger tree marks what the pages found, and a click opens one dialog'
     await page.waitForFunction(() => document.querySelectorAll('[data-name="qmk_trigger_tree"] .webui-tree-node')
       .length > 5);
     assert.match(await named(page, 'qmk_trigger_tree').textContent(), /Triggers/);
-    assert.deepEqual(await treeRows(page), [
+    assert.deepEqual(await triggerTreeRows(page), [
       'Trigger engine v1 graph_fork2.png',
       'Configurar document_header.png',
       'ULTIMA nav_down_right.png',

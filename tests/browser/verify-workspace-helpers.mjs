@@ -66,9 +66,9 @@ export async function until(read, expected) {
 }
 
 // Runs `body` on the workspace opened for the user once `field` shows, and leaves it
-// (checking the batch in and saving its tree) however the body ends.
-export async function withOpenWorkspace(browser, server, data, user, key, field, body) {
-  const page = await openBatch(browser, server, data, user, key);
+// (checking the batch in and saving its tree) however the body ends. `options` go to openBatch.
+export async function withOpenWorkspace(browser, server, data, user, key, field, body, options = {}) {
+  const page = await openBatch(browser, server, data, user, key, options);
   try {
     await named(page, 'qmk_main_toolbar').waitFor({ timeout: 30000 });
     await named(page, field).waitFor();
@@ -133,4 +133,31 @@ export async function drag(page, from, to) {
   await page.mouse.down();
   await page.mouse.move(b.x, b.y, { steps: 6 });
   await page.mouse.up();
+}
+
+// The trigger tree's rows as "text icon" (the icon's file name), in drawing order.
+export function triggerTreeRows(page) {
+  return named(page, 'qmk_trigger_tree').locator('.webui-tree-node').evaluateAll((rows) => rows.map((row) => {
+    const cell = row.querySelector('[data-c="0"]');
+    const icon = cell.querySelector('img');
+    return `${cell.textContent.trim()} ${icon ? icon.getAttribute('src').split('/').pop() : ''}`.trim();
+  }));
+}
+
+// Before the file's tests: varn_qmv on a fresh data folder, a browser and the fixture made by
+// verifyData with `fixture`; after them all stopped and removed. The returned object holds
+// `data` at once, `server`, `browser` and the fixture's batch `key` once started.
+export function useWorkspaceServer(test, ...fixture) {
+  const context = { data: makeDataFolder() };
+  test.before(async () => {
+    context.server = await startProgram(context.data);
+    context.browser = await startBrowser();
+    context.key = verifyData(context.data, ...fixture);
+  });
+  test.after(async () => {
+    if (context.browser) await context.browser.close();
+    if (context.server) await context.server.stop();
+    context.data.remove();
+  });
+  return context;
 }

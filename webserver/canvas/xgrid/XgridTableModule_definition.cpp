@@ -115,11 +115,12 @@ unsigned int XgridTableModule::OnWebDraw(varn_linkmodule_action& action) {
     if (row.page == page_ && row.box.bottom > row.box.top) item.rows.push_back({row.box.top, row.box.bottom, 1});
   if (item.rows.empty() && document_ && page_ <= document_->get_item_count()) {
     // Nothing read yet on this page: the lines the reading would take, not filled.
+    const varn_item& page = *document_->get_item(page_ - 1);
     varn_HOCR words;
-    words.load(document_->get_item(page_ - 1)->get_WordsFile(), 1);
+    words.load(page.get_WordsFile(), 1);
     std::vector<std::string> errors;
-    for (const XgridRow& row :
-         XgridReading::ReadPage(table, PageLines(words.words()), static_cast<int>(dpi), page_, errors))
+    for (const XgridRow& row : XgridReading::ReadPage(table, PageLines(words.words()), static_cast<int>(dpi), page_,
+                                                      errors, {}, XgridReading::BoundsOn(table, page)))
       item.rows.push_back({row.box.top, row.box.bottom, 0});
   }
   action.draw_items.push_back(std::move(item));

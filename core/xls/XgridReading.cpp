@@ -446,7 +446,8 @@ std::vector<XgridRow> XgridReading::ReadPage(const XgridTable& table, const std:
         // A word printed past the column's edge is read again whole.
         cell.left = std::min(cell.left, word.left), cell.right = std::max(cell.right, word.right);
       }
-      if (read_cell && (TrimRules(text).empty() || least < kSureWord)) {
+      // A fixed row the page's words left empty is not read again: OCR found nothing there.
+      if (read_cell && !line.words.empty() && (TrimRules(text).empty() || least < kSureWord)) {
         const OcrResult again = read_cell(cell, column);
         if (!TrimRules(again.text).empty() && (TrimRules(text).empty() || again.confidence > least)) text = again.text;
       }

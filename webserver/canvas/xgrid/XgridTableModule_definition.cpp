@@ -193,9 +193,12 @@ unsigned int XgridTableModule::OnSplitColumn(varn_linkmodule_action& action) {
 
 // The rows drawn come from the definition and the page at every drawing: what the menus
 // changed in the column records goes into the definition.
+// The columns' reading settings stored, then the open document's rows read again by them.
 unsigned int XgridTableModule::OnRowsRegen(varn_linkmodule_action& action) {
   if (IsOtherTable(action) || !LoadDefinition() || !definition_.HasTable()) return 0;
-  return StoreColumnSettings() ? SaveDefinition(true) : 1;
+  const unsigned int stored = StoreColumnSettings() ? SaveDefinition(true) : 1;
+  if (stored && document_) OnRead(action);
+  return stored;
 }
 
 unsigned int XgridTableModule::OnDeleteGrids(varn_linkmodule_action&) {

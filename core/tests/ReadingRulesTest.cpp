@@ -433,20 +433,25 @@ std::vector<PageLine> WrappedLines() {
 
 TEST(XgridReadingTest, ColumnsAndTheTablesExpressionCutTheRows) {
   using Rows = std::vector<std::vector<std::string>>;
-  const Rows items = {{"Tornillos de acero", "10", "12.50"}, {"Arandelas zincadas", "200", "1300.00"}, {"Portes", "1", "30"}};
+  const Rows items = {
+      {"Tornillos de acero", "10", "12.50"}, {"Arandelas zincadas", "200", "1300.00"}, {"Portes", "1", "30"}};
   const Rows priced = {{"Tornillos", "10", "12.50"}, {"Arandelas", "200", "1300.00"}, {"Portes", "1", "30"}};
+  const Rows by_line = {{"Tornillos", "10", "12.50"},
+                        {"de acero", "", ""},
+                        {"Arandelas", "200", "1300.00"},
+                        {"zincadas", "", ""},
+                        {"Portes", "1", "30"}};
   const float mm = 25.4f / 200;
   struct Case {
     std::string name;
     std::function<void(XgridTable&)> set;
     Rows rows;
   } cases[] = {
-      {"a row per line", [](XgridTable&) {},
-       {{"Tornillos", "10", "12.50"}, {"de acero", "", ""}, {"Arandelas", "200", "1300.00"}, {"zincadas", "", ""},
-        {"Portes", "1", "30"}}},
-      {"the amounts begin rows", [](XgridTable& t) { t.columns[2].split_by_values = 1, t.columns[2].split_position = 1; },
-       items},
-      {"the amounts end rows", [](XgridTable& t) { t.columns[2].split_by_values = 1; },
+      {"a row per line", [](XgridTable&) {}, by_line},
+      {"the amounts begin rows",
+       [](XgridTable& t) { t.columns[2].split_by_values = 1, t.columns[2].split_position = 1; }, items},
+      {"the amounts end rows",
+       [](XgridTable& t) { t.columns[2].split_by_values = 1; },
        {{"Tornillos", "10", "12.50"}, {"de acero Arandelas", "200", "1300.00"}, {"zincadas Portes", "1", "30"}}},
       {"a description's lines nearer than 3 mm are one",
        [](XgridTable& t) {
@@ -459,9 +464,8 @@ TEST(XgridReadingTest, ColumnsAndTheTablesExpressionCutTheRows) {
          t.columns[0].fixed_rows = 1, t.columns[0].fixed_row_size = 100 * mm, t.columns[0].rows_to_read = 4;
        },
        {items[0], items[1], items[2], {"", "", ""}}},
-      {"fixed rows switched off", [&](XgridTable& t) { t.columns[0].fixed_row_size = 100 * mm, t.columns[0].rows_to_read = 4; },
-       {{"Tornillos", "10", "12.50"}, {"de acero", "", ""}, {"Arandelas", "200", "1300.00"}, {"zincadas", "", ""},
-        {"Portes", "1", "30"}}},
+      {"fixed rows switched off",
+       [&](XgridTable& t) { t.columns[0].fixed_row_size = 100 * mm, t.columns[0].rows_to_read = 4; }, by_line},
       {"rows without a word of digits deleted", [](XgridTable& t) { t.regexp = "^[0-9]", t.regexp_delete_row = 1; },
        priced},
       {"rows without a word of digits join the row above",
@@ -469,10 +473,11 @@ TEST(XgridReadingTest, ColumnsAndTheTablesExpressionCutTheRows) {
       {"whole lines ending in a number",
        [](XgridTable& t) { t.regexp = "^[A-Z].* [0-9,.]+$", t.regexp_full_lines = 1, t.regexp_delete_row = 1; },
        priced},
-      {"an expression without what to do", [](XgridTable& t) { t.regexp = "^[0-9]"; },
-       {{"Tornillos", "10", "12.50"}, {"de acero", "", ""}, {"Arandelas", "200", "1300.00"}, {"zincadas", "", ""},
-        {"Portes", "1", "30"}}},
-      {"a column not read", [](XgridTable& t) { t.columns[1].name.clear(), t.columns[2].split_by_values = 1, t.columns[2].split_position = 1; },
+      {"an expression without what to do", [](XgridTable& t) { t.regexp = "^[0-9]"; }, by_line},
+      {"a column not read",
+       [](XgridTable& t) {
+         t.columns[1].name.clear(), t.columns[2].split_by_values = 1, t.columns[2].split_position = 1;
+       },
        {{"Tornillos de acero", "", "12.50"}, {"Arandelas zincadas", "", "1300.00"}, {"Portes", "", "30"}}},
   };
   for (const Case& c : cases) {
@@ -498,8 +503,8 @@ TEST(XgridReadingTest, FoundTriggersBoundTheTable) {
   table.left = 100 * 25.4f / 200;
   // The page as the trigger finder leaves it: the header found, the total found.
   varn_item page(nullptr, varn_item::page, "p");
-  for (const auto& [name, rect] : {std::pair{"CABECERA", "100,500,300,530"}, {"TOTAL", "100,800,190,830"},
-                                   {"MARGEN", "140,500,300,530"}}) {
+  for (const auto& [name, rect] :
+       {std::pair{"CABECERA", "100,500,300,530"}, {"TOTAL", "100,800,190,830"}, {"MARGEN", "140,500,300,530"}}) {
     page.set_FieldValue("trigger_stat_" + std::string(name), "1");
     page.set_FieldValue("trigger_rect_" + std::string(name), rect);
   }
@@ -519,14 +524,26 @@ TEST(XgridReadingTest, FoundTriggersBoundTheTable) {
     const std::vector<PageLine>& lines;
     Rows rows;
   } cases[] = {
-      {"unbounded", "", "", "", "", "", TableLines(), {{"Descripción", "Cant", "Importe"}, read[0], read[1], read[2], read[3],
-                                                        {"Total", "", "1342.50"}}},
+      {"unbounded",
+       "",
+       "",
+       "",
+       "",
+       "",
+       TableLines(),
+       {{"Descripción", "Cant", "Importe"}, read[0], read[1], read[2], read[3], {"Total", "", "1342.50"}}},
       {"below the start, above the stop", "CABECERA", "", "TOTAL", "", "", TableLines(), read},
       {"the limit lines bound it too", "", "", "", "CABECERA", "TOTAL", TableLines(), read},
       {"the table's left at the left trigger", "CABECERA", "MARGEN", "TOTAL", "", "", moved, read},
       {"a start trigger not found", "AUSENTE", "", "TOTAL", "", "", TableLines(), {}},
       {"a left trigger not found", "", "AUSENTE", "", "", "", TableLines(), {}},
-      {"a stop trigger not found", "CABECERA", "", "AUSENTE", "", "", TableLines(),
+      {"a stop trigger not found",
+       "CABECERA",
+       "",
+       "AUSENTE",
+       "",
+       "",
+       TableLines(),
        {read[0], read[1], read[2], read[3], {"Total", "", "1342.50"}}},
   };
   for (const Case& c : cases) {

@@ -29,11 +29,13 @@ bool LoadDefinition(const std::string& path, pugi::xml_document& document, std::
 
 using Texts = std::initializer_list<std::pair<const char*, std::string*>>;
 using Numbers = std::initializer_list<std::pair<const char*, float*>>;
+using Integers = std::initializer_list<std::pair<const char*, int*>>;
 
 // The named attributes of the element into their places (missing ones: empty, 0).
-void ReadAttributes(const pugi::xml_node& node, Texts texts, Numbers numbers) {
+void ReadAttributes(const pugi::xml_node& node, Texts texts, Numbers numbers, Integers integers = {}) {
   for (const auto& [name, text] : texts) *text = node.attribute(name).as_string();
   for (const auto& [name, number] : numbers) *number = node.attribute(name).as_float();
+  for (const auto& [name, integer] : integers) *integer = node.attribute(name).as_int();
 }
 
 XgridColumn ColumnOf(const pugi::xml_node& field) {
@@ -48,13 +50,12 @@ XgridColumn ColumnOf(const pugi::xml_node& field) {
                  {{"left", &c.left},
                   {"right", &c.right},
                   {"row_separation", &c.row_separation},
-                  {"fixed_row_size", &c.fixed_row_size}});
-  for (const auto& [name, number] : {std::pair{"split_by_values", &c.split_by_values},
-                                     {"split_position", &c.split_position},
-                                     {"split_line_breaks", &c.split_line_breaks},
-                                     {"fixed_rows", &c.fixed_rows},
-                                     {"rows_to_read", &c.rows_to_read}})
-    *number = field.attribute(name).as_int();
+                  {"fixed_row_size", &c.fixed_row_size}},
+                 {{"split_by_values", &c.split_by_values},
+                  {"split_position", &c.split_position},
+                  {"split_line_breaks", &c.split_line_breaks},
+                  {"fixed_rows", &c.fixed_rows},
+                  {"rows_to_read", &c.rows_to_read}});
   return c;
 }
 
@@ -118,10 +119,10 @@ XgridTable XgridDefinition::FromDocument(const pugi::xml_document& document) {
                   {"top", &table.top},
                   {"right", &table.right},
                   {"bottom", &table.bottom},
-                  {"header", &table.header}});
-  table.regexp_delete_row = grid.attribute("regexp_delete_row").as_int();
-  table.regexp_ignore_column = grid.attribute("regexp_ignore_column").as_int();
-  table.regexp_full_lines = grid.attribute("regexp_full_lines").as_int();
+                  {"header", &table.header}},
+                 {{"regexp_delete_row", &table.regexp_delete_row},
+                  {"regexp_ignore_column", &table.regexp_ignore_column},
+                  {"regexp_full_lines", &table.regexp_full_lines}});
   for (const pugi::xpath_node& field : document.select_nodes("//xaccgrid/xaccfields/xaccfield"))
     table.columns.push_back(ColumnOf(field.node()));
   return table;

@@ -13,10 +13,10 @@
 //                            row_separation="0" fixed_rows="0" fixed_row_size="0" rows_to_read="0"
 //                            master_line="…"/>…
 //   </xaccfields></xaccgrid>
-// one `xaccfield` per column in the table's column order (an empty name: a column not read), the columns that come from the
-// job's data template first; the capture-table module writes it. Places are millimetres on
-// the page; a missing attribute reads as empty or 0 (the table's page rule as 3, every page).
-// A document's rows of table N are `<document folder>/<directory id as %010d>.xgrid<N>.xml`:
+// one `xaccfield` per column in the table's column order (an empty name: a column not read), the columns that come from
+// the job's data template first; the capture-table module writes it. Places are millimetres on the page; a missing
+// attribute reads as empty or 0 (the table's page rule as 3, every page). A document's rows of table N are `<document
+// folder>/<directory id as %010d>.xgrid<N>.xml`:
 //   <xaccdata><rows><row page="1" rect="l,t,r,b"><col colname="…" type="…" value="…" irow="1" itemid="1"/>…
 // with amounts as decimal numbers ("." mark) and dates as YYYYMMDD.
 

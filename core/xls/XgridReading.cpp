@@ -225,7 +225,6 @@ bool KeepsRow(const XgridColumn& column, const std::string& cell, std::set<std::
   return true;
 }
 
-
 // ---- how the table's lines become rows ----
 
 // An expression's test on a text; one that cannot run is reported and counts as met.
@@ -405,7 +404,9 @@ std::vector<XgridRow> XgridReading::ReadPage(const XgridTable& table, const std:
       bottom = start < 0 && table.bottom > 0 ? Pixels(table.bottom, dpi) : INT32_MAX;
   if (bounds.top) top = std::max(top, *bounds.top);
   if (bounds.bottom) bottom = std::min(bottom, *bounds.bottom);
-  const int left = bounds.left ? *bounds.left : start >= 0 ? 0 : Pixels(table.left, dpi),
+  const int left = bounds.left  ? *bounds.left
+                   : start >= 0 ? 0
+                                : Pixels(table.left, dpi),
             right = table.right > 0 ? Pixels(table.right, dpi) + dx : INT32_MAX;
   const int from = start >= 0 ? start + 1 : 0;
   const int stop = LineWith(lines, table.stop_text, from).first;
@@ -540,9 +541,9 @@ bool XgridReading::ReadTableWith(varn_item* document, int n, const std::string& 
     if (!XgridDefinition::PageRuleShows(table.page_rule, p, document->get_item_count())) continue;
     const int dpi = std::atoi(document->get_item(p)->get_FieldValue("ImageDpi", "").c_str());
     const int page_dpi = dpi > 0 ? dpi : default_dpi_;
-    std::vector<XgridRow> page_rows = ReadPage(table, pages[static_cast<size_t>(p)], page_dpi, p + 1, errors,
-                                               CellsOf(document->get_item(p), page_dpi),
-                                               BoundsOn(table, *document->get_item(p)));
+    std::vector<XgridRow> page_rows =
+        ReadPage(table, pages[static_cast<size_t>(p)], page_dpi, p + 1, errors,
+                 CellsOf(document->get_item(p), page_dpi), BoundsOn(table, *document->get_item(p)));
     rows.insert(rows.end(), page_rows.begin(), page_rows.end());
   }
   try {

@@ -6,11 +6,10 @@
 // text; inside the bounds its linked triggers give on the page) gives a row, unless a column
 // cuts the lines into rows otherwise (at its values, at its master lines, in fixed rows) or the
 // table's expression joins or drops rows; each column taking the words whose middle lies
-// between its left and right (a column without a name reads nothing); amounts and dates are written in the data file's forms. A row whose cells are all empty, or
-// that fails a column's row expressions, is left out. The rows go to the document's
-// data file of the table (XgridDefinition::DataPath) and their count to the document's
-// "xgrid_rows_<N>"; an expression that cannot run is reported in "xgrid_error_<N>" and the
-// trace, and its condition does not hold.
+// between its left and right (a column without a name reads nothing); amounts and dates are written in the data file's
+// forms. A row whose cells are all empty, or that fails a column's row expressions, is left out. The rows go to the
+// document's data file of the table (XgridDefinition::DataPath) and their count to the document's "xgrid_rows_<N>"; an
+// expression that cannot run is reported in "xgrid_error_<N>" and the trace, and its condition does not hold.
 
 #include "../ocr/OcrResult.h"
 #include "../ocr/PageLines.h"

@@ -2,17 +2,22 @@
 // values, which candidate fills a field, how capture-table rows are cut from page lines, what
 // image preparation does to a page and which language a text is in.
 
+#include <core/batch/varn_item.h>
 #include <core/image/PagePreparation.h>
 #include <core/image/RulingLines.h>
 #include <core/ocr/LanguageDetection.h>
 #include <core/ocr/PageLines.h>
 #include <core/ocr/ZaredoruduReading.h>
 #include <core/ocr/ZaredoruduSearch.h>
+#include <core/xls/XgridDefinition.h>
 #include <core/xls/XgridReading.h>
 
 #include <gtest/gtest.h>
 
 #include <opencv2/imgproc.hpp>
+#include <pugixml.hpp>
+
+#include <functional>
 
 namespace {
 
@@ -415,6 +420,167 @@ TEST(XgridReadingTest, TallWordsAndSpecksBetweenRowsMakeNoRows) {
                                                    {"Portes", "1", "30"},
                                                    {"Clavos", "7", "2.00"}}));
   EXPECT_TRUE(errors.empty());
+}
+
+// Items whose descriptions wrap onto a second line ("de acero" under "Tornillos").
+std::vector<PageLine> WrappedLines() {
+  return PageLines({Word("Descripción", 100, 500), Word("Cant.", 900, 500), Word("Importe", 1300, 500),
+                    Word("Tornillos", 100, 560), Word("10", 920, 560), Word("12,50", 1300, 560), Word("de", 100, 600),
+                    Word("acero", 160, 600), Word("Arandelas", 100, 660), Word("200", 920, 660),
+                    Word("1.300,00", 1300, 660), Word("zincadas", 100, 700), Word("Portes", 100, 760),
+                    Word("1", 920, 760), Word("30", 1300, 760), Word("Total", 100, 850), Word("1.342,50", 1300, 850)});
+}
+
+TEST(XgridReadingTest, ColumnsAndTheTablesExpressionCutTheRows) {
+  using Rows = std::vector<std::vector<std::string>>;
+  const Rows items = {
+      {"Tornillos de acero", "10", "12.50"}, {"Arandelas zincadas", "200", "1300.00"}, {"Portes", "1", "30"}};
+  const Rows priced = {{"Tornillos", "10", "12.50"}, {"Arandelas", "200", "1300.00"}, {"Portes", "1", "30"}};
+  const Rows by_line = {{"Tornillos", "10", "12.50"},
+                        {"de acero", "", ""},
+                        {"Arandelas", "200", "1300.00"},
+                        {"zincadas", "", ""},
+                        {"Portes", "1", "30"}};
+  const float mm = 25.4f / 200;
+  struct Case {
+    std::string name;
+    std::function<void(XgridTable&)> set;
+    Rows rows;
+  } cases[] = {
+      {"a row per line", [](XgridTable&) {}, by_line},
+      {"the amounts begin rows",
+       [](XgridTable& t) { t.columns[2].split_by_values = 1, t.columns[2].split_position = 1; }, items},
+      {"the amounts end rows",
+       [](XgridTable& t) { t.columns[2].split_by_values = 1; },
+       {{"Tornillos", "10", "12.50"}, {"de acero Arandelas", "200", "1300.00"}, {"zincadas Portes", "1", "30"}}},
+      {"a description's lines nearer than 3 mm are one",
+       [](XgridTable& t) {
+         t.columns[0].split_by_values = 1, t.columns[0].split_line_breaks = 1, t.columns[0].row_separation = 3;
+       },
+       items},
+      {"master lines begin rows", [](XgridTable& t) { t.columns[0].master_line = "^[A-Z]"; }, items},
+      {"four fixed rows of 100 px, the last one empty",
+       [&](XgridTable& t) {
+         t.columns[0].fixed_rows = 1, t.columns[0].fixed_row_size = 100 * mm, t.columns[0].rows_to_read = 4;
+       },
+       {items[0], items[1], items[2], {"", "", ""}}},
+      {"fixed rows switched off",
+       [&](XgridTable& t) { t.columns[0].fixed_row_size = 100 * mm, t.columns[0].rows_to_read = 4; }, by_line},
+      {"rows without a word of digits deleted", [](XgridTable& t) { t.regexp = "^[0-9]", t.regexp_delete_row = 1; },
+       priced},
+      {"rows without a word of digits join the row above",
+       [](XgridTable& t) { t.regexp = "^[0-9]", t.regexp_ignore_column = 1; }, items},
+      {"whole lines ending in a number",
+       [](XgridTable& t) { t.regexp = "^[A-Z].* [0-9,.]+$", t.regexp_full_lines = 1, t.regexp_delete_row = 1; },
+       priced},
+      {"an expression without what to do", [](XgridTable& t) { t.regexp = "^[0-9]"; }, by_line},
+      {"a column not read",
+       [](XgridTable& t) {
+         t.columns[1].name.clear(), t.columns[2].split_by_values = 1, t.columns[2].split_position = 1;
+       },
+       {{"Tornillos de acero", "", "12.50"}, {"Arandelas zincadas", "", "1300.00"}, {"Portes", "", "30"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    XgridTable table = ItemsTable();
+    c.set(table);
+    std::vector<std::string> errors;
+    EXPECT_EQ(Values(XgridReading::ReadPage(table, WrappedLines(), 200, 1, errors)), c.rows);
+    EXPECT_TRUE(errors.empty());
+  }
+  XgridTable broken = ItemsTable();
+  broken.regexp = "([0-9", broken.regexp_delete_row = 1;
+  std::vector<std::string> errors;
+  EXPECT_EQ(XgridReading::ReadPage(broken, WrappedLines(), 200, 1, errors).size(), 5u) << "a broken expression is met";
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_NE(errors[0].find("([0-9"), std::string::npos);
+}
+
+TEST(XgridReadingTest, FoundTriggersBoundTheTable) {
+  using Rows = std::vector<std::vector<std::string>>;
+  XgridTable table = ItemsTable();
+  table.start_text.clear(), table.stop_text.clear();
+  table.left = 100 * 25.4f / 200;
+  // The page as the trigger finder leaves it: the header found, the total found.
+  varn_item page(nullptr, varn_item::page, "p");
+  for (const auto& [name, rect] :
+       {std::pair{"CABECERA", "100,500,300,530"}, {"TOTAL", "100,800,190,830"}, {"MARGEN", "140,500,300,530"}}) {
+    page.set_FieldValue("trigger_stat_" + std::string(name), "1");
+    page.set_FieldValue("trigger_rect_" + std::string(name), rect);
+  }
+  page.set_FieldValue("trigger_stat_AUSENTE", "0");
+  const Rows read = {{"Tornillos M6", "10", "12.50"},
+                     {"Arandelas", "200", "1300.00"},
+                     {"Portes", "1", "30"},
+                     {"Entrega parcial", "", ""}};
+  std::vector<PageLine> moved = TableLines();
+  for (PageLine& line : moved) {
+    for (varn_hocr_word& word : line.words) word.left += 40, word.right += 40;
+    line.box.left += 40, line.box.right += 40;
+  }
+  struct Case {
+    std::string name;
+    std::string upper, left, stop, upper_limit, lower_limit;
+    const std::vector<PageLine>& lines;
+    Rows rows;
+  } cases[] = {
+      {"unbounded",
+       "",
+       "",
+       "",
+       "",
+       "",
+       TableLines(),
+       {{"Descripción", "Cant", "Importe"}, read[0], read[1], read[2], read[3], {"Total", "", "1342.50"}}},
+      {"below the start, above the stop", "CABECERA", "", "TOTAL", "", "", TableLines(), read},
+      {"the limit lines bound it too", "", "", "", "CABECERA", "TOTAL", TableLines(), read},
+      {"the table's left at the left trigger", "CABECERA", "MARGEN", "TOTAL", "", "", moved, read},
+      {"a start trigger not found", "AUSENTE", "", "TOTAL", "", "", TableLines(), {}},
+      {"a left trigger not found", "", "AUSENTE", "", "", "", TableLines(), {}},
+      {"a stop trigger not found",
+       "CABECERA",
+       "",
+       "AUSENTE",
+       "",
+       "",
+       TableLines(),
+       {read[0], read[1], read[2], read[3], {"Total", "", "1342.50"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    table.start_upper_trigger = c.upper, table.start_left_trigger = c.left, table.stop_trigger = c.stop;
+    table.upperlimit_trigger = c.upper_limit, table.lowerlimit_trigger = c.lower_limit;
+    std::vector<std::string> errors;
+    EXPECT_EQ(Values(XgridReading::ReadPage(table, c.lines, 200, 1, errors, {}, XgridReading::BoundsOn(table, page))),
+              c.rows);
+  }
+}
+
+TEST(XgridDefinitionTest, TheMenusSettingsReadAsStored) {
+  pugi::xml_document document;
+  ASSERT_TRUE(document.load_string(
+      R"(<xaccgrid page_rule="-2" start_upper_trigger="A" start_left_trigger="B" stop_trigger="C"
+                   upperlimit_trigger="D" lowerlimit_trigger="E" regexp="^[0-9]" regexp_delete_row="1"
+                   regexp_ignore_column="0" regexp_full_lines="1"><xaccfields>
+           <xaccfield name="" left="1" right="2" split_by_values="1" split_position="1" split_line_breaks="1"
+                      row_separation="2.5000" fixed_rows="1" fixed_row_size="7.2500" rows_to_read="12"
+                      master_line="^Total"/></xaccfields></xaccgrid>)"));
+  const XgridTable table = XgridDefinition::FromDocument(document);
+  EXPECT_EQ(table.page_rule, -2);
+  EXPECT_EQ(std::vector<std::string>({table.start_upper_trigger, table.start_left_trigger, table.stop_trigger,
+                                      table.upperlimit_trigger, table.lowerlimit_trigger, table.regexp}),
+            std::vector<std::string>({"A", "B", "C", "D", "E", "^[0-9]"}));
+  EXPECT_EQ(std::vector<int>({table.regexp_delete_row, table.regexp_ignore_column, table.regexp_full_lines}),
+            std::vector<int>({1, 0, 1}));
+  ASSERT_EQ(table.columns.size(), 1u);
+  const XgridColumn& column = table.columns[0];
+  EXPECT_EQ(std::vector<int>({column.split_by_values, column.split_position, column.split_line_breaks,
+                              column.fixed_rows, column.rows_to_read}),
+            std::vector<int>({1, 1, 1, 1, 12}));
+  EXPECT_FLOAT_EQ(column.row_separation, 2.5f);
+  EXPECT_FLOAT_EQ(column.fixed_row_size, 7.25f);
+  EXPECT_EQ(column.master_line, "^Total");
+  EXPECT_TRUE(column.name.empty());
 }
 
 TEST(XgridDefinitionTest, TablePageRules) {

@@ -29,11 +29,13 @@ bool LoadDefinition(const std::string& path, pugi::xml_document& document, std::
 
 using Texts = std::initializer_list<std::pair<const char*, std::string*>>;
 using Numbers = std::initializer_list<std::pair<const char*, float*>>;
+using Integers = std::initializer_list<std::pair<const char*, int*>>;
 
 // The named attributes of the element into their places (missing ones: empty, 0).
-void ReadAttributes(const pugi::xml_node& node, Texts texts, Numbers numbers) {
+void ReadAttributes(const pugi::xml_node& node, Texts texts, Numbers numbers, Integers integers = {}) {
   for (const auto& [name, text] : texts) *text = node.attribute(name).as_string();
   for (const auto& [name, number] : numbers) *number = node.attribute(name).as_float();
+  for (const auto& [name, integer] : integers) *integer = node.attribute(name).as_int();
 }
 
 XgridColumn ColumnOf(const pugi::xml_node& field) {
@@ -43,8 +45,17 @@ XgridColumn ColumnOf(const pugi::xml_node& field) {
                   {"type", &c.type},
                   {"deleterow_regexpNotFound", &c.deleterow_regexpNotFound},
                   {"deleterow_regexpFound", &c.deleterow_regexpFound},
-                  {"remove_string", &c.remove_string}},
-                 {{"left", &c.left}, {"right", &c.right}});
+                  {"remove_string", &c.remove_string},
+                  {"master_line", &c.master_line}},
+                 {{"left", &c.left},
+                  {"right", &c.right},
+                  {"row_separation", &c.row_separation},
+                  {"fixed_row_size", &c.fixed_row_size}},
+                 {{"split_by_values", &c.split_by_values},
+                  {"split_position", &c.split_position},
+                  {"split_line_breaks", &c.split_line_breaks},
+                  {"fixed_rows", &c.fixed_rows},
+                  {"rows_to_read", &c.rows_to_read}});
   return c;
 }
 
@@ -95,12 +106,23 @@ XgridTable XgridDefinition::FromDocument(const pugi::xml_document& document) {
   XgridTable table;
   const pugi::xml_node grid = document.select_node("//xaccgrid").node();
   table.page_rule = grid.attribute("page_rule").as_int(3);
-  ReadAttributes(grid, {{"start_text", &table.start_text}, {"stop_text", &table.stop_text}},
+  ReadAttributes(grid,
+                 {{"start_text", &table.start_text},
+                  {"stop_text", &table.stop_text},
+                  {"start_upper_trigger", &table.start_upper_trigger},
+                  {"start_left_trigger", &table.start_left_trigger},
+                  {"stop_trigger", &table.stop_trigger},
+                  {"upperlimit_trigger", &table.upperlimit_trigger},
+                  {"lowerlimit_trigger", &table.lowerlimit_trigger},
+                  {"regexp", &table.regexp}},
                  {{"left", &table.left},
                   {"top", &table.top},
                   {"right", &table.right},
                   {"bottom", &table.bottom},
-                  {"header", &table.header}});
+                  {"header", &table.header}},
+                 {{"regexp_delete_row", &table.regexp_delete_row},
+                  {"regexp_ignore_column", &table.regexp_ignore_column},
+                  {"regexp_full_lines", &table.regexp_full_lines}});
   for (const pugi::xpath_node& field : document.select_nodes("//xaccgrid/xaccfields/xaccfield"))
     table.columns.push_back(ColumnOf(field.node()));
   return table;

@@ -3,14 +3,20 @@
 // and where a document's rows of a table are kept. The definition is
 // `<job folder>/capture_tables/table<N>.xml` (N from 1 to 4), or for the documents of one type
 // `<job folder>/capture_tables/<type id>/table<N>.xml` when that file exists:
-//   <xaccgrid page_rule="3" left="…" top="…" right="…" bottom="…" header="…" start_text="…" stop_text="…">
+//   <xaccgrid page_rule="3" left="…" top="…" right="…" bottom="…" header="…" start_text="…" stop_text="…"
+//             start_upper_trigger="…" start_left_trigger="…" stop_trigger="…" upperlimit_trigger="…"
+//             lowerlimit_trigger="…" regexp="…" regexp_delete_row="0" regexp_ignore_column="0"
+//             regexp_full_lines="0">
 //     <xaccfields><xaccfield name="Importe" type="amount" left="…" right="…"
-//                            deleterow_regexpNotFound="…" deleterow_regexpFound="…" remove_string="…"/>…
+//                            deleterow_regexpNotFound="…" deleterow_regexpFound="…" remove_string="…"
+//                            split_by_values="0" split_position="0" split_line_breaks="0"
+//                            row_separation="0" fixed_rows="0" fixed_row_size="0" rows_to_read="0"
+//                            master_line="…"/>…
 //   </xaccfields></xaccgrid>
-// one `xaccfield` per column in the table's column order, the columns that come from the
-// job's data template first; the capture-table module writes it. Places are millimetres on
-// the page; a missing attribute reads as empty or 0 (the table's page rule as 3, every page).
-// A document's rows of table N are `<document folder>/<directory id as %010d>.xgrid<N>.xml`:
+// one `xaccfield` per column in the table's column order (an empty name: a column not read), the columns that come from
+// the job's data template first; the capture-table module writes it. Places are millimetres on the page; a missing
+// attribute reads as empty or 0 (the table's page rule as 3, every page). A document's rows of table N are `<document
+// folder>/<directory id as %010d>.xgrid<N>.xml`:
 //   <xaccdata><rows><row page="1" rect="l,t,r,b"><col colname="…" type="…" value="…" irow="1" itemid="1"/>…
 // with amounts as decimal numbers ("." mark) and dates as YYYYMMDD.
 
@@ -30,6 +36,15 @@ struct XgridColumn {
   std::string deleterow_regexpNotFound;  // a row whose cell does not match is dropped
   std::string deleterow_regexpFound;     // a row whose cell matches is dropped
   std::string remove_string;             // texts removed from the cell ("|" between them)
+  // How the column cuts the table's lines into rows: at each of its values (above the value's
+  // line with `split_position` 1, below it with 0), a value's lines nearer than `row_separation`
+  // mm counting as one with `split_line_breaks`; at each line whose value matches
+  // `master_line`; or in `rows_to_read` rows of `fixed_row_size` mm with `fixed_rows`.
+  int split_by_values = 0, split_position = 0, split_line_breaks = 0;
+  float row_separation = 0;
+  int fixed_rows = 0, rows_to_read = 0;
+  float fixed_row_size = 0;
+  std::string master_line{};
 };
 
 struct XgridTable {
@@ -44,6 +59,15 @@ struct XgridTable {
   float header = 0;
   std::string start_text;
   std::string stop_text;  // the rows end above the line holding it
+  // The names of the triggers that bound the table where they are found on a page: the rows
+  // begin below the upper start trigger and the upper limit line, end above the stop trigger
+  // and the lower limit line, and the table's `left` stands at the left start trigger.
+  std::string start_upper_trigger, start_left_trigger, stop_trigger, upperlimit_trigger, lowerlimit_trigger;
+  // The expression a row must meet (on its words, or on its whole text with `regexp_full_lines`);
+  // a row that does not is left out with `regexp_delete_row`, joins the row above with
+  // `regexp_ignore_column`.
+  std::string regexp;
+  int regexp_delete_row = 0, regexp_ignore_column = 0, regexp_full_lines = 0;
   std::vector<XgridColumn> columns;
 };
 

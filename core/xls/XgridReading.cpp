@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -224,30 +225,212 @@ bool KeepsRow(const XgridColumn& column, const std::string& cell, std::set<std::
   return true;
 }
 
+// ---- how the table's lines become rows ----
+
+// An expression's test on a text; one that cannot run is reported and counts as met.
+bool Matches(const std::string& expression, const std::string& text, const std::string& what,
+             std::set<std::string>& errors) {
+  const RegExpTest test = RegExpMatchChecked(expression, text);
+  if (test.result == RegExpTest::Result::Invalid || test.result == RegExpTest::Result::TooComplex) {
+    errors.insert(what + ": regular expression " + expression + ": " + test.error);
+    return true;
+  }
+  return test.result == RegExpTest::Result::Match;
+}
+
+// Lines joined into one row: their words line after line, their boxes united.
+PageLine Joined(std::vector<PageLine>::const_iterator first, std::vector<PageLine>::const_iterator last) {
+  PageLine row = *first;
+  for (auto line = first + 1; line != last; ++line) {
+    row.words.insert(row.words.end(), line->words.begin(), line->words.end());
+    row.box = row.box.United(line->box);
+  }
+  return row;
+}
+
+// The lines cut into rows before the lines marked; a stretch without lines makes no row.
+std::vector<PageLine> CutBefore(const std::vector<PageLine>& lines, const std::vector<bool>& cut) {
+  std::vector<PageLine> rows;
+  size_t from = 0;
+  for (size_t l = 1; l <= lines.size(); ++l)
+    if (l == lines.size() || cut[l]) {
+      rows.push_back(Joined(lines.begin() + static_cast<long>(from), lines.begin() + static_cast<long>(l)));
+      from = l;
+    }
+  return rows;
+}
+
+// The column's edges on the page, moved with the table.
+std::pair<int, int> ColumnEdges(const XgridColumn& column, int dpi, int dx) {
+  return {Pixels(column.left, dpi) + dx, Pixels(column.right, dpi) + dx};
+}
+
+// The line's words whose middle lies in the column: their text and box (no box when none).
+std::pair<std::string, std::optional<PageBox>> InColumn(const PageLine& line, std::pair<int, int> edges) {
+  std::pair<std::string, std::optional<PageBox>> found;
+  for (const varn_hocr_word& word : line.words) {
+    const int middle = (word.left + word.right) / 2;
+    if (middle < edges.first || middle > edges.second || TrimRules(word.text).empty()) continue;
+    found.first += (found.first.empty() ? "" : " ") + word.text;
+    const PageBox box = WordBox(word);
+    found.second = found.second ? found.second->United(box) : box;
+  }
+  return found;
+}
+
+// The column that cuts the rows at its values or its master lines (the first such); null
+// when none does.
+const XgridColumn* SplittingColumn(const XgridTable& table) {
+  for (const XgridColumn& column : table.columns)
+    if (column.split_by_values != 0 || !column.master_line.empty()) return &column;
+  return nullptr;
+}
+
+// Rows cut at the column's values: a line holding a value (matching the master line when the
+// column has one) begins a row when the cut goes above the text (`split_position` 1, and a
+// master line alone), ends one when it goes below; with line breaks, a value's lines nearer
+// to each other than the row separation are one value, wrapped.
+std::vector<PageLine> SplitAtValues(const XgridColumn& column, const std::vector<PageLine>& lines, int dpi, int dx,
+                                    std::set<std::string>& errors) {
+  const bool above = column.split_position == 1 || column.split_by_values == 0;
+  const int separation = column.split_line_breaks != 0 ? Pixels(column.row_separation, dpi) : 0;
+  std::vector<bool> cut(lines.size() + 1, false);
+  std::optional<int> last_bottom;
+  size_t last_cut = 0;
+  for (size_t l = 0; l < lines.size(); ++l) {
+    const auto [text, box] = InColumn(lines[l], ColumnEdges(column, dpi, dx));
+    if (!box) continue;
+    if (!column.master_line.empty() && !Matches(column.master_line, text, "column " + column.name, errors)) continue;
+    const bool wrapped = separation > 0 && last_bottom && box->top - *last_bottom < separation;
+    last_bottom = box->bottom;
+    if (wrapped && above) continue;
+    if (wrapped) cut[last_cut] = false;
+    last_cut = above ? l : l + 1;
+    cut[last_cut] = true;
+  }
+  return CutBefore(lines, cut);
+}
+
+// The column with fixed rows (the first such); null when none has them.
+const XgridColumn* FixedRowsColumn(const XgridTable& table) {
+  for (const XgridColumn& column : table.columns)
+    if (column.fixed_rows != 0 && column.rows_to_read > 0 && column.fixed_row_size > 0) return &column;
+  return nullptr;
+}
+
+// `rows_to_read` rows of `fixed_row_size` one under the other from `top`: each takes the lines
+// whose middle lies in it, and one without lines is an empty row over the table's width.
+std::vector<PageLine> FixedRows(const XgridColumn& column, const std::vector<PageLine>& lines, int dpi, int top,
+                                std::pair<int, int> width) {
+  const int size = std::max(1, Pixels(column.fixed_row_size, dpi));
+  std::vector<PageLine> rows;
+  for (int r = 0; r < column.rows_to_read; ++r) {
+    const PageBox band{width.first, top + r * size, width.second, top + (r + 1) * size};
+    std::vector<PageLine> in_band;
+    for (const PageLine& line : lines)
+      if (line.box.CentreY() >= band.top && line.box.CentreY() < band.bottom) in_band.push_back(line);
+    PageLine row = in_band.empty() ? PageLine{} : Joined(in_band.begin(), in_band.end());
+    row.box = in_band.empty() ? band : row.box;
+    rows.push_back(std::move(row));
+  }
+  return rows;
+}
+
+// True when the row meets the table's expression: on its whole text with full lines, else on
+// one of its words.
+bool MeetsExpression(const XgridTable& table, const PageLine& row, std::set<std::string>& errors) {
+  if (table.regexp_full_lines != 0)
+    return Matches(table.regexp, row.words.empty() ? "" : row.Text(0, row.words.size() - 1), "table", errors);
+  for (const varn_hocr_word& word : row.words)
+    if (Matches(table.regexp, word.text, "table", errors)) return true;
+  return false;
+}
+
+// The rows by the table's expression: one that does not meet it is left out (delete the row)
+// or joins the row above (ignore its value as a row of its own).
+std::vector<PageLine> ByExpression(const XgridTable& table, const std::vector<PageLine>& rows,
+                                   std::set<std::string>& errors) {
+  if (table.regexp.empty() || (table.regexp_delete_row == 0 && table.regexp_ignore_column == 0)) return rows;
+  std::vector<PageLine> kept;
+  for (const PageLine& row : rows) {
+    if (MeetsExpression(table, row, errors)) {
+      kept.push_back(row);
+    } else if (table.regexp_delete_row == 0 && !kept.empty()) {
+      const std::vector<PageLine> both{kept.back(), row};
+      kept.back() = Joined(both.begin(), both.end());
+    } else if (table.regexp_delete_row == 0) {
+      kept.push_back(row);
+    }
+  }
+  return kept;
+}
+
+// The found box of a trigger on the page; none when the table links none, or it was not found.
+std::optional<PageBox> FoundTrigger(const varn_item& page, const std::string& name) {
+  if (name.empty() || page.get_FieldValue("trigger_stat_" + name) != "1") return std::nullopt;
+  PageBox box;
+  if (std::sscanf(page.get_FieldValue("trigger_rect_" + name).c_str(), "%d,%d,%d,%d", &box.left, &box.top, &box.right,
+                  &box.bottom) != 4)
+    return std::nullopt;
+  return box;
+}
+
 }  // namespace
 
+XgridPageBounds XgridReading::BoundsOn(const XgridTable& table, const varn_item& page) {
+  XgridPageBounds bounds;
+  const auto upper = FoundTrigger(page, table.start_upper_trigger), left = FoundTrigger(page, table.start_left_trigger);
+  bounds.missing = (!table.start_upper_trigger.empty() && !upper) || (!table.start_left_trigger.empty() && !left);
+  for (const auto& found : {upper, FoundTrigger(page, table.upperlimit_trigger)})
+    if (found) bounds.top = std::max(bounds.top.value_or(found->bottom), found->bottom);
+  for (const auto& found : {FoundTrigger(page, table.stop_trigger), FoundTrigger(page, table.lowerlimit_trigger)})
+    if (found) bounds.bottom = std::min(bounds.bottom.value_or(found->top), found->top);
+  if (left) bounds.left = left->left;
+  return bounds;
+}
+
 std::vector<XgridRow> XgridReading::ReadPage(const XgridTable& table, const std::vector<PageLine>& lines, int dpi,
-                                             int page, std::vector<std::string>& errors, const CellReader& read_cell) {
+                                             int page, std::vector<std::string>& errors, const CellReader& read_cell,
+                                             const XgridPageBounds& bounds) {
   std::vector<XgridRow> rows;
+  if (bounds.missing) return rows;
   // With a start text, `left` is where it begins on the type's page: the table moves with it.
-  const auto [start, dx] = table.start_text.empty() ? TableStart{} : StartOf(table, lines, dpi);
+  const auto [start, text_dx] = table.start_text.empty() ? TableStart{} : StartOf(table, lines, dpi);
   if (!table.start_text.empty() && start < 0) return rows;
+  // A left start trigger places the table's left edge where it was found.
+  const int dx = bounds.left ? *bounds.left - Pixels(table.left, dpi) : text_dx;
   // The header band under the table's top holds the column titles, not rows.
-  const int top = Pixels(table.top + table.header, dpi),
-            bottom = table.bottom > 0 ? Pixels(table.bottom, dpi) : INT32_MAX;
-  const int left = start >= 0 ? 0 : Pixels(table.left, dpi),
+  int top = start >= 0 ? INT32_MIN : Pixels(table.top + table.header, dpi),
+      bottom = start < 0 && table.bottom > 0 ? Pixels(table.bottom, dpi) : INT32_MAX;
+  if (bounds.top) top = std::max(top, *bounds.top);
+  if (bounds.bottom) bottom = std::min(bottom, *bounds.bottom);
+  const int left = bounds.left  ? *bounds.left
+                   : start >= 0 ? 0
+                                : Pixels(table.left, dpi),
             right = table.right > 0 ? Pixels(table.right, dpi) + dx : INT32_MAX;
   const int from = start >= 0 ? start + 1 : 0;
   const int stop = LineWith(lines, table.stop_text, from).first;
   std::set<std::string> failed;
-  const std::vector<PageLine> table_lines = RowLines(std::vector<PageLine>(
-      lines.begin() + std::min<size_t>(from, lines.size()), stop < 0 ? lines.end() : lines.begin() + stop));
-  for (const PageLine& line : table_lines) {
-    if (start < 0 && line.box.CentreY() < top) continue;
-    if (start < 0 && line.box.CentreY() > bottom) break;
+  std::vector<PageLine> table_lines;
+  for (PageLine& line : RowLines(std::vector<PageLine>(lines.begin() + std::min<size_t>(from, lines.size()),
+                                                       stop < 0 ? lines.end() : lines.begin() + stop)))
+    if (line.box.CentreY() >= top && line.box.CentreY() <= bottom) table_lines.push_back(std::move(line));
+  const XgridColumn* fixed = FixedRowsColumn(table);
+  const XgridColumn* splitting = SplittingColumn(table);
+  const int rows_top = top != INT32_MIN ? top : start >= 0 ? lines[static_cast<size_t>(start)].box.bottom : 0;
+  if (fixed) {
+    table_lines = FixedRows(*fixed, table_lines, dpi, rows_top, {left, right == INT32_MAX ? left : right});
+  } else if (splitting) {
+    table_lines = SplitAtValues(*splitting, table_lines, dpi, dx, failed);
+  }
+  for (const PageLine& line : ByExpression(table, table_lines, failed)) {
     XgridRow row{page, line.box, {}};
     bool any = false, keep = true;
     for (const XgridColumn& column : table.columns) {
+      if (column.name.empty()) {  // a column whose values are not read
+        row.cells.push_back({column.name, column.type, ""});
+        continue;
+      }
       const int column_left = Pixels(column.left, dpi) + dx, column_right = Pixels(column.right, dpi) + dx;
       std::string text;
       int least = 100;  // the least sure word's confidence (rule marks alone do not count)
@@ -264,7 +447,8 @@ std::vector<XgridRow> XgridReading::ReadPage(const XgridTable& table, const std:
         // A word printed past the column's edge is read again whole.
         cell.left = std::min(cell.left, word.left), cell.right = std::max(cell.right, word.right);
       }
-      if (read_cell && (TrimRules(text).empty() || least < kSureWord)) {
+      // A fixed row the page's words left empty is not read again: OCR found nothing there.
+      if (read_cell && !line.words.empty() && (TrimRules(text).empty() || least < kSureWord)) {
         const OcrResult again = read_cell(cell, column);
         if (!TrimRules(again.text).empty() && (TrimRules(text).empty() || again.confidence > least)) text = again.text;
       }
@@ -273,7 +457,8 @@ std::vector<XgridRow> XgridReading::ReadPage(const XgridTable& table, const std:
       keep = KeepsRow(column, text, failed) && keep;
       row.cells.push_back({column.name, column.type, CellValue(column.type, text)});
     }
-    if (any && keep) rows.push_back(std::move(row));
+    // Fixed rows are the set number of rows, empty ones too.
+    if ((any || fixed) && keep) rows.push_back(std::move(row));
   }
   for (const std::string& error : failed)
     if (std::find(errors.begin(), errors.end(), error) == errors.end()) errors.push_back(error);
@@ -356,8 +541,9 @@ bool XgridReading::ReadTableWith(varn_item* document, int n, const std::string& 
     if (!XgridDefinition::PageRuleShows(table.page_rule, p, document->get_item_count())) continue;
     const int dpi = std::atoi(document->get_item(p)->get_FieldValue("ImageDpi", "").c_str());
     const int page_dpi = dpi > 0 ? dpi : default_dpi_;
-    std::vector<XgridRow> page_rows = ReadPage(table, pages[static_cast<size_t>(p)], page_dpi, p + 1, errors,
-                                               CellsOf(document->get_item(p), page_dpi));
+    std::vector<XgridRow> page_rows =
+        ReadPage(table, pages[static_cast<size_t>(p)], page_dpi, p + 1, errors,
+                 CellsOf(document->get_item(p), page_dpi), BoundsOn(table, *document->get_item(p)));
     rows.insert(rows.end(), page_rows.begin(), page_rows.end());
   }
   try {

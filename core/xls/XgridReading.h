@@ -3,12 +3,13 @@
 // tables 1 to 4) read from the words of the pages their page rule names. Every line of words
 // inside the table's area (below the line holding its start text, or the first line holding
 // two columns' names or more when OCR misread that text; above the one holding its stop
-// text) gives a row, each column taking the words whose middle lies between its left and right;
-// amounts and dates are written in the data file's forms. A row whose cells are all empty, or
-// that fails a column's row expressions, is left out. The rows go to the document's
-// data file of the table (XgridDefinition::DataPath) and their count to the document's
-// "xgrid_rows_<N>"; an expression that cannot run is reported in "xgrid_error_<N>" and the
-// trace, and its condition does not hold.
+// text; inside the bounds its linked triggers give on the page) gives a row, unless a column
+// cuts the lines into rows otherwise (at its values, at its master lines, in fixed rows) or the
+// table's expression joins or drops rows; each column taking the words whose middle lies
+// between its left and right (a column without a name reads nothing); amounts and dates are written in the data file's
+// forms. A row whose cells are all empty, or that fails a column's row expressions, is left out. The rows go to the
+// document's data file of the table (XgridDefinition::DataPath) and their count to the document's "xgrid_rows_<N>"; an
+// expression that cannot run is reported in "xgrid_error_<N>" and the trace, and its condition does not hold.
 
 #include "../ocr/OcrResult.h"
 #include "../ocr/PageLines.h"
@@ -16,6 +17,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,6 +28,14 @@ class varn_zone_reader;
 struct XgridCell {
   std::string column, type, value;
 };
+// Where a page's found triggers bound a table (image pixels): the rows begin below `top` and
+// end above `bottom`, and the table's `left` stands at `left`. `missing`: a start trigger the
+// table is linked to was not found on the page, which then holds none of its rows.
+struct XgridPageBounds {
+  bool missing = false;
+  std::optional<int> top, bottom, left;
+};
+
 struct XgridRow {
   int page = 0;  // 1-based
   PageBox box;
@@ -57,7 +67,11 @@ class XgridReading {
   // of them: the page's words miss lone short values (an item number far from the rest of its
   // line) and pick up the rules of ruled and boxed tables.
   static std::vector<XgridRow> ReadPage(const XgridTable& table, const std::vector<PageLine>& lines, int dpi, int page,
-                                        std::vector<std::string>& errors, const CellReader& read_cell = {});
+                                        std::vector<std::string>& errors, const CellReader& read_cell = {},
+                                        const XgridPageBounds& bounds = {});
+  // The bounds the table's linked triggers give on the page, as the trigger finder left them
+  // in its "trigger_stat_<name>" and "trigger_rect_<name>".
+  static XgridPageBounds BoundsOn(const XgridTable& table, const varn_item& page);
   // The data file's text of the rows.
   static std::string DataFile(const std::vector<XgridRow>& rows);
   // The rows of a data file (`irow` and `itemid` are the places of the rows and cells); false

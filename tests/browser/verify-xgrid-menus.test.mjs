@@ -242,3 +242,43 @@ test('the stop trigger\'s link is kept on Cancel and removed on Yes', async () =
     assert.equal((await view(page)).state.cursortext.includes('Total'), false);
   });
 });
+
+// The rows the panel shows after a menu choice, read again from the page by the stored settings.
+async function panelRows(page, count) {
+  await page.waitForFunction((wanted) =>
+    document.querySelectorAll('[data-name="xgrid_table"] .webui-tv-row').length === wanted, count);
+  return named(page, 'xgrid_table').locator('.webui-tv-row').evaluateAll((rows) =>
+    rows.map((row) => [...row.querySelectorAll('.webui-tv-cell')].slice(1).map((c) => c.textContent.trim())));
+}
+
+test('fixed rows chosen in the column menu give the panel that many rows', async () => {
+  await open(async (page) => {
+    // The expression stored above ("^T") no longer deletes the rows that do not meet it.
+    await pressTableButton(page, 'xgrid_col_properties:C1');
+    await choose(page, 'Must match a regular expression');
+    await named(page, 'xgrid_regexp_text').waitFor();
+    await named(page, 'xgrid_regexp_ifnotfounddelete').locator('input').uncheck();
+    await named(page, 'xgrid_regexp_text').press('Enter');
+    await named(page, 'xgrid_mustmeetregexp').waitFor({ state: 'detached' });
+    await stored(() => tableAttribute('regexp_delete_row'), '0');
+    await expectTableMode(page);
+    await named(page, 'xgrid_read').click();
+    const lines = [['Tornillos', '12.50'], ['Tuercas', '7.25'], ['Arandelas', '3.00']];
+    assert.deepEqual(await panelRows(page, 3), lines);
+    // Four rows of 13.5 mm from the header's foot: one line in each of the first three, none
+    // in the fourth.
+    await pressTableButton(page, 'xgrid_col_properties:C1');
+    await choose(page, 'Use fixed-size rows');
+    await named(page, 'input_text2').waitFor();
+    await entry(page, 'input_text', '13.5');
+    await entry(page, 'input_text2', '4');
+    await named(page, 'accept').click();
+    await named(page, 'input_text_dialog').waitFor({ state: 'detached' });
+    await stored(() => firstColumnAttribute('rows_to_read'), '4');
+    await expectTableMode(page);
+    await named(page, 'xgrid_read').click();
+    // The panel shows an empty amount as 0.00.
+    assert.deepEqual(await panelRows(page, 4), [...lines, ['', '0.00']]);
+    await saveScreenshot(page, 'verify-xgrid-fixed-rows');
+  });
+});

@@ -122,6 +122,7 @@ class XgridTableModule {
   // when the definition changed.
   void ReadRowSettings(int column, varn_linkmodule_column& record) const;
   bool StoreRowSettings();
+  bool SameRowSettings(int column, const varn_linkmodule_column& record) const;
 
   // The definition the document shown reads, loaded afresh; false (logged) when it does not read.
   bool LoadDefinition();
@@ -160,6 +161,9 @@ class XgridTableModule {
   XgridDefinitionEditor definition_;
   std::vector<std::unique_ptr<varn_linkmodule_column>> column_records_;
   std::string records_path_;  // the definition the records' settings were read from
+  // A setting the rows are cut by changed since the rows were last read: "xgrid_rowsregen"
+  // reads them again (other changes, such as a column's description, keep rows edited by hand).
+  bool rows_stale_ = false;
   std::vector<std::unique_ptr<Cxaccfield>> table_fields_;
   std::vector<Cxaccfield*> table_field_list_;  // what the records' table_fields point to
   XgridTableRows rows_;

@@ -125,11 +125,13 @@ std::vector<PageBox> XgridTableModule::RowBoxes(const XgridTable& table, double 
     if (row.page == page_ && row.box.bottom > row.box.top) boxes.push_back(row.box);
   read = !boxes.empty();
   if (read || !document_ || page_ > document_->get_item_count()) return boxes;
+  // Nothing read yet on this page: the lines the reading would take.
+  const varn_item& page = *document_->get_item(page_ - 1);
   varn_HOCR words;
-  words.load(document_->get_item(page_ - 1)->get_WordsFile(), 1);
+  words.load(page.get_WordsFile(), 1);
   std::vector<std::string> errors;
-  for (const XgridRow& row :
-       XgridReading::ReadPage(table, PageLines(words.words()), static_cast<int>(dpi), page_, errors))
+  for (const XgridRow& row : XgridReading::ReadPage(table, PageLines(words.words()), static_cast<int>(dpi), page_,
+                                                    errors, {}, XgridReading::BoundsOn(table, page)))
     boxes.push_back(row.box);
   return boxes;
 }
@@ -198,11 +200,13 @@ unsigned int XgridTableModule::OnSplitColumn(varn_linkmodule_action& action) {
   return SaveDefinition(true);
 }
 
-// The rows drawn come from the definition and the page at every drawing: what the menus
-// changed in the column records goes into the definition.
+// What the menus and dialogs changed in the column records goes into the definition; when a
+// setting the rows are cut by changed, the open document's rows are read again by them.
 unsigned int XgridTableModule::OnRowsRegen(varn_linkmodule_action& action) {
-  if (IsOtherTable(action) || !LoadDefinition()) return 0;
-  return definition_.HasTable() ? StoreColumnSettings() : 0;
+  if (IsOtherTable(action) || !LoadDefinition() || !definition_.HasTable()) return 0;
+  const unsigned int stored = StoreColumnSettings();
+  if (stored && rows_stale_ && document_) OnRead(action);
+  return stored;
 }
 
 unsigned int XgridTableModule::OnDeleteGrids(varn_linkmodule_action&) {

@@ -97,6 +97,7 @@ bool XgridTableModule::StoreRowSettings() {
   for (size_t c = 0; c < column_records_.size(); ++c) {
     const varn_linkmodule_column& record = *column_records_[c];
     const int column = static_cast<int>(c);
+    rows_stale_ = rows_stale_ || !SameRowSettings(column, record);
     const std::pair<const char*, std::string> settings[] = {
         {"split_by_values", std::to_string(record.split_by_values)},
         {"split_line_breaks", std::to_string(record.split_at_line_breaks)},
@@ -113,6 +114,19 @@ bool XgridTableModule::StoreRowSettings() {
     }
   }
   return changed;
+}
+
+// Whether the record cuts the rows as the definition's stored settings do (an attribute not
+// written yet reads as its default).
+bool XgridTableModule::SameRowSettings(int column, const varn_linkmodule_column& record) const {
+  varn_linkmodule_column stored;
+  ReadRowSettings(column, stored);
+  return stored.split_by_values == record.split_by_values &&
+         stored.split_at_line_breaks == record.split_at_line_breaks &&
+         Decimal(stored.row_separation) == Decimal(record.row_separation) && stored.fixed_rows == record.fixed_rows &&
+         Decimal(stored.fixed_row_size) == Decimal(record.fixed_row_size) &&
+         stored.rows_to_read == record.rows_to_read && stored.master_line == record.master_line &&
+         stored.split_position == record.split_position;
 }
 
 // ---- reference triggers and limit lines ----
@@ -198,6 +212,7 @@ unsigned int XgridTableModule::OnSetRegexpConfig(varn_linkmodule_action& action)
   const std::string values[] = {action.argument1, Flag(action.argument2), Flag(action.argument3),
                                 Flag(action.argument4)};
   for (size_t i = 0; i < 4; ++i) definition_.SetTableText(kRegexpAttributes[i], values[i]);
+  rows_stale_ = true;
   return SaveDefinition(true);
 }
 

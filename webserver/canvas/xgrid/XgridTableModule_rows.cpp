@@ -66,6 +66,7 @@ bool XgridTableModule::CellOf(const std::string& irow, const std::string& itemid
 
 unsigned int XgridTableModule::OnRead(varn_linkmodule_action&) {
   if (!document_ || !LoadDefinition() || !definition_.HasTable()) return 0;
+  rows_stale_ = false;
   XgridReading reading;
   if (!reading.ReadTable(document_, table_, definition_.path()))
     Log("table " + std::to_string(table_) + ": " + document_->get_FieldValue("xgrid_error_" + std::to_string(table_)));

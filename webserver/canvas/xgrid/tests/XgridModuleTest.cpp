@@ -475,3 +475,26 @@ TEST_F(XgridModuleFixture, AnAdvancedOcrColumnIsReadFromItsCells) {
     EXPECT_EQ(read[r][1], r == 0 ? "X" : "-");
   }
 }
+
+// "xgrid_rowsregen" stores what the menus and dialogs changed in the column records; the rows
+// are read again only when a setting they are cut by changed, so a description change keeps
+// a value typed into the grid.
+TEST_F(XgridModuleFixture, TheRegenerationReadsTheRowsAgainOnlyWhenTheirCutChanged) {
+  DrawTwoColumnTable();
+  ASSERT_EQ(Send("xgrid_read").handled, 1u);
+  ASSERT_EQ(Send("xgrid_set_newvalue", "0", "0", "Clavos").action.reply, "1");
+  auto* column = reinterpret_cast<varn_linkmodule_column*>(Send(ColumnAction("xgrid_getcolumn", "C2")).action.param);
+  ASSERT_TRUE(column);
+  column->settings.description = "Precio";
+  ASSERT_EQ(SendAt("xgrid_rowsregen", 0, 0).handled, 1u);
+  EXPECT_NE(DefinitionText().find("description=\"Precio\""), std::string::npos) << DefinitionText();
+  EXPECT_EQ(Values(DataPath())[0][0], "Clavos") << "the typed value is kept";
+
+  column->fixed_rows = 1;
+  column->fixed_row_size = 10;
+  column->rows_to_read = 2;
+  ASSERT_EQ(SendAt("xgrid_rowsregen", 0, 0).handled, 1u);
+  const Rows read = Values(DataPath());
+  ASSERT_EQ(read.size(), 2u) << "two fixed rows read";
+  EXPECT_NE(read[0][0], "Clavos");
+}

@@ -91,7 +91,7 @@ test('"Actual" on page 3 stores -3 and reads the third page', async () => {
   await valueShown(page, 'TRES');
   assert.equal((await storedZone(page, 'Codigo')).page_rule, -3);
   await widget(page, 'field_ZonePage').selectOption({ index: 0 });
-  await valueShown(page, /^(?!TRES$)/);
+  await valueShown(page, /^(?!TRES$)./);
   assert.equal((await storedZone(page, 'Codigo')).page_rule, 0);
   await closeDialog(page);
   await close();

@@ -48,8 +48,11 @@ export function resultIs(page, text) {
   return page.waitForFunction((expected) => document.querySelector('[data-name="result"]').textContent === expected, text);
 }
 
-// Closes the dialog with "Cerrar" and waits for its result.
+// Closes the dialog with "Cerrar" and waits for its result; first the progress dialog of a
+// reading still running must be gone (a click while it shows is not the dialog's).
 export async function closeDialog(page) {
+  await page.waitForFunction(() => ![...document.querySelectorAll('[data-name="progress_dialog"]')]
+    .some((element) => element.offsetParent !== null));
   await widget(page, 'field_close').click();
   await resultIs(page, 'result 1');
 }

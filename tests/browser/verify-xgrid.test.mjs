@@ -260,8 +260,12 @@ test('the tables fill the workspace and give it back', async () => {
 test('a table drawn in table mode is drawn on the page', async () => {
   await open(async (page) => {
     await named(page, 'qmk_btn_mode_table').click();
-    const canvas = named(page, 'qmk_imagew_canvas');
-    const box = await canvas.boundingBox();
+    // Measured where the canvas stands when asked (it may be drawn anew as the mode changes).
+    const box = await (await page.waitForFunction(() => {
+      const rect = document.querySelector('[data-name="qmk_imagew_canvas"]')?.getBoundingClientRect();
+      return rect && rect.width > 0 && rect.height > 0 ? { x: rect.x, y: rect.y, width: rect.width, height: rect.height }
+        : null;
+    })).jsonValue();
     await page.mouse.move(box.x + box.width * 0.2, box.y + box.height * 0.3);
     await page.mouse.down();
     await page.mouse.move(box.x + box.width * 0.7, box.y + box.height * 0.5, { steps: 5 });

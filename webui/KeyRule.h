@@ -1,8 +1,11 @@
 #pragma once
 // Keys whose browser default a key handler takes over (F5 reloading, Ctrl+arrows
-// scrolling, Tab leaving a field). The glue prevents the default of a key-down matching a
-// rule of the focused element or an ancestor, or a rule of the application's global keys
-// (WApplication::globalKeys()); every other key, typing included, keeps its default.
+// scrolling). The glue prevents the default of a key-down matching a rule of the focused
+// element or an ancestor, or a rule of the application's global keys
+// (WApplication::globalKeys()); every other key, typing included, keeps its default. Tab
+// and Shift+Tab always keep theirs: the browser moves the focus at once, the server learns
+// of it from the focus event, and a focus its handler sets applies only if the person has
+// not moved on meanwhile.
 
 #include "WKeyEvent.h"
 

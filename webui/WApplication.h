@@ -15,6 +15,7 @@
 #include <nlohmann/json.hpp>
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -151,6 +152,13 @@ class WApplication : public WObject {
   void attachPush(std::shared_ptr<BodyWriter> writer, std::optional<std::uint64_t> lastEventId);
   // False for widgets outside the topmost modal dialog (timers excepted).
   bool isWithinModal(const WWidget* widget) const;
+  // The glue numbers a page's events in order; false for a number already taken (an event
+  // sent again because its reply was lost), which must not run twice.
+  bool takeEventNumber(std::uint64_t number) {
+    if (number <= lastEventNumber_) return false;
+    lastEventNumber_ = number;
+    return true;
+  }
 
  private:
   friend class WDialog;
@@ -210,6 +218,7 @@ class WApplication : public WObject {
   std::string redirectUrl_;
   bool quit_ = false;
   std::shared_ptr<WLocalizedStrings> localizedStrings_;
+  std::uint64_t lastEventNumber_ = 0;
   nlohmann::json commands_ = nlohmann::json::array();
   Outbox outbox_;
 };

@@ -384,7 +384,6 @@ void WWidget::writeTriggers(std::string& out) const {
   writeAttribute(out, "hx-post", (app_ ? app_->deployPrefix() : std::string("/")) + "_ev");
   writeAttribute(out, "hx-trigger", triggers);
   writeAttribute(out, "hx-swap", "none");
-  writeAttribute(out, "hx-sync", "#webui-page:queue all");
   writeAttribute(out, "data-ev", "1");
   if (!keys.empty()) writeAttribute(out, "data-keys", keys);
 }

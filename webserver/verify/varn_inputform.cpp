@@ -169,12 +169,16 @@ int varn_inputform::CheckAfterVBScriptActionsAfterSetPage() { return scripts_->A
 
 // ---- Editing ----
 
+// Tab acts when pressed: the browser moves the focus at once, and its release lands on
+// the next field, where it is no longer this field's key.
 void varn_inputform::handle_KeyWentUp(webui::WKeyEvent event) {
   fld_update_function();
-  keyAccel.emit(event);
+  if (event.key() != webui::Key::Tab) keyAccel.emit(event);
 }
 
-void varn_inputform::handle_KeyWentDown(webui::WKeyEvent) {}
+void varn_inputform::handle_KeyWentDown(webui::WKeyEvent event) {
+  if (event.key() == webui::Key::Tab) keyAccel.emit(event);
+}
 
 void varn_inputform::input_field_with_list_blurred(const std::string& name) { ForgetCachedPairs(name); }
 

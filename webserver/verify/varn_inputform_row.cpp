@@ -25,14 +25,15 @@ namespace {
 
 using look = varn_inputform_look;
 
-// Keys whose browser default the workspace's shortcuts take over.
+// Keys whose browser default the workspace's shortcuts take over (Tab keeps its own: the
+// browser moves the focus at once).
 std::vector<webui::KeyRule> FormKeyRules() {
   using webui::KeyboardModifier;
   const webui::WFlags<KeyboardModifier> none;
   const webui::WFlags<KeyboardModifier> ctrl(KeyboardModifier::Control);
   const webui::WFlags<KeyboardModifier> shift(KeyboardModifier::Shift);
   return {{96, 105, ctrl, none},  {37, 40, ctrl, none},   {33, 34, none, none},   {35, 36, ctrl, none},
-          {107, 107, ctrl, none}, {109, 109, ctrl, none}, {112, 116, none, none}, {9, 9, none, shift}};
+          {107, 107, ctrl, none}, {109, 109, ctrl, none}, {112, 116, none, none}};
 }
 
 }  // namespace

@@ -166,7 +166,12 @@
     });
   }
 
+  // Tab and Shift+Tab always move the focus in the browser at once: a person typing on into
+  // the next field must never wait for the server to move it.
+  const TAB = 9;
+
   function isPrevented(event) {
+    if (event.keyCode === TAB) return false;
     const modifiers = modifiersOf(event);
     let element = event.target.closest && event.target.closest('[data-keyprevent]');
     while (element) {
@@ -192,18 +197,12 @@
     if (isPrevented(event)) event.preventDefault();
     fireGlobal(event, 'keydown');
   });
-  document.addEventListener('keyup', (event) => fireGlobal(event, 'keyup'));
+  document.addEventListener('keyup', (event) => {
+    if (!event.webuiStray) fireGlobal(event, 'keyup');
+  });
   document.addEventListener('keypress', (event) => fireGlobal(event, 'keypress'));
 
   // ---- Radio buttons and check boxes ----
-
-  // A radio's value is its checked state (webui.js sends an input's value attribute).
-  document.addEventListener('htmx:configRequest', (event) => {
-    const elt = event.detail.elt;
-    if (!elt || !elt.hasAttribute || !elt.hasAttribute('data-ev')) return;
-    for (const input of document.querySelectorAll('input[type="radio"][data-wv]'))
-      event.detail.parameters['v.' + input.dataset.wv] = input.checked ? '1' : '0';
-  });
 
   // A click on the label of a radio button or check box also clicks its input: only that
   // second click goes on, so the widget reports one click, not two.

@@ -18,6 +18,9 @@
     parked: new Map(),   // batches that arrived before their predecessor
     gapTimer: null,
     dead: false,
+    lastActs: 0,         // the person's acts when the last answered event happened
+    values: null,        // the sent and held form values of the batch being applied
+    commandBatch: null,  // the batch whose commands run now
     source: null,        // the push stream while updates are enabled
     timers: new Map(),   // timer element id -> { gen, handle, repeat }
   };
@@ -25,20 +28,174 @@
   const GAP_WAIT_MS = 1500;
   const BUSY_RETRY_MS = 500;
 
-  function isOurRequest(detail) {
-    return detail.elt && detail.elt.hasAttribute && detail.elt.hasAttribute('data-ev');
-  }
+  // The kit's own texts for the page, in the session's language.
+  const texts = Object.assign({
+    offline: 'The server cannot be reached. What you type is kept and sent when it answers again.',
+    unsent: 'The server no longer knows this page: what you did since it was last reached could not be sent. Please reload the page.',
+    invalid: 'This page is no longer valid. Please reload it.',
+  }, JSON.parse(meta('webui-texts') || '{}'));
 
-  // Sends an event that belongs to no widget (path, sync, resync, scripted signals).
-  function sendSpecial(parameters) {
-    const sync = document.getElementById('webui-sync');
-    if (!sync || state.dead) return;
-    htmx.trigger(sync, 'webui:sync', { webui: parameters });
-  }
+  // ---- What the person does ----
+  // Every key press, mouse press and input counts as an act. A reply may move the focus
+  // only when the person has not acted since the event it answers happened, so a focus
+  // the server sets never pulls a typist out of the field they have moved on to.
+  const acts = { count: 0 };
+  // Where each key held down was pressed: its release belongs to that element alone.
+  const pressedOn = new Map();
+  const MODIFIERS = new Set(['Shift', 'Control', 'Alt', 'Meta', 'AltGraph', 'CapsLock']);
+  window.addEventListener('keydown', (event) => {
+    if (!event.isTrusted) return;
+    if (!MODIFIERS.has(event.key)) acts.count += 1;
+    if (!event.repeat || !pressedOn.has(event.code)) pressedOn.set(event.code, event.target);
+  }, true);
+  // A release whose press happened on another element (the press acted and moved the
+  // focus, or came before this page had it) reaches no handler: one press, one action.
+  window.addEventListener('keyup', (event) => {
+    if (!event.isTrusted) return;
+    const origin = pressedOn.get(event.code);
+    pressedOn.delete(event.code);
+    if (origin !== event.target) event.webuiStray = true;
+  }, true);
+  window.addEventListener('mousedown', (event) => { if (event.isTrusted) acts.count += 1; }, true);
+  window.addEventListener('input', (event) => { if (event.isTrusted) acts.count += 1; }, true);
+  window.addEventListener('blur', () => pressedOn.clear());
+
+  // ---- Events to the server ----
+  // One request in flight and the events behind it waiting in order, as Wt's client does.
+  // Each event is numbered, so that one sent again after a lost connection runs once.
+  const RETRY_FIRST_MS = 500;
+  const RETRY_MOST_MS = 8000;
+  const outgoing = {
+    waiting: [],     // events not yet sent: { parameters, number, acts }
+    inflight: null,  // { event, sent: Map(form id -> value) }
+    number: 0,
+    retryMs: RETRY_FIRST_MS,
+    retryTimer: null,
+    offline: false,  // the server could not be reached; the page says so
+    wasOffline: false,
+  };
+  // The form values that went with the last request: what the server has seen of each field.
+  let lastSent = new Map();
 
   function valueOf(element) {
     if (element.type === 'checkbox') return element.indeterminate ? 'i' : (element.checked ? '1' : '0');
+    if (element.type === 'radio') return element.checked ? '1' : '0';
     return element.value;
+  }
+
+  // Every event carries the current value of every form field, as Wt does.
+  function formValues() {
+    const values = new Map();
+    for (const field of document.querySelectorAll('[data-wv]')) values.set(field.dataset.wv, valueOf(field));
+    return values;
+  }
+
+  // Queues an event: its details now, the form values when it is sent. What the fields held
+  // when the person acted is kept beside it, for the reply's values (see `keptValue`).
+  function sendSpecial(parameters) {
+    if (state.dead) return;
+    outgoing.number += 1;
+    outgoing.waiting.push({ parameters, number: outgoing.number, acts: acts.count, held: formValues() });
+    pump();
+  }
+
+  function pump() {
+    if (outgoing.inflight || outgoing.retryTimer || state.dead || outgoing.waiting.length === 0) return;
+    send(outgoing.waiting.shift());
+  }
+
+  function send(event) {
+    const sent = formValues();
+    const body = new URLSearchParams();
+    for (const [name, value] of Object.entries(event.parameters)) body.append(name, value);
+    body.append('_n', String(event.number));
+    for (const [id, value] of sent) body.append('v.' + id, value);
+    const request = new XMLHttpRequest();
+    request.open('POST', state.base + '_ev');
+    request.setRequestHeader('Content-Type', 'application/x-www-form-urlencoded');
+    request.setRequestHeader('X-Webui-Page', state.page);
+    request.setRequestHeader('X-Webui-Token', state.token);
+    request.setRequestHeader('X-Webui-Ack', String(state.last));
+    outgoing.inflight = { event, sent };
+    lastSent = sent;
+    document.documentElement.classList.add('webui-inflight');
+    request.onload = () => answered(request);
+    request.onerror = unreachable;
+    request.onabort = unreachable;
+    request.send(body.toString());
+  }
+
+  function settle() {
+    const done = outgoing.inflight;
+    outgoing.inflight = null;
+    document.documentElement.classList.remove('webui-inflight');
+    return done;
+  }
+
+  function answered(request) {
+    const status = request.status;
+    if (status === 0 || status === 502 || status === 503 || status === 504) return unreachable();
+    const done = settle();
+    reachable();
+    if (status === 200) receive(request.responseText, done);
+    else if (status === 204 && request.getResponseHeader('X-Webui-Busy')) waitForBusyPage();
+    else if (status === 403) return stop(texts.invalid);
+    else if (status === 410) return expired();
+    else console.warn('webui: event refused with ' + status);
+    pump();
+  }
+
+  // The event was taken but the page's handler still runs: its reply rides on the next
+  // request, so one goes soon unless another event goes first.
+  function waitForBusyPage() {
+    document.body.classList.add('webui-busy');
+    setTimeout(() => {
+      if (outgoing.waiting.length === 0 && !outgoing.inflight) sendSpecial({ _s: 'sync' });
+    }, BUSY_RETRY_MS);
+  }
+
+  // The server did not answer: the event goes back to the front of the line and is sent
+  // again, later and later, until the server answers; the page says so meanwhile.
+  function unreachable() {
+    const done = settle();
+    if (state.dead) return;
+    if (done) outgoing.waiting.unshift(done.event);
+    outgoing.offline = true;
+    outgoing.wasOffline = true;
+    showOffline(true);
+    outgoing.retryTimer = setTimeout(() => {
+      outgoing.retryTimer = null;
+      pump();
+    }, outgoing.retryMs);
+    outgoing.retryMs = Math.min(outgoing.retryMs * 2, RETRY_MOST_MS);
+  }
+
+  function reachable() {
+    outgoing.retryMs = RETRY_FIRST_MS;
+    if (!outgoing.offline) return;
+    outgoing.offline = false;
+    showOffline(false);
+  }
+
+  // A page the server no longer knows is loaded again, unless what the person did while
+  // the server was away could not be sent: then the page says so and keeps what it shows.
+  function expired() {
+    if (outgoing.wasOffline || outgoing.waiting.length > 0) return stop(texts.unsent);
+    state.dead = true;
+    window.location.reload();
+  }
+
+  function showOffline(shown) {
+    let box = document.getElementById('webui-offline');
+    if (!box && shown) {
+      box = document.createElement('div');
+      box.id = 'webui-offline';
+      box.className = 'webui-offline alert alert-warning';
+      box.setAttribute('role', 'status');
+      box.textContent = texts.offline;
+      document.body.appendChild(box);
+    }
+    if (box) box.hidden = !shown;
   }
 
   // An item view's cell under the event: its row, column and the layout generation drawn.
@@ -82,57 +239,28 @@
     if (source.metaKey) parameters._meta = '1';
   }
 
-  // Every widget event is sent from #webui-sync, which is never replaced: htmx drops a
-  // queued request whose element left the page (and then stalls the queue behind it), and
-  // a reply often re-renders the very element of the next event. The event's details
-  // are taken now; the form values when the request actually goes.
+  // Widget events come through htmx's triggers and go out through the queue above; the
+  // details are taken now, when the person acts.
   document.addEventListener('htmx:confirm', (event) => {
     const elt = event.detail.elt;
-    if (!elt.hasAttribute || !elt.hasAttribute('data-ev') || elt.id === 'webui-sync') return;
+    if (!elt.hasAttribute || !elt.hasAttribute('data-ev')) return;
     event.preventDefault();
     const trigger = event.detail.triggeringEvent;
+    const keys = trigger && trigger.detail && trigger.detail.keyEvent;
+    if ((keys && keys.webuiStray) || (trigger && trigger.webuiStray)) return;
     const parameters = { _w: elt.id, _s: trigger ? trigger.type : 'click' };
     addEventDetails(parameters, trigger, elt);
     sendSpecial(parameters);
   });
 
-  document.addEventListener('htmx:configRequest', (event) => {
-    const detail = event.detail;
-    if (!isOurRequest(detail)) return;
-    if (state.dead) {
-      event.preventDefault();
-      return;
-    }
-    detail.headers['X-Webui-Page'] = state.page;
-    detail.headers['X-Webui-Token'] = state.token;
-    detail.headers['X-Webui-Ack'] = String(state.last);
-    const parameters = detail.parameters;
-    const trigger = detail.triggeringEvent;
-    const special = (trigger && trigger.detail && trigger.detail.webui) || { _s: 'sync' };
-    for (const [name, value] of Object.entries(special)) parameters[name] = value;
-    // Every event carries the current value of every form field, as Wt does.
-    for (const field of document.querySelectorAll('[data-wv]')) parameters['v.' + field.dataset.wv] = valueOf(field);
-  });
-
-  document.addEventListener('htmx:beforeSwap', (event) => {
-    const detail = event.detail;
-    if (!isOurRequest(detail)) return;
-    detail.shouldSwap = false;
-    detail.isError = false;
-    const status = detail.xhr.status;
-    if (status === 200) return receive(detail.serverResponse);
-    if (status === 204 && detail.xhr.getResponseHeader('X-Webui-Busy')) {
-      document.body.classList.add('webui-busy');
-      setTimeout(() => sendSpecial({ _s: 'sync' }), BUSY_RETRY_MS);
-      return;
-    }
-    if (status === 403) return stop('This page is no longer valid. Please reload it.');
-    if (status === 400) console.warn('webui: request refused as malformed');
-  });
-
   // Splits a reply into its batches: each starts with its <template id="webui-batch">.
-  function receive(text) {
+  // `done` is the event request the text answers (none for pushed batches): the person's
+  // acts since that event decide whether its focus changes still apply.
+  function receive(text, done) {
     document.body.classList.remove('webui-busy');
+    const since = done ? done.event.acts : state.lastActs;
+    if (done) state.lastActs = done.event.acts;
+    const values = done ? { sent: done.sent, held: done.event.held } : { sent: lastSent, held: new Map() };
     const holder = document.createElement('template');
     holder.innerHTML = text;
     let batch = null;
@@ -144,6 +272,8 @@
           reset: node.hasAttribute('data-reset'),
           commands: JSON.parse(node.content.textContent || '[]'),
           html: '',
+          acts: since,
+          values,
         };
         batches.push(batch);
       } else if (batch && node.nodeType === 1) {
@@ -191,11 +321,162 @@
   }
 
   function apply(batch) {
+    const focus = focusState();
+    state.values = batch.values || { sent: lastSent, held: new Map() };
     if (batch.html) htmx.swap(document.body, batch.html, { swapStyle: 'none' });
+    restoreFocus(focus);
     clearUnchosen();
     state.last = batch.seq;
     armTimers();
-    for (const command of batch.commands) run(command);
+    for (const command of batch.commands) run(command, batch);
+  }
+
+  // ---- Inputs kept while the server draws ----
+  // A field the server draws again keeps its element (and so its focus, caret and undo
+  // history): the new drawing's attributes are copied onto it. Its value follows the rule
+  // of `keptValue`, so that keys typed after an event left the browser survive the reply.
+  const TEXT_LIKE = /^(text|search|password|email|tel|url|number|)$/;
+
+  function isTextLike(element) {
+    return element.tagName === 'TEXTAREA' || (element.tagName === 'INPUT' && TEXT_LIKE.test(element.type));
+  }
+
+  function isKeepable(element) {
+    return element.nodeType === 1 && element.id && element.hasAttribute('data-wv') &&
+      (isTextLike(element) || element.tagName === 'SELECT' || element.type === 'checkbox');
+  }
+
+  function sameKind(live, drawn) {
+    return drawn && drawn.tagName === live.tagName && (drawn.getAttribute('type') || '') === (live.getAttribute('type') || '');
+  }
+
+  function drawnValue(drawn) {
+    if (drawn.tagName === 'TEXTAREA') return drawn.textContent;
+    if (drawn.type === 'checkbox') return drawn.hasAttribute('checked') ? '1' : '0';
+    if (drawn.tagName === 'SELECT') {
+      const chosen = drawn.querySelector('option[selected]');
+      return chosen ? chosen.value : null;
+    }
+    return drawn.getAttribute('value') || '';
+  }
+
+  // What a field shows after the server drew it again, in answer to an event. `live` is
+  // what it shows now, `sent` what went to the server with the event, `held` what it held
+  // when the person acted (an event waits in line, so keys typed meanwhile go with it),
+  // `server` what the server drew. The server kept what it was sent: the person's value.
+  // The server drew what the field held when the person acted, over newer keys it was sent
+  // (a handler that draws every field from a record those keys have not reached yet): the
+  // person's. Otherwise the server wrote a value of its own: it stands, with the keys typed
+  // since the event left added at its end, unless the person changed the field otherwise.
+  function keptValue(live, sent, held, server) {
+    if (sent === undefined) return server;
+    if (server === sent) return live;
+    if (held !== undefined && server === held && sent !== held) return live;
+    if (live === sent) return server;
+    if (typeof live === 'string' && live.startsWith(sent)) return server + live.slice(sent.length);
+    return live;
+  }
+
+  function copyAttributes(live, drawn) {
+    for (const name of live.getAttributeNames())
+      if (!drawn.hasAttribute(name)) live.removeAttribute(name);
+    for (const name of drawn.getAttributeNames()) {
+      if (name === 'hx-swap-oob' || name === 'hx-preserve') continue;
+      const value = drawn.getAttribute(name);
+      if (live.getAttribute(name) !== value) live.setAttribute(name, value);
+    }
+  }
+
+  // `shown` is what the field showed before its attributes were copied (a copied value or
+  // checked attribute changes what an untouched field shows).
+  function keepValue(live, drawn, shown) {
+    const server = drawnValue(drawn);
+    const id = live.dataset.wv;
+    const sent = state.values.sent.get(id);
+    const held = state.values.held.get(id);
+    if (live.tagName === 'SELECT') {
+      if (drawn.innerHTML !== live.innerHTML) live.innerHTML = drawn.innerHTML;
+      const value = keptValue(shown, sent, held, server === null ? shown : server);
+      if (live.value !== value) live.value = value;
+      return;
+    }
+    if (live.type === 'checkbox') {
+      const value = keptValue(shown, sent, held, server);
+      live.indeterminate = value === 'i';
+      live.checked = value === '1';
+      return;
+    }
+    const value = keptValue(shown, sent, held, server);
+    if (live.value !== value) live.value = value;
+  }
+
+  // Brings the live field up to its new drawing; the drawing is then not swapped in.
+  function patch(live, drawn) {
+    const shown = valueOf(live);
+    copyAttributes(live, drawn);
+    keepValue(live, drawn, shown);
+  }
+
+  document.addEventListener('htmx:oobBeforeSwap', (event) => {
+    const detail = event.detail;
+    const target = detail.target;
+    const fragment = detail.fragment;
+    if (!target || !fragment || !fragment.querySelector) return;
+    const find = (id) => fragment.querySelector('#' + CSS.escape(id));
+    if (isKeepable(target)) {
+      const drawn = find(target.id);
+      if (!sameKind(target, drawn) || drawn.parentNode !== fragment) return;
+      patch(target, drawn);
+      detail.shouldSwap = false;
+      return;
+    }
+    for (const live of target.querySelectorAll('[data-wv]')) {
+      if (!isKeepable(live)) continue;
+      const drawn = find(live.id);
+      if (!sameKind(live, drawn)) continue;
+      patch(live, drawn);
+      // htmx puts the element that is on the page in place of the drawn one.
+      drawn.setAttribute('hx-preserve', 'true');
+    }
+  });
+
+  // The focused element and its selection, so that a drawing that replaces it gives the
+  // focus to its successor of the same id.
+  function focusState() {
+    const element = document.activeElement;
+    if (!element || element === document.body || !element.id) return null;
+    const kept = { element, id: element.id };
+    try {
+      kept.start = element.selectionStart;
+      kept.end = element.selectionEnd;
+    } catch (error) {
+      // Elements without a text selection.
+    }
+    return kept;
+  }
+
+  function restoreFocus(kept) {
+    if (!kept || kept.element.isConnected) return;
+    const next = document.getElementById(kept.id);
+    if (!next || next === document.activeElement) return;
+    next.focus({ preventScroll: true });
+    if (typeof kept.start === 'number' && next.setSelectionRange) {
+      try {
+        next.setSelectionRange(kept.start, kept.end);
+      } catch (error) {
+        // Inputs without a text selection.
+      }
+    }
+  }
+
+  // A focus or selection the server set while answering an event stands unless the person
+  // has acted since that event and is now in another field: they have moved on meanwhile.
+  function personMovedOn(batch, id) {
+    if (!batch || typeof batch.acts !== 'number' || acts.count <= batch.acts) return false;
+    const active = document.activeElement;
+    if (!active || !active.matches('input,textarea,select,[contenteditable]')) return false;
+    const target = document.getElementById(id);
+    return !target || !target.contains(active);
   }
 
   // Timers are hidden elements with data-timer (ms), data-gen and data-repeat. A tick goes
@@ -270,10 +551,12 @@
 
   const commands = {
     focus(id) {
+      if (personMovedOn(state.commandBatch, id)) return;
       const element = document.getElementById(id);
       if (element) focusable(element).focus();
     },
     select(id, start, end) {
+      if (personMovedOn(state.commandBatch, id)) return;
       const element = document.getElementById(id);
       if (element && element.setSelectionRange) element.setSelectionRange(start, end);
     },
@@ -326,18 +609,25 @@
   const loading = { scripts: 0, waiting: [] };
 
   function runWaiting() {
-    while (loading.scripts === 0 && loading.waiting.length) execute(loading.waiting.shift());
+    while (loading.scripts === 0 && loading.waiting.length) execute(...loading.waiting.shift());
   }
 
-  function execute(command) {
+  // `batch` is the batch the command came in (none for the first render's commands).
+  function execute(command, batch) {
     const [name, ...args] = command;
     const handler = commands[name];
-    if (handler) handler.apply(null, args);
+    if (!handler) return;
+    state.commandBatch = batch || null;
+    try {
+      handler.apply(null, args);
+    } finally {
+      state.commandBatch = null;
+    }
   }
 
-  function run(command) {
-    if (loading.scripts > 0) loading.waiting.push(command);
-    else execute(command);
+  function run(command, batch) {
+    if (loading.scripts > 0) loading.waiting.push([command, batch]);
+    else execute(command, batch);
   }
 
   // Key filters would need eval in hx-trigger, so keys become custom events on elements
@@ -363,7 +653,9 @@
     if (event.key === 'Escape') names.push('escape');
     dispatchKey(event, names);
   });
-  document.addEventListener('keyup', (event) => dispatchKey(event, ['keyup']));
+  document.addEventListener('keyup', (event) => {
+    if (!event.webuiStray) dispatchKey(event, ['keyup']);
+  });
   document.addEventListener('keypress', (event) => dispatchKey(event, ['keypress']));
 
   // Forms in templates never submit; the server handles everything through events.
@@ -408,6 +700,8 @@
     // reply fed through the order rule like any other.
     identity() { return { base: state.base, page: state.page, token: state.token, ack: String(state.last) }; },
     receive(text) { receive(text); },
+    // Events not yet answered (waiting or on their way), for tests that wait for quiet.
+    pending() { return outgoing.waiting.length + (outgoing.inflight ? 1 : 0) + (outgoing.retryTimer ? 1 : 0); },
   };
 
   // The media player's commands: the player's first audio or video element.
@@ -429,6 +723,9 @@
     clearUnchosen();
     if (!init) return;
     armTimers();
-    for (const command of JSON.parse(init.content.textContent || '[]')) run(command);
+    for (const command of JSON.parse(init.content.textContent || '[]')) run(command, { acts: 0 });
+    // The page tells the server that it runs, as Wt's load signal does: only a page that
+    // never ran is dropped at the bootstrap time-out.
+    sendSpecial({ _s: 'load' });
   });
 })();

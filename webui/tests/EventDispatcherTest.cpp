@@ -45,6 +45,29 @@ TEST_F(EventDispatcherTest, SlotsSeeFreshValuesAndEventDetails) {
   EXPECT_EQ(picked, "es:7");
 }
 
+// The glue sends an event again, with its number, when the reply to it was lost: the event
+// must not run twice, nor its form values overwrite newer ones.
+TEST_F(EventDispatcherTest, AnEventSentAgainRunsOnce) {
+  const struct {
+    const char* number;
+    const char* value;
+    int clicks;
+    const char* text;
+  } cases[] = {
+      {"1", "first", 1, "first"},   // new
+      {"1", "again", 1, "first"},   // sent again: dropped whole
+      {"3", "third", 2, "third"},   // later numbers run, gaps allowed
+      {"2", "late", 2, "third"},    // an older number never runs
+      {"x4", "odd", 3, "odd"},      // not a number: an event of a page without numbers
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.number);
+    dispatch({{"_s", "click"}, {"_w", button_->id()}, {"_n", row.number}, {"v." + field_->id(), row.value}});
+    EXPECT_EQ(clicks_, row.clicks);
+    EXPECT_EQ(field_->text(), row.text);
+  }
+}
+
 TEST_F(EventDispatcherTest, ACheckBoxReportsCheckedAndUnchecked) {
   auto* box = app_.root()->addNew<WCheckBox>("Recordarme");
   std::string events;

@@ -14,7 +14,7 @@ TEST(ServerConfigTest, ReadsWtOptionsInBothForms) {
   ServerConfig config = ServerConfig::fromArguments(
       {"--http-address=127.0.0.1", "--http-port", "9000", "--https-port=443", "--ssl-certificate=c.pem",
        "--ssl-private-key=k.pem", "--ssl-cipherlist=TLSv1.2+HIGH:!SSLv2", "--docroot=/srv/docroot;/favicon.ico",
-       "--deploy-path=/app", "--threads=3", "--customdir:/x", "--parent-port=7000"},
+       "--deploy-path=/app", "--threads=3", "--customdir:/x", "--parent-port=7000", "--test-event-delay=300"},
       "");
   EXPECT_EQ(config.httpAddress, "127.0.0.1");
   EXPECT_EQ(config.httpPort, 9000);
@@ -26,6 +26,7 @@ TEST(ServerConfigTest, ReadsWtOptionsInBothForms) {
   EXPECT_EQ(config.deployPrefix(), "/app/");
   EXPECT_EQ(config.threads, 3);
   EXPECT_EQ(config.parentPort, 7000);
+  EXPECT_EQ(config.testEventDelay, std::chrono::milliseconds(300));
   EXPECT_EQ(config.unrecognised, std::vector<std::string>{"--customdir:/x"});
 }
 

@@ -1,6 +1,7 @@
 // Starts the test application with the given Wt-like options and prints the bound port,
 // for the browser tests; ends on SIGTERM or SIGINT.
 
+#include "FormTestApp.h"
 #include "InputsTestApp.h"
 #include "MenusTestApp.h"
 #include "PaintTestApp.h"
@@ -38,6 +39,7 @@ int main(int argc, char* argv[]) {
     server.addEntryPoint(webui::EntryPointType::Application, &webui::MenusTestApp::create, "/menus");
     server.addEntryPoint(webui::EntryPointType::Application, &webui::PaintTestApp::create, "/paint");
     server.addEntryPoint(webui::EntryPointType::Application, &webui::InputsTestApp::create, "/inputs");
+    server.addEntryPoint(webui::EntryPointType::Application, &webui::FormTestApp::create, "/form");
     if (!server.start()) return 1;
     std::cout << "listening on " << server.httpPort() << std::endl;
     webui::WServer::waitForShutdown();

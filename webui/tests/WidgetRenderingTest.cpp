@@ -178,7 +178,6 @@ TEST_F(WidgetRenderingTest, ConnectedSignalsRenderTheirTriggers) {
   std::string html = edit->html();
   EXPECT_NE(html.find("hx-post=\"/_ev\""), std::string::npos);
   EXPECT_NE(html.find("hx-trigger=\"webui:enter, input\""), std::string::npos);
-  EXPECT_NE(html.find("hx-sync=\"#webui-page:queue all\""), std::string::npos);
   EXPECT_NE(html.find("data-keys=\"enter\""), std::string::npos);
   auto* label = app_.root()->addNew<WLabel>("Usuario:");
   label->setBuddy(edit);

@@ -5,6 +5,7 @@
 #include "WEvent.h"
 #include "WWidget.h"
 
+#include <charconv>
 #include <map>
 
 namespace webui {
@@ -31,15 +32,26 @@ void emitWidgetSignal(WApplication& app, const EventData& data, const std::strin
   signal->processEvent(data);
 }
 
+// The glue numbers its events; one it sent again after a lost reply has run already.
+bool isRepeated(WApplication& app, const EventData& data) {
+  const std::string* text = data.find("_n");
+  if (!text) return false;
+  std::uint64_t number = 0;
+  auto [end, error] = std::from_chars(text->data(), text->data() + text->size(), number);
+  if (error != std::errc() || end != text->data() + text->size()) return false;
+  return !app.takeEventNumber(number);
+}
+
 }  // namespace
 
 bool EventDispatcher::isSpecialSignal(const std::string& signal) {
-  return signal == "path" || signal == "sync" || signal == "keepAlive" || signal == "resync";
+  return signal == "path" || signal == "sync" || signal == "keepAlive" || signal == "resync" || signal == "load";
 }
 
 bool EventDispatcher::process(WApplication& app, const ParameterList& parameters, std::uint64_t ack) {
   bool reset = !app.outbox().acknowledge(ack);
   EventData data(parameters);
+  if (isRepeated(app, data)) return reset;
   const std::string* signal = data.find("_s");
   app.runWork([&] {
     applyFormValues(app, parameters);

@@ -17,6 +17,7 @@
 #include <iostream>
 #include <mutex>
 #include <set>
+#include <thread>
 
 namespace webui {
 namespace {
@@ -309,9 +310,11 @@ void PageRequests::handleEvent(const HttpRequest& request, const HttpHost::Respo
   bool wellFormed = ack && signal && (EventDispatcher::isSpecialSignal(*signal) || findParameter(*parameters, "_w"));
   if (!wellFormed) return respond(plainAnswer(400, "Bad request"));
 
-  runForReply(session, respond, *ack, [ack = *ack, parameters = std::move(*parameters)](WApplication& app) {
-    return EventDispatcher::process(app, parameters, ack);
-  });
+  runForReply(session, respond, *ack,
+              [ack = *ack, parameters = std::move(*parameters), delay = config_.testEventDelay](WApplication& app) {
+                if (delay.count() > 0) std::this_thread::sleep_for(delay);
+                return EventDispatcher::process(app, parameters, ack);
+              });
 }
 
 void PageRequests::runForReply(const std::shared_ptr<Session>& session, const HttpHost::Responder& respond,

@@ -3,8 +3,11 @@
 #include "HtmlEscape.h"
 #include "WApplication.h"
 #include "WContainerWidget.h"
+#include "WLocalizedStrings.h"
 
 #include <algorithm>
+#include <optional>
+#include <utility>
 #include <unordered_set>
 
 namespace webui {
@@ -34,6 +37,21 @@ std::string attribute(std::string_view name, const std::string& value) {
   return " " + std::string(name) + "=\"" + escapeHtml(value) + "\"";
 }
 
+// What the browser glue itself may have to tell the person, in the session's language.
+std::string glueTexts(const WApplication& app) {
+  static const std::pair<const char*, const char*> keys[] = {
+      {"offline", "webui.connection.offline"},
+      {"unsent", "webui.connection.unsent"},
+      {"invalid", "webui.page.invalid"},
+  };
+  nlohmann::json texts = nlohmann::json::object();
+  const auto& strings = app.localizedStrings();
+  for (const auto& [name, key] : keys)
+    if (strings)
+      if (std::optional<std::string> text = strings->resolveKey(key)) texts[name] = *text;
+  return texts.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
 std::string globalsHtml(const WApplication& app) {
   std::string out;
   for (const WWidget* widget : app.globalWidgets()) widget->render(out);
@@ -41,13 +59,10 @@ std::string globalsHtml(const WApplication& app) {
 }
 
 std::string pageBody(WApplication& app) {
-  std::string prefix = app.deployPrefix();
   std::string body = "<div id=\"webui-page\">";
   body += "<div id=\"webui-root\">" + app.root()->html() + "</div>";
   body += "<div id=\"webui-dialogs\">" + globalsHtml(app) + "</div>";
   body += "<div id=\"webui-timers\">" + app.timerRoot()->html() + "</div>";
-  body += "<div id=\"webui-sync\" hidden" + attribute("hx-post", prefix + "_ev") +
-          " hx-trigger=\"webui:sync\" hx-swap=\"none\" hx-sync=\"#webui-page:queue all\" data-ev=\"1\"></div>";
   body += "</div><div id=\"webui-error\" class=\"alert alert-danger\" role=\"alert\" hidden></div>";
   return body;
 }
@@ -70,6 +85,7 @@ std::string Renderer::page(WApplication& app, const std::string& pageId, const s
   html += "<meta name=\"webui-token\"" + attribute("content", token) + ">";
   html += "<meta name=\"webui-base\"" + attribute("content", prefix) + ">";
   html += "<meta name=\"webui-entry\"" + attribute("content", app.bookmarkUrl("/")) + ">";
+  html += "<meta name=\"webui-texts\"" + attribute("content", glueTexts(app)) + ">";
   html +=
       "<meta name=\"htmx-config\" content='{\"allowEval\":false,\"allowScriptTags\":false,"
       "\"selfRequestsOnly\":true,\"historyEnabled\":false,\"includeIndicatorStyles\":false,"

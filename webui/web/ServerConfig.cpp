@@ -23,6 +23,7 @@ int parseWhole(const std::string& name, const std::string& value, int maximum) {
 int parsePort(const std::string& name, const std::string& value) { return parseWhole(name, value, 65535); }
 
 constexpr int kMaxThreads = 1024;
+constexpr int kMaxTestEventDelayMs = 60'000;
 constexpr int kMaxSessionThreads = 4096;
 
 double parseNumber(const std::string& name, const std::string& value) {
@@ -72,6 +73,10 @@ const std::vector<Option>& options() {
       {"--config", [](ServerConfig& c, const auto&, const auto& v) { c.configFile = v; }},
       {"--threads", [](ServerConfig& c, const auto& n, const auto& v) { c.threads = parseWhole(n, v, kMaxThreads); }},
       {"--parent-port", [](ServerConfig& c, const auto& n, const auto& v) { c.parentPort = parsePort(n, v); }},
+      {"--test-event-delay",
+       [](ServerConfig& c, const auto& n, const auto& v) {
+         c.testEventDelay = std::chrono::milliseconds(parseWhole(n, v, kMaxTestEventDelayMs));
+       }},
   };
   return table;
 }

@@ -29,6 +29,10 @@ struct ServerConfig {
   std::chrono::milliseconds sessionTimeout{600'000};
   std::chrono::milliseconds bootstrapTimeout{10'000};
   std::chrono::milliseconds eventWait{30'000};
+  // For tests only ("--test-event-delay", milliseconds): every event waits this long on its
+  // page before it runs, as a slow or distant server answers, so that tests can check that
+  // nothing a person types is lost while events are on their way.
+  std::chrono::milliseconds testEventDelay{0};
   std::uint64_t maxRequestSize = 128ull * 1024 * 1024;  // uploads
   std::uint64_t maxFormDataSize = 5ull * 1024 * 1024;   // event bodies
   std::size_t maxSessions = 10'000;                     // confirmed pages

@@ -147,8 +147,10 @@ test('the separation choices are stored for the user, and a patch code sheet sta
       assert.equal(userParam('NumPages_pages'), 'doce');
       await named(page, 'qmk_split_patchcode').locator('input').check();
       await page.waitForFunction(() => !document.querySelector('[data-name="qmk_split_num_pages_active"] input').checked);
-      // Unticking the patch code ticks it again: the way out is another choice.
-      await named(page, 'qmk_split_patchcode').locator('input').uncheck();
+      // Unticking the patch code ticks it again: the way out is another choice. (A click, not
+      // uncheck(): the box is the same element once the server ticks it again, which may be
+      // before Playwright looks.)
+      await named(page, 'qmk_split_patchcode').locator('input').click();
       await page.waitForFunction(() => document.querySelector('[data-name="qmk_split_patchcode"] input').checked);
       await saveScreenshot(page, 'capture-upload-separation');
     },

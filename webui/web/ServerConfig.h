@@ -29,6 +29,9 @@ struct ServerConfig {
   std::chrono::milliseconds sessionTimeout{600'000};
   std::chrono::milliseconds bootstrapTimeout{10'000};
   std::chrono::milliseconds eventWait{30'000};
+  // How long a connection may send nothing while a request is under way before it is
+  // closed; a body that keeps arriving is never cut, however long it takes.
+  std::chrono::milliseconds readTimeout{30'000};
   std::uint64_t maxRequestSize = 128ull * 1024 * 1024;  // uploads
   std::uint64_t maxFormDataSize = 5ull * 1024 * 1024;   // event bodies
   std::size_t maxSessions = 10'000;                     // confirmed pages

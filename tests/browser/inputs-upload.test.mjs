@@ -78,6 +78,21 @@ test('a choice over the limit gives fileTooLarge with its size and sends nothing
   await page.close();
 });
 
+test('a file of the limit\'s size passes the glue\'s check, and the server\'s 413 for its request gives fileTooLarge', async () => {
+  const page = await openUpload();
+  const before = context.uploads;
+  // The multipart framing around the file takes the request over the limit.
+  await widget(page, 'upload').locator('input[type=file]').setInputFiles([
+    { name: 'edge.bin', mimeType: 'application/octet-stream', buffer: Buffer.alloc(64 * 1024, 2) },
+  ]);
+  await reportMatches(page, /^chosen$/);
+  await widget(page, 'upload-send').click();
+  assert.equal(await reportMatches(page, /^too large/), `too large: ${64 * 1024} of ${64 * 1024}`);
+  assert.equal(context.uploads, before + 1);
+  assert.deepEqual(readdirSync(spool).filter((name) => name.startsWith('webui-')), []);
+  await page.close();
+});
+
 test('a hostile file name is shown as text and the file is spooled inside the temporary folder', async () => {
   const page = await openUpload();
   const hostile = '../../x<script>.txt';
@@ -111,9 +126,11 @@ test('the upload route refuses requests without the page token and bodies over t
       await post({ 'X-Webui-Page': who.page, 'X-Webui-Ack': who.ack }, 10),
       await post({ ...own, 'X-Webui-Token': 'A'.repeat(26) }, 10),
       await post(own, 70 * 1024),
+      // Refused from its head while the browser still sends it: the answer is not lost.
+      await post(own, 8 * 1024 * 1024),
     ];
   });
-  assert.deepEqual(statuses, [403, 403, 413]);
+  assert.deepEqual(statuses, [403, 403, 413, 413]);
   assert.equal(await widget(page, 'upload-report').textContent(), 'none');
   assert.deepEqual(readdirSync(spool).filter((name) => name.startsWith('webui-')), []);
   await page.close();

@@ -257,6 +257,17 @@ TEST_F(UploadLimitTest, ABodyOverItsRoutesLimitIsRefusedBeforeItIsSent) {
   EXPECT_EQ(test::get(url_ + "inputs").status, 200) << "the server goes on";
 }
 
+// A browser goes on sending the body it announced, and reads the answer only after it: the
+// refused body is read and dropped until then, so the refusal is not lost to a reset.
+TEST_F(UploadLimitTest, ARefusedSenderThatGoesOnSendingStillGetsTheRefusal) {
+  test::RawConnection connection(server_->httpPort());
+  ASSERT_TRUE(connection.send(uploadHead(std::to_string(limit() + 1))));
+  const std::string piece(64 * 1024, 'p');
+  for (int i = 0; i < 64; ++i) ASSERT_TRUE(connection.send(piece)) << "reset after " << i << " pieces";
+  std::string head = connection.readHead();
+  EXPECT_EQ(test::statusOf(head), 413) << head;
+}
+
 // Only silence ends a request: a body that arrives a piece at a time for four times the read
 // time-out is taken whole, while a connection that stops sending mid-body is closed.
 TEST_F(UploadLimitTest, ABodyThatKeepsArrivingIsTakenAndASilentConnectionIsClosed) {

@@ -9,6 +9,7 @@
 #include "web/SessionRegistry.h"
 #include "web/StaticFiles.h"
 #include "web/StrandPool.h"
+#include "web/UrlEncoding.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -47,6 +48,7 @@ HttpHost::Options hostOptions(const ServerConfig& config, std::function<HttpResp
   options.cipherList = config.sslCipherList;
   int cores = static_cast<int>(std::thread::hardware_concurrency());
   options.threads = config.threads > 0 ? config.threads : std::max(1, cores);
+  options.readTimeout = config.readTimeout;
   // Uploads go to disk as they arrive, never whole into memory.
   std::string upload = config.deployPrefix() + "_up";
   options.spoolsBody = [upload, resourceSpoolsBody](const HttpRequest& head) {
@@ -148,6 +150,9 @@ class WServer::Impl {
 
   void handle(HttpRequest request, HttpHost::Responder respond) {
     if (stopping_) return respond(HttpResponse::text(503, "Server is stopping"));
+    // Parameters reach widgets, resources and databases as text: a query that does not
+    // decode to UTF-8 is refused whole rather than handed on as broken bytes.
+    if (!parseUrlEncoded(request.query)) return respond(HttpResponse::text(400, "Bad request"));
     if (auto resource = findResource(request.path)) return serveResource(resource, std::move(request), respond);
     std::string prefix = config_.deployPrefix();
     std::string path = request.path + (request.path.size() + 1 == prefix.size() ? "/" : "");
@@ -157,6 +162,8 @@ class WServer::Impl {
       if (!PageRequests::isRead(request)) return respond(PageRequests::methodNotAllowed("GET, HEAD"));
       return respond(files_.serve(*file, request));
     }
+    // A file missing from a docroot folder must not start a page (nor take an admission place).
+    if (files_.inFolder(relative)) return respond(HttpResponse::text(404, "Not found"));
     if (!pages_.handle(relative, request, respond)) respond(HttpResponse::text(404, "Not found"));
   }
 

@@ -64,19 +64,27 @@ test('two files reach the server with their names and contents, spooled in the t
   assert.deepEqual(readdirSync(spool).filter((name) => name.startsWith('webui-upload-')), []);
 });
 
-test('a choice over the limit gives fileTooLarge with its size and sends nothing', async () => {
-  const page = await openUpload();
-  const before = context.uploads;
-  await widget(page, 'upload').locator('input[type=file]').setInputFiles([
-    { name: 'big.bin', mimeType: 'application/octet-stream', buffer: Buffer.alloc(70 * 1024, 1) },
-  ]);
-  await reportMatches(page, /^chosen$/);
-  await widget(page, 'upload-send').click();
-  assert.equal(await reportMatches(page, /^too large/), `too large: ${70 * 1024} of ${64 * 1024}`);
-  assert.equal(context.uploads, before);
-  assert.deepEqual(readdirSync(spool).filter((name) => name.startsWith('webui-upload-')), []);
-  await page.close();
-});
+// Too large for the glue's own check (nothing is sent), or only for the server's: the
+// multipart framing around a file of the limit's size takes the request over it (413).
+const tooLarge = [
+  { what: 'a choice over the limit gives fileTooLarge with its size and sends nothing', size: 70 * 1024, sent: 0 },
+  { what: 'a file of the limit\'s size passes the glue\'s check, and the server\'s 413 gives fileTooLarge', size: 64 * 1024, sent: 1 },
+];
+for (const { what, size, sent } of tooLarge) {
+  test(what, async () => {
+    const page = await openUpload();
+    const before = context.uploads;
+    await widget(page, 'upload').locator('input[type=file]').setInputFiles([
+      { name: 'big.bin', mimeType: 'application/octet-stream', buffer: Buffer.alloc(size, 1) },
+    ]);
+    await reportMatches(page, /^chosen$/);
+    await widget(page, 'upload-send').click();
+    assert.equal(await reportMatches(page, /^too large/), `too large: ${size} of ${64 * 1024}`);
+    assert.equal(context.uploads, before + sent);
+    assert.deepEqual(readdirSync(spool).filter((name) => name.startsWith('webui-')), []);
+    await page.close();
+  });
+}
 
 test('a hostile file name is shown as text and the file is spooled inside the temporary folder', async () => {
   const page = await openUpload();
@@ -111,9 +119,11 @@ test('the upload route refuses requests without the page token and bodies over t
       await post({ 'X-Webui-Page': who.page, 'X-Webui-Ack': who.ack }, 10),
       await post({ ...own, 'X-Webui-Token': 'A'.repeat(26) }, 10),
       await post(own, 70 * 1024),
+      // Refused from its head while the browser still sends it: the answer is not lost.
+      await post(own, 8 * 1024 * 1024),
     ];
   });
-  assert.deepEqual(statuses, [403, 403, 413]);
+  assert.deepEqual(statuses, [403, 403, 413, 413]);
   assert.equal(await widget(page, 'upload-report').textContent(), 'none');
   assert.deepEqual(readdirSync(spool).filter((name) => name.startsWith('webui-')), []);
   await page.close();

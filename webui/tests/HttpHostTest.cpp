@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
+#include <thread>
 
 namespace webui {
 namespace {
@@ -48,6 +49,8 @@ TEST_F(HttpHostTest, AnswersWithSecurityHeaders) {
   EXPECT_EQ(response.header("referrer-policy"), "same-origin");
   EXPECT_EQ(response.header("content-security-policy"),
             "script-src 'self'; object-src 'none'; frame-ancestors 'self'; style-src 'self' 'unsafe-inline'");
+  // Only an answer over TLS may tell the browser to keep to TLS.
+  EXPECT_EQ(response.header("strict-transport-security"), "");
 }
 
 TEST_F(HttpHostTest, RefusesOversizedBodiesBeforeTheHandler) {
@@ -81,6 +84,72 @@ TEST_F(HttpHostTest, RequestsItCannotReadAreAnsweredBeforeTheConnectionCloses) {
     EXPECT_EQ(test::sendRaw(host->httpPort(), item.bytes), item.status);
   }
   EXPECT_EQ(handled_, 0);
+}
+
+// Only "chunked" alone (its name in any case) frames a body; any other transfer coding
+// would leave bytes of the body to be read as a request of their own, so it is refused and
+// the connection ends: the request sent after it on the same connection is never served.
+TEST_F(HttpHostTest, ATransferCodingOtherThanChunkedIsRefusedAndEndsTheConnection) {
+  auto host = startHost(options());
+  const std::string body = "5\r\nhello\r\n0\r\n\r\n";
+  const std::string next = "GET /next HTTP/1.1\r\nHost: a\r\nConnection: close\r\n\r\n";
+  struct Case {
+    const char* codings;
+    bool taken;
+  };
+  const Case cases[] = {
+      {"Transfer-Encoding: chunked", true},
+      {"Transfer-Encoding: Chunked", true},
+      {"Transfer-Encoding: chunked, identity", false},
+      {"Transfer-Encoding: xchunked", false},
+      {"Transfer-Encoding: gzip", false},
+      {"Transfer-Encoding: identity, chunked", false},
+      {"Transfer-Encoding: gzip, chunked", false},
+      {"Transfer-Encoding: gzip\r\nTransfer-Encoding: chunked", false},
+      {"Transfer-Encoding: chunked\r\nTransfer-Encoding: chunked", false},
+  };
+  for (const Case& item : cases) {
+    SCOPED_TRACE(item.codings);
+    int before = handled_;
+    test::RawConnection connection(host->httpPort());
+    ASSERT_TRUE(connection.send("POST /te HTTP/1.1\r\nHost: a\r\n" + std::string(item.codings) + "\r\n\r\n" + body + next));
+    std::string answers = connection.readToEnd();
+    if (item.taken) {
+      EXPECT_NE(answers.find("POST /te 5"), std::string::npos) << answers;
+      EXPECT_NE(answers.find("GET /next 0"), std::string::npos) << answers;
+      EXPECT_EQ(handled_, before + 2);
+    } else {
+      EXPECT_EQ(test::statusOf(answers), 400) << answers;
+      EXPECT_NE(answers.find("Connection: close"), std::string::npos) << answers;
+      EXPECT_EQ(answers.find("HTTP/1.1", 1), std::string::npos) << "one answer only: " << answers;
+      EXPECT_EQ(handled_, before);
+    }
+  }
+}
+
+// The write time-out bounds each piece written, not the whole answer: a reader that takes
+// a long answer slowly but steadily gets all of it.
+TEST_F(HttpHostTest, ALongAnswerToASlowSteadyReaderIsWrittenWhole) {
+  auto slow = options();
+  slow.writeTimeout = std::chrono::milliseconds(1000);
+  const std::string big(16 * 1024 * 1024, 'z');
+  HttpHost host(
+      slow, [&big](HttpRequest, HttpHost::Responder respond) { respond(HttpResponse::text(200, big)); },
+      [](const HttpRequest&) { return std::uint64_t{0}; });
+  host.start();
+  // A small receive buffer that does not grow: the answer cannot all wait in buffers.
+  test::RawConnection connection(host.httpPort(), 64 * 1024);
+  ASSERT_TRUE(connection.send("GET /big HTTP/1.1\r\nHost: a\r\nConnection: close\r\n\r\n"));
+  std::string head = connection.readHead();
+  ASSERT_EQ(test::statusOf(head), 200);
+  // 512 KiB every 100 ms: the answer takes seconds, each piece far less than a second.
+  std::string received;
+  for (std::string piece; received.size() < big.size(); received += piece) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    piece = connection.readSome(512 * 1024);
+    if (piece.empty()) break;
+  }
+  EXPECT_EQ(received.size(), big.size());
 }
 
 TEST_F(HttpHostTest, HeadGetsTheHeadOfTheAnswerWithoutItsBody) {
@@ -123,7 +192,14 @@ TEST_F(HttpHostTest, ServesTlsWithTheCipherList) {
   tlsOptions.privateKeyFile = (folder / "key.pem").string();
   tlsOptions.cipherList = "TLSv1.2+HIGH:!SSLv2";
   auto host = startHost(tlsOptions);
-  EXPECT_EQ(test::get("https://127.0.0.1:" + std::to_string(host->httpsPort()) + "/s").body, "GET /s 0");
+  std::string url = "https://127.0.0.1:" + std::to_string(host->httpsPort());
+  test::TestResponse answer = test::get(url + "/s");
+  EXPECT_EQ(answer.body, "GET /s 0");
+  // Every answer over TLS, a refusal too, keeps the browser on TLS.
+  test::TestResponse refusal = send({"POST", url + "/up", {}, std::string(1001, 'x')});
+  EXPECT_EQ(refusal.status, 413);
+  for (const auto& each : {answer, refusal})
+    EXPECT_EQ(each.header("strict-transport-security"), "max-age=31536000; includeSubDomains");
 
   tlsOptions.cipherList = "NO-SUCH-CIPHER";
   HttpHost broken(

@@ -36,9 +36,11 @@ WText* report(WContainerWidget* root, const std::string& name, const std::string
   return shown;
 }
 
+// The file's text, or its size when it is too long to show.
 std::string fileContent(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  std::string content(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>{});
+  return content.size() > 4096 ? std::to_string(content.size()) + " bytes" : content;
 }
 
 bool insideTemporaryFolder(const std::string& path) {

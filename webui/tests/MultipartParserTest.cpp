@@ -32,7 +32,7 @@ class MultipartParserTest : public ::testing::Test {
 TEST_F(MultipartParserTest, FilePartsAreSpooledWithTheirNamesAndTypes) {
   std::string body =
       "preamble\r\n--XyZ\r\nContent-Disposition: form-data; name=\"note\"\r\n\r\nnot a file\r\n"
-      "--XyZ\r\ncontent-disposition: form-data; name=\"data\"; filename=\"a;b \\\"q\\\".txt\"\r\n"
+      "--XyZ\r\ncontent-disposition: form-data; name=\"data\"; filename=\"a;b %22q%22.txt\"\r\n"
       "Content-Type: text/plain\r\n\r\nline 1\r\n--XyA line\r\n"
       "--XyZ\r\nContent-Disposition: form-data; name=\"data\"; filename=\"../../x<script>.bin\"\r\n\r\n" +
       std::string("\0\1\2", 3) +
@@ -74,6 +74,66 @@ TEST_F(MultipartParserTest, MalformedBodiesAreRefusedWholeAndLeaveNoSpoolFiles) 
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_FALSE(MultipartParser::parse(c.body, c.type, folder_));
+    EXPECT_EQ(spoolCount(), 0u);
+  }
+}
+
+// File names as browsers write them (HTML's multipart/form-data encoding): only the quote,
+// CR and LF come escaped, as %22, %0D and %0A; a backslash is just a backslash (Windows paths).
+TEST_F(MultipartParserTest, FileNamesAreReadAsBrowsersWriteThem) {
+  struct Case {
+    const char* written;
+    std::string name;
+  };
+  const Case cases[] = {
+      {"plain.txt", "plain.txt"},
+      {"C:\\Users\\ana\\scan 1.pdf", "C:\\Users\\ana\\scan 1.pdf"},
+      {"ends in a backslash\\", "ends in a backslash\\"},
+      {"say %22hi%22.txt", "say \"hi\".txt"},
+      {"two%0D%0Alines.txt", "two\r\nlines.txt"},
+      {"100%25 %41 %zz.txt", "100%25 %41 %zz.txt"},
+      {"Caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x93\x84.txt", "Caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x93\x84.txt"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.written);
+    std::string body = "--XyZ\r\nContent-Disposition: form-data; name=\"data\"; filename=\"" + std::string(c.written) +
+                       "\"\r\nContent-Type: text/plain\r\n\r\nx\r\n--XyZ--";
+    auto files = MultipartParser::parse(body, kType, folder_);
+    ASSERT_TRUE(files);
+    ASSERT_EQ(files->size(), 1u);
+    EXPECT_EQ((*files)[0].clientFileName(), c.name);
+    EXPECT_EQ(contentOf((*files)[0].spoolFileName()), "x");
+  }
+}
+
+TEST_F(MultipartParserTest, NamesAndTextFieldsThatAreNotUtf8RefuseTheBody) {
+  auto field = [](const std::string& disposition, const std::string& value) {
+    return "--XyZ\r\nContent-Disposition: form-data; " + disposition + "\r\n\r\n" + value + "\r\n";
+  };
+  const std::string file = field("name=\"data\"; filename=\"a.txt\"", "\xFF binary content is no text");
+  struct Case {
+    const char* name;
+    std::string body;
+    std::optional<MultipartParser::Refusal> refusal;
+  };
+  const Case cases[] = {
+      {"UTF-8 names and text", field("name=\"n\xC3\xA9\"", "caf\xC3\xA9") + file + "--XyZ--", std::nullopt},
+      {"a file name in Latin-1", field("name=\"data\"; filename=\"caf\xE9.txt\"", "x") + "--XyZ--",
+       MultipartParser::Refusal::NotUtf8},
+      {"a text field in Latin-1", field("name=\"note\"", "caf\xE9") + file + "--XyZ--",
+       MultipartParser::Refusal::NotUtf8},
+      {"a field name cut short", file + field("name=\"\xE2\x82\"", "v") + "--XyZ--", MultipartParser::Refusal::NotUtf8},
+      {"no closing delimiter", file, MultipartParser::Refusal::Malformed},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    MultipartParser::Refusal why = MultipartParser::Refusal::Malformed;
+    auto files = MultipartParser::parse(c.body, kType, folder_, &why);
+    EXPECT_EQ(files.has_value(), !c.refusal);
+    if (c.refusal) {
+      EXPECT_EQ(why, *c.refusal);
+    }
+    files.reset();
     EXPECT_EQ(spoolCount(), 0u);
   }
 }

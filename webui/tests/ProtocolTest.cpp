@@ -175,6 +175,44 @@ TEST_F(ProtocolTest, AppliesFormValuesBeforeTheSlotAndResendsUnacknowledgedBatch
   EXPECT_EQ(event(page, "_s=sync", 2).status, 403);
 }
 
+// Browsers send form values and URL parameters as UTF-8; any other bytes would reach widgets
+// and databases as broken text, so the request is refused before it reaches the page.
+TEST_F(ProtocolTest, FormValuesAndParametersThatAreNotUtf8AreRefused) {
+  Page page = load();
+  const std::string signIn = "_s=click&_w=" + page.widget("submit") + "&v." + page.widget("user") + "=";
+  struct Case {
+    const char* name;
+    std::string body;
+  };
+  const Case events[] = {
+      {"bytes of no encoding", signIn + "%FF%FE"},
+      {"Latin-1", signIn + "Jos%E9"},
+      {"an overlong slash", signIn + "%C0%AF"},
+      {"a surrogate", signIn + "%ED%A0%80"},
+      {"a character cut short", signIn + "%E2%82"},
+      {"past U+10FFFF", signIn + "%F4%90%80%80"},
+      {"another event parameter", "_s=sync&_k=%FF"},
+      {"a parameter's name", "_s=sync&v.%FF=1"},
+  };
+  for (const Case& item : events) {
+    SCOPED_TRACE(item.name);
+    EXPECT_EQ(event(page, item.body).status, 400);
+  }
+  const Case queries[] = {
+      {"a page's parameter", "?x=%FF"},
+      {"a page's internal path", "?_=/caf%E9"},
+      {"the push stream's parameters", "_push?p=" + page.id + "&x=%C3"},
+  };
+  for (const Case& item : queries) {
+    SCOPED_TRACE(item.name);
+    EXPECT_EQ(test::get(url_ + item.body, {"Cookie: " + page.cookie}).status, 400);
+  }
+  EXPECT_EQ(test::get(url_ + "?x=caf%C3%A9").status, 200);
+  TestResponse welcomed = event(page, signIn + "Jos%C3%A9");
+  EXPECT_EQ(welcomed.status, 200);
+  EXPECT_NE(welcomed.body.find("Bienvenido Jos\xC3\xA9"), std::string::npos);
+}
+
 TEST_F(ProtocolTest, RefusesOversizedEventBodiesBeforeReadingThem) {
   Page page = load();
   std::string big = "_s=sync&v.w1=" + std::string(5000, 'x');
@@ -412,10 +450,13 @@ TEST_F(ProtocolTest, HeadIsAnsweredWhereGetIsAndOtherMethodsGet405) {
   EXPECT_EQ(glueHead.header("content-length"), std::to_string(glue.body.size()));
   EXPECT_EQ(glueHead.header("etag"), glue.header("etag"));
 
-  // A page's HEAD builds no session, so it sets no browser cookie.
+  // A page's HEAD tells the length its GET has; its page ends at once and sets no cookie.
+  TestResponse pageGet = test::get(url_);
   TestResponse pageHead = send({"HEAD", url_, {}, {}});
   EXPECT_EQ(pageHead.status, 200);
   EXPECT_EQ(pageHead.header("content-type"), "text/html; charset=utf-8");
+  EXPECT_EQ(pageHead.header("content-length"), std::to_string(pageGet.body.size()));
+  EXPECT_EQ(pageHead.body, "");
   EXPECT_EQ(pageHead.header("set-cookie"), "");
 
   struct Case {

@@ -66,6 +66,7 @@ TEST_F(ConfigFileTest, ReadsTimeoutsLimitsThreadsAndProxies) {
   write(R"(<webui>
     <session-timeout>300</session-timeout>
     <bootstrap-timeout>0.5</bootstrap-timeout>
+    <read-timeout>2.5</read-timeout>
     <max-request-size>2048</max-request-size>
     <max-formdata-size>64</max-formdata-size>
     <num-threads>4</num-threads>
@@ -78,6 +79,7 @@ TEST_F(ConfigFileTest, ReadsTimeoutsLimitsThreadsAndProxies) {
   ServerConfig config = ServerConfig::fromArguments({"--config=" + path_.string()}, "");
   EXPECT_EQ(config.sessionTimeout, std::chrono::seconds(300));
   EXPECT_EQ(config.bootstrapTimeout, std::chrono::milliseconds(500));
+  EXPECT_EQ(config.readTimeout, std::chrono::milliseconds(2500));
   EXPECT_EQ(config.maxRequestSize, 2048u * 1024);
   EXPECT_EQ(config.maxFormDataSize, 64u * 1024);
   EXPECT_EQ(config.threads, 4);
@@ -97,6 +99,7 @@ TEST_F(ConfigFileTest, MissingFileKeepsDefaultsAndBrokenFileIsRefused) {
   // Safe against floods without a file: unconfirmed pages go after 10 s, 50 per address.
   EXPECT_EQ(defaults.bootstrapTimeout, std::chrono::seconds(10));
   EXPECT_EQ(defaults.maxUnconfirmedPerAddress, 50u);
+  EXPECT_EQ(defaults.readTimeout, std::chrono::seconds(30));
   EXPECT_TRUE(defaults.trustedProxies.empty());
 
   write("<webui><session-timeout>soon</session-timeout></webui>");

@@ -7,6 +7,10 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <cerrno>
+#include <utility>
+#include <vector>
+#include <algorithm>
 #include <memory>
 
 namespace webui::test {
@@ -72,22 +76,86 @@ TestResponse sendFrom(const std::string& localAddress, const TestRequest& reques
 }
 
 long sendRaw(int port, const std::string& bytes) {
-  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  if (fd < 0) return 0;
+  RawConnection connection(port);
+  if (!connection.send(bytes)) return 0;
+  return statusOf(connection.readToEnd());
+}
+
+RawConnection::RawConnection(int port, int receiveBuffer) {
+  fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+  if (fd_ < 0) return;
+  if (receiveBuffer > 0) ::setsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
   sockaddr_in address{};
   address.sin_family = AF_INET;
   address.sin_port = htons(static_cast<std::uint16_t>(port));
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  // A bound on a server that never answers, so a broken host fails the test instead of hanging it.
   timeval wait{20, 0};
-  ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
-  std::string answer;
-  if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-      ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size())) {
-    char buffer[4096];
-    for (ssize_t got; (got = ::recv(fd, buffer, sizeof buffer, 0)) > 0;) answer.append(buffer, got);
+  ::setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+  ::setsockopt(fd_, SOL_SOCKET, SO_SNDTIMEO, &wait, sizeof wait);
+  if (::connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+    ::close(fd_);
+    fd_ = -1;
   }
-  ::close(fd);
+}
+
+RawConnection::~RawConnection() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+bool RawConnection::send(const std::string& bytes) {
+  for (std::size_t sent = 0; sent < bytes.size();) {
+    ssize_t done = fd_ < 0 ? -1 : ::send(fd_, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+    if (done <= 0) return false;
+    sent += static_cast<std::size_t>(done);
+  }
+  return true;
+}
+
+std::string RawConnection::readHead() {
+  std::string answer = std::exchange(pending_, std::string());
+  char buffer[4096];
+  while (answer.find("\r\n\r\n") == std::string::npos) {
+    ssize_t got = fd_ < 0 ? -1 : ::recv(fd_, buffer, sizeof buffer, 0);
+    if (got <= 0) return answer;
+    answer.append(buffer, static_cast<std::size_t>(got));
+  }
+  std::size_t end = answer.find("\r\n\r\n") + 4;
+  pending_ = answer.substr(end);
+  return answer.substr(0, end);
+}
+
+std::string RawConnection::readSome(std::size_t most) {
+  std::string answer = std::exchange(pending_, std::string());
+  std::vector<char> buffer(64 * 1024);
+  while (answer.size() < most) {
+    ssize_t got = fd_ < 0 ? -1 : ::recv(fd_, buffer.data(), std::min(buffer.size(), most - answer.size()), 0);
+    if (got <= 0) break;
+    answer.append(buffer.data(), static_cast<std::size_t>(got));
+  }
+  if (answer.size() > most) {
+    pending_ = answer.substr(most);
+    answer.resize(most);
+  }
+  return answer;
+}
+
+std::string RawConnection::readToEnd() {
+  std::string answer = std::exchange(pending_, std::string());
+  char buffer[4096];
+  for (ssize_t got; fd_ >= 0 && (got = ::recv(fd_, buffer, sizeof buffer, 0)) > 0;)
+    answer.append(buffer, static_cast<std::size_t>(got));
+  return answer;
+}
+
+bool RawConnection::endedSilently() {
+  char byte = 0;
+  if (fd_ < 0 || !pending_.empty()) return false;
+  ssize_t got = ::recv(fd_, &byte, 1, 0);
+  // 0: closed; a reset is an end too; a time-out (EAGAIN) is not.
+  return got == 0 || (got < 0 && errno == ECONNRESET);
+}
+
+long statusOf(const std::string& answer) {
   // "HTTP/1.1 400 Bad Request"
   if (!answer.starts_with("HTTP/1.1 ") || answer.size() < 12) return 0;
   return std::stol(answer.substr(9, 3));

@@ -15,6 +15,7 @@
 #include <atomic>
 #include <deque>
 #include <iostream>
+#include <limits>
 #include <mutex>
 #include <optional>
 #include <stdexcept>
@@ -31,6 +32,8 @@ using tcp = net::ip::tcp;
 namespace {
 
 constexpr std::size_t kHeaderLimit = 16 * 1024;
+// How long the body of a refused request is read and dropped after the answer, at most.
+constexpr std::chrono::seconds kLingerTime{30};
 constexpr int kBacklog = std::max(1024, SOMAXCONN);
 // How long a stop waits for answers already handed to their connections.
 constexpr std::chrono::seconds kAnswerDrainWait{2};
@@ -38,6 +41,7 @@ thread_local bool tlsOnIoThread = false;
 
 const char* kContentSecurityPolicy =
     "script-src 'self'; object-src 'none'; frame-ancestors 'self'; style-src 'self' 'unsafe-inline'";
+const char* kStrictTransportSecurity = "max-age=31536000; includeSubDomains";
 
 std::string lowerCase(std::string text) {
   for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -58,6 +62,20 @@ HttpRequest headOf(const http::request<http::string_body>& message, const std::s
   return request;
 }
 
+// Whether the body's framing is one the parser reads as the sender meant it: no transfer
+// coding, or "chunked" alone (its name in any case, RFC 9112). Any other coding leaves the
+// body's end unknown, and its bytes would be read as the next request.
+bool hasReadableFraming(const HttpRequest& head) {
+  int fields = 0;
+  bool chunkedAlone = true;
+  for (const auto& [name, value] : head.headers) {
+    if (name != "transfer-encoding") continue;
+    ++fields;
+    chunkedAlone = chunkedAlone && lowerCase(value) == "chunked";
+  }
+  return fields == 0 || (fields == 1 && chunkedAlone);
+}
+
 // What the parser refused in the request itself, as against a peer that closed or timed out.
 bool isMalformedRequest(beast::error_code error) {
   if (error.category() != beast::error_code(http::error::bad_method).category()) return false;
@@ -65,11 +83,13 @@ bool isMalformedRequest(beast::error_code error) {
 }
 
 template <class Message>
-void addSecurityHeaders(Message& message) {
+void addSecurityHeaders(Message& message, bool secure) {
   if (message.find("Content-Security-Policy") == message.end())
     message.set("Content-Security-Policy", kContentSecurityPolicy);
   message.set("X-Content-Type-Options", "nosniff");
   message.set("Referrer-Policy", "same-origin");
+  // A browser that reached us over TLS keeps to it, also for links typed as http.
+  if (secure) message.set("Strict-Transport-Security", kStrictTransportSecurity);
 }
 
 std::string peerOf(const tcp::socket& socket) {
@@ -188,6 +208,10 @@ class Connection {
     spooledBody_.reset();
     parser_.emplace();
     parser_->header_limit(kHeaderLimit);
+    // The route's limit is known only once the head is read, and is applied then; until
+    // then no length may be refused (Beast's own default would refuse any body over 1 MiB;
+    // "none" would refuse every length, as Beast compares the length with the optional).
+    parser_->body_limit(std::numeric_limits<std::uint64_t>::max());
     beast::get_lowest_layer(self().stream()).expires_after(shared_->options.keepAliveTimeout);
     http::async_read_header(
         self().stream(), buffer_, *parser_,
@@ -199,6 +223,7 @@ class Connection {
     if (error) return refuseMalformed(error);
     head_ = headOf(parser_->get(), peer_, secure_);
     headOnly_ = head_.method == "HEAD";
+    if (!hasReadableFraming(head_)) return refuseUnread(HttpResponse::text(400, "Bad request"));
     if (shared_->options.refuseHead) {
       HttpResponse refusal = shared_->options.refuseHead(head_);
       if (refusal.status != 0) return refuseUnread(std::move(refusal));
@@ -248,11 +273,19 @@ class Connection {
     return true;
   }
 
+  // The body a piece at a time, each piece under the read time-out: a body that keeps
+  // arriving is taken however long it takes, a connection that falls silent is closed.
   void readBody() {
     beast::get_lowest_layer(self().stream()).expires_after(shared_->options.readTimeout);
-    auto done = [me = self().shared_from_this()](beast::error_code error, std::size_t) { me->onBody(error); };
-    if (fileParser_) return http::async_read(self().stream(), buffer_, *fileParser_, std::move(done));
-    http::async_read(self().stream(), buffer_, *parser_, std::move(done));
+    auto piece = [me = self().shared_from_this()](beast::error_code error, std::size_t) { me->onBodyPiece(error); };
+    if (fileParser_) return http::async_read_some(self().stream(), buffer_, *fileParser_, std::move(piece));
+    http::async_read_some(self().stream(), buffer_, *parser_, std::move(piece));
+  }
+
+  void onBodyPiece(beast::error_code error) {
+    bool done = fileParser_ ? fileParser_->is_done() : parser_->is_done();
+    if (error || done) return onBody(error);
+    readBody();
   }
 
   void onBody(beast::error_code error) {
@@ -295,6 +328,7 @@ class Connection {
   // closes; a peer that went away or timed out gets none.
   void refuseMalformed(beast::error_code error) {
     if (!isMalformedRequest(error)) return self().shutdown();
+    if (error == http::error::body_limit) return refuseTooLarge();
     headOnly_ = false;
     if (error == http::error::header_limit)
       return refuseUnread(HttpResponse::text(431, "Request header fields too large"));
@@ -304,8 +338,47 @@ class Connection {
   void refuseUnread(HttpResponse response) {
     // The rest of the body is never read, so the connection cannot be reused.
     keepAlive_ = false;
+    bodyUnread_ = true;
     response.closeConnection = true;
     write(std::move(response));
+  }
+
+  // After the answer to a request whose body was left unread: closing at once, with the
+  // body still arriving, would reset the connection, and the client (a browser still
+  // uploading) could lose the answer. So the rest is read and dropped until the client
+  // closes, falls silent for the read time-out, or the linger time is up.
+  void linger() {
+    answerDone();
+    self().endSending();
+    lingerUntil_ = std::chrono::steady_clock::now() + kLingerTime;
+    drain();
+  }
+
+  void drain() {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(lingerUntil_ - std::chrono::steady_clock::now());
+    if (left <= std::chrono::milliseconds::zero()) return self().shutdown();
+    beast::get_lowest_layer(self().stream()).expires_after(std::min(left, shared_->options.readTimeout));
+    buffer_.clear();
+    self().stream().async_read_some(buffer_.prepare(64 * 1024),
+                                    [me = self().shared_from_this()](beast::error_code error, std::size_t) {
+                                      if (error) return me->shutdown();
+                                      me->drain();
+                                    });
+  }
+
+  // Writes a whole message a piece at a time, each piece under the write time-out: a long
+  // answer to a slow reader that keeps taking it is never cut.
+  template <class Serializer, class Done>
+  void writePieces(std::shared_ptr<Serializer> serializer, Done done) {
+    beast::get_lowest_layer(self().stream()).expires_after(shared_->options.writeTimeout);
+    http::async_write_some(self().stream(), *serializer,
+                           [me = self().shared_from_this(), serializer, done = std::move(done)](
+                               beast::error_code error, std::size_t) mutable {
+                             if (!error && !serializer->is_done())
+                               return me->writePieces(std::move(serializer), std::move(done));
+                             beast::get_lowest_layer(me->stream()).expires_never();
+                             done(error);
+                           });
   }
 
   void write(HttpResponse response) {
@@ -314,18 +387,19 @@ class Connection {
     message->version(11);
     message->result(static_cast<unsigned>(response.status));
     for (auto& [name, value] : response.headers) message->insert(name, value);
-    addSecurityHeaders(*message);
+    addSecurityHeaders(*message, secure_);
     message->body() = std::move(response.body);
     message->keep_alive(keepAlive_ && !response.closeConnection);
     message->prepare_payload();
     // HEAD: the length GET would have, without the body.
     if (headOnly_) message->body().clear();
-    beast::get_lowest_layer(self().stream()).expires_after(shared_->options.writeTimeout);
-    http::async_write(self().stream(), *message,
-                      [me = self().shared_from_this(), message](beast::error_code error, std::size_t) {
-                        if (error || !message->keep_alive()) return me->shutdown();
-                        me->readRequest();
-                      });
+    auto serializer = std::make_shared<http::response_serializer<http::string_body>>(*message);
+    writePieces(serializer, [me = self().shared_from_this(), message](beast::error_code error) {
+      if (error) return me->shutdown();
+      if (me->bodyUnread_) return me->linger();
+      if (!message->keep_alive()) return me->shutdown();
+      me->readRequest();
+    });
   }
 
   // The head alone, then the body from the source or through a writer.
@@ -334,7 +408,7 @@ class Connection {
     message->version(11);
     message->result(static_cast<unsigned>(response.status));
     for (auto& [name, value] : response.headers) message->insert(name, value);
-    addSecurityHeaders(*message);
+    addSecurityHeaders(*message, secure_);
     // Without a length the body can only end with the connection.
     bool endsWithClose = response.streamOpened || message->find(http::field::content_length) == message->end();
     message->keep_alive(!endsWithClose && keepAlive_ && !response.closeConnection);
@@ -391,7 +465,9 @@ class Connection {
   std::shared_ptr<SpooledBody> spooledBody_;
   HttpRequest head_;
   bool keepAlive_ = true;
-  bool headOnly_ = false;  // the request was HEAD: answers go without their body
+  bool headOnly_ = false;    // the request was HEAD: answers go without their body
+  bool bodyUnread_ = false;  // the request was refused before its body was read
+  std::chrono::steady_clock::time_point lingerUntil_;
 };
 
 class PlainConnection : public Connection<PlainConnection>, public std::enable_shared_from_this<PlainConnection> {
@@ -402,6 +478,10 @@ class PlainConnection : public Connection<PlainConnection>, public std::enable_s
   beast::tcp_stream& stream() { return stream_; }
   void shutdown() {
     answerDone();
+    endSending();
+  }
+  // The client sees the end of the answer while it may still send.
+  void endSending() {
     beast::error_code ignored;
     stream_.socket().shutdown(tcp::socket::shutdown_send, ignored);
   }
@@ -425,6 +505,8 @@ class TlsConnection : public Connection<TlsConnection>, public std::enable_share
     });
   }
   beast::ssl_stream<beast::tcp_stream>& stream() { return stream_; }
+  // TLS has no half close: the end comes with shutdown(), after the client has stopped sending.
+  void endSending() {}
   void shutdown() {
     answerDone();
     beast::get_lowest_layer(stream_).expires_after(std::chrono::seconds(5));

@@ -1,5 +1,5 @@
 #pragma once
-// The HTTP/HTTPS listener on Boost.Beast: asynchronous accept, keep-alive, time-outs,
+// The HTTP/HTTPS listener on Boost.Beast: asynchronous accept, keep-alive, idle time-outs,
 // TLS 1.2+ with a cipher list, body limits checked from the headers before the body is
 // read, and the security headers on every answer. The only file that knows Beast.
 
@@ -30,6 +30,8 @@ class HttpHost {
     std::string privateKeyFile;
     std::string cipherList;
     int threads = 1;
+    // Idle times, not deadlines: the longest silence while a request is read (and a TLS
+    // handshake's time), between requests, and while a piece of an answer is written.
     std::chrono::milliseconds readTimeout{30'000};
     std::chrono::milliseconds keepAliveTimeout{60'000};
     std::chrono::milliseconds writeTimeout{60'000};

@@ -1,6 +1,10 @@
 #include "MultipartParser.h"
 
+#include "UrlEncoding.h"
+
+#include <algorithm>
 #include <cctype>
+#include <iterator>
 #include <stdexcept>
 
 #include <fcntl.h>
@@ -36,16 +40,39 @@ std::string partHeader(std::string_view headers, std::string_view name) {
   return {};
 }
 
+// The characters HTML's multipart/form-data encoding writes as escapes in names.
+struct FormDataEscape {
+  std::string_view code;
+  char character;
+};
+constexpr FormDataEscape kFormDataEscapes[] = {{"%22", '"'}, {"%0D", '\r'}, {"%0A", '\n'}};
+
 // A quoted string at the start of text (after its opening quote); text moves past it.
-std::string readQuoted(std::string_view& text) {
+std::string readQuoted(std::string_view& text, MultipartParser::Quoting quoting) {
+  using Quoting = MultipartParser::Quoting;
   std::string out;
   std::size_t i = 0;
   for (; i < text.size() && text[i] != '"'; ++i) {
-    if (text[i] == '\\' && i + 1 < text.size()) ++i;
+    if (quoting == Quoting::QuotedString && text[i] == '\\' && i + 1 < text.size()) ++i;
+    if (quoting == Quoting::FormData && text[i] == '%') {
+      auto escape = std::find_if(std::begin(kFormDataEscapes), std::end(kFormDataEscapes),
+                                 [&](const FormDataEscape& each) { return text.substr(i).starts_with(each.code); });
+      if (escape != std::end(kFormDataEscapes)) {
+        out += escape->character;
+        i += escape->code.size() - 1;
+        continue;
+      }
+    }
     out += text[i];
   }
   text.remove_prefix(std::min(text.size(), i + 1));
   return out;
+}
+
+// A part's names, and the value of a text field (a part without a file name), are text.
+bool partTextIsUtf8(const std::optional<std::string>& name, const std::optional<std::string>& fileName,
+                    std::string_view content) {
+  return isUtf8(name.value_or("")) && isUtf8(fileName.value_or("")) && (fileName || isUtf8(content));
 }
 
 // A whole file mapped read-only for the life of the object.
@@ -80,12 +107,14 @@ class MappedFile {
 
 std::optional<std::vector<Http::UploadedFile>> MultipartParser::parseFile(const std::string& bodyPath,
                                                                           std::string_view contentType,
-                                                                          const std::filesystem::path& folder) {
+                                                                          const std::filesystem::path& folder,
+                                                                          Refusal* why) {
   MappedFile body(bodyPath);
-  return parse(body.view(), contentType, folder);
+  return parse(body.view(), contentType, folder, why);
 }
 
-std::optional<std::string> MultipartParser::headerParameter(std::string_view value, std::string_view name) {
+std::optional<std::string> MultipartParser::headerParameter(std::string_view value, std::string_view name,
+                                                            Quoting quoting) {
   std::size_t semicolon = value.find(';');
   if (semicolon == std::string_view::npos) return std::nullopt;
   std::string_view rest = value.substr(semicolon + 1);
@@ -99,7 +128,7 @@ std::optional<std::string> MultipartParser::headerParameter(std::string_view val
     std::string parameter;
     if (!rest.empty() && rest.front() == '"') {
       rest.remove_prefix(1);
-      parameter = readQuoted(rest);
+      parameter = readQuoted(rest, quoting);
     } else {
       std::size_t end = rest.find(';');
       parameter = std::string(trimmed(rest.substr(0, end)));
@@ -123,7 +152,9 @@ std::optional<std::string> MultipartParser::boundaryOf(std::string_view contentT
 
 std::optional<std::vector<Http::UploadedFile>> MultipartParser::parse(std::string_view body,
                                                                       std::string_view contentType,
-                                                                      const std::filesystem::path& folder) {
+                                                                      const std::filesystem::path& folder,
+                                                                      Refusal* why) {
+  if (why) *why = Refusal::Malformed;
   auto boundary = boundaryOf(contentType);
   if (!boundary) return std::nullopt;
   const std::string delimiter = "--" + *boundary;
@@ -143,10 +174,14 @@ std::optional<std::vector<Http::UploadedFile>> MultipartParser::parse(std::strin
     std::size_t next = body.find(separator, contentStart);
     if (next == std::string_view::npos) return std::nullopt;
     std::string disposition = partHeader(headers, "content-disposition");
-    auto fileName = headerParameter(disposition, "filename");
+    std::string_view content = body.substr(contentStart, next - contentStart);
+    auto fileName = headerParameter(disposition, "filename", Quoting::FormData);
+    if (!partTextIsUtf8(headerParameter(disposition, "name", Quoting::FormData), fileName, content)) {
+      if (why) *why = Refusal::NotUtf8;
+      return std::nullopt;
+    }
     if (lower(disposition).starts_with("form-data") && fileName && !fileName->empty())
-      files.push_back(Http::UploadedFile::spool(folder, *fileName, partHeader(headers, "content-type"),
-                                                body.substr(contentStart, next - contentStart)));
+      files.push_back(Http::UploadedFile::spool(folder, *fileName, partHeader(headers, "content-type"), content));
     at = next + separator.size();
   }
 }

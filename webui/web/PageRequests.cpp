@@ -158,11 +158,7 @@ bool PageRequests::handle(const std::string& relativePath, HttpRequest& request,
   // A missing icon would otherwise start a page of its own, and enough of them would use up
   // the pages its address may open.
   if (isSubresource(request)) return false;
-  // A HEAD builds no session: it only learns what a page load would answer.
-  if (request.method == "HEAD")
-    respond(htmlAnswer(std::string()));
-  else
-    loadEntry(relativePath, entry->first, entry->second, request, respond);
+  loadEntry(relativePath, entry->first, entry->second, request, respond);
   return true;
 }
 
@@ -221,8 +217,12 @@ void PageRequests::loadPage(const HttpRequest& request, const std::string& entry
   registry_.insert(session, SessionRegistry::Clock::now() + config_.bootstrapTimeout);
   reaper_.wake();
 
-  std::string setBrowser = knownBrowser ? std::string() : browserCookie(browserKey, environment.urlScheme() == "https");
-  bool posted = session->post([session, environment, creator, setBrowser, respond] {
+  // A HEAD learns what a page load would answer, its length included (the host drops the
+  // body); its page is drawn once and ends at once, and no cookie is set for it.
+  bool headOnly = request.method == "HEAD";
+  std::string setBrowser = knownBrowser || headOnly ? std::string()
+                                                    : browserCookie(browserKey, environment.urlScheme() == "https");
+  bool posted = session->post([session, environment, creator, setBrowser, headOnly, respond] {
     try {
       session->construct([&] { return creator(environment); });
     } catch (const std::exception& error) {
@@ -244,6 +244,10 @@ void PageRequests::loadPage(const HttpRequest& request, const std::string& entry
       response = htmlAnswer(Renderer::page(*app, session->pageId(), session->token()));
     }
     if (!setBrowser.empty()) response.set("Set-Cookie", setBrowser);
+    if (headOnly) {
+      session->expire();
+      return respond(std::move(response));
+    }
     addCookies(response, app->takeSetCookies());
     respond(std::move(response));
     afterWork(session);
@@ -311,27 +315,31 @@ void PageRequests::handleEvent(const HttpRequest& request, const HttpHost::Respo
   if (!wellFormed) return respond(plainAnswer(400, "Bad request"));
 
   runForReply(session, respond, *ack,
-              [ack = *ack, parameters = std::move(*parameters), delay = config_.testEventDelay](WApplication& app) {
+              [ack = *ack, parameters = std::move(*parameters), delay = config_.testEventDelay](
+                  WApplication& app, std::optional<HttpResponse>&) {
                 if (delay.count() > 0) std::this_thread::sleep_for(delay);
                 return EventDispatcher::process(app, parameters, ack);
               });
 }
 
 void PageRequests::runForReply(const std::shared_ptr<Session>& session, const HttpHost::Responder& respond,
-                               std::uint64_t ack, std::function<bool(WApplication&)> work) {
+                               std::uint64_t ack, ReplyWork work) {
   session->confirm();
   registry_.touch(session->pageId(), SessionRegistry::Clock::now() + config_.sessionTimeout);
   auto reply = std::make_shared<PendingReply>(respond);
   bool posted = session->post([session, reply, ack, work = std::move(work)] {
     WApplication* app = session->application();
     if (!app) return reply->answer(pageGone());
-    // Answered at the end of this work, or earlier by exec() and processEvents().
-    app->setPendingReply([app, reply, ack] {
+    // Answered at the end of this work, or earlier by exec() and processEvents(); a refused
+    // request leaves its changes for the next answer.
+    auto refusal = std::make_shared<std::optional<HttpResponse>>();
+    app->setPendingReply([app, reply, ack, refusal] {
+      if (*refusal) return reply->answer(std::move(**refusal));
       HttpResponse response = htmlAnswer(app->outbox().after(ack));
       addCookies(response, app->takeSetCookies());
       reply->answer(std::move(response));
     });
-    bool reset = work(*app);
+    bool reset = work(*app, *refusal);
     if (reset) app->flush(true);
     app->finishWork();
     afterWork(session);
@@ -367,25 +375,33 @@ void PageRequests::handleUpload(const HttpRequest& request, const HttpHost::Resp
   std::string inMemory = body ? std::string() : request.body;
   std::string type = request.headerValue("content-type");
   // Spooling runs on the page's strand: a large upload delays its own page, never an I/O thread.
-  runForReply(session, respond, *ack, [ack = *ack, id = *widgetId, body, inMemory, type](WApplication& app) {
-    bool reset = !app.outbox().acknowledge(ack);
-    app.runWork([&] {
-      // A widget gone, hidden, disabled or under a modal dialog takes nothing.
-      auto* upload = dynamic_cast<WFileUpload*>(app.findWidget(id));
-      if (!upload || !upload->isExposed()) return;
-      std::optional<std::vector<Http::UploadedFile>> files;
-      std::filesystem::path folder = std::filesystem::temp_directory_path();
-      try {
-        files = body ? MultipartParser::parseFile(body->path, type, folder)
-                     : MultipartParser::parse(inMemory, type, folder);
-      } catch (const std::exception& error) {
-        std::cerr << "webui: an upload could not be spooled: " << error.what() << "\n";
-      }
-      if (!files) std::cerr << "webui: a malformed upload for " << id << " was dropped\n";
-      upload->receiveFiles(files ? std::move(*files) : std::vector<Http::UploadedFile>());
-    });
-    return reset;
-  });
+  runForReply(session, respond, *ack,
+              [ack = *ack, id = *widgetId, body, inMemory, type](WApplication& app,
+                                                                  std::optional<HttpResponse>& refusal) {
+                bool reset = !app.outbox().acknowledge(ack);
+                app.runWork([&] {
+                  // A widget gone, hidden, disabled or under a modal dialog takes nothing.
+                  auto* upload = dynamic_cast<WFileUpload*>(app.findWidget(id));
+                  if (!upload || !upload->isExposed()) return;
+                  std::optional<std::vector<Http::UploadedFile>> files;
+                  MultipartParser::Refusal why = MultipartParser::Refusal::Malformed;
+                  std::filesystem::path folder = std::filesystem::temp_directory_path();
+                  try {
+                    files = body ? MultipartParser::parseFile(body->path, type, folder, &why)
+                                 : MultipartParser::parse(inMemory, type, folder, &why);
+                  } catch (const std::exception& error) {
+                    std::cerr << "webui: an upload could not be spooled: " << error.what() << "\n";
+                  }
+                  // Names that are not text never reach the widget: the request is refused.
+                  if (!files && why == MultipartParser::Refusal::NotUtf8) {
+                    refusal = plainAnswer(400, "Bad request");
+                    return;
+                  }
+                  if (!files) std::cerr << "webui: a malformed upload for " << id << " was dropped\n";
+                  upload->receiveFiles(files ? std::move(*files) : std::vector<Http::UploadedFile>());
+                });
+                return reset;
+              });
 }
 
 void PageRequests::handleGoodbye(const HttpRequest& request, const HttpHost::Responder& respond) {

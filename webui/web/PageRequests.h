@@ -12,6 +12,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 
 namespace webui {
 
@@ -58,10 +59,12 @@ class PageRequests {
   void handleGoodbye(const HttpRequest& request, const HttpHost::Responder& respond);
   // Files for a WFileUpload (POST _up?w=<widget>, multipart): spooled here, handed over on the strand.
   void handleUpload(const HttpRequest& request, const HttpHost::Responder& respond);
-  // Runs work on the page's strand; its changes (and any kept batches after ack) are the answer.
-  // work returns true when the page must be drawn afresh.
+  // Runs work on the page's strand; its changes (and any kept batches after ack) are the answer,
+  // unless work puts a refusal in its second argument. work returns true when the page must
+  // be drawn afresh.
+  using ReplyWork = std::function<bool(WApplication&, std::optional<HttpResponse>& refusal)>;
   void runForReply(const std::shared_ptr<Session>& session, const HttpHost::Responder& respond, std::uint64_t ack,
-                   std::function<bool(WApplication&)> work);
+                   ReplyWork work);
   // The page's Server-Sent Events stream (GET _push?p=<page>): cookie and origin prove the browser.
   void openPush(const HttpRequest& request, const HttpHost::Responder& respond);
   void keepPushAlive(std::weak_ptr<BodyWriter> writer, const std::string& pageId);

@@ -130,6 +130,7 @@ void ServerConfig::loadConfigFile(const std::string& path) {
   if (has("session-timeout")) sessionTimeout = parseSeconds("session-timeout", text("session-timeout"));
   if (has("bootstrap-timeout")) bootstrapTimeout = parseSeconds("bootstrap-timeout", text("bootstrap-timeout"));
   if (has("event-wait")) eventWait = parseSeconds("event-wait", text("event-wait"));
+  if (has("read-timeout")) readTimeout = parseSeconds("read-timeout", text("read-timeout"));
   if (has("max-request-size")) maxRequestSize = parseKilobytes("max-request-size", text("max-request-size"));
   if (has("max-formdata-size")) maxFormDataSize = parseKilobytes("max-formdata-size", text("max-formdata-size"));
   if (has("max-sessions")) maxSessions = static_cast<std::size_t>(parseNumber("max-sessions", text("max-sessions")));

@@ -29,6 +29,9 @@ struct ServerConfig {
   std::chrono::milliseconds sessionTimeout{600'000};
   std::chrono::milliseconds bootstrapTimeout{10'000};
   std::chrono::milliseconds eventWait{30'000};
+  // How long a connection may send nothing while a request is under way before it is
+  // closed; a body that keeps arriving is never cut, however long it takes.
+  std::chrono::milliseconds readTimeout{30'000};
   // For tests only ("--test-event-delay", milliseconds): every event waits this long on its
   // page before it runs, as a slow or distant server answers, so that tests can check that
   // nothing a person types is lost while events are on their way.

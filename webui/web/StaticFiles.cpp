@@ -131,6 +131,15 @@ std::optional<std::filesystem::path> StaticFiles::resolve(std::string_view relat
   return file;
 }
 
+bool StaticFiles::inFolder(std::string_view relativePath) const {
+  if (docroot_.empty()) return false;
+  auto normalised = normalise(relativePath);
+  if (!normalised || normalised->empty()) return false;
+  auto first = matchIgnoringCase(docroot_, *normalised->begin());
+  std::error_code error;
+  return first && std::filesystem::is_directory(*first, error);
+}
+
 HttpResponse StaticFiles::serve(const std::filesystem::path& file, const HttpRequest& request) const {
   struct stat info {};
   if (::stat(file.c_str(), &info) != 0) return HttpResponse::text(404, "Not found");

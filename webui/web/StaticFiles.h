@@ -19,6 +19,9 @@ class StaticFiles {
   // The regular file inside the docroot that relativePath (decoded, "/"-separated) names.
   std::optional<std::filesystem::path> resolve(std::string_view relativePath) const;
   HttpResponse serve(const std::filesystem::path& file, const HttpRequest& request) const;
+  // Whether relativePath lies in a folder of the docroot (its first name is one): such a
+  // path asks for a file, found or not, and is never a page.
+  bool inFolder(std::string_view relativePath) const;
 
   const std::filesystem::path& docroot() const { return docroot_; }
 

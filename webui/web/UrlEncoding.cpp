@@ -1,5 +1,7 @@
 #include "UrlEncoding.h"
 
+#include <boost/locale/utf.hpp>
+
 namespace webui {
 namespace {
 
@@ -61,10 +63,19 @@ std::optional<ParameterList> parseUrlEncoded(std::string_view text) {
     std::size_t eq = pair.find('=');
     auto name = percentDecode(pair.substr(0, eq), true);
     auto value = percentDecode(eq == std::string_view::npos ? std::string_view() : pair.substr(eq + 1), true);
-    if (!name || !value) return std::nullopt;
+    if (!name || !value || !isUtf8(*name) || !isUtf8(*value)) return std::nullopt;
     result.emplace_back(std::move(*name), std::move(*value));
   }
   return result;
+}
+
+bool isUtf8(std::string_view text) {
+  using Utf8 = boost::locale::utf::utf_traits<char>;
+  for (auto at = text.begin(); at != text.end();) {
+    boost::locale::utf::code_point point = Utf8::decode(at, text.end());
+    if (point == boost::locale::utf::illegal || point == boost::locale::utf::incomplete) return false;
+  }
+  return true;
 }
 
 }  // namespace webui

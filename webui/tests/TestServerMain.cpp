@@ -2,6 +2,7 @@
 // for the browser tests; ends on SIGTERM or SIGINT.
 
 #include "InputsTestApp.h"
+#include "LooksTestApp.h"
 #include "MenusTestApp.h"
 #include "PaintTestApp.h"
 #include "TestApplication.h"
@@ -38,6 +39,7 @@ int main(int argc, char* argv[]) {
     server.addEntryPoint(webui::EntryPointType::Application, &webui::MenusTestApp::create, "/menus");
     server.addEntryPoint(webui::EntryPointType::Application, &webui::PaintTestApp::create, "/paint");
     server.addEntryPoint(webui::EntryPointType::Application, &webui::InputsTestApp::create, "/inputs");
+    server.addEntryPoint(webui::EntryPointType::Application, &webui::LooksTestApp::create, "/looks");
     if (!server.start()) return 1;
     std::cout << "listening on " << server.httpPort() << std::endl;
     webui::WServer::waitForShutdown();

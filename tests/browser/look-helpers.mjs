@@ -294,7 +294,7 @@ function dialogMeasures(element) {
 // rather than cuts them or growing the dialog out of the window.
 export async function assertDialogFits(page, dialogLocator, label) {
   const dialog = dialogLocator.first();
-  await dialog.waitFor();
+  await dialog.waitFor({ state: 'attached' });  // the dialog's own element has no box, its parts are fixed
   const measures = await dialog.evaluate(dialogMeasures);
   if (!measures) throw new Error(`${label} is no dialog (no .modal-content)`);
   const { box, window: area, body } = measures;

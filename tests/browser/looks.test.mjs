@@ -25,6 +25,14 @@ async function openLooks(size) {
   return page;
 }
 
+// The colour the grey icon is drawn in through the filters the style sheet may give icons:
+// none, a black silhouette or a white one.
+function drawnIconColour(filter) {
+  const drawn = { 'none': ICON_GREY, 'brightness(0)': [0, 0, 0], 'brightness(0) invert(1)': [255, 255, 255] };
+  assert.ok(filter in drawn, `an icon filter the test knows: ${filter}`);
+  return drawn[filter];
+}
+
 async function textColour(locator) {
   return parseColour(await locator.evaluate((element) => getComputedStyle(element).color));
 }
@@ -74,11 +82,12 @@ for (const size of SIZES) {
     }
     await assertTextNotCut(widget(page, 'toggles'), 'the toggles');
 
-    for (const name of ['icon-kit', 'icon-light', 'icon-success', 'icon-primary']) {
+    for (const name of ['icon-kit', 'icon-light', 'icon-success', 'icon-primary', 'icon-warning']) {
       const icon = widget(page, name).locator('img');
       await icon.waitFor();
-      const ratio = contrastRatio(ICON_GREY, await groundColour(icon));
-      assert.ok(ratio >= 3, `the grey icon on ${name} stands out by ${ratio.toFixed(2)}:1 only`);
+      const filter = await icon.evaluate((element) => getComputedStyle(element).filter);
+      const ratio = contrastRatio(drawnIconColour(filter), await groundColour(icon));
+      assert.ok(ratio >= 3, `the grey icon on ${name} (filter ${filter}) stands out by ${ratio.toFixed(2)}:1 only`);
     }
     await saveScreenshot(page, 'looks-buttons');
     await page.close();
@@ -90,6 +99,9 @@ for (const size of SIZES) {
     await assertStandsOut(row(1), [row(0), row(2), row(3)], 'the table view');
     const node = (text) => widget(page, 'tree').locator('.webui-tree-node', { hasText: text });
     await assertStandsOut(node('Albaranes'), [node('Facturas'), node('Pedidos'), node('Trabajos')], 'the tree view');
+    const icon = node('Albaranes').locator('img');
+    const iconRatio = contrastRatio(ICON_GREY, await groundColour(icon));
+    assert.ok(iconRatio >= 3, `the grey icon of the selected item stands out by ${iconRatio.toFixed(2)}:1 only`);
     const cell = (r) => widget(page, 'table').locator('tr').nth(r).locator('td').first();
     await assertStandsOut(cell(2), [cell(1), cell(3)], 'the table');
     await assertTextNotCut(widget(page, 'rows'), 'the table view');

@@ -288,6 +288,18 @@
       element.scrollLeft = x;
       element.scrollTop = y;
     });
+    // A table view's row brought into sight, at the top or just inside the nearer edge: the
+    // rows show below the view's sticky header, whose height only the browser knows.
+    window.webui.define('webui.showRow', (id, rowTop, rowHeight, atTop) => {
+      const view = document.getElementById(id);
+      if (!view) return;
+      const header = view.querySelector('.webui-tv-header');
+      const shown = view.clientHeight - (header ? header.offsetHeight : 0);
+      let top = view.scrollTop;
+      if (atTop || rowTop < top) top = rowTop;
+      else if (rowTop + rowHeight > top + shown) top = rowTop + rowHeight - shown;
+      view.scrollTop = Math.max(0, top);
+    });
     placeAll();
     watching = true;
     watchSizes();

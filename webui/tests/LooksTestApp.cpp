@@ -71,7 +71,7 @@ void LooksTestApp::buildButtons() {
   auto* icons = row(root(), "icon-buttons");
   for (const auto& [name, classes] :
        {std::pair{"icon-kit", ""}, {"icon-light", "btn-light btn-sm"}, {"icon-success", "btn-light btn-sm btn-success"},
-        {"icon-primary", "btn-primary"}}) {
+        {"icon-primary", "btn-primary"}, {"icon-warning", "btn-light btn-sm btn-warning"}}) {
     button(icons, name, classes, "")->setIcon(WLink(kGreyIcon));
   }
 }
@@ -100,7 +100,7 @@ void LooksTestApp::buildToggles() {
 }
 
 // A table view of 200 rows with every second row shaded and row 1 selected, a tree view
-// with a selected item and a table whose row 2 a screen marks selected.
+// with a selected item (its items with the grey icon) and a table whose row 2 a screen marks selected.
 void LooksTestApp::buildSelections() {
   auto model = std::make_shared<WStandardItemModel>(0, 3);
   for (int c = 0; c < 3; ++c) model->setHeaderData(c, Orientation::Horizontal, "Columna " + std::to_string(c));
@@ -121,7 +121,11 @@ void LooksTestApp::buildSelections() {
 
   auto tree = std::make_shared<WStandardItemModel>();
   auto folder = std::make_unique<WStandardItem>("Trabajos");
-  for (const char* name : {"Facturas", "Albaranes", "Pedidos"}) folder->appendRow(std::make_unique<WStandardItem>(name));
+  for (const char* name : {"Facturas", "Albaranes", "Pedidos"}) {
+    auto item = std::make_unique<WStandardItem>(name);
+    item->setIcon(kGreyIcon);
+    folder->appendRow(std::move(item));
+  }
   tree->appendRow(std::move(folder));
   auto* treeView = named(root()->addNew<WTreeView>(), "tree");
   treeView->setModel(tree);
@@ -160,7 +164,7 @@ void LooksTestApp::buildDialogs() {
   named(tall_.get(), "tall-dialog");
   auto* wide = named(tall_->contents()->addNew<WTable>(), "wide-table");
   wide->setStyleClass("table table-condensed");
-  for (int c = 0; c < 20; ++c) wide->elementAt(0, c)->addNew<WText>("Columna ancha " + std::to_string(c));
+  for (int c = 0; c < 30; ++c) wide->elementAt(0, c)->addNew<WText>("Columna ancha número " + std::to_string(c));
   for (int line = 0; line < 80; ++line)
     tall_->contents()->addNew<WText>("línea " + std::to_string(line), TextFormat::Plain)->setInline(false);
   named(tall_->footer()->addNew<WPushButton>("Aceptar"), "tall-ok")->clicked().connect([this] { tall_->accept(); });

@@ -157,11 +157,13 @@ void LooksTestApp::buildKeyWalk(WTableView* view) {
   });
 }
 
-// A dialog taller than the window (80 lines) with a table wider than it, and a footer; and a
-// small one to move by its title, whose "Redibujar" draws the whole dialog again.
+// A dialog taller than the window (80 lines), set wider than it, with a table wider than it
+// and a footer; and a small one to move by its title, whose "Redibujar" draws the whole
+// dialog again.
 void LooksTestApp::buildDialogs() {
   tall_ = std::make_unique<WDialog>("Registro del lote");
   named(tall_.get(), "tall-dialog");
+  tall_->setWidth(WLength(2400));  // wider than any window it is shown in
   auto* wide = named(tall_->contents()->addNew<WTable>(), "wide-table");
   wide->setStyleClass("table table-condensed");
   for (int c = 0; c < 30; ++c) wide->elementAt(0, c)->addNew<WText>("Columna ancha número " + std::to_string(c));

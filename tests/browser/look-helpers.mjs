@@ -111,9 +111,9 @@ const TEXT_ELEMENTS = [
   'input[placeholder]', 'textarea[placeholder]', 'select',
 ].join(', ');
 
-// In the page: every element of `selector` under `root` whose text does not fit where it
-// is shown, as { kind, text, why }.
-function cutTexts(root, { selector, tolerance }) {
+// In the page: every element of `selector` under the `roots` whose text does not fit where
+// it is shown, as { kind, text, why }.
+function cutTexts(roots, { selector, tolerance }) {
   const found = [];
   const shown = (element) => element.checkVisibility({ visibilityProperty: true }) &&
     element.getClientRects().length > 0;
@@ -204,7 +204,8 @@ function cutTexts(root, { selector, tolerance }) {
     return element.value ? [] : [{ kind: 'placeholder', text: element.placeholder }];
   };
 
-  const candidates = [root, ...root.querySelectorAll(selector)].filter((element) => element.matches(selector));
+  const candidates = new Set(roots.flatMap((root) => [root, ...root.querySelectorAll(selector)])
+    .filter((element) => element.matches(selector)));
   for (const element of candidates) {
     if (!shown(element)) continue;
     const box = element.getBoundingClientRect();
@@ -254,16 +255,16 @@ function cutTexts(root, { selector, tolerance }) {
 }
 
 // Fails if any label, button, header, tree item, table header cell, menu entry, placeholder
-// or option under `root` (a locator, or a page for its whole body) shows its text cut: wider
-// or taller than its box where the box clips it (overflow hidden, ellipsis), running out of
-// its box, or cut by a clipping box around it. Elements out of sight (hidden, or scrolled
-// away in a clipping box) are skipped, and so is text the kit elides on purpose
-// (text-overflow: ellipsis) when its whole text is the tool tip (title) of the element or of
-// one around it. The message lists each cut text with its sizes.
+// or option under `root` (a locator, each element it matches, or a page for its whole body)
+// shows its text cut: wider or taller than its box where the box clips it (overflow hidden,
+// ellipsis), running out of its box, or cut by a clipping box around it. Elements out of
+// sight (hidden, or scrolled away in a clipping box) are skipped, and so is text the kit
+// elides on purpose (text-overflow: ellipsis) when its whole text is the tool tip (title) of
+// the element or of one around it. The message lists each cut text with its sizes.
 export async function assertTextNotCut(root, label) {
   const locator = typeof root.locator === 'function' && typeof root.goto === 'function' ? root.locator('body') : root;
-  await locator.first().waitFor();
-  const found = await locator.first().evaluate(cutTexts, { selector: TEXT_ELEMENTS, tolerance: TOLERANCE });
+  await locator.first().waitFor({ state: 'attached' });
+  const found = await locator.evaluateAll(cutTexts, { selector: TEXT_ELEMENTS, tolerance: TOLERANCE });
   if (found.length > 0) {
     throw new Error(`${label}: ${found.length} text(s) cut:\n` +
       found.map(({ kind, text, why }) => `  ${kind} "${text}": ${why}`).join('\n'));

@@ -513,8 +513,8 @@ varn_item* C_Varnex_Batch::AddFramePage(const std::string& path, int frame, bool
   std::filesystem::create_directories(folder_.path() / folder);
   // A page is named by its content, whatever the name the file came with.
   std::string name = folder + "/" + NewGuidString() + (split ? std::string(".tif") : PageImageContentExtension(path));
-  if (split)
-    SavePageImage(image, (folder_.path() / name).string());
+  if (split)  // a frame of its own keeps the resolution its file recorded for it
+    SavePageImage(image, (folder_.path() / name).string(), ReadPageImageInfo(path, frame).x_resolution);
   else
     CopyFileAtomically(path, folder_.path() / name);
   varn_item* page = fs_.add_page(document, name);

@@ -4,6 +4,7 @@
 #include "files/IntakeLimits.h"
 #include "image/PageFileCheck.h"
 
+#include <poppler/cpp/poppler-global.h>
 #include <poppler/cpp/poppler-page.h>
 
 #include <qpdf/QPDFPageDocumentHelper.hh>
@@ -59,6 +60,13 @@ void CheckImage(const std::string& name, const std::string& part, QPDFObjectHand
 }  // namespace
 
 CheckedPdf OpenCheckedPdf(const std::string& path, const std::string& name) {
+  // poppler would write its complaints about a damaged file to the error output of the
+  // server; the refusal's reason says what matters.
+  static const bool quiet = [] {
+    poppler::set_debug_error_function([](const std::string&, void*) {}, nullptr);
+    return true;
+  }();
+  (void)quiet;
   if (PageFileKindOf(path) != PageFileKind::Pdf) RefuseIntake("PDF", name, "the file is not a PDF document");
   CheckedPdf pdf;
   pdf.name = name;
@@ -87,10 +95,11 @@ void CheckPdfPage(CheckedPdf& pdf, int index, int dpi) {
   const std::string part = "page " + std::to_string(index + 1) + ": ";
   std::unique_ptr<poppler::page> page(pdf.document->create_page(index));
   if (!page) RefuseIntake("PDF", pdf.name, part + "the page cannot be read");
+  // The images first: an image over the limit is the cause when the page's size follows from it.
+  pdf.pages[static_cast<std::size_t>(index)].forEachImage(
+      true, [&](QPDFObjectHandle& image, QPDFObjectHandle&, const std::string&) { CheckImage(pdf.name, part, image); });
   const poppler::rectf box = page->page_rect();
   const auto pixels = [dpi](double points) { return static_cast<long long>(std::ceil(points / kPointsPerInch * dpi)); };
   CheckPixelLimit("PDF", pdf.name, pixels(box.width()), pixels(box.height()),
-                  part + "at " + std::to_string(dpi) + " dpi the page is ");
-  pdf.pages[static_cast<std::size_t>(index)].forEachImage(
-      true, [&](QPDFObjectHandle& image, QPDFObjectHandle&, const std::string&) { CheckImage(pdf.name, part, image); });
+                  "page " + std::to_string(index + 1) + " at " + std::to_string(dpi) + " dpi: ");
 }

@@ -189,7 +189,7 @@ bool UnpackZip(const std::string& zip_path, const std::string& folder,
     const std::vector<std::string> parts = NameParts(name);
     bool written = false;
     if (archive_entry_hardlink(entry) || archive_entry_symlink(entry) || (type != AE_IFREG && type != AE_IFDIR)) {
-      error = "is a link or a special file, which is not unpacked";
+      error = "a link or special file is not unpacked";
     } else if (parts.empty()) {
       written = true;  // the folder itself
     } else {

@@ -108,10 +108,15 @@ cv::Mat LoadPageImage(const std::string& path, int frame) {
 
 cv::Mat LoadFromStream(const std::string& path) { return LoadPageImage(path, 0); }
 
-void SavePageImage(const cv::Mat& image, const std::string& path) {
+void SavePageImage(const cv::Mat& image, const std::string& path, double dpi) {
   std::string extension = path.substr(path.rfind('.') == std::string::npos ? path.size() : path.rfind('.'));
+  std::vector<int> parameters;
+  if (dpi > 0 && extension == ".tif") {
+    const int whole = static_cast<int>(dpi + 0.5);
+    parameters = {cv::IMWRITE_TIFF_RESUNIT, RESUNIT_INCH, cv::IMWRITE_TIFF_XDPI, whole, cv::IMWRITE_TIFF_YDPI, whole};
+  }
   std::vector<uchar> bytes;
-  if (extension.empty() || !cv::imencode(extension, image, bytes))
+  if (extension.empty() || !cv::imencode(extension, image, bytes, parameters))
     throw std::runtime_error("Cannot encode the image " + path);
   WriteFileAtomically(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }

@@ -29,10 +29,11 @@ struct PageImageInfo {
   double x_resolution = 0, y_resolution = 0;
   int bits_per_pixel = 0;
 };
-// Of the first frame, as LoadFromStream shows it.
-PageImageInfo ReadPageImageInfo(const std::string& path);
+// Of the first frame, as LoadFromStream shows it, or of a TIFF's frame `frame`.
+PageImageInfo ReadPageImageInfo(const std::string& path, int frame = 0);
 // Encodes by the file's extension and writes through WriteFileAtomically; throws on failure.
-void SavePageImage(const cv::Mat& image, const std::string& path);
+// A TIFF records `dpi` as its resolution when it is given.
+void SavePageImage(const cv::Mat& image, const std::string& path, double dpi = 0);
 // The extension that the file's content calls for, whatever its name (".tif", ".png", ".jpg",
 // ".bmp" or ".gif"); empty for anything else. A page kept in a batch is named by it.
 std::string PageImageContentExtension(const std::string& path);

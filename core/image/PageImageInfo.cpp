@@ -27,11 +27,11 @@ struct FileCloser {
 };
 using FileHandle = std::unique_ptr<std::FILE, FileCloser>;
 
-PageImageInfo TiffInfo(const std::string& path) {
+PageImageInfo TiffInfo(const std::string& path, int frame) {
   PageImageInfo info;
   TiffHandle handle = OpenTiffForReading(path);
   TIFF* tiff = handle.get();
-  if (!tiff) return info;
+  if (!tiff || frame < 0 || !TIFFSetDirectory(tiff, static_cast<tdir_t>(frame))) return info;
   uint32_t width = 0, height = 0;
   uint16_t samples = 1, bits = 1, unit = RESUNIT_INCH;
   float x = 0, y = 0;
@@ -151,10 +151,12 @@ PageImageInfo BmpInfo(const std::string& path) {
 
 }  // namespace
 
-PageImageInfo ReadPageImageInfo(const std::string& path) {
-  switch (PageFileKindOf(path)) {
+PageImageInfo ReadPageImageInfo(const std::string& path, int frame) {
+  const PageFileKind kind = PageFileKindOf(path);
+  if (kind != PageFileKind::Tiff && frame != 0) return {};
+  switch (kind) {
     case PageFileKind::Tiff:
-      return TiffInfo(path);
+      return TiffInfo(path, frame);
     case PageFileKind::Png:
       return PngInfo(path);
     case PageFileKind::Jpeg:

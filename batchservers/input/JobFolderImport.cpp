@@ -269,7 +269,12 @@ bool JobFolderImport::FilesAreStable(const std::vector<std::string>& files) {
   bool stable = true;
   for (const std::string& file : files) {
     const InputFileWatch::Look look = watch_.LookAt(file, now);
-    if (look.mail_due) MailUnlockedFile(file);
+    if (look.mail_due)
+      MailAdministrator("Warning: VARN_INPUT_SERVER: Input server cannot lock files.",
+                        "\r\n\r\nThe file '" + file +
+                            "' cannot be locked for processing. \r\n\r\nPlease, check the file and restart the "
+                            "service if necessary.",
+                        "ImportDirectory");
     if (look.stable || !stable) {
       stable = stable && look.stable;
       continue;
@@ -282,14 +287,10 @@ bool JobFolderImport::FilesAreStable(const std::vector<std::string>& files) {
   return stable;
 }
 
-void JobFolderImport::MailUnlockedFile(const std::string& file) {
+// A mail that cannot be sent is a log line under `method`.
+void JobFolderImport::MailAdministrator(const std::string& subject, const std::string& body, const char* method) {
   std::string error;
-  if (!pass_.client().SendSmtpEmailToAdmin("Warning: VARN_INPUT_SERVER: Input server cannot lock files.",
-                                           "\r\n\r\nThe file '" + file +
-                                               "' cannot be locked for processing. \r\n\r\nPlease, check the "
-                                               "file and restart the service if necessary.",
-                                           error))
-    Log("\t" + error, "ImportDirectory", __LINE__);
+  if (!pass_.client().SendSmtpEmailToAdmin(subject, body, error)) Log("\t" + error, method, __LINE__);
 }
 
 void JobFolderImport::ImportDirectory(const Source& source) {
@@ -472,13 +473,11 @@ bool JobFolderImport::MoveToProcessed(const std::string& file, const std::string
 // A file that cannot be archived: one mail, then either one line (the service goes on) or
 // the self-lock, which lasts until a stop request and then ends the service with code 1.
 void JobFolderImport::CriticalMoveError(const std::string& file) {
-  std::string error;
-  if (!pass_.client().SendSmtpEmailToAdmin("ERROR: VARN_INPUT_SERVER: Input server is locked.",
-                                           "\r\n\r\nThe file '" + file +
-                                               "' cannot be moved to imported directory.\r\n\r\nPlease, check the "
-                                               "file and restart the service.",
-                                           error))
-    Log("\t" + error, "MoveToProcessed", __LINE__);
+  MailAdministrator("ERROR: VARN_INPUT_SERVER: Input server is locked.",
+                    "\r\n\r\nThe file '" + file +
+                        "' cannot be moved to imported directory.\r\n\r\nPlease, check the file and restart the "
+                        "service.",
+                    "MoveToProcessed");
   std::string go_on;
   qmk_db(pass_.client()).qmv_sys_get_param("qmv_inputservice_continue_oncriticalerror", go_on, "");
   const char* text = "CRITICAL ERROR: Service locked due blocked input files found";

@@ -71,7 +71,7 @@ class JobFolderImport {
   void ImportFile(OpenImport& import, const std::string& file, int n, int count, bool remove_empty);
   void RecoverBatch(const std::string& name);
   std::string AddFile(OpenImport& import, const std::string& file);
-  void MailUnlockedFile(const std::string& file);
+  void MailAdministrator(const std::string& subject, const std::string& body, const char* method);
   bool AddPdf(OpenImport& import, const std::string& file);
   bool checkZipFiles(const std::string& folder);
   // False when the move failed (the file stays where it was).

@@ -35,7 +35,8 @@ std::pair<long long, long long> JpxSize(const std::string& head) {
     return {std::max(0LL, x - x0), std::max(0LL, y - y0)};
   }
   const std::size_t box = head.find("ihdr");
-  if (box != std::string::npos && box + 12 <= head.size()) return {BigEndian32(head, box + 8), BigEndian32(head, box + 4)};
+  if (box != std::string::npos && box + 12 <= head.size())
+    return {BigEndian32(head, box + 8), BigEndian32(head, box + 4)};
   return {0, 0};
 }
 

@@ -65,7 +65,8 @@ std::optional<poppler::image> DecodePdfImage(QPDFObjectHandle image, const std::
   if (channels == 0 || (bits != 8 && !(bits == 1 && channels == 1)) || !dict.getKey("/Decode").isNull())
     return std::nullopt;
   // The stream's rows as PDF lays them out: whole bytes a row, no padding beyond that.
-  const std::size_t row = bits == 1 ? (static_cast<std::size_t>(width) + 7) / 8 : static_cast<std::size_t>(width) * channels;
+  const std::size_t row =
+      bits == 1 ? (static_cast<std::size_t>(width) + 7) / 8 : static_cast<std::size_t>(width) * channels;
   const std::size_t expected = row * static_cast<std::size_t>(height);
   std::optional<std::string> data = DecodedStreamData(image, expected, qpdf_dl_generalized);
   if (!data || data->size() < expected) return std::nullopt;

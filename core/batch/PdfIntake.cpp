@@ -47,9 +47,9 @@ void PdfIntakeRun::AddChosenPages(const std::function<int(int index)>& dpi_of,
   for (int index : chosen) CheckPdfPage(pdf, index, dpi_of(index));
   for (size_t done = 0; done < chosen.size(); ++done) {
     if (options.cancel && options.cancel())
-      RefuseIntake("PDF", pdf.name,
-                   "the import was stopped after " + std::to_string(done) + " of " + std::to_string(chosen.size()) +
-                       " pages");
+      RefuseIntake(
+          "PDF", pdf.name,
+          "the import was stopped after " + std::to_string(done) + " of " + std::to_string(chosen.size()) + " pages");
     const int index = chosen[done];
     if (add(index)) continue;
     const std::string& why = batch.GetLastIntakeError();

@@ -130,9 +130,9 @@ IntakeLimits ReadIntake(const pugi::xml_node& station) {
   IntakeLimits limits;
   limits.max_pixels = Number(node, "max_pixels", static_cast<int>(limits.max_pixels), 1000000, 1000000000);
   limits.max_pages = Number(node, "max_pages", limits.max_pages, 1, 1000000);
-  limits.zip_max_bytes = static_cast<long long>(Number(node, "zip_max_mb", static_cast<int>(limits.zip_max_bytes >> 20),
-                                                       1, 1 << 20))
-                         << 20;
+  limits.zip_max_bytes =
+      static_cast<long long>(Number(node, "zip_max_mb", static_cast<int>(limits.zip_max_bytes >> 20), 1, 1 << 20))
+      << 20;
   limits.zip_max_entries = Number(node, "zip_max_entries", limits.zip_max_entries, 1, 10000000);
   limits.zip_max_ratio = Number(node, "zip_max_ratio", limits.zip_max_ratio, 1, 100000);
   return limits;

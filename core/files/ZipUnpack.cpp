@@ -96,8 +96,7 @@ class ZipWriter {
     struct stat existing {};
     if (::fstatat(parent.get(), name.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISDIR(existing.st_mode))
       ::unlinkat(parent.get(), name.c_str(), 0);
-    Descriptor file(
-        ::openat(parent.get(), name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
+    Descriptor file(::openat(parent.get(), name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
     if (!file) {
       error = std::string("cannot write the file: ") + std::strerror(errno);
       return false;
@@ -170,8 +169,8 @@ bool UnpackZip(const std::string& zip_path, const std::string& folder,
     const int next = archive_read_next_header(reader.get(), &entry);
     if (next == ARCHIVE_EOF) return true;
     if (next != ARCHIVE_OK) {
-      error = count == 1 ? std::string("not a zip archive")
-                         : "cannot read an entry (" + ArchiveError(reader.get()) + ")";
+      error =
+          count == 1 ? std::string("not a zip archive") : "cannot read an entry (" + ArchiveError(reader.get()) + ")";
       return false;
     }
     const char* raw_name = archive_entry_pathname(entry);

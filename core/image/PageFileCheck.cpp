@@ -18,8 +18,7 @@ bool IsBmpHeader(std::string_view bytes) {
   const auto byte = [&](size_t at) { return static_cast<unsigned>(static_cast<unsigned char>(bytes[at])); };
   // The size of the header after the file header names one of the known layouts.
   const unsigned header = byte(14) | byte(15) << 8 | byte(16) << 16 | byte(17) << 24;
-  return header == 12 || header == 40 || header == 52 || header == 56 || header == 64 || header == 108 ||
-         header == 124;
+  return header == 12 || header == 40 || header == 52 || header == 56 || header == 64 || header == 108 || header == 124;
 }
 
 int TiffFrames(const std::string& path, const std::string& name) {

@@ -21,8 +21,7 @@ TiffHandle OpenTiffForReading(const std::string& path) {
   if (!options) return nullptr;
   TIFFOpenOptionsSetErrorHandlerExtR(options.get(), Quiet, nullptr);
   TIFFOpenOptionsSetWarningHandlerExtR(options.get(), Quiet, nullptr);
-  TIFFOpenOptionsSetMaxSingleMemAlloc(options.get(), static_cast<tmsize_t>(IntakeLimits::Current().max_pixels *
-                                                                                kWidestPixelBytes +
-                                                                            kTableBytes));
+  TIFFOpenOptionsSetMaxSingleMemAlloc(
+      options.get(), static_cast<tmsize_t>(IntakeLimits::Current().max_pixels * kWidestPixelBytes + kTableBytes));
   return TiffHandle(TIFFOpenExt(path.c_str(), "r", options.get()));
 }

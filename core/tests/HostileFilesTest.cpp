@@ -95,8 +95,8 @@ TEST_P(HostileFilesTest, EachKindOfScanGivesItsPagesAtItsSize) {
     std::string file;
     int pages, width, height, dpi;
   } cases[] = {
-      {"a4.jpg", 1, 4961, 7016, 600}, {"cmyk.jpg", 1, 400, 300, 0},  {"deep.png", 1, 500, 400, 0},
-      {"page.bmp", 1, 320, 240, 0},   {"g4.tif", 3, 1700, 2200, 200}, {"lzw.tif", 2, 800, 600, 100},
+      {"a4.jpg", 1, 4961, 7016, 600}, {"cmyk.jpg", 1, 400, 300, 0},    {"deep.png", 1, 500, 400, 0},
+      {"page.bmp", 1, 320, 240, 0},   {"g4.tif", 3, 1700, 2200, 200},  {"lzw.tif", 2, 800, 600, 100},
       {"jpeg.tif", 2, 640, 480, 150}, {"named.jpg", 1, 800, 600, 100},
   };
   for (const Case& c : cases) {
@@ -124,9 +124,9 @@ TEST_P(HostileFilesTest, AnImageOverTheLimitOrOfAnotherKindIsRefusedWithItsReaso
   std::ofstream(In("note.gif"), std::ios::binary) << "GIF89a\x0a\x00\x0a\x00\x80\x00\x00";
   std::ofstream(In("map.ntf"), std::ios::binary) << "NITF02.10" << std::string(400, ' ');
   std::ofstream(In("broken.png"), std::ios::binary) << "\x89PNG\r\n\x1a\n" << std::string(30, 'x');
-  ASSERT_TRUE(WriteMultipageTiff(In("two.tif"), {cv::Mat(500, 500, CV_8UC1, cv::Scalar(255)),
-                                                 cv::Mat(1000, 1200, CV_8UC1, cv::Scalar(255))},
-                                 COMPRESSION_LZW, 100));
+  ASSERT_TRUE(WriteMultipageTiff(
+      In("two.tif"), {cv::Mat(500, 500, CV_8UC1, cv::Scalar(255)), cv::Mat(1000, 1200, CV_8UC1, cv::Scalar(255))},
+      COMPRESSION_LZW, 100));
   struct Case {
     std::string file;
     std::string reason;
@@ -168,8 +168,8 @@ TEST_P(HostileFilesTest, PdfImagesOfEveryColourSpaceBecomeTheirPage) {
     std::string file;
     int width, height, dpi;
   } cases[] = {
-      {"rgb.pdf", 2000, 100, 200},  {"gray.pdf", 601, 203, 100},   {"bilevel.pdf", 1001, 300, 200},
-      {"cmyk.pdf", 300, 200, 100},  {"indexed.pdf", 400, 100, 100},
+      {"rgb.pdf", 2000, 100, 200}, {"gray.pdf", 601, 203, 100},    {"bilevel.pdf", 1001, 300, 200},
+      {"cmyk.pdf", 300, 200, 100}, {"indexed.pdf", 400, 100, 100},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
@@ -181,7 +181,8 @@ TEST_P(HostileFilesTest, PdfImagesOfEveryColourSpaceBecomeTheirPage) {
     EXPECT_EQ(std::lround(ReadPageImageInfo(LastPage()->get_ImageFile()).x_resolution), c.dpi);
     if (c.file == "rgb.pdf" || c.file == "indexed.pdf") {
       // Red on the left, blue on the right, as the PDF paints them (BGR here).
-      const cv::Vec3b left = page.at<cv::Vec3b>(c.height / 2, 10), right = page.at<cv::Vec3b>(c.height / 2, c.width - 10);
+      const cv::Vec3b left = page.at<cv::Vec3b>(c.height / 2, 10),
+                      right = page.at<cv::Vec3b>(c.height / 2, c.width - 10);
       EXPECT_GT(left[2], 200);
       EXPECT_LT(left[0], 50);
       EXPECT_GT(right[0], 200);
@@ -304,8 +305,9 @@ TEST(ZipIntake, AnArchiveUnpacksWithinItsLimitsAndItsFolder) {
   } cases[] = {
       {"good.zip", true, ""},
       {"bomb.zip", false,
-       "zeros.tif: the archive unpacks to more than " + GroupedNumber(IntakeLimits{}.ZipAllowance(static_cast<long long>(
-                                                            std::filesystem::file_size(folder / "bomb.zip")))) +
+       "zeros.tif: the archive unpacks to more than " +
+           GroupedNumber(
+               IntakeLimits{}.ZipAllowance(static_cast<long long>(std::filesystem::file_size(folder / "bomb.zip")))) +
            " bytes, the limit for it"},
       {"link.zip", false, "link: a link or special file is not unpacked"},
       {"slip.zip", false, "the entry name '../fuera.txt' leaves the folder"},
@@ -320,8 +322,8 @@ TEST(ZipIntake, AnArchiveUnpacksWithinItsLimitsAndItsFolder) {
     ScopedLimits scoped(limits);
     std::string error;
     std::vector<std::string> seen;
-    EXPECT_EQ(UnpackZip((folder / c.archive).string(), in.string(), [&](const std::string& name) { seen.push_back(name); },
-                        error),
+    EXPECT_EQ(UnpackZip((folder / c.archive).string(), in.string(),
+                        [&](const std::string& name) { seen.push_back(name); }, error),
               c.unpacked);
     EXPECT_EQ(error, c.error);
   }

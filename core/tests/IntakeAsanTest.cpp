@@ -15,8 +15,8 @@
 
 #include <gtest/gtest.h>
 
-#include <opencv2/imgcodecs.hpp>
 #include <tiffio.h>
+#include <opencv2/imgcodecs.hpp>
 
 #include <filesystem>
 #include <fstream>
@@ -45,8 +45,10 @@ TEST(IntakeUnderAsan, PdfImagesOfEveryColourSpaceAreDecodedWithinTheirRows) {
     PdfImage image;
     bool decoded;  // else left to rendering
   } cases[] = {
-      {"rgb.pdf", RgbStripImage(), true},          {"gray.pdf", GrayImage(601, 203), true},
-      {"bilevel.pdf", BilevelImage(1001, 300), true}, {"cmyk.pdf", CmykImage(300, 200), false},
+      {"rgb.pdf", RgbStripImage(), true},
+      {"gray.pdf", GrayImage(601, 203), true},
+      {"bilevel.pdf", BilevelImage(1001, 300), true},
+      {"cmyk.pdf", CmykImage(300, 200), false},
       {"indexed.pdf", IndexedImage(400, 100), false},
   };
   for (const Case& c : cases) {
@@ -82,7 +84,7 @@ TEST(IntakeUnderAsan, ScansOfEachKindAreDecodedWithinTheirBuffers) {
   struct Case {
     std::string path;
     int frames, width, height;
-  } cases[] = {{g4, 2, 1001, 1403}, {lzw, 2, 803, 601}, {jpeg_tiff, 2, 641, 479},
+  } cases[] = {{g4, 2, 1001, 1403}, {lzw, 2, 803, 601},  {jpeg_tiff, 2, 641, 479},
                {cmyk, 1, 401, 299}, {deep, 1, 503, 401}, {bmp, 1, 321, 241}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);

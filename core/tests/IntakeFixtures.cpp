@@ -22,45 +22,6 @@
 
 namespace intake_fixtures {
 
-int RawPdf::Add(const std::string& object) {
-  objects_.push_back(object);
-  return static_cast<int>(objects_.size());
-}
-
-int RawPdf::AddStream(const std::string& dict, const std::string& data) {
-  return Add("<< " + dict + " /Length " + std::to_string(data.size()) + " >>\nstream\n" + data + "\nendstream");
-}
-
-int RawPdf::Reserve() { return Add(""); }
-
-void RawPdf::Set(int number, const std::string& object) { objects_[static_cast<size_t>(number - 1)] = object; }
-
-std::string RawPdf::Bytes(int root) const {
-  std::string out = "%PDF-1.7\n%\xE2\xE3\xCF\xD3\n";
-  std::vector<size_t> offsets;
-  for (size_t i = 0; i < objects_.size(); ++i) {
-    offsets.push_back(out.size());
-    out += std::to_string(i + 1) + " 0 obj\n" + objects_[i] + "\nendobj\n";
-  }
-  const size_t xref = out.size();
-  out += "xref\n0 " + std::to_string(objects_.size() + 1) + "\n0000000000 65535 f \n";
-  for (size_t offset : offsets) {
-    char line[32];
-    std::snprintf(line, sizeof line, "%010zu 00000 n \n", offset);
-    out += line;
-  }
-  out += "trailer\n<< /Size " + std::to_string(objects_.size() + 1) + " /Root " + std::to_string(root) +
-         " 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
-  return out;
-}
-
-bool RawPdf::Write(const std::string& path, int root) const {
-  std::ofstream file(path, std::ios::binary | std::ios::trunc);
-  const std::string bytes = Bytes(root);
-  file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  return static_cast<bool>(file);
-}
-
 std::string Deflate(const std::string& data) {
   uLongf size = compressBound(static_cast<uLong>(data.size()));
   std::string out(size, '\0');
@@ -125,7 +86,8 @@ PdfImage RgbStripImage() {
   const int width = 2000, height = 100;
   std::string pixels;
   for (int y = 0; y < height; ++y)
-    for (int x = 0; x < width; ++x) pixels += x < width / 2 ? std::string("\xFF\x00\x00", 3) : std::string("\x00\x00\xFF", 3);
+    for (int x = 0; x < width; ++x)
+      pixels += x < width / 2 ? std::string("\xFF\x00\x00", 3) : std::string("\x00\x00\xFF", 3);
   return Flate(width, height, "/ColorSpace /DeviceRGB /BitsPerComponent 8", pixels);
 }
 
@@ -167,8 +129,8 @@ PdfImage JpxImage(long long width, long long height) {
     return out;
   };
   // SOC, SIZ: Lsiz, Rsiz, Xsiz, Ysiz, XOsiz, YOsiz, tile sizes and offsets, one component.
-  std::string codestream = std::string("\xFF\x4F\xFF\x51\x00\x29\x00\x00", 8) + be32(width) + be32(height) +
-                           be32(0) + be32(0) + be32(width) + be32(height) + be32(0) + be32(0) +
+  std::string codestream = std::string("\xFF\x4F\xFF\x51\x00\x29\x00\x00", 8) + be32(width) + be32(height) + be32(0) +
+                           be32(0) + be32(width) + be32(height) + be32(0) + be32(0) +
                            std::string("\x00\x01\x07\x01\x01", 5) + std::string("\xFF\xD9", 2);
   return {100, 100, "/ColorSpace /DeviceGray /BitsPerComponent 8 /Filter /JPXDecode", codestream};
 }
@@ -298,7 +260,9 @@ bool WriteMultipageTiff(const std::string& path, const std::vector<cv::Mat>& fra
     TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, bilevel ? 1 : 8);
     TIFFSetField(tiff, TIFFTAG_COMPRESSION, compression);
     TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC,
-                 bilevel ? PHOTOMETRIC_MINISWHITE : colour ? PHOTOMETRIC_RGB : PHOTOMETRIC_MINISBLACK);
+                 bilevel  ? PHOTOMETRIC_MINISWHITE
+                 : colour ? PHOTOMETRIC_RGB
+                          : PHOTOMETRIC_MINISBLACK);
     TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
     TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, colour ? 16u : static_cast<uint32_t>(pixels.rows));
     TIFFSetField(tiff, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);

@@ -6,6 +6,8 @@
 // bomb, a truncated PDF, files whose names lie about them). Users link zlib, libtiff, libjpeg,
 // qpdf and minizip.
 
+#include <tests/support/RawPdf.h>
+
 #include <opencv2/core.hpp>
 
 #include <cstddef>
@@ -13,22 +15,6 @@
 #include <vector>
 
 namespace intake_fixtures {
-
-// A PDF written object by object (numbers from 1), with its cross-reference table.
-class RawPdf {
- public:
-  int Add(const std::string& object);
-  // A stream object: `dict` holds the dictionary's entries but /Length, `data` the bytes.
-  int AddStream(const std::string& dict, const std::string& data);
-  int Reserve();
-  void Set(int number, const std::string& object);
-  // The file, `root` its catalogue.
-  std::string Bytes(int root) const;
-  bool Write(const std::string& path, int root) const;
-
- private:
-  std::vector<std::string> objects_;
-};
 
 std::string Deflate(const std::string& data);
 // `bytes` zero bytes deflated at level 9, a chunk at a time (the zeros are never held whole).

@@ -296,7 +296,8 @@ TEST_P(InputServerTest, HostileFilesAreRefusedWithTheirReasonAndTheServerGoesOn)
     return (batches / folder / name).string();
   };
   ASSERT_TRUE(WriteDeclaredTiff(in("Tiff", "huge.tif"), 40000, 40000));
-  ASSERT_TRUE(WriteImagePdf(in("Giant", "giant.pdf"), InflatingImage(10000, 14000, "/DeviceRGB", 400u << 20), 720, 1008));
+  ASSERT_TRUE(
+      WriteImagePdf(in("Giant", "giant.pdf"), InflatingImage(10000, 14000, "/DeviceRGB", 400u << 20), 720, 1008));
   ASSERT_TRUE(WriteImagePdf(in("Bomb", "bomb.pdf"), InflatingImage(1000, 1000, "/DeviceGray", 400u << 20), 360, 360));
   ASSERT_TRUE(WriteManyPagePdf((folder_ / "whole.pdf").string(), 20));
   ASSERT_TRUE(WriteTruncatedCopy((folder_ / "whole.pdf").string(), in("Damaged", "half.pdf"), 0.5));
@@ -312,7 +313,8 @@ TEST_P(InputServerTest, HostileFilesAreRefusedWithTheirReasonAndTheServerGoesOn)
     std::string reason;  // empty: taken
   } cases[] = {
       {"Tiff", "huge.tif", "image 'huge.tif': 40000 × 40000 pixels is over the limit of 80,000,000"},
-      {"Giant", "giant.pdf", "PDF 'giant.pdf': page 1: an image of 10000 × 14000 pixels is over the limit of 80,000,000"},
+      {"Giant", "giant.pdf",
+       "PDF 'giant.pdf': page 1: an image of 10000 × 14000 pixels is over the limit of 80,000,000"},
       {"Damaged", "half.pdf", "PDF 'half.pdf': the PDF file cannot be read"},
       {"Locked", "locked.pdf", "PDF 'locked.pdf': it is locked with a password"},
       {"Fake", "fake.pdf", "PDF 'fake.pdf': the file is not a PDF document"},

@@ -233,7 +233,9 @@ class C_Varnex_Batch {
   // Intake: a new document, then pages from image files (multipage TIFF gives one page per
   // frame). AddElementToJob returns the number of pages added, or a negative number:
   // kMultipageWantsPages for a multipage file under "**MODEDROPFILES**" without a page choice
-  // (nothing added), another negative number for a file that cannot be read. `spec` is an
+  // (nothing added), another negative number for a file that cannot be read or is refused:
+  // told by its content, a JPEG, PNG, TIFF or BMP within the intake limits (PageFileCheck.h),
+  // else nothing of it is added and GetLastIntakeError() says why. `spec` is an
   // option text (ImportSpec): "SrcDoc=" names the source in the document ("SrcFile"),
   // "removeReadonly=true" makes the file writable, "PagesToExtact=*(…)*" chooses pages. A
   // document that is full under the job's "every n pages" separation is followed by a new one.

@@ -16,9 +16,9 @@ WValidator::Result WIntValidator::validate(const std::string& input) const {
   long long value = 0;
   auto [last, error] = std::from_chars(trimmed.data(), trimmed.data() + trimmed.size(), value);
   if (trimmed.empty() || error != std::errc() || last != trimmed.data() + trimmed.size())
-    return {ValidationState::Invalid, notANumberText_.empty()
-                                          ? localizedText("webui.WIntValidator.NotAnInteger", "Must be an integer number.")
-                                          : notANumberText_};
+    return {ValidationState::Invalid,
+            notANumberText_.empty() ? localizedText("webui.WIntValidator.NotAnInteger", "Must be an integer number.")
+                                    : notANumberText_};
   if (value < bottom_)
     return {ValidationState::Invalid,
             localizedText("webui.WIntValidator.TooSmall", "The number must be at least {1}", bottom_)};

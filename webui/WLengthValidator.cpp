@@ -22,15 +22,15 @@ WValidator::Result WLengthValidator::validate(const std::string& input) const {
   if (decideEmpty(input, result)) return result;
   int length = utf8Length(input);
   if (length < minimum_)
-    return {ValidationState::Invalid,
-            tooShortText_.empty()
-                ? localizedText("webui.WLengthValidator.TooShort", "The input must be at least {1} characters", minimum_)
-                : tooShortText_};
+    return {ValidationState::Invalid, tooShortText_.empty()
+                                          ? localizedText("webui.WLengthValidator.TooShort",
+                                                          "The input must be at least {1} characters", minimum_)
+                                          : tooShortText_};
   if (length > maximum_)
-    return {ValidationState::Invalid,
-            tooLongText_.empty()
-                ? localizedText("webui.WLengthValidator.TooLong", "The input must be no more than {1} characters", maximum_)
-                : tooLongText_};
+    return {ValidationState::Invalid, tooLongText_.empty()
+                                          ? localizedText("webui.WLengthValidator.TooLong",
+                                                          "The input must be no more than {1} characters", maximum_)
+                                          : tooLongText_};
   return {ValidationState::Valid};
 }
 

@@ -35,11 +35,12 @@ constexpr std::string_view kUrlAttributes[] = {"href", "src"};
 constexpr std::string_view kRefusedSchemes[] = {"javascript", "vbscript", "data"};
 constexpr std::string_view kAllowedDataPrefix = "data:image/";
 // What lets a style fetch something, run code or pull in other rules, looked for in its
-// text without blanks: functions that take a URL or an image, IE's expression() and
-// behaviors, Mozilla's bindings, @import, and script URLs.
+// text without blanks: functions that take a URL or an image (prefixed forms such as
+// -webkit-image-set( included), IE's expression() and behaviors, Mozilla's bindings,
+// @import, and script URLs.
 constexpr std::string_view kRefusedStyleParts[] = {
-    "url(",     "expression(", "image(",   "image-set(", "-webkit-image-set(", "cross-fade(", "element(",
-    "src(",     "paint(",      "@import",  "behavior",   "-moz-binding",       "javascript:", "vbscript:"};
+    "url(",   "expression(", "image(",   "image-set(",   "cross-fade(", "element(", "src(",
+    "paint(", "@import",     "behavior", "-moz-binding", "javascript:", "vbscript:"};
 
 template <std::size_t N>
 bool contains(const std::string_view (&list)[N], std::string_view name) {
@@ -178,6 +179,9 @@ std::unique_ptr<xmlDoc, DocumentFree> parse(std::string_view xhtml) {
 }  // namespace
 
 std::string XhtmlSanitizer::sanitize(std::string_view xhtml) {
+  // Most texts are plain labels, every widget's text is rich by default, and without a tag
+  // or a reference the parser would give the same text back.
+  if (xhtml.find_first_of("<&") == std::string_view::npos) return escapeHtml(xhtml);
   auto document = parse(xhtml);
   if (!document) return escapeHtml(xhtml);  // too large for the parser: shown as plain text
   std::string out;

@@ -18,6 +18,19 @@ std::string calendarText(const char* english) {
   return localizedText(std::string("webui.WDateEdit.") + english, english);
 }
 
+// The heads of the week's columns from its first day (1 Monday … 7 Sunday): the day's
+// letters, its full name as the title.
+void writeDayColumns(std::string& out, int firstDay) {
+  for (int column = 0; column < 7; ++column) {
+    int weekday = (firstDay - 1 + column) % 7;  // 0 Monday … 6 Sunday
+    out += "<th";
+    writeAttribute(out, "title", calendarText(kDays[weekday]));
+    out += '>';
+    appendEscaped(out, calendarText(kDayHeads[weekday]));
+    out += "</th>";
+  }
+}
+
 WDate firstOfMonth(const WDate& date) { return WDate(date.year(), date.month(), 1); }
 
 // The calendar's actions as the glue sends them; a pick carries the day as yyyy-MM-dd.
@@ -125,14 +138,7 @@ void WDateEdit::renderCalendar(std::string& out) const {
   appendEscaped(out, calendarText(kMonths[shownMonth_.month() - 1]) + " " + std::to_string(shownMonth_.year()));
   out += "</span><button type=\"button\" class=\"btn btn-sm\" data-cal=\"next\">&rsaquo;</button></div><table><tr>";
   const int firstDay = WLocale::currentLocale().firstDayOfWeek();
-  for (int column = 0; column < 7; ++column) {
-    int weekday = (firstDay - 1 + column) % 7;  // 0 Monday … 6 Sunday
-    out += "<th";
-    writeAttribute(out, "title", calendarText(kDays[weekday]));
-    out += '>';
-    appendEscaped(out, calendarText(kDayHeads[weekday]));
-    out += "</th>";
-  }
+  writeDayColumns(out, firstDay);
   out += "</tr>";
   WDate selected = date();
   WDate today = WDate::currentServerDate();

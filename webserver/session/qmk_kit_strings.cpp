@@ -20,6 +20,7 @@ const std::map<std::string, std::string>& SpanishTexts() {
       {"webui.WMessageBox.Ignore", "Omitir"},
       {"webui.WMessageBox.Cancel", "Cancelar"},
       {"webui.WDialog.Close", "Cerrar"},
+      {"webui.WSplitButton.Menu", "menú"},
       {"webui.WDateEdit.January", "enero"},
       {"webui.WDateEdit.February", "febrero"},
       {"webui.WDateEdit.March", "marzo"},

@@ -92,23 +92,34 @@ async function calendarIn(locale) {
 }
 
 test('the calendar speaks the session\'s language and starts the week as its locale does', async () => {
-  const spanish = await calendarIn('es-ES');
-  assert.deepEqual(spanish.head, {
-    month: 'marzo 2020',
-    days: ['L', 'M', 'X', 'J', 'V', 'S', 'D'],
-    names: ['lunes', 'martes', 'miércoles', 'jueves', 'viernes', 'sábado', 'domingo'],
-    first: 'pick:2020-02-24',
-  });
-  await spanish.calendar.locator('[data-cal="next"]').click();
-  await spanish.page.waitForFunction(() => document.querySelector('.webui-cal-head span').textContent === 'abril 2020');
-  await spanish.close();
-
-  const english = await calendarIn('en-US');
-  assert.deepEqual(english.head, {
-    month: 'March 2020',
-    days: ['Su', 'Mo', 'Tu', 'We', 'Th', 'Fr', 'Sa'],
-    names: ['Sunday', 'Monday', 'Tuesday', 'Wednesday', 'Thursday', 'Friday', 'Saturday'],
-    first: 'pick:2020-03-01',
-  });
-  await english.close();
+  const cases = [
+    {
+      locale: 'es-ES',
+      head: {
+        month: 'marzo 2020',
+        days: ['L', 'M', 'X', 'J', 'V', 'S', 'D'],
+        names: ['lunes', 'martes', 'miércoles', 'jueves', 'viernes', 'sábado', 'domingo'],
+        first: 'pick:2020-02-24',
+      },
+      next: 'abril 2020',
+    },
+    {
+      locale: 'en-US',
+      head: {
+        month: 'March 2020',
+        days: ['Su', 'Mo', 'Tu', 'We', 'Th', 'Fr', 'Sa'],
+        names: ['Sunday', 'Monday', 'Tuesday', 'Wednesday', 'Thursday', 'Friday', 'Saturday'],
+        first: 'pick:2020-03-01',
+      },
+      next: 'April 2020',
+    },
+  ];
+  for (const c of cases) {
+    const shown = await calendarIn(c.locale);
+    assert.deepEqual(shown.head, c.head, c.locale);
+    await shown.calendar.locator('[data-cal="next"]').click();
+    await shown.page.waitForFunction((month) =>
+      document.querySelector('.webui-cal-head span').textContent === month, c.next);
+    await shown.close();
+  }
 });

@@ -55,7 +55,7 @@ void WDialog::setClosable(bool closable) {
   }
   closeButton_ = titleBar_->addNew<WPushButton>();
   closeButton_->setStyleClass("btn-close");
-  closeButton_->setAttributeValue("aria-label", localizedText("Wt.WDialog.Close", "Close"));
+  closeButton_->setAttributeValue("aria-label", localizedText("webui.WDialog.Close", "Close"));
   closeButton_->clicked().connect([this] { reject(); });
 }
 

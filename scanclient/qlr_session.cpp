@@ -16,10 +16,7 @@ qlr_session::~qlr_session() {
   CloseAll();
 }
 
-void qlr_session::Log(const std::string& text) const {
-  // The client creates no folder: the log is written only where the folder is there.
-  if (FolderExists(GetFolderPart(state_.config.logPath))) AppendLogLine(state_.config.logPath, text);
-}
+void qlr_session::Log(const std::string& text) const { state_.Log(text); }
 
 void qlr_session::handleRequest(const webui::Http::Request& request, webui::Http::Response& response) {
   if (AnswerPreflight(request, response)) return;

@@ -258,6 +258,34 @@ TEST_F(ProgramTest, ACloseDuringAScanEndsTheScanAndDeletesThePagesNotSent) {
   EXPECT_TRUE(PageFiles(folder_.Path()).empty());
 }
 
+TEST_F(ProgramTest, ColourScansAt600DpiKeepTheEndpointAnswering) {
+  PageReceiver receiver;
+  receiver.Start();
+  scanner_.SetScannerValues({{"mode", "Color"}, {"depth", "8"}, {"resolution", "600"}, {"source", "Flatbed"}});
+  const std::string session = CreateSession(receiver.Address());
+  ASSERT_FALSE(session.empty());
+  for (int scan = 0; scan < 4; ++scan) {
+    SCOPED_TRACE(scan);
+    std::future<TestResponse> reply = std::async(std::launch::async, [&] { return Scanner(session, "scan_now"); });
+    int polls = 0;
+    std::atomic<bool> done{false};
+    std::vector<std::future<void>> storm;
+    for (int k = 0; k < 4; ++k)
+      storm.push_back(std::async(std::launch::async, [&] {
+        while (!done) Scanner(session, "get_transfer_status");
+      }));
+    while (reply.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready) {
+      ASSERT_EQ(Get("/qlr_version").status, 200) << client_.program().Output();
+      ++polls;
+    }
+    done = true;
+    for (auto& each : storm) each.get();
+    EXPECT_NE(reply.get().body.find("totalpages=\"1\""), std::string::npos);
+    EXPECT_GT(polls, 0);
+  }
+  EXPECT_EQ(receiver.WaitFor(4).size(), 4u);
+}
+
 TEST_F(ProgramTest, SigtermEndsTheClientInOrder) {
   scanner_.SetScannerValues({{"mode", "Gray"}, {"resolution", "50"}, {"source", "Flatbed"}});
   const std::string session = CreateSession("");

@@ -3,10 +3,7 @@
 #include "HandshakeCipher.h"
 #include "ProtocolReply.h"
 
-#include <common/FileUtils.h>
 #include <common/GuidString.h>
-#include <common/LogLine.h>
-#include <common/PathUtils.h>
 
 // A close waits for the session's upload and scan, so requests run on threads of their own.
 qlr_session::qlr_session(ClientState& state) : state_(state) { setServedOnOwnThread(true); }

@@ -88,6 +88,14 @@ class ProgramTest : public ::testing::Test {
     return Get("/qlr_scanner?sesid=" + session + "&acc=" + action + "&cda=" + kCda);
   }
 
+  // The scan's reply to come, once its first page file is there.
+  std::future<TestResponse> ScanUntilAPageIsSaved(const std::string& session) {
+    std::future<TestResponse> scan =
+        std::async(std::launch::async, [this, session] { return Scanner(session, "scan_now"); });
+    for (int i = 0; i < 2000 && PageFiles(folder_.Path()).empty(); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return scan;
+  }
   // Polls "/qlr_version" until the reply has come; false when it did not answer once.
   bool EndpointAnswersDuring(std::future<TestResponse>& reply) {
     int polls = 0;
@@ -375,9 +383,7 @@ TEST_F(ProgramTest, APageTheWebServerRefusesIsToldToThePageLoggedAndKeptAside) {
 TEST_F(ProgramTest, SigtermEndsTheClientInOrder) {
   scanner_.SetScannerValues({{"mode", "Gray"}, {"resolution", "50"}, {"source", "Flatbed"}});
   const std::string session = CreateSession("");
-  std::future<TestResponse> scan = std::async(std::launch::async, [&] { return Scanner(session, "scan_now"); });
-  for (int i = 0; i < 2000 && PageFiles(folder_.Path()).empty(); ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  std::future<TestResponse> scan = ScanUntilAPageIsSaved(session);
   ASSERT_EQ(PageFiles(folder_.Path()).size(), 1u);
   client_.program().Signal(SIGTERM);
   // The waiting scan answers, the program closes its sessions and ends.
@@ -394,10 +400,8 @@ TEST_F(ProgramTest, SigtermEndsTheClientInOrder) {
 TEST_F(SlowScanTest, SigtermDuringAScanEndsTheClientSoonAndKeepsThePagesScanned) {
   scanner_.SetScannerValues({{"mode", "Gray"}, {"resolution", "50"}, {"source", "Automatic Document Feeder"}});
   const std::string session = CreateSession("");
-  std::future<TestResponse> scan = std::async(std::launch::async, [&] { return Scanner(session, "scan_now"); });
   // The first page is saved; the second is being read.
-  for (int i = 0; i < 2000 && PageFiles(folder_.Path()).empty(); ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  std::future<TestResponse> scan = ScanUntilAPageIsSaved(session);
   ASSERT_FALSE(PageFiles(folder_.Path()).empty());
   client_.program().Signal(SIGTERM);
   // Within a few seconds, not after the other nine pages.

@@ -164,8 +164,7 @@ TEST_F(qlr_filereception_serviceTest, RefusedUploadsAreAnsweredWithAnErrorAndWri
        403},
       {"path characters in the session",
        "sessionid=" + traversal + "&pageid=0&auth=" + UploadProof(ScanPeerSettings::BuiltIn(), traversal, 0), 403},
-      {"a backslash in the session", std::string("sessionid=..%5C") + (kSession + 3) + "&pageid=0&auth=" + proof0,
-       403},
+      {"a backslash in the session", std::string("sessionid=..%5C") + (kSession + 3) + "&pageid=0&auth=" + proof0, 403},
   };
   for (const auto& each : cases) {
     SCOPED_TRACE(each.name);
@@ -252,6 +251,34 @@ TEST_F(qlr_filereception_serviceTest, TwoSessionsEachReceiveTheirOwnPages) {
   ASSERT_EQ(other.size(), 2u);
   for (int page = 0; page < 3; ++page) EXPECT_EQ(own[page][4], kSession + std::to_string(page));
   for (int page = 0; page < 2; ++page) EXPECT_EQ(other[page][4], kOther + std::to_string(page));
+}
+
+}  // namespace
+
+namespace {
+
+// Needs request bodies over 1 MiB, which the web kit's HTTP host takes since its body limit
+// follows the route's setting: a colour page scanned at 600 dpi is a JPEG file of some MiB.
+TEST(qlr_filereception_serviceLargeTest, APageOfSeveralMebibytesIsStoredWhole) {
+  TempFolder folder;
+  qlr_scan_sessions::SetUploadFolder(folder.Path() + "/uploads");
+  qlr_scan_sessions::Add(kSession);
+  qlr_filereception_service service{ScanPeerSettings::BuiltIn(), std::uint64_t{64} << 20};
+  webui::WServer server("capture_tests", std::vector<std::string>{"--http-address=127.0.0.1", "--http-port=0"});
+  server.addResource(&service, "/vlr_uploadsvc");
+  ASSERT_TRUE(server.start());
+  std::string bytes(std::size_t{5} << 20, '\0');
+  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>((i * 2654435761u) >> 13);
+  auto answer = webui::test::send({"POST",
+                                   "http://127.0.0.1:" + std::to_string(server.httpPort()) +
+                                       "/vlr_uploadsvc?sessionid=" + kSession +
+                                       "&pageid=0&auth=" + UploadProof(ScanPeerSettings::BuiltIn(), kSession, 0),
+                                   {},
+                                   Body("ntw5.tmp", bytes)});
+  EXPECT_EQ(answer.status, 200);
+  EXPECT_EQ(answer.body, "received");
+  EXPECT_TRUE(Read(fs::path(folder.Path()) / "uploads" / kSession / "recfile_0.tmp") == bytes);
+  qlr_scan_sessions::Remove(kSession);
 }
 
 }  // namespace

@@ -24,7 +24,8 @@ namespace {
 
 constexpr auto kLoopStep = std::chrono::milliseconds(50);
 constexpr auto kIdleStep = std::chrono::milliseconds(100);
-constexpr auto kScannerEndWait = std::chrono::seconds(10);
+// Long enough for a scanner that warms its lamp up before it stops.
+constexpr auto kScannerEndWait = std::chrono::seconds(30);
 // The exit code when the program ends without its running scanner action.
 constexpr int kEndedWithoutScanner = 2;
 

@@ -1,8 +1,12 @@
 #include "ClientState.h"
 
+#include <common/FileUtils.h>
+#include <common/LogLine.h>
+#include <common/PathUtils.h>
 #include <common/VarnFolders.h>
 
 #include <cstdlib>
+#include <iostream>
 #include <string>
 
 void ScannerIdle::Enter() {
@@ -34,5 +38,12 @@ ClientConfig ClientConfig::Load() {
     if (value > 0) config.uploadRetryFirst = std::chrono::milliseconds(value);
   }
   config.logPath = GetLogFolder() + "/varn_webclient/varn_webclient.log";
+  config.unsentFolder = GetDataFolder() + "/varn_webclient/unsent";
   return config;
+}
+
+void ClientState::Log(const std::string& text, bool alsoPrint) const {
+  if (alsoPrint) std::cerr << "varn_webclient: " << text << std::endl;
+  // The client creates no folder: the log is written only where the folder is there.
+  if (FolderExists(GetFolderPart(config.logPath))) AppendLogLine(config.logPath, text);
 }

@@ -1,7 +1,7 @@
 #pragma once
 // What every part of the client shares: the exit flag (the tray's Exit, or SIGTERM/SIGINT
 // headless) and the scanner idle state (no scan or settings dialog running), plus the
-// settings read once at start.
+// settings read once at start and the request log.
 
 #include <common/ScanPeerSettings.h>
 
@@ -46,8 +46,10 @@ struct ClientConfig {
   std::chrono::milliseconds uploadRetryFirst{1000};
   std::chrono::milliseconds uploadRetryMost{30000};
   std::string logPath;  // the request log; written only when its folder exists
+  // Where the pages go that the web server did not store and that are no longer sent.
+  std::string unsentFolder;
 
-  // The settings file's peer texts, VARN_UPLOAD_RETRY_MS and the log folder.
+  // The settings file's peer texts, VARN_UPLOAD_RETRY_MS, the log and the data folder.
   static ClientConfig Load();
 };
 
@@ -56,4 +58,8 @@ struct ClientState {
   std::atomic<bool> exitFlag{false};
   ScannerIdle idle;
   ScannerDialog* dialog = nullptr;  // the desktop's settings dialog, or the headless one
+
+  // A line in the request log (where its folder exists); with alsoPrint on the standard
+  // error stream as well, for what the operator must learn of without the log.
+  void Log(const std::string& text, bool alsoPrint = false) const;
 };

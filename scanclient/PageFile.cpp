@@ -4,13 +4,14 @@
 #include <tiffio.h>
 #include <unistd.h>
 
+#include <csetjmp>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <opencv2/core.hpp>
-#include <opencv2/imgcodecs.hpp>
-#include <opencv2/imgproc.hpp>
+#include <memory>
 #include <random>
+
+// libjpeg's header needs FILE and size_t declared first.
+#include <jpeglib.h>
 
 namespace {
 
@@ -20,19 +21,54 @@ std::string HexName(uint32_t number) {
   return name;
 }
 
-bool SaveJpeg(const ScanPage& page, const std::string& path, int quality) {
-  cv::Mat image;
-  if (page.bitsPerPixel == 24) {
-    cv::Mat rgb(page.height, page.width, CV_8UC3, const_cast<uint8_t*>(page.data.data()), page.bytesPerLine);
-    cv::cvtColor(rgb, image, cv::COLOR_RGB2BGR);
-  } else {
-    image = cv::Mat(page.height, page.width, CV_8UC1, const_cast<uint8_t*>(page.data.data()), page.bytesPerLine);
+// libjpeg reports a failure by calling error_exit, which must not return: it jumps back into
+// EncodeJpeg, where nothing with a destructor lives.
+struct JpegError {
+  jpeg_error_mgr manager;
+  std::jmp_buf back;
+};
+
+[[noreturn]] void LeaveJpeg(j_common_ptr codec) { std::longjmp(reinterpret_cast<JpegError*>(codec->err)->back, 1); }
+
+struct FileCloser {
+  void operator()(std::FILE* file) const { std::fclose(file); }
+};
+
+// The rows as JPEG into the open file; false when libjpeg failed. The rows are handed over as
+// they are (RGB or grey), so no colour conversion is needed.
+bool EncodeJpeg(const ScanPage& page, std::FILE* file, int quality) {
+  jpeg_compress_struct codec{};
+  JpegError error{};
+  codec.err = jpeg_std_error(&error.manager);
+  error.manager.error_exit = LeaveJpeg;
+  if (setjmp(error.back)) {
+    jpeg_destroy_compress(&codec);
+    return false;
   }
-  std::vector<uint8_t> bytes;
-  if (!cv::imencode(".jpg", image, bytes, {cv::IMWRITE_JPEG_QUALITY, quality})) return false;
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  return static_cast<bool>(out);
+  jpeg_create_compress(&codec);
+  jpeg_stdio_dest(&codec, file);
+  codec.image_width = static_cast<JDIMENSION>(page.width);
+  codec.image_height = static_cast<JDIMENSION>(page.height);
+  const bool rgb = page.bitsPerPixel == 24;
+  codec.input_components = rgb ? 3 : 1;
+  codec.in_color_space = rgb ? JCS_RGB : JCS_GRAYSCALE;
+  jpeg_set_defaults(&codec);
+  jpeg_set_quality(&codec, quality, TRUE);
+  jpeg_start_compress(&codec, TRUE);
+  while (codec.next_scanline < codec.image_height) {
+    JSAMPROW row =
+        const_cast<JSAMPROW>(page.data.data() + static_cast<size_t>(codec.next_scanline) * page.bytesPerLine);
+    jpeg_write_scanlines(&codec, &row, 1);
+  }
+  jpeg_finish_compress(&codec);
+  jpeg_destroy_compress(&codec);
+  return true;
+}
+
+bool SaveJpeg(const ScanPage& page, const std::string& path, int quality) {
+  std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "wb"));
+  if (!file || !EncodeJpeg(page, file.get(), quality)) return false;
+  return std::fclose(file.release()) == 0;
 }
 
 // Closes the file on every path.

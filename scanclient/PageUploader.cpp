@@ -1,5 +1,6 @@
 #include "PageUploader.h"
 
+#include "UnsentPages.h"
 #include "qlr_scan_session.h"
 
 #include <common/FileUtils.h>
@@ -18,6 +19,8 @@ constexpr long kTimeoutMs = 18000;
 constexpr size_t kReadPiece = 512;
 constexpr int kFileMissing = 1000;
 constexpr auto kIdleWait = std::chrono::milliseconds(100);
+// The part of the answer's body kept for the reason of a failure.
+constexpr size_t kReasonLength = 80;
 
 // The headers in the order the receiver's peers send them; the empty "Content-Type:" and
 // "Expect:" take out what libcurl would add by itself.
@@ -64,8 +67,50 @@ size_t ReadBody(char* buffer, size_t size, size_t count, void* data) {
   return written;
 }
 
-// The reply is read and not examined.
-size_t DropReply(char*, size_t size, size_t count, void*) { return size * count; }
+// The start of the answer's body is kept: it says why a page was not stored.
+size_t KeepReplyStart(char* data, size_t size, size_t count, void* target) {
+  auto* reply = static_cast<std::string*>(target);
+  const size_t bytes = size * count;
+  if (reply->size() < kReasonLength) reply->append(data, std::min(bytes, kReasonLength - reply->size()));
+  return bytes;
+}
+
+bool Ended(const qlr_scan_session& session) { return session.stop || session.closing || session.state.exitFlag; }
+
+// Called at least once a second during a transfer: a non-zero answer ends it at once, so
+// that a close or the program's end does not wait for a slow web server.
+int AbortWhenEnded(void* data, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+  return Ended(*static_cast<const qlr_scan_session*>(data)) ? 1 : 0;
+}
+
+// "HTTP 503" and the first line of the answer's body, printable characters only.
+std::string StatusReason(long status, const std::string& reply) {
+  std::string line = reply.substr(0, reply.find_first_of("\r\n"));
+  line.erase(std::remove_if(line.begin(), line.end(), [](unsigned char c) { return c < 0x20 || c > 0x7E; }),
+             line.end());
+  return "HTTP " + std::to_string(status) + (line.empty() ? "" : " " + line);
+}
+
+UploadResult ResultOf(CURL* curl, CURLcode code, const std::string& reply) {
+  UploadResult result;
+  result.curl_code = code;
+  if (code != CURLE_OK) {
+    result.outcome = code == CURLE_ABORTED_BY_CALLBACK ? UploadResult::Outcome::Stopped : UploadResult::Outcome::Failed;
+    result.reason = curl_easy_strerror(code);
+    return result;
+  }
+  curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &result.status);
+  result.outcome = OutcomeOfStatus(result.status);
+  result.reason = StatusReason(result.status, reply);
+  return result;
+}
+
+UploadResult Unsent(int code) {
+  UploadResult result;
+  result.curl_code = code;
+  result.reason = curl_easy_strerror(static_cast<CURLcode>(code));
+  return result;
+}
 
 void EnsureCurlReady() {
   static const bool ready = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
@@ -76,11 +121,56 @@ void EnsureCurlReady() {
 bool PauseUnlessStopped(qlr_scan_session& session, std::chrono::milliseconds time) {
   auto until = std::chrono::steady_clock::now() + time;
   while (std::chrono::steady_clock::now() < until) {
-    if (session.stop || session.closing || session.state.exitFlag) return false;
+    if (Ended(session)) return false;
     std::this_thread::sleep_for(std::min(
         kIdleWait, std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now())));
   }
   return true;
+}
+
+std::string PageName(const UploadEntry& page) { return std::to_string(page.number); }
+
+// Told to the page and, once per page and reason, written to the log.
+void ReportRetry(qlr_scan_session& session, const UploadEntry& page, const UploadResult& result,
+                 std::string& lastLogged) {
+  session.SetRetryError(result.status ? static_cast<int>(result.status) : result.curl_code,
+                        "La página " + PageName(page) + " no se ha guardado en el servidor (" + result.reason +
+                            "); se intentará de nuevo");
+  const std::string logged = PageName(page) + " " + result.reason;
+  if (logged == lastLogged) return;
+  lastLogged = logged;
+  session.state.Log("page " + PageName(page) + " (" + page.path + ") not stored by the web server: " + result.reason +
+                        "; trying again",
+                    true);
+}
+
+void KeepRefused(qlr_scan_session& session, const UploadEntry& page, const UploadResult& result) {
+  const std::string kept = KeepPageAside(session.state.config.unsentFolder, session.session_id, page.number, page.path);
+  session.SetLastError(static_cast<int>(result.status), "La página " + PageName(page) +
+                                                            " ha sido rechazada por el servidor (" + result.reason +
+                                                            "); se ha guardado en " + kept);
+  session.state.Log("page " + PageName(page) + " (" + page.path + ") refused by the web server: " + result.reason +
+                        "; kept in " + kept,
+                    true);
+}
+
+// The head is done with: stored (its file goes), gone, or refused (kept aside; the next page
+// takes its page number, as the web server still waits for that number).
+void FinishHead(qlr_scan_session& session, const UploadEntry& page, const UploadResult& result) {
+  if (result.outcome == UploadResult::Outcome::Refused) {
+    KeepRefused(session, page, result);
+    session.DropHead();
+    return;
+  }
+  if (result.outcome == UploadResult::Outcome::Stored) {
+    RemoveFile(page.path);
+    if (page.failed) {
+      session.ClearRetryError();
+      session.state.Log("page " + PageName(page) + " stored by the web server after all", true);
+    }
+  }
+  session.DropHead();
+  ++session.transfered_files;
 }
 
 }  // namespace
@@ -112,18 +202,27 @@ std::string UploadUrl(const std::string& cda, const std::string& sessionId, int 
   return result;
 }
 
-int upload_page(qlr_scan_session& session, const std::string& path, int duplex) {
+UploadResult::Outcome OutcomeOfStatus(long status) {
+  if (status >= 200 && status < 300) return UploadResult::Outcome::Stored;
+  // A time-out and "too many requests" pass; every other client error stays.
+  if (status >= 400 && status < 500 && status != 408 && status != 429) return UploadResult::Outcome::Refused;
+  return UploadResult::Outcome::Failed;
+}
+
+UploadResult upload_page(qlr_scan_session& session, const std::string& path, int duplex) {
   const int pageId = session.transfered_files;
   std::string proof = UploadProof(session.state.config.peers, session.session_id, pageId);
   if (!FileExists(path)) {
     session.SetLastError(kFileMissing, "Fichero " + path + " no existe");
-    return 0;
+    UploadResult missing;
+    missing.outcome = UploadResult::Outcome::FileMissing;
+    return missing;
   }
   std::string url = UploadUrl(session.cda, session.session_id, pageId, proof);
-  if (url.empty()) return CURLE_URL_MALFORMAT;
+  if (url.empty()) return Unsent(CURLE_URL_MALFORMAT);
   EnsureCurlReady();
   std::unique_ptr<CURL, CurlDeleter> curl(curl_easy_init());
-  if (!curl) return CURLE_FAILED_INIT;
+  if (!curl) return Unsent(CURLE_FAILED_INIT);
   std::unique_ptr<curl_slist, CurlDeleter> headers;
   for (const char* header : kHeaders) headers.reset(curl_slist_append(headers.release(), header));
 
@@ -140,7 +239,12 @@ int upload_page(qlr_scan_session& session, const std::string& path, int duplex) 
   curl_easy_setopt(c, CURLOPT_READFUNCTION, ReadBody);
   curl_easy_setopt(c, CURLOPT_READDATA, &body);
   curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers.get());
-  curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, DropReply);
+  std::string reply;
+  curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, KeepReplyStart);
+  curl_easy_setopt(c, CURLOPT_WRITEDATA, &reply);
+  curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+  curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, AbortWhenEnded);
+  curl_easy_setopt(c, CURLOPT_XFERINFODATA, &session);
   curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, kTimeoutMs);
   // A send or a reply that stalls for the time-out ends the attempt.
   curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
@@ -152,32 +256,31 @@ int upload_page(qlr_scan_session& session, const std::string& path, int duplex) 
   curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
   curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
   session.total_bytes += static_cast<int32_t>(fileSize);
-  CURLcode result = curl_easy_perform(c);
-  return result == CURLE_OK ? 0 : static_cast<int>(result);
+  return ResultOf(c, curl_easy_perform(c), reply);
 }
 
 void upload_queue_thread(qlr_scan_session& session) {
   const ClientConfig& config = session.state.config;
   auto delay = config.uploadRetryFirst;
-  auto ended = [&] { return session.stop || session.closing || session.state.exitFlag; };
-  while (!ended()) {
+  std::string lastLogged;
+  while (!Ended(session)) {
     while (!session.stop) {
       std::optional<UploadEntry> head = session.Head();
       if (!head) break;
-      int result = upload_page(session, head->path, head->duplex);
-      if (result == 0) {
-        RemoveFile(head->path);
-        session.DropHead();
-        ++session.transfered_files;
-        delay = config.uploadRetryFirst;
-      } else if (!PauseUnlessStopped(session, delay)) {
-        break;
-      } else {
+      const UploadResult result = upload_page(session, head->path, head->duplex);
+      if (result.outcome == UploadResult::Outcome::Stopped) break;
+      if (result.outcome == UploadResult::Outcome::Failed) {
+        session.MarkHeadFailed();
+        ReportRetry(session, *head, result, lastLogged);
+        if (!PauseUnlessStopped(session, delay)) break;
         delay = std::min(delay * 2, config.uploadRetryMost);
+        continue;
       }
+      FinishHead(session, *head, result);
+      delay = config.uploadRetryFirst;
       if (session.state.exitFlag || session.closing) break;
     }
-    if (ended()) break;
+    if (Ended(session)) break;
     std::this_thread::sleep_for(kIdleWait);
   }
 }

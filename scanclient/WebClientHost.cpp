@@ -24,6 +24,10 @@ namespace {
 
 constexpr auto kLoopStep = std::chrono::milliseconds(50);
 constexpr auto kIdleStep = std::chrono::milliseconds(100);
+// Long enough for a scanner that warms its lamp up before it stops.
+constexpr auto kScannerEndWait = std::chrono::seconds(30);
+// The exit code when the program ends without its running scanner action.
+constexpr int kEndedWithoutScanner = 2;
 
 // SIGTERM and SIGINT, blocked in every thread from the start, so that no handler a scanner
 // backend installs takes them: the main loop alone waits for them.
@@ -46,10 +50,22 @@ void RunUntilExit(ClientState& state, ClientDesktop* desktop) {
   }
 }
 
-// Lets the running scan or settings dialog finish; the dialogs need the main loop meanwhile.
-void WaitForScannerIdle(ClientState& state, ClientDesktop* desktop) {
-  while (!state.idle.WaitIdle(kIdleStep))
+bool StopSignalPending() {
+  const sigset_t signals = StopSignals();
+  const timespec now{0, 0};
+  return sigtimedwait(&signals, nullptr, &now) > 0;
+}
+
+// Lets the running scan or settings dialog finish (it stops at the exit flag); the dialogs
+// need the main loop meanwhile. False when it has not finished within the time, or a second
+// SIGTERM or SIGINT came: a scanner driver that never returns must not keep the program.
+bool WaitForScannerIdle(ClientState& state, ClientDesktop* desktop) {
+  const auto until = std::chrono::steady_clock::now() + kScannerEndWait;
+  while (!state.idle.WaitIdle(kIdleStep)) {
     if (desktop) desktop->Pump();
+    if (StopSignalPending() || std::chrono::steady_clock::now() > until) return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -112,7 +128,11 @@ int WebClientHost::Run(int argc, char** argv) {
     if (server.start()) {
       if (desktop && parentPort <= 0) desktop->ShowTrayIcon(state.exitFlag);
       RunUntilExit(state, desktop.get());
-      WaitForScannerIdle(state, desktop.get());
+      if (!WaitForScannerIdle(state, desktop.get())) {
+        // Nothing can be stopped in order while that action runs; the queued page files stay.
+        state.Log("a scanner action did not end; the program ends without it", true);
+        std::_Exit(kEndedWithoutScanner);
+      }
       std::cout << "\r\nClosing child process\r\n" << std::flush;
       server.stop();
       if (desktop) desktop->RemoveTrayIcon();

@@ -1,6 +1,7 @@
 #include "qlr_scan_session.h"
 
 #include "PageUploader.h"
+#include "UnsentPages.h"
 
 #include <common/FileUtils.h>
 #include <common/GuidString.h>
@@ -26,6 +27,7 @@ void qlr_scan_session::Close() {
   // The scan of this session sees the closing flag and ends; wait for it.
   while (!state.idle.WaitIdle(std::chrono::milliseconds(100))) {
   }
+  const std::string id = session_id;
   session_id.clear();
   if (twain) {
     twain->CloseSource();
@@ -34,12 +36,26 @@ void qlr_scan_session::Close() {
     twain.reset();
   }
   std::lock_guard lock(queue_mutex_);
-  for (const UploadEntry& entry : queue_) RemoveFile(entry.path);
+  const bool programEnds = state.exitFlag;
+  for (const UploadEntry& entry : queue_) {
+    if (programEnds || entry.failed)
+      KeepUnsent(id, entry);
+    else
+      RemoveFile(entry.path);
+  }
   queue_.clear();
+}
+
+void qlr_scan_session::KeepUnsent(const std::string& id, const UploadEntry& entry) const {
+  const std::string kept = KeepPageAside(state.config.unsentFolder, id, entry.number, entry.path);
+  state.Log(
+      "page " + std::to_string(entry.number) + " of session " + id + " not stored by the web server; kept in " + kept,
+      true);
 }
 
 void qlr_scan_session::Append(UploadEntry entry) {
   std::lock_guard lock(queue_mutex_);
+  entry.number = ++queued_;
   queue_.push_back(std::move(entry));
 }
 
@@ -52,6 +68,11 @@ std::optional<UploadEntry> qlr_scan_session::Head() const {
 void qlr_scan_session::DropHead() {
   std::lock_guard lock(queue_mutex_);
   if (!queue_.empty()) queue_.pop_front();
+}
+
+void qlr_scan_session::MarkHeadFailed() {
+  std::lock_guard lock(queue_mutex_);
+  if (!queue_.empty()) queue_.front().failed = true;
 }
 
 bool qlr_scan_session::QueueEmpty() const {
@@ -68,6 +89,22 @@ void qlr_scan_session::SetLastError(int code, const std::string& text) {
   std::lock_guard lock(error_mutex_);
   last_error_code_ = code;
   last_error_text_ = text;
+  last_error_is_retry_ = false;
+}
+
+void qlr_scan_session::SetRetryError(int code, const std::string& text) {
+  std::lock_guard lock(error_mutex_);
+  last_error_code_ = code;
+  last_error_text_ = text;
+  last_error_is_retry_ = true;
+}
+
+void qlr_scan_session::ClearRetryError() {
+  std::lock_guard lock(error_mutex_);
+  if (!last_error_is_retry_) return;
+  last_error_code_ = 0;
+  last_error_text_.clear();
+  last_error_is_retry_ = false;
 }
 
 int qlr_scan_session::last_error_code() const {

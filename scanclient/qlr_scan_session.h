@@ -19,6 +19,8 @@
 struct UploadEntry {
   std::string path;
   int duplex = 0;
+  int number = 0;       // the page's place among the pages queued in the session, from 1
+  bool failed = false;  // an attempt to send it failed: the web server did not store it
 };
 
 class qlr_scan_session {
@@ -28,19 +30,28 @@ class qlr_scan_session {
   qlr_scan_session(const qlr_scan_session&) = delete;
   qlr_scan_session& operator=(const qlr_scan_session&) = delete;
 
-  // Stops the upload thread, waits for the scanner action still running, shuts the scanner
-  // down and deletes the page files still queued.
+  // Stops the upload thread, waits for the scanner action still running and shuts the scanner
+  // down. The page files still queued are deleted (the page closed the session: the operator
+  // cancelled), except those the web server failed to store and, when the program ends, all
+  // of them: these are kept aside (UnsentPages.h).
   void Close();
 
-  // The queue, under its mutex: the transfer appends, the upload thread reads and drops the head.
+  // The queue, under its mutex: the transfer appends (the entry is numbered there), the upload
+  // thread reads, marks and drops the head.
   void Append(UploadEntry entry);
   std::optional<UploadEntry> Head() const;
   void DropHead();
+  void MarkHeadFailed();
   bool QueueEmpty() const;
   // The queue's files, for a test or the close.
   std::deque<UploadEntry> Queued() const;
 
+  // The last error, reported to the page by get_transfer_status. One set with SetRetryError
+  // (a page that is being tried again) goes with ClearRetryError, once that page is stored;
+  // any other stays until the next.
   void SetLastError(int code, const std::string& text);
+  void SetRetryError(int code, const std::string& text);
+  void ClearRetryError();
   int last_error_code() const;
   std::string last_error_text() const;
 
@@ -60,11 +71,15 @@ class qlr_scan_session {
   std::atomic<int32_t> transfered_files{0};
 
  private:
+  void KeepUnsent(const std::string& id, const UploadEntry& entry) const;
+
   mutable std::mutex queue_mutex_;
   std::deque<UploadEntry> queue_;
+  int queued_ = 0;  // pages appended so far, for their numbers
   mutable std::mutex error_mutex_;
   int last_error_code_ = 0;
   std::string last_error_text_;
+  bool last_error_is_retry_ = false;
   std::thread upload_thread_;
   bool closed_ = false;  // Close runs once, from the registry or the destructor
 };

@@ -96,6 +96,9 @@ void qlr_scanner::ScanNow(qlr_scan_session& session, const std::string& scanner,
 void qlr_scanner::GetTransferStatus(qlr_scan_session& session, std::ostream& out) {
   out << ReplyHead("get_version") << "\t<sessionstatus total_bytes=\"" << session.total_bytes.load()
       << "\" total_bytes_sent=\"" << session.total_bytes_sent.load() << "\" total_files=\""
-      << session.total_files.load() << "\" transfered_files=\"" << session.transfered_files.load() << "\"/>\n"
-      << kReplyEnd;
+      << session.total_files.load() << "\" transfered_files=\"" << session.transfered_files.load() << "\"";
+  // What the scan dialog shows of a page the web server did not store.
+  const std::string error = session.last_error_text();
+  if (!error.empty()) out << " last_error=\"" << HtmlEscaped(error) << "\"";
+  out << "/>\n" << kReplyEnd;
 }

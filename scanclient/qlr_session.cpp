@@ -3,10 +3,7 @@
 #include "HandshakeCipher.h"
 #include "ProtocolReply.h"
 
-#include <common/FileUtils.h>
 #include <common/GuidString.h>
-#include <common/LogLine.h>
-#include <common/PathUtils.h>
 
 // A close waits for the session's upload and scan, so requests run on threads of their own.
 qlr_session::qlr_session(ClientState& state) : state_(state) { setServedOnOwnThread(true); }
@@ -16,10 +13,7 @@ qlr_session::~qlr_session() {
   CloseAll();
 }
 
-void qlr_session::Log(const std::string& text) const {
-  // The client creates no folder: the log is written only where the folder is there.
-  if (FolderExists(GetFolderPart(state_.config.logPath))) AppendLogLine(state_.config.logPath, text);
-}
+void qlr_session::Log(const std::string& text) const { state_.Log(text); }
 
 void qlr_session::handleRequest(const webui::Http::Request& request, webui::Http::Response& response) {
   if (AnswerPreflight(request, response)) return;

@@ -1,6 +1,8 @@
 // Varn_webclient as a program, over HTTP: the protocol's replies byte for byte with its edge
-// cases, scans from SANE's test backend uploaded into a receiver of the test's own, a close
-// during a scan, and the orderly end on SIGTERM. Headless throughout.
+// cases, scans from SANE's test backend uploaded into a receiver of the test's own (a page it
+// refuses is reported to the page and kept aside), 600 dpi colour scans while the endpoint is
+// asked again and again, a close during a scan, and the orderly end on SIGTERM, also during a
+// slow scan. Headless throughout.
 
 #include "ClientProgram.h"
 #include "PageReceiver.h"
@@ -10,9 +12,12 @@
 #include <common/StringCipher.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <future>
 #include <regex>
+#include <sstream>
 
 namespace {
 
@@ -46,8 +51,23 @@ std::vector<std::string> PageFiles(const std::string& folder) {
   return files;
 }
 
+// The pages the client kept aside, by name.
+std::vector<std::string> KeptPages(const TempFolder& folder) {
+  std::vector<std::string> names;
+  std::error_code none;
+  for (const auto& entry : std::filesystem::directory_iterator(ClientProgram::UnsentFolder(folder), none))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
 class ProgramTest : public ::testing::Test {
  protected:
+  // saneLines: more lines of the test backend's configuration for this client.
+  explicit ProgramTest(const std::vector<std::string>& saneLines = {})
+      : client_(folder_, scanner_, 0, "client.txt",
+                saneLines.empty() ? "" : SaneTestScanner::WriteConfigDir(folder_.Path() + "/sane", saneLines)) {}
+
   void SetUp() override { ASSERT_TRUE(client_.WaitUntilServing()) << client_.program().Output(); }
 
   TestResponse Get(const std::string& pathAndQuery, std::vector<std::string> headers = {}) {
@@ -68,9 +88,39 @@ class ProgramTest : public ::testing::Test {
     return Get("/qlr_scanner?sesid=" + session + "&acc=" + action + "&cda=" + kCda);
   }
 
+  // The scan's reply to come, once its first page file is there.
+  std::future<TestResponse> ScanUntilAPageIsSaved(const std::string& session) {
+    std::future<TestResponse> scan =
+        std::async(std::launch::async, [this, session] { return Scanner(session, "scan_now"); });
+    for (int i = 0; i < 2000 && PageFiles(folder_.Path()).empty(); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return scan;
+  }
+  // Polls "/qlr_version" until the reply has come; false when it did not answer once.
+  bool EndpointAnswersDuring(std::future<TestResponse>& reply) {
+    int polls = 0;
+    while (reply.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready) {
+      if (Get("/qlr_version").status != 200) return false;
+      ++polls;
+    }
+    return polls > 0;
+  }
+
   TempFolder folder_;
   SaneTestScanner scanner_{folder_};
-  ClientProgram client_{folder_, scanner_};
+  ClientProgram client_;
+};
+
+// Each read waits a second: a page of the feeder at 50 dpi takes about a second.
+class SlowScanTest : public ProgramTest {
+ protected:
+  SlowScanTest() : ProgramTest({"read-delay true", "read-delay-duration 1000000"}) {}
+};
+
+// Pages full of colour: a colour page at 600 dpi is a JPEG file of some 1.7 MB.
+class ColourPatternTest : public ProgramTest {
+ protected:
+  ColourPatternTest() : ProgramTest({"test-picture Color pattern"}) {}
 };
 
 TEST_F(ProgramTest, PrintsItsServerArgumentsAndServesNothingAtTheRoot) {
@@ -258,12 +308,82 @@ TEST_F(ProgramTest, ACloseDuringAScanEndsTheScanAndDeletesThePagesNotSent) {
   EXPECT_TRUE(PageFiles(folder_.Path()).empty());
 }
 
+TEST_F(ProgramTest, ColourScansAt600DpiKeepTheEndpointAnswering) {
+  PageReceiver receiver;
+  receiver.Start();
+  scanner_.SetScannerValues({{"mode", "Color"}, {"depth", "8"}, {"resolution", "600"}, {"source", "Flatbed"}});
+  const std::string session = CreateSession(receiver.Address());
+  ASSERT_FALSE(session.empty());
+  for (int scan = 0; scan < 4; ++scan) {
+    SCOPED_TRACE(scan);
+    // The page's status requests meanwhile, each served on a thread of its own.
+    std::atomic<bool> scanned{false};
+    std::future<void> status = std::async(std::launch::async, [&] {
+      while (!scanned) Scanner(session, "get_transfer_status");
+    });
+    std::future<TestResponse> reply = std::async(std::launch::async, [&] { return Scanner(session, "scan_now"); });
+    EXPECT_TRUE(EndpointAnswersDuring(reply)) << client_.program().Output();
+    scanned = true;
+    status.get();
+    EXPECT_NE(reply.get().body.find("totalpages=\"1\""), std::string::npos);
+  }
+  std::vector<ReceivedUpload> uploads = receiver.WaitFor(4);
+  ASSERT_EQ(uploads.size(), 4u);
+  for (int page = 0; page < 4; ++page) EXPECT_EQ(uploads[page].parameters.at("pageid"), std::to_string(page));
+  EXPECT_TRUE(KeptPages(folder_).empty());
+}
+
+// Needs request bodies over 1 MiB, which the web kit's HTTP host takes since its body limit
+// follows the route's setting.
+TEST_F(ColourPatternTest, AColourPageAt600DpiReachesTheWebServerWhole) {
+  PageReceiver receiver;
+  receiver.Start();
+  scanner_.SetScannerValues({{"mode", "Color"}, {"depth", "8"}, {"resolution", "600"}, {"source", "Flatbed"}});
+  const std::string session = CreateSession(receiver.Address());
+  EXPECT_NE(Scanner(session, "scan_now").body.find("totalpages=\"1\""), std::string::npos);
+  EXPECT_TRUE(KeptPages(folder_).empty()) << "the page was not stored: " << client_.program().Output();
+  std::vector<ReceivedUpload> uploads = receiver.WaitFor(1);
+  ASSERT_EQ(uploads.size(), 1u);
+  const std::string& body = uploads[0].request.body;
+  EXPECT_GT(body.size(), size_t{1} << 20);
+  // The four lines, then as many bytes as the third names, a whole JPEG file.
+  std::istringstream lines(body);
+  std::string kind, name, size, duplex;
+  lines >> kind >> name >> size >> duplex;
+  const size_t start = body.size() - std::stoul(size);
+  EXPECT_EQ(start, kind.size() + name.size() + size.size() + duplex.size() + 4);
+  EXPECT_EQ(body.substr(start, 2), "\xFF\xD8");
+  EXPECT_EQ(body.substr(body.size() - 2), "\xFF\xD9");
+}
+
+TEST_F(ProgramTest, APageTheWebServerRefusesIsToldToThePageLoggedAndKeptAside) {
+  PageReceiver receiver;
+  receiver.AnswerWith([](const std::vector<ReceivedUpload>&) { return 403; });
+  receiver.Start();
+  std::filesystem::create_directories(folder_.Path() + "/log/varn_webclient");
+  scanner_.SetScannerValues({{"mode", "Gray"}, {"resolution", "50"}, {"source", "Flatbed"}});
+  const std::string session = CreateSession(receiver.Address());
+  // The refused page leaves the queue, so the scan answers.
+  EXPECT_NE(Scanner(session, "scan_now").body.find("totalpages=\"1\""), std::string::npos);
+  const std::vector<std::string> kept = KeptPages(folder_);
+  ASSERT_EQ(kept.size(), 1u);
+  EXPECT_TRUE(std::regex_match(kept[0], std::regex(session + "-1-ntw[0-9A-F]+\\.tmp"))) << kept[0];
+  EXPECT_TRUE(PageFiles(folder_.Path()).empty());
+  const std::string where = ClientProgram::UnsentFolder(folder_) + "/" + kept[0];
+  EXPECT_NE(Scanner(session, "get_transfer_status")
+                .body.find(" last_error=\"La página 1 ha sido rechazada por el servidor (HTTP 403 refused); se ha "
+                           "guardado en " +
+                           where + "\"/>"),
+            std::string::npos);
+  const std::string log = ReadWholeFile(folder_.Path() + "/log/varn_webclient/varn_webclient.log");
+  EXPECT_NE(log.find("refused by the web server: HTTP 403 refused; kept in " + where), std::string::npos) << log;
+  EXPECT_EQ(receiver.Uploads().size(), 1u) << "not tried again";
+}
+
 TEST_F(ProgramTest, SigtermEndsTheClientInOrder) {
   scanner_.SetScannerValues({{"mode", "Gray"}, {"resolution", "50"}, {"source", "Flatbed"}});
   const std::string session = CreateSession("");
-  std::future<TestResponse> scan = std::async(std::launch::async, [&] { return Scanner(session, "scan_now"); });
-  for (int i = 0; i < 2000 && PageFiles(folder_.Path()).empty(); ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  std::future<TestResponse> scan = ScanUntilAPageIsSaved(session);
   ASSERT_EQ(PageFiles(folder_.Path()).size(), 1u);
   client_.program().Signal(SIGTERM);
   // The waiting scan answers, the program closes its sessions and ends.
@@ -272,6 +392,24 @@ TEST_F(ProgramTest, SigtermEndsTheClientInOrder) {
       << answered.status << " " << answered.body << client_.program().Output();
   EXPECT_EQ(client_.program().Wait(), 0);
   EXPECT_NE(client_.program().Output().find("\r\nClosing child process\r\n"), std::string::npos);
+  // The page never sent is kept aside.
+  EXPECT_TRUE(PageFiles(folder_.Path()).empty());
+  EXPECT_EQ(KeptPages(folder_).size(), 1u);
+}
+
+TEST_F(SlowScanTest, SigtermDuringAScanEndsTheClientSoonAndKeepsThePagesScanned) {
+  scanner_.SetScannerValues({{"mode", "Gray"}, {"resolution", "50"}, {"source", "Automatic Document Feeder"}});
+  const std::string session = CreateSession("");
+  // The first page is saved; the second is being read.
+  std::future<TestResponse> scan = ScanUntilAPageIsSaved(session);
+  ASSERT_FALSE(PageFiles(folder_.Path()).empty());
+  client_.program().Signal(SIGTERM);
+  // Within a few seconds, not after the other nine pages.
+  EXPECT_EQ(client_.program().Wait(std::chrono::seconds(8)), 0) << client_.program().Output();
+  EXPECT_NE(scan.get().body.find("<scanresult status=\"ok\""), std::string::npos);
+  const std::vector<std::string> kept = KeptPages(folder_);
+  EXPECT_FALSE(kept.empty());
+  EXPECT_LT(kept.size(), 10u);
   EXPECT_TRUE(PageFiles(folder_.Path()).empty());
 }
 

@@ -27,6 +27,17 @@ class SaneTestScanner {
     static const ProcessConfig config;
     return config.path;
   }
+  // A configuration folder of its own with more lines of the backend's configuration (its
+  // options' defaults: "test-picture Color pattern", "read-delay true", ...), for a program
+  // started with it.
+  static std::string WriteConfigDir(const std::string& path, const std::vector<std::string>& testLines) {
+    std::filesystem::create_directories(path);
+    std::ofstream(path + "/dll.conf") << "test\n";
+    std::ofstream testConf(path + "/test.conf");
+    testConf << "number_of_devices 2\n";
+    for (const std::string& line : testLines) testConf << line << "\n";
+    return path;
+  }
   const std::string& SettingsPath() const { return settings_; }
 
   // The options the client scans the test model with ("mode", "depth", "resolution", "source")
@@ -48,11 +59,7 @@ class SaneTestScanner {
  private:
   struct ProcessConfig {
     std::string path = (std::filesystem::temp_directory_path() / ("varn-sane-" + std::to_string(::getpid()))).string();
-    ProcessConfig() {
-      std::filesystem::create_directories(path);
-      std::ofstream(path + "/dll.conf") << "test\n";
-      std::ofstream(path + "/test.conf") << "number_of_devices 2\n";
-    }
+    ProcessConfig() { WriteConfigDir(path, {}); }
     ~ProcessConfig() {
       std::error_code ignored;
       std::filesystem::remove_all(path, ignored);

@@ -5,15 +5,18 @@
 
 #include <gtest/gtest.h>
 #include <scanclient/ClientState.h>
+#include <scanclient/PageFile.h>
 #include <scanclient/SaneLibrary.h>
 #include <scanclient/ScanTransfers.h>
 #include <scanclient/qlr_scan_session.h>
 #include <tiffio.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <opencv2/imgcodecs.hpp>
 #include <sstream>
+
+#include <jpeglib.h>
 
 namespace {
 
@@ -23,6 +26,40 @@ int FirstQuantisationValue(const std::string& jpeg) {
   size_t marker = jpeg.find("\xFF\xDB");
   if (marker == std::string::npos || marker + 5 >= jpeg.size()) return -1;
   return static_cast<uint8_t>(jpeg[marker + 5]);
+}
+
+struct DecodedJpeg {
+  int width = 0;
+  int height = 0;
+  int channels = 0;
+  std::vector<uint8_t> pixels;  // rows top to bottom, channels interleaved
+};
+
+// A JPEG file decoded whole (empty when it is none).
+DecodedJpeg ReadJpeg(const std::string& path) {
+  DecodedJpeg image;
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (!file) return image;
+  jpeg_decompress_struct codec{};
+  jpeg_error_mgr errors{};
+  codec.err = jpeg_std_error(&errors);
+  jpeg_create_decompress(&codec);
+  jpeg_stdio_src(&codec, file);
+  if (jpeg_read_header(&codec, TRUE) == JPEG_HEADER_OK && jpeg_start_decompress(&codec)) {
+    image.width = static_cast<int>(codec.output_width);
+    image.height = static_cast<int>(codec.output_height);
+    image.channels = codec.output_components;
+    const size_t stride = static_cast<size_t>(image.width) * image.channels;
+    image.pixels.resize(stride * image.height);
+    while (codec.output_scanline < codec.output_height) {
+      JSAMPROW row = image.pixels.data() + stride * codec.output_scanline;
+      jpeg_read_scanlines(&codec, &row, 1);
+    }
+    jpeg_finish_decompress(&codec);
+  }
+  jpeg_destroy_decompress(&codec);
+  std::fclose(file);
+  return image;
 }
 
 class ScanTest : public ::testing::Test {
@@ -72,11 +109,11 @@ TEST_F(ScanTest, GreyAndColourPagesAreJpegFilesOfTheTemporaryFolder) {
     ASSERT_GE(bytes.size(), 3u);
     EXPECT_EQ(bytes.substr(0, 3), "\xFF\xD8\xFF");
     EXPECT_EQ(FirstQuantisationValue(bytes), 8);  // quality 75
-    cv::Mat image = cv::imread(queued[0].path, cv::IMREAD_UNCHANGED);
+    const DecodedJpeg image = ReadJpeg(queued[0].path);
     // 80 x 100 mm at 50 dpi.
-    EXPECT_EQ(image.cols, 157);
-    EXPECT_EQ(image.rows, 196);
-    EXPECT_EQ(image.channels(), each.channels);
+    EXPECT_EQ(image.width, 157);
+    EXPECT_EQ(image.height, 196);
+    EXPECT_EQ(image.channels, each.channels);
   }
 }
 
@@ -186,6 +223,36 @@ TEST_F(ScanTest, AClosedSessionScansNoFurtherPagesAndDeletesItsQueue) {
   ASSERT_FALSE(queued.empty());
   session_->Close();
   for (const UploadEntry& entry : queued) EXPECT_FALSE(std::filesystem::exists(entry.path));
+}
+
+TEST(PageFileTest, AColourPageKeepsItsChannelOrderAndAGreyPageItsLevels) {
+  TempFolder folder;
+  const struct {
+    const char* label;
+    int bitsPerPixel;
+    std::vector<uint8_t> pixel;
+  } cases[] = {{"red", 24, {220, 30, 40}}, {"blue", 24, {20, 40, 210}}, {"grey", 8, {90}}};
+  for (const auto& each : cases) {
+    SCOPED_TRACE(each.label);
+    ScanPage page;
+    page.width = 64;
+    page.height = 48;
+    page.bitsPerPixel = each.bitsPerPixel;
+    page.bytesPerLine = page.width * static_cast<int>(each.pixel.size());
+    page.xResolution = page.yResolution = 300;
+    for (int i = 0; i < page.width * page.height; ++i)
+      page.data.insert(page.data.end(), each.pixel.begin(), each.pixel.end());
+    const std::string path = folder.Path() + "/" + each.label + ".tmp";
+    ASSERT_TRUE(SaveDibToFile(page, path, true, 75));
+    const DecodedJpeg image = ReadJpeg(path);
+    ASSERT_EQ(image.channels, static_cast<int>(each.pixel.size()));
+    ASSERT_EQ(image.width, 64);
+    ASSERT_EQ(image.height, 48);
+    // The middle pixel, within what the compression changes.
+    const size_t middle = (static_cast<size_t>(24) * 64 + 32) * each.pixel.size();
+    for (size_t channel = 0; channel < each.pixel.size(); ++channel)
+      EXPECT_NEAR(image.pixels[middle + channel], each.pixel[channel], 6) << "channel " << channel;
+  }
 }
 
 TEST(ScanSourceTest, DuplexAndFeederSourcesByName) {

@@ -1,6 +1,8 @@
 // The page upload into a small receiver of the test's own: the request, its headers, body and
-// proof, the order of the pages, a receiver that is away for a while, a page file deleted by
-// hand, and an https address whose certificate is not trusted.
+// proof, the order of the pages, a receiver that is away for a while or answers that it did
+// not store a page (tried again) or refuses it for good (kept aside), a page file deleted by
+// hand, the pages left at a close or at the program's end, an upload in flight when the
+// program ends, and an https address whose certificate is not trusted.
 
 #include "PageReceiver.h"
 
@@ -11,8 +13,14 @@
 #include <scanclient/ScanTransfers.h>
 #include <scanclient/qlr_scan_session.h>
 
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
+#include <future>
+#include <regex>
 #include <thread>
 
 #include <tests/support/TempFolder.h>
@@ -27,6 +35,9 @@ class UploadTest : public ::testing::Test {
     state_.dialog = &dialog_;
     state_.config.uploadRetryFirst = 20ms;
     state_.config.uploadRetryMost = 200ms;
+    state_.config.unsentFolder = folder_.Path() + "/unsent";
+    state_.config.logPath = folder_.Path() + "/log/varn_webclient.log";
+    std::filesystem::create_directories(folder_.Path() + "/log");
   }
   ~UploadTest() override {
     if (session_) session_->Close();
@@ -47,6 +58,17 @@ class UploadTest : public ::testing::Test {
   void WaitUntilSent(int count) {
     for (int i = 0; i < 2000 && session_->transfered_files < count; ++i) std::this_thread::sleep_for(10ms);
     ASSERT_EQ(session_->transfered_files, count);
+  }
+  // Where a page of the session is kept aside.
+  std::string Unsent(const std::string& session, int number, const std::string& path) const {
+    return folder_.Path() + "/unsent/" + session + "-" + std::to_string(number) + "-" +
+           std::filesystem::path(path).filename().string();
+  }
+  // How many lines of the client's log match.
+  int LogLines(const std::string& pattern) const {
+    const std::string log = ReadWholeFile(state_.config.logPath);
+    const std::regex line(pattern);
+    return static_cast<int>(std::distance(std::sregex_iterator(log.begin(), log.end(), line), std::sregex_iterator()));
   }
 
   TempFolder folder_;
@@ -119,6 +141,125 @@ TEST_F(UploadTest, WhileTheReceiverIsAwayNothingIsDeletedAndThePagesComeWhenItIs
   for (const std::string& path : paths) EXPECT_FALSE(std::filesystem::exists(path));
 }
 
+TEST_F(UploadTest, APageTheServerDidNotStoreStaysQueuedAndIsTriedAgainUntilStored) {
+  // Server errors, a time-out and "too many requests" pass with time.
+  for (int status : {500, 503, 408, 429}) {
+    SCOPED_TRACE(status);
+    PageReceiver receiver;
+    std::atomic<bool> stores{false};
+    receiver.AnswerWith([&](const std::vector<ReceivedUpload>&) { return stores ? 200 : status; });
+    receiver.Start();
+    OpenSession(receiver.Address());
+    const std::string page = QueuePages(1)[0];
+    ASSERT_EQ(receiver.WaitFor(3).size(), 3u);
+    // Tried again and again: the page and its file stay, the page is told why, the log once.
+    EXPECT_TRUE(std::filesystem::exists(page));
+    EXPECT_EQ(session_->Queued().size(), 1u);
+    EXPECT_EQ(session_->transfered_files, 0);
+    EXPECT_TRUE(std::regex_match(session_->last_error_text(),
+                                 std::regex("La página 1 no se ha guardado en el servidor \\(HTTP " +
+                                            std::to_string(status) + ".*\\); se intentará de nuevo")))
+        << session_->last_error_text();
+    EXPECT_EQ(LogLines("page 1 \\(" + page + "\\) not stored by the web server: HTTP " + std::to_string(status)), 1);
+    stores = true;
+    WaitUntilSent(1);
+    EXPECT_FALSE(std::filesystem::exists(page));
+    EXPECT_EQ(session_->last_error_text(), "");
+    EXPECT_EQ(LogLines("page 1 stored by the web server after all"), 1);
+    for (const ReceivedUpload& upload : receiver.Uploads()) EXPECT_EQ(upload.parameters.at("pageid"), "0");
+    session_->Close();
+    session_.reset();
+    std::filesystem::remove(state_.config.logPath);
+  }
+}
+
+TEST_F(UploadTest, APageRefusedForGoodIsKeptAsideOnceAndTheNextPageTakesItsNumber) {
+  for (int status : {400, 403, 404, 413}) {
+    SCOPED_TRACE(status);
+    PageReceiver receiver;
+    receiver.AnswerWith([&](const std::vector<ReceivedUpload>& uploads) { return uploads.size() == 1 ? status : 200; });
+    receiver.Start();
+    OpenSession(receiver.Address());
+    const std::vector<std::string> pages = QueuePages(2);
+    WaitUntilSent(1);
+    EXPECT_TRUE(session_->QueueEmpty());
+    // Not tried again; the web server still waits for page number 0, which the next page takes.
+    std::vector<ReceivedUpload> uploads = receiver.Uploads();
+    ASSERT_EQ(uploads.size(), 2u);
+    EXPECT_EQ(uploads[0].parameters.at("pageid"), "0");
+    EXPECT_EQ(uploads[1].parameters.at("pageid"), "0");
+    EXPECT_TRUE(uploads[1].request.body.ends_with("bytes of page 1"));
+    // The refused page is kept aside, never deleted, and reported once.
+    const std::string kept = Unsent(session_->session_id, 1, pages[0]);
+    EXPECT_FALSE(std::filesystem::exists(pages[0]));
+    EXPECT_EQ(ReadWholeFile(kept), "bytes of page 0");
+    EXPECT_EQ(session_->last_error_code(), status);
+    EXPECT_TRUE(std::regex_match(session_->last_error_text(),
+                                 std::regex("La página 1 ha sido rechazada por el servidor \\(HTTP " +
+                                            std::to_string(status) + " refused\\); se ha guardado en " + kept)))
+        << session_->last_error_text();
+    EXPECT_EQ(LogLines("page 1 \\(" + pages[0] + "\\) refused by the web server: HTTP " + std::to_string(status) +
+                       " refused; kept in " + kept),
+              1);
+    EXPECT_FALSE(std::filesystem::exists(pages[1]));
+    session_->Close();
+    session_.reset();
+    std::filesystem::remove_all(folder_.Path() + "/unsent");
+  }
+}
+
+TEST_F(UploadTest, AtACloseThePagesTheServerDidNotStoreAreKeptAsideAndAtTheProgramsEndAll) {
+  const struct {
+    const char* label;
+    bool programEnds;
+    bool secondKept;
+  } cases[] = {{"the page closes the session", false, false}, {"the program ends", true, true}};
+  for (const auto& each : cases) {
+    SCOPED_TRACE(each.label);
+    PageReceiver receiver;
+    receiver.AnswerWith([](const std::vector<ReceivedUpload>&) { return 503; });
+    receiver.Start();
+    OpenSession(receiver.Address());
+    const std::vector<std::string> pages = QueuePages(2);
+    ASSERT_EQ(receiver.WaitFor(2).size(), 2u);
+    const std::string id = session_->session_id;
+    state_.exitFlag = each.programEnds;
+    session_->Close();
+    // The first page failed to be stored: kept. The second was never tried: the operator's
+    // close discards it, the program's end keeps it.
+    EXPECT_EQ(ReadWholeFile(Unsent(id, 1, pages[0])), "bytes of page 0");
+    EXPECT_EQ(std::filesystem::exists(Unsent(id, 2, pages[1])), each.secondKept);
+    EXPECT_FALSE(std::filesystem::exists(pages[0]));
+    EXPECT_FALSE(std::filesystem::exists(pages[1]));
+    EXPECT_EQ(LogLines("page 1 of session " + id + " not stored by the web server; kept in " + Unsent(id, 1, pages[0])),
+              1);
+    session_.reset();
+    state_.exitFlag = false;
+    std::filesystem::remove_all(folder_.Path() + "/unsent");
+  }
+}
+
+TEST_F(UploadTest, TheProgramsEndStopsAnUploadInFlight) {
+  // A web server that takes the connection and never answers.
+  const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(::listen(listener, 4), 0);
+  socklen_t length = sizeof address;
+  ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+  OpenSession("http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)));
+  const std::string page = folder_.Write("ntwB.tmp", "page in flight");
+  std::future<UploadResult> upload = std::async(std::launch::async, [&] { return upload_page(*session_, page, 0); });
+  while (session_->total_bytes == 0) std::this_thread::sleep_for(10ms);
+  state_.exitFlag = true;
+  const UploadResult result = upload.get();
+  EXPECT_EQ(result.outcome, UploadResult::Outcome::Stopped) << result.reason;
+  EXPECT_TRUE(std::filesystem::exists(page));
+  ::close(listener);
+}
+
 TEST_F(UploadTest, APageFileDeletedByHandIsCountedAndTheNextPageTakesTheNextNumber) {
   receiver_.Start();
   const int port = receiver_.Port();
@@ -147,7 +288,9 @@ TEST_F(UploadTest, AnHttpsAddressChecksTheServersCertificate) {
   OpenSession("https://127.0.0.1:" + std::to_string(receiver_.Port()));
   const std::string page = folder_.Write("ntwA.tmp", "secret page");
   // A certificate nobody vouches for: the page is not sent and stays.
-  EXPECT_EQ(upload_page(*session_, page, 0), CURLE_PEER_FAILED_VERIFICATION);
+  const UploadResult result = upload_page(*session_, page, 0);
+  EXPECT_EQ(result.curl_code, CURLE_PEER_FAILED_VERIFICATION);
+  EXPECT_EQ(result.outcome, UploadResult::Outcome::Failed);
   EXPECT_TRUE(std::filesystem::exists(page));
   EXPECT_EQ(session_->transfered_files, 0);
 }

@@ -2,11 +2,13 @@
 // client: the scanner list of the real Varn_webclient on SANE's test backend, a scan whose
 // pages arrive in the strip and the batch, "Cerrar", the install dialog when no client
 // answers, the version message and the settings dialog's "Cancelar" against a stand-in that
-// answers "1.3" and keeps its settings dialog open, and "Cancelar" during a slow scan.
+// answers "1.3" and keeps its settings dialog open, "Cancelar" during a slow scan, and a page
+// the web server cannot write: kept by the client and tried again, told in the progress
+// dialog, and in the batch once the server can write it.
 // Every case talks to port 9003, so the file holds the CTest lock "port_9003".
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { mkdtempSync, readdirSync, rmSync } from 'node:fs';
+import { mkdirSync, mkdtempSync, readdirSync, renameSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { assertVisible, saveScreenshot, widget as named } from './helpers.mjs';
@@ -48,6 +50,16 @@ async function currentScanner(page) {
 async function waitForScanners(page, count) {
   await page.waitForFunction((count) =>
     document.querySelectorAll('[data-name="qmk_scan_scanners"] option').length >= count, count);
+}
+
+// A new batch of the operator's and a scan started from its scan dialog.
+async function scanIntoNewBatch() {
+  const page = await dash.openDashboard(run, 'operador');
+  await capture.createBatch(page);
+  await openScanDialog(page);
+  await waitForScanners(page, 2);
+  await named(page, 'qmk_scan_now').click();
+  return page;
 }
 
 test('without a client the install dialog offers the client, and the scan stays off', async () => {
@@ -153,11 +165,7 @@ test('"Cancelar" during a scan closes the progress dialog within about 10 s', as
     testConf: ['read-limit true', 'read-limit-size 4096', 'read-delay true', 'read-delay-duration 200000'],
   });
   try {
-    const page = await dash.openDashboard(run, 'operador');
-    await capture.createBatch(page);
-    await openScanDialog(page);
-    await waitForScanners(page, 2);
-    await named(page, 'qmk_scan_now').click();
+    const page = await scanIntoNewBatch();
     const progress = box(page, 'qmk_scan_progress_dialog');
     await progress.waitFor();
     await named(page, 'qmk_scan_progress_text').filter({ hasText: /Recibidas [1-9]/ }).waitFor({ timeout: 30000 });
@@ -170,6 +178,38 @@ test('"Cancelar" during a scan closes the progress dialog within about 10 s', as
     assert.ok(images < 10, `the scan stopped early: ${images} pages`);
     await page.context().close();
   } finally {
+    await client.stop();
+  }
+  assert.deepEqual(readdirSync(uploads), ['file_uploads.log.txt'], 'the session spool folder is gone');
+});
+
+test('a page the server cannot write stays with the client, is told in the dialog and arrives later', async () => {
+  const client = await startClient(path.join(scratch, 'blocked'),
+    { options: { mode: 'Gray', resolution: '50', source: 'Flatbed' } });
+  // A file where the upload folder should be: the server can store no page (500).
+  const aside = `${uploads}.aside`;
+  mkdirSync(uploads, { recursive: true });
+  renameSync(uploads, aside);
+  writeFileSync(uploads, 'in the way');
+  const unblock = () => {
+    rmSync(uploads, { force: true });
+    renameSync(aside, uploads);
+  };
+  try {
+    const page = await scanIntoNewBatch();
+    const problem = named(page, 'qmk_scan_upload_error');
+    await problem.filter({ hasText: /La página 1 no se ha guardado en el servidor \(HTTP 500/ }).waitFor({ timeout: 30000 });
+    await assertVisible(problem, 'the upload problem');
+    assert.match(await problem.textContent(), /se intentará de nuevo$/);
+    await saveScreenshot(page, 'capture-scan-upload-error');
+    unblock();
+    // The client tries again and the page is stored; the scan ends as usual.
+    await box(page, 'qmk_scan_progress_dialog').waitFor({ state: 'detached', timeout: 60000 });
+    await box(page, 'qmk_scan_dialog').waitFor({ state: 'detached' });
+    await capture.waitForCount(page, 'qmk_status_images', 1);
+    await page.context().close();
+  } finally {
+    if (readdirSync(path.dirname(uploads)).includes(path.basename(aside))) unblock();
     await client.stop();
   }
   assert.deepEqual(readdirSync(uploads), ['file_uploads.log.txt'], 'the session spool folder is gone');

@@ -35,6 +35,7 @@ export async function startClient(folder, { options = {}, testConf = [] } = {}) 
     VARN_USER_SETTINGS: path.join(folder, 'client-user.ini'),
     VARN_MACHINE_SETTINGS: path.join(folder, 'client-machine.ini'),
     VARN_LOG_DIR: path.join(folder, 'client-log'),
+    VARN_DATA_DIR: path.join(folder, 'client-data'),
     TMPDIR: folder,
     VARN_UPLOAD_RETRY_MS: '20',
   };

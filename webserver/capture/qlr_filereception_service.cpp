@@ -86,47 +86,60 @@ bool qlr_filereception_service::IsPageNumber(const std::string& text) {
   return true;
 }
 
-std::string qlr_filereception_service::Refusal(const std::string* session_id, const std::string* page_id,
-                                               const std::string* auth) const {
-  if (!session_id || !page_id || !auth) return "a parameter is missing";
-  if (!qlr_scan_sessions::IsOpen(*session_id)) return "no open scanning session " + *session_id;
-  if (!IsPageNumber(*page_id)) return "no page number: " + *page_id;
-  if (*auth != UploadProof(peers_, *session_id, std::atoi(page_id->c_str()))) return "wrong proof for " + *session_id;
+qlr_filereception_service::Refusal qlr_filereception_service::RefusalOf(const std::string* session_id,
+                                                                        const std::string* page_id,
+                                                                        const std::string* auth) const {
+  if (!session_id || !page_id || !auth) return {400, "a parameter is missing"};
+  if (!qlr_scan_sessions::IsOpen(*session_id)) return {403, "no open scanning session " + *session_id};
+  if (!IsPageNumber(*page_id)) return {400, "no page number: " + *page_id};
+  if (*auth != UploadProof(peers_, *session_id, std::atoi(page_id->c_str())))
+    return {403, "wrong proof for " + *session_id};
   return {};
 }
 
 void qlr_filereception_service::handleRequest(const webui::Http::Request& request, webui::Http::Response& response) {
   CNFLogAv log(kTraceModule, kSource);
   response.setMimeType("");
-  response.out() << "received";
   const std::string* session_id = request.getParameter("sessionid");
   const std::string* page_id = request.getParameter("pageid");
   const std::string* auth = request.getParameter("auth");
-  const std::string refusal = Refusal(session_id, page_id, auth);
-  if (!refusal.empty()) {
-    log.syslog(__FILE__, __LINE__, CNFLogAv::kError, "upload refused from " + request.clientAddress() + ": " + refusal);
+  const Refusal refusal = RefusalOf(session_id, page_id, auth);
+  if (refusal.status != 0) {
+    log.syslog(__FILE__, __LINE__, CNFLogAv::kError,
+               "upload refused from " + request.clientAddress() + ": " + refusal.reason);
+    Answer(response, refusal.status, "refused");
     return;
   }
-  Store(request, *session_id, *page_id);
+  if (!Store(request, *session_id, *page_id)) {
+    Answer(response, 500, "not stored");
+    return;
+  }
+  Answer(response, 200, "received");
 }
 
-void qlr_filereception_service::Store(const webui::Http::Request& request, const std::string& session_id,
+void qlr_filereception_service::Answer(webui::Http::Response& response, int status, const std::string& text) {
+  response.setStatus(status);
+  response.out() << text;
+}
+
+bool qlr_filereception_service::Store(const webui::Http::Request& request, const std::string& session_id,
                                       const std::string& page_id) {
   CNFLogAv log(kTraceModule, kSource);
   const std::string folder = qlr_scan_sessions::SessionFolder(session_id);
   const std::string data_file = folder + "recfile_" + page_id + ".tmp";
   if (!CreatePrivateFolder(folder)) {
     log.syslog(__FILE__, __LINE__, CNFLogAv::kError, "cannot create " + folder);
-    return;
+    return false;
   }
   log.log_to_file(qlr_scan_sessions::UploadFolder() + "file_uploads.log.txt", kSource, 63, CNFLogAv::kInformation,
                   "[pid:" + std::to_string(::getpid()) + "][ip:" + request.clientAddress() + "]" + data_file);
 
   TemporaryFile data(data_file);
-  TemporaryFile params(data_file + ".params");
+  const std::string params_file = data_file + ".params";
+  TemporaryFile params(params_file);
   if (data.path.empty() || params.path.empty()) {
     log.syslog(__FILE__, __LINE__, CNFLogAv::kError, "cannot write " + data_file);
-    return;
+    return false;
   }
   std::istream& body = request.in();
   for (int i = 0; i < 4; ++i) {
@@ -136,6 +149,10 @@ void qlr_filereception_service::Store(const webui::Http::Request& request, const
   }
   body.get();
   CopyRest(body, data.out);
-  if (!params.Commit(data_file + ".params") || !data.Commit(data_file))
+  const bool stored = params.Commit(params_file) && data.Commit(data_file);
+  if (!stored) {
+    std::remove(params_file.c_str());
     log.syslog(__FILE__, __LINE__, CNFLogAv::kError, "cannot write " + data_file);
+  }
+  return stored;
 }

@@ -182,6 +182,7 @@ void qmk_scan_client::CloseDialog() {
   dialog_.reset();
   preview_ = nullptr;
   status_text_ = nullptr;
+  upload_error_ = nullptr;
   progress_bar_ = nullptr;
   cancel_button_ = nullptr;
 }
@@ -318,6 +319,12 @@ bool qmk_scan_client::scan_now(const std::string& scanner_name, bool show_dialog
   status_text_->setObjectName("qmk_scan_progress_text");
   status_text_->setInline(false);
   status_text_->addStyleClass("centered");
+  // The desktop client's word on a page the web server did not store; shown while it lasts.
+  upload_error_ = dialog_->contents()->addNew<webui::WText>("", webui::TextFormat::Plain);
+  upload_error_->setObjectName("qmk_scan_upload_error");
+  upload_error_->setInline(false);
+  upload_error_->addStyleClass("centered text-danger");
+  upload_error_->hide();
   auto* frame = dialog_->contents()->addNew<webui::WContainerWidget>();
   frame->setMargin(webui::WLength(0));
   frame->addStyleClass("d-flex justify-content-center");
@@ -366,6 +373,13 @@ void qmk_scan_client::onGetTransferStatus(const std::string& reply) {
   if (status_text_)
     status_text_->setText(
         ProgressText(Loc(kProgressFormat), files_sent, total_files_, bytes_sent / 1024.0, total_bytes / 1024.0));
+  if (upload_error_) ShowUploadError(xml.NodeAttribValue(pugi::xml_node(), "last_error"));
+}
+
+void qmk_scan_client::ShowUploadError(const std::string& text) {
+  if (text == upload_error_->text()) return;
+  upload_error_->setText(text);
+  upload_error_->setHidden(text.empty());
 }
 
 void qmk_scan_client::OnResourceFileReceived(const std::string& kind, const std::string& name, const std::string& path,

@@ -88,6 +88,7 @@ class qmk_scan_client {
   void CloseDialog();
   bool ClearSession();
   void WaitForMissingPages(int total_pages);
+  void ShowUploadError(const std::string& text);
 
   qmk_app& app_;
   webui::WDialog* owner_;
@@ -98,6 +99,7 @@ class qmk_scan_client {
   std::unique_ptr<webui::WDialog> dialog_;
   varn_img_view* preview_ = nullptr;
   webui::WText* status_text_ = nullptr;
+  webui::WText* upload_error_ = nullptr;
   webui::WProgressBar* progress_bar_ = nullptr;
   std::unique_ptr<webui::WTimer> timer_;
   webui::WPushButton* cancel_button_ = nullptr;

@@ -16,6 +16,8 @@
 
 #include <condition_variable>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <future>
 #include <mutex>
 #include <thread>
@@ -140,38 +142,69 @@ TEST_F(qlr_filereception_serviceTest, AnAcceptedPageIsSpooledWithItsWordsAndLogg
       << log;
 }
 
-TEST_F(qlr_filereception_serviceTest, RefusedUploadsAreAnsweredAndWriteNothing) {
+TEST_F(qlr_filereception_serviceTest, RefusedUploadsAreAnsweredWithAnErrorAndWriteNothing) {
   const std::string proof0 = UploadProof(ScanPeerSettings::BuiltIn(), kSession, 0);
   const std::string proof1 = UploadProof(ScanPeerSettings::BuiltIn(), kSession, 1);
   const std::string traversal = std::string("../") + std::string(kSession).substr(3);
   struct Case {
     const char* name;
     std::string query;
+    long status;
   };
   const Case cases[] = {
-      {"no auth", std::string("sessionid=") + kSession + "&pageid=0"},
-      {"a wrong auth", std::string("sessionid=") + kSession + "&pageid=0&auth=" + proof1},
-      {"no page", std::string("sessionid=") + kSession + "&auth=" + proof0},
-      {"leading zeros", std::string("sessionid=") + kSession + "&pageid=01&auth=" + proof1},
-      {"a plus sign", std::string("sessionid=") + kSession + "&pageid=%2B1&auth=" + proof1},
-      {"a minus sign", std::string("sessionid=") + kSession + "&pageid=-0&auth=" + proof0},
-      {"no digits", std::string("sessionid=") + kSession + "&pageid=&auth=" + proof0},
+      {"no auth", std::string("sessionid=") + kSession + "&pageid=0", 400},
+      {"a wrong auth", std::string("sessionid=") + kSession + "&pageid=0&auth=" + proof1, 403},
+      {"no page", std::string("sessionid=") + kSession + "&auth=" + proof0, 400},
+      {"leading zeros", std::string("sessionid=") + kSession + "&pageid=01&auth=" + proof1, 400},
+      {"a plus sign", std::string("sessionid=") + kSession + "&pageid=%2B1&auth=" + proof1, 400},
+      {"a minus sign", std::string("sessionid=") + kSession + "&pageid=-0&auth=" + proof0, 400},
+      {"no digits", std::string("sessionid=") + kSession + "&pageid=&auth=" + proof0, 400},
       {"a session that is not open",
-       std::string("sessionid=") + kOther + "&pageid=0&auth=" + UploadProof(ScanPeerSettings::BuiltIn(), kOther, 0)},
+       std::string("sessionid=") + kOther + "&pageid=0&auth=" + UploadProof(ScanPeerSettings::BuiltIn(), kOther, 0),
+       403},
       {"path characters in the session",
-       "sessionid=" + traversal + "&pageid=0&auth=" + UploadProof(ScanPeerSettings::BuiltIn(), traversal, 0)},
-      {"a backslash in the session", std::string("sessionid=..%5C") + (kSession + 3) + "&pageid=0&auth=" + proof0},
+       "sessionid=" + traversal + "&pageid=0&auth=" + UploadProof(ScanPeerSettings::BuiltIn(), traversal, 0), 403},
+      {"a backslash in the session", std::string("sessionid=..%5C") + (kSession + 3) + "&pageid=0&auth=" + proof0, 403},
   };
   for (const auto& each : cases) {
     SCOPED_TRACE(each.name);
     auto answer = Upload(each.query, Body("ntw1.tmp", "bytes"));
-    EXPECT_EQ(answer.status, 200);
-    EXPECT_EQ(answer.body, "received");
+    EXPECT_EQ(answer.status, each.status);
+    EXPECT_EQ(answer.body, "refused");
   }
   EXPECT_EQ(UploadPage(kSession, 0, Body("big.tmp", std::string(kBodyLimit + 1, 'x'))).status, 413)
       << "a body over the limit is refused unread";
   fs::create_directories(Uploads());
   EXPECT_TRUE(FilesBelow(folder_.Path()).empty());
+}
+
+TEST_F(qlr_filereception_serviceTest, APageThatCannotBeWrittenIsAnsweredWithAServerErrorAndLeavesNothing) {
+  const fs::path session = Uploads() / kSession;
+  const struct {
+    const char* name;
+    std::function<void()> block;
+  } cases[] = {
+      // As root would write into a folder without rights, places are taken instead.
+      {"the session folder's place is a file", [&] { std::ofstream(session.string()) << "in the way"; }},
+      {"the page file's place is a folder", [&] { fs::create_directories(session / "recfile_0.tmp"); }},
+  };
+  for (const auto& each : cases) {
+    SCOPED_TRACE(each.name);
+    fs::remove_all(Uploads());
+    fs::create_directories(Uploads());
+    each.block();
+    const std::vector<std::string> before = FilesBelow(Uploads());
+    auto answer = UploadPage(kSession, 0, Body("ntw1.tmp", "page bytes"));
+    EXPECT_EQ(answer.status, 500);
+    EXPECT_EQ(answer.body, "not stored");
+    std::vector<std::string> after = FilesBelow(Uploads());
+    std::erase(after, "file_uploads.log.txt");
+    EXPECT_EQ(after, before) << "no spool file is left";
+    // Once the way is free the same page is stored.
+    fs::remove_all(session);
+    EXPECT_EQ(UploadPage(kSession, 0, Body("ntw1.tmp", "page bytes")).body, "received");
+    EXPECT_EQ(Read(session / "recfile_0.tmp"), "page bytes");
+  }
 }
 
 TEST_F(qlr_filereception_serviceTest, TheReceiverHandsPagesOverInOrderIntoTheSession) {
@@ -218,6 +251,34 @@ TEST_F(qlr_filereception_serviceTest, TwoSessionsEachReceiveTheirOwnPages) {
   ASSERT_EQ(other.size(), 2u);
   for (int page = 0; page < 3; ++page) EXPECT_EQ(own[page][4], kSession + std::to_string(page));
   for (int page = 0; page < 2; ++page) EXPECT_EQ(other[page][4], kOther + std::to_string(page));
+}
+
+}  // namespace
+
+namespace {
+
+// Needs request bodies over 1 MiB, which the web kit's HTTP host takes since its body limit
+// follows the route's setting: a colour page scanned at 600 dpi is a JPEG file of some MiB.
+TEST(qlr_filereception_serviceLargeTest, APageOfSeveralMebibytesIsStoredWhole) {
+  TempFolder folder;
+  qlr_scan_sessions::SetUploadFolder(folder.Path() + "/uploads");
+  qlr_scan_sessions::Add(kSession);
+  qlr_filereception_service service{ScanPeerSettings::BuiltIn(), std::uint64_t{64} << 20};
+  webui::WServer server("capture_tests", std::vector<std::string>{"--http-address=127.0.0.1", "--http-port=0"});
+  server.addResource(&service, "/vlr_uploadsvc");
+  ASSERT_TRUE(server.start());
+  std::string bytes(std::size_t{5} << 20, '\0');
+  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>((i * 2654435761u) >> 13);
+  auto answer = webui::test::send({"POST",
+                                   "http://127.0.0.1:" + std::to_string(server.httpPort()) +
+                                       "/vlr_uploadsvc?sessionid=" + kSession +
+                                       "&pageid=0&auth=" + UploadProof(ScanPeerSettings::BuiltIn(), kSession, 0),
+                                   {},
+                                   Body("ntw5.tmp", bytes)});
+  EXPECT_EQ(answer.status, 200);
+  EXPECT_EQ(answer.body, "received");
+  EXPECT_TRUE(Read(fs::path(folder.Path()) / "uploads" / kSession / "recfile_0.tmp") == bytes);
+  qlr_scan_sessions::Remove(kSession);
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 
@@ -36,8 +38,11 @@ std::string MakeTempFileName(const std::string& prefix) {
 
 std::string MailPageHtml(const std::string& from, const std::string& to, const std::string& subject,
                          const std::string& body) {
-  if (body.find("<html") != std::string::npos) {
-    const size_t tag = body.find("<body");
+  // Tags are told whatever their case: "<HTML><BODY>" is HTML too.
+  std::string lower = body;
+  std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+  if (lower.find("<html") != std::string::npos) {
+    const size_t tag = lower.find("<body");
     const size_t end = tag == std::string::npos ? tag : body.find('>', tag);
     if (end == std::string::npos) return body;
     std::string page = body;

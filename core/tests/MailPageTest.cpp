@@ -73,7 +73,9 @@ TEST(MailPageTest, ThePageShowsTheTextAsWrittenInAnyDeclaredCharset) {
     const std::string text = PdfText(pdf);
     EXPECT_NE(text.find(c.shown), std::string::npos) << text;
     EXPECT_NE(text.find("Subject: Pedido"), std::string::npos) << text;
-    if (!c.not_shown.empty()) EXPECT_EQ(text.find(c.not_shown), std::string::npos) << text;
+    if (!c.not_shown.empty()) {
+      EXPECT_EQ(text.find(c.not_shown), std::string::npos) << text;
+    }
     std::filesystem::remove(pdf);
   }
 }

@@ -559,10 +559,14 @@ TEST_P(MailImportServerTest, EveryStructureIsImportedOrKeptWithItsReason) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.subject);
     EXPECT_EQ(pages[c.subject], c.pages);
-    if (c.pages > 0) EXPECT_EQ(from_mail[c.subject], c.from_mail);
+    if (c.pages > 0) {
+      EXPECT_EQ(from_mail[c.subject], c.from_mail);
+    }
     const auto found = left.find(c.subject);
     EXPECT_EQ(found != left.end(), c.kept);
-    if (found != left.end()) EXPECT_FALSE(found->second) << "left unseen";
+    if (found != left.end()) {
+      EXPECT_FALSE(found->second) << "left unseen";
+    }
     const int kept = Count("SELECT COUNT(*) AS n FROM qmv_user_activity WHERE activity = :p0 AND Description LIKE :p1",
                            {"IMAP: Message kept:" + c.from_mail, c.subject + ": %" + c.activity + "%"});
     EXPECT_EQ(kept, c.kept ? 1 : 0);

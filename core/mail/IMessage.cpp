@@ -3,16 +3,13 @@
 #include "MailStructure.h"
 #include "VmimeSupport.h"
 
+#include <common/TextUtils.h>
+
 #include <algorithm>
 #include <cctype>
 #include <fstream>
 
 namespace {
-
-std::string Lower(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
-  return text;
-}
 
 std::string Utf8(const vmime::text& text) {
   try {
@@ -39,7 +36,7 @@ std::string RawHeaderValue(const std::string& raw, const std::string& name) {
       if (in_field) value += line;
       continue;
     }
-    in_field = Lower(line.substr(0, name.size() + 1)) == Lower(name) + ":";
+    in_field = ToLowerAscii(line.substr(0, name.size() + 1)) == ToLowerAscii(name) + ":";
     if (in_field) value += line.substr(name.size() + 1);
   }
   return value;
@@ -48,9 +45,9 @@ std::string RawHeaderValue(const std::string& raw, const std::string& name) {
 // vmime completes an address without a domain with the local host's name: such an address
 // is given back as the message wrote it.
 std::string AddressText(const vmime::emailAddress& email, const std::string& raw_field) {
-  const std::string domain = Lower(Utf8(email.getDomainName()));
-  const std::string host = Lower(vmime::platform::getHandler()->getHostName());
-  if (!domain.empty() && domain == host && Lower(raw_field).find("@" + host) == std::string::npos)
+  const std::string domain = ToLowerAscii(Utf8(email.getDomainName()));
+  const std::string host = ToLowerAscii(vmime::platform::getHandler()->getHostName());
+  if (!domain.empty() && domain == host && ToLowerAscii(raw_field).find("@" + host) == std::string::npos)
     return Utf8(email.getLocalName());
   return email.toString();
 }

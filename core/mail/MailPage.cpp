@@ -4,10 +4,10 @@
 #include "util/ChildProcess.h"
 #include "util/HtmlText.h"
 
+#include <common/TextUtils.h>
+
 #include <unistd.h>
 
-#include <algorithm>
-#include <cctype>
 #include <filesystem>
 #include <fstream>
 
@@ -39,8 +39,7 @@ std::string MakeTempFileName(const std::string& prefix) {
 std::string MailPageHtml(const std::string& from, const std::string& to, const std::string& subject,
                          const std::string& body) {
   // Tags are told whatever their case: "<HTML><BODY>" is HTML too.
-  std::string lower = body;
-  std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+  const std::string lower = ToLowerAscii(body);
   if (lower.find("<html") != std::string::npos) {
     const size_t tag = lower.find("<body");
     const size_t end = tag == std::string::npos ? tag : body.find('>', tag);

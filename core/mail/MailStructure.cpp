@@ -2,6 +2,8 @@
 
 #include <vmime/bodyPartAttachment.hpp>
 
+#include <common/TextUtils.h>
+
 #include <algorithm>
 #include <cctype>
 
@@ -9,11 +11,6 @@ namespace {
 
 // Deeper trees are read no further: a message cannot exhaust the stack.
 constexpr int kMaxDepth = 32;
-
-std::string Lower(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
-  return text;
-}
 
 vmime::shared_ptr<const vmime::headerField> Field(const vmime::bodyPart& part, const char* name) {
   auto header = part.getHeader();
@@ -26,13 +23,13 @@ vmime::mediaType DeclaredType(const vmime::bodyPart& part, const vmime::mediaTyp
   auto field = Field(part, vmime::fields::CONTENT_TYPE);
   auto type = field ? field->getValue<vmime::mediaType>() : nullptr;
   if (!type || type->getType().empty()) return fallback;
-  return vmime::mediaType(Lower(type->getType()), Lower(type->getSubType()));
+  return vmime::mediaType(ToLowerAscii(type->getType()), ToLowerAscii(type->getSubType()));
 }
 
 std::string DispositionOf(const vmime::bodyPart& part) {
   auto field = Field(part, vmime::fields::CONTENT_DISPOSITION);
   auto disposition = field ? field->getValue<vmime::contentDisposition>() : nullptr;
-  return disposition ? Lower(disposition->getName()) : "";
+  return disposition ? ToLowerAscii(disposition->getName()) : "";
 }
 
 bool HasFileName(const MailStructure::Part& part) {
@@ -110,7 +107,7 @@ std::string EnrichedToPlain(const std::string& text) {
     if (text[i] == '<') {
       const size_t end = text.find('>', i);
       if (end == std::string::npos) break;
-      const std::string command = Lower(text.substr(i + 1, end - i - 1));
+      const std::string command = ToLowerAscii(text.substr(i + 1, end - i - 1));
       if (command == "param") ++in_param;
       if (command == "/param" && in_param) --in_param;
       i = end;

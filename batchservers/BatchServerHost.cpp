@@ -50,7 +50,6 @@ int BatchServerHost::Main(const std::vector<std::string>& argv) {
   const std::string mode = context_.options.run_as_service ? "Starting as service: " : "Starting as exe: ";
   log.syslog(__FILE__, __LINE__, CNFLogAv::kInformation, mode + command_line);
   log.syslog(__FILE__, __LINE__, CNFLogAv::kInformation, "Service version: " + context_.file_version);
-  if (!context_.options.run_as_service) platform::StopSignalWatcher::UnblockStopSignals();
 
   // One copy per station: a second one would take the same batches and leftovers.
   std::string error;
@@ -78,10 +77,18 @@ int BatchServerHost::ServiceMain(const std::vector<std::string>& argv) {
   // systemd passes a service no start arguments: the service keeps the program's name.
   context_.stop_event.Reset();
 
-  std::unique_ptr<platform::StopSignalWatcher> watcher;
-  if (context_.options.run_as_service) {
-    watcher = std::make_unique<platform::StopSignalWatcher>(
-        [this](int) { control_.ServiceCtrlHandler(platform::ServiceControl::kControlStop); });
+  // SIGTERM and SIGINT (Ctrl+C) are the stop control in both modes: the worker ends after its
+  // current pass, as a service and as a console program alike.
+  const bool service = context_.options.run_as_service;
+  auto watcher = std::make_unique<platform::StopSignalWatcher>([this, service](int) {
+    if (service) {
+      control_.ServiceCtrlHandler(platform::ServiceControl::kControlStop);
+    } else {
+      Debug("ServiceMain: stop requested, ending after the current pass");
+      context_.stop_event.Set();
+    }
+  });
+  if (service) {
     control_.ReportStatus(platform::ServiceControl::kStartPending);
     Debug("ServiceMain: Performing Service Start Operations");
     control_.ReportStatus(platform::ServiceControl::kRunning);
@@ -97,9 +104,9 @@ int BatchServerHost::ServiceMain(const std::vector<std::string>& argv) {
   if (context_.options.run_as_service) {
     if (control_.current_state() != platform::ServiceControl::kStopPending)
       control_.ReportStatus(platform::ServiceControl::kStopPending);
-    watcher.reset();
     control_.ReportStatus(platform::ServiceControl::kStopped);
   }
+  watcher.reset();
   Debug("ServiceMain: Exit");
   // The input server gives a running import's last trace lines time to reach the disk.
   if (context_.profile.kind == BatchServerKind::Input) TraceLog::Instance().Flush();

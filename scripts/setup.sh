@@ -38,8 +38,9 @@ DEB_PACKAGES=(
   dovecot-imapd python3-aiosmtpd vsftpd
   # the FTP server's test account is checked by PAM against a password file
   libpam-pwdfile
-  # the mail page converter (the project's wrapper in programs/ runs it)
-  wkhtmltopdf
+  # the mail page converter (the project's wrapper in programs/ runs it): no script engine,
+  # and its fetching is confined by the wrapper
+  weasyprint
   # browser tests
   chromium
 )

@@ -37,6 +37,13 @@ void MailChecks::CheckJob(BatchServerContext& context, PassClient& pass, const s
                      "DoTheJob", __LINE__);
       continue;
     }
-    MailImport(context, pass, job_id, job_name).ExecuteImapConfiguration(name);
+    // A fault in one mailbox's run is logged and ends that run only: the other mailboxes and
+    // the hot folders of the pass are still served.
+    try {
+      MailImport(context, pass, job_id, job_name).ExecuteImapConfiguration(name);
+    } catch (const std::exception& error) {
+      WriteServerLog(context, "\tThe IMAP configuration " + name + " ended with an error: " + error.what() + "\r\n",
+                     "DoTheJob", __LINE__);
+    }
   }
 }

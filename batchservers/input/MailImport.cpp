@@ -26,7 +26,11 @@
 #include <core/mail/qmk_imap_imported.h>
 #include <core/users/qmv_user.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 
@@ -47,6 +51,9 @@ bool OneOf(const std::string& value, std::initializer_list<const char*> choices)
   return false;
 }
 
+// A sender without a domain is kept as given and owns nothing: no user's address is it.
+bool HasDomain(const std::string& address) { return address.find('@') != std::string::npos; }
+
 void Remove(const std::string& path) {
   std::error_code error;
   if (!path.empty()) std::filesystem::remove(path, error);
@@ -61,14 +68,20 @@ struct MailImport::PdfOptions {
 // What one message brings along while it is handled.
 struct MailImport::Message {
   uint32_t uid = 0;
+  int n = 0, count = 0;  // its place in the check, for the log
   std::unique_ptr<IMessage> mail;
+  std::vector<std::unique_ptr<IMessage>> inner;  // the messages it carries, at any depth
   std::string from, to, subject, sender, body_text;
   MailRuleMap rules;
   std::vector<std::shared_ptr<IAttachment>> attachments;
-  std::set<const varn_item*> known_documents;
-  int in_document = 0;   // attachments of this message in the current document
-  std::string page_pdf;  // the message's page, made once
-  bool page_made = false;
+  std::set<const varn_item*> known_documents;  // the batch's documents before this message
+  std::set<const varn_item*> stamped;          // its own, stamped with its header texts
+  int in_document = 0;              // attachments of this message in the current document
+  std::vector<std::string> pages;   // the message's page and those of the messages it carries
+  bool pages_made = false;
+  int added = 0;                    // files and pages it gave to the batch
+  bool archived = false;
+  std::vector<std::string> reasons;  // why a part gave nothing, in words a person can act on
 };
 
 MailImport::MailImport(BatchServerContext& context, PassClient& pass, const std::string& job_id,
@@ -211,13 +224,15 @@ bool MailImport::Connect(IIMAP4& imap) {
 
 void MailImport::ImportMessage(IIMAP4& imap, uint32_t uid, int n, int count) {
   const ImapMessageKey key{cfg_->name, cfg_->folder, uidvalidity_, uid};
-  // Imported before and left unseen on the server: not again.
+  // Imported (or kept) before and left unseen on the server: not again.
   if (qmk_imap_imported::is_imported(pass_.client(), key) != 0) {
     Log(LogFormat("\tMessage [%d/%d] already imported", n, count), kMethod, __LINE__);
     return;
   }
   Message message;
   message.uid = uid;
+  message.n = n;
+  message.count = count;
   // Read without marking it: a message is marked only once the save holding it is done, so a
   // server killed meanwhile finds it unseen again.
   message.mail = imap.RetrieveSingleMessage(uid, 0);
@@ -225,6 +240,18 @@ void MailImport::ImportMessage(IIMAP4& imap, uint32_t uid, int n, int count) {
     Log("\t" + ImapErrorText(imap) + "\r\n", kMethod, __LINE__);
     return;
   }
+  try {
+    HandleMessage(imap, message);
+  } catch (const std::exception& error) {
+    // One message's fault stays with that message: it is kept, and the check goes on.
+    DropNewDocuments(message, false);
+    message.reasons.push_back(std::string("the message cannot be read: ") + error.what());
+    KeepMessage(message);
+  }
+  for (const std::string& page : message.pages) Remove(page);
+}
+
+void MailImport::HandleMessage(IIMAP4& imap, Message& message) {
   message.from = message.mail->GetFromAddr();
   message.sender = SenderAddress(message.from);
   message.to = message.mail->GetToAddr();
@@ -233,52 +260,133 @@ void MailImport::ImportMessage(IIMAP4& imap, uint32_t uid, int n, int count) {
   if (batch_ && ((cfg_->max_messages > 0 && batch_messages_ >= cfg_->max_messages) ||
                  (cfg_->sender_is_owner && message.sender != last_sender_)))
     CloseBatch(true);
-  SaveImportedMail(*message.mail);
+  message.archived = SaveImportedMail(*message.mail);
   last_sender_ = message.sender;
-  Log(LogFormat("\tMessage [%d/%d] From: %s - %s\r\n", n, count, message.sender.c_str(), message.subject.c_str()),
+  Log(LogFormat("\tMessage [%d/%d] From: %s - %s\r\n", message.n, message.count, message.sender.c_str(),
+                message.subject.c_str()),
       kMethod, __LINE__);
+  if (message.mail->IsReport()) {
+    message.reasons.push_back("a delivery or read report, not a document");
+    return KeepMessage(message);
+  }
+  CollectInnerMessages(*message.mail, message.inner);
   get_qmv_mail_rules(pass_.client(), job_id_, message.sender, message.rules);
   FilterAttachments(message);
   ImportAttachments(message);
   // No batch could be had: the run ends, and the message stays for the next check.
-  if (!batch_failed_ && FinishMessage(imap, message)) Dispose(imap, uid);
-  Remove(message.page_pdf);
+  if (batch_failed_) return DropNewDocuments(message, false);
+  DropNewDocuments(message, true);
+  if (message.added == 0) return KeepMessage(message);
+  if (FinishMessage(imap, message)) Dispose(imap, message.uid);
 }
 
-void MailImport::SaveImportedMail(const IMessage& message) {
-  if (input_root_.empty()) return;
+// Forwarded messages and a digest's entries, and what they carry in turn.
+void MailImport::CollectInnerMessages(const IMessage& mail, std::vector<std::unique_ptr<IMessage>>& inner) {
+  for (std::unique_ptr<IMessage>& carried : mail.GetInnerMessages()) {
+    inner.push_back(std::move(carried));
+    CollectInnerMessages(*inner.back(), inner);
+  }
+}
+
+// A message that gave nothing stays unseen on the server, and its archived copy with the
+// reasons in the log and the job's activities; recorded, so that the next check does not
+// read it again, only when the archive holds it.
+void MailImport::KeepMessage(Message& message) {
+  if (message.reasons.empty()) message.reasons.push_back("nothing in it to import");
+  std::string reasons;
+  for (const std::string& reason : message.reasons) reasons += (reasons.empty() ? "" : "; ") + reason;
+  Log(LogFormat("\tMessage [%d/%d] kept, nothing imported: %s", message.n, message.count, reasons.c_str()), kMethod,
+      __LINE__);
+  RecordJobActivity("IMAP: Message kept:" + message.sender, message.subject + ": " + reasons, 3);
+  if (message.archived) {
+    qmk_imap_imported::record(pass_.client(), {cfg_->name, cfg_->folder, uidvalidity_, message.uid}, "");
+  } else {
+    Log("\tThe message stays unseen until it can be archived", kMethod, __LINE__);
+  }
+}
+
+// The documents this message started: those that hold no page (every one when `empty_only`
+// is false, after a failure half way) leave the batch again.
+void MailImport::DropNewDocuments(Message& message, bool empty_only) {
+  if (!batch_) return;
+  batch_->EndLastDocument();
+  varn_fs& fs = batch_->GetFS();
+  std::vector<varn_item*> dropped;
+  for (int d = 0; d < fs.get_item_count(); ++d) {
+    varn_item* document = fs.get_item(d);
+    if (!message.known_documents.count(document) && (!empty_only || document->get_item_count() == 0))
+      dropped.push_back(document);
+  }
+  for (varn_item* document : dropped) fs.remove_item(document);
+  if (!empty_only) message.added = 0;
+}
+
+bool MailImport::SaveImportedMail(const IMessage& message) {
+  if (input_root_.empty()) return false;
   std::string root = input_root_;
   AddPathSeparator(root);
   const std::time_t now = std::time(nullptr);
   const std::string folder =
       root + "Imported/email/" + job_folder_ + "/" + SafeFileName(cfg_->name) + "/" + FormatLocalTime(now, "%Y-%m-%d");
   CreateFolderTree(folder);
-  if (!message.SaveMessage(folder + "/" + ArchiveFileName(now, message.GetMessageId())))
+  const std::string path = ReserveArchivePath(folder, ArchiveFileName(now, message.GetMessageId()));
+  if (path.empty() || !message.SaveMessage(path)) {
     Log("\tThe message cannot be archived in " + folder, kMethod, __LINE__);
+    return false;
+  }
+  return true;
+}
+
+std::string MailImport::ReserveArchivePath(const std::string& folder, const std::string& name) {
+  const std::filesystem::path file(name);
+  const std::string stem = file.stem().string(), extension = file.extension().string();
+  for (int n = 1; n < 10000; ++n) {
+    const std::string path = folder + "/" + (n == 1 ? name : stem + "_" + std::to_string(n) + extension);
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd >= 0) {
+      ::close(fd);
+      return path;
+    }
+    if (errno != EEXIST) return "";
+  }
+  return "";
 }
 
 void MailImport::Ignore(Message& message, const std::string& file, const std::string& expression, bool matches) {
   const std::string description = file + (matches ? " (matches '" : " (don't match '") + expression + "')";
+  message.reasons.push_back("attachment " + description + ": left out by the mail rules");
   pass_.Log("IMAP: Attachment ignored:" + message.sender, description, 6, job_id_, "job", 0);
   if (batch_) pass_.Log("IMAP: Attachment ignored:" + message.sender, description, 6, batch_->GetGuid(), "batch", 0);
 }
 
+// The attachment as the reasons name it: its file name, or its type when it has none.
+std::string MailImport::Label(const IAttachment& attachment) {
+  const std::string name = attachment.GetFilename();
+  return name.empty() ? "attachment without a name (" + attachment.GetContentType() + ")" : "attachment '" + name + "'";
+}
+
 void MailImport::FilterAttachments(Message& message) {
-  IAttachments attachments = message.mail->GetAttachments();
-  Log(LogFormat("\t%d attachments", attachments.GetCount()), kMethod, __LINE__);
-  for (int i = 0; i < attachments.GetCount(); ++i) {
-    std::shared_ptr<IAttachment> attachment = attachments.GetItem(i);
+  std::vector<std::shared_ptr<IAttachment>> all;
+  for (const IMessage* mail : AllMessages(message)) {
+    IAttachments attachments = mail->GetAttachments();
+    for (int i = 0; i < attachments.GetCount(); ++i) all.push_back(attachments.GetItem(i));
+  }
+  Log(LogFormat("\t%d attachments", int(all.size())), kMethod, __LINE__);
+  for (size_t i = 0; i < all.size(); ++i) {
+    const std::shared_ptr<IAttachment>& attachment = all[i];
     const std::string name = attachment->GetFilename();
+    const int position = int(i) + 1;
     if (attachment->GetIsInline()) {
-      Log(LogFormat("\t attachment %d is an inline attachment \"%s\"", i + 1, name.c_str()), kMethod, __LINE__);
+      Log(LogFormat("\t attachment %d is an inline attachment \"%s\"", position, name.c_str()), kMethod, __LINE__);
       if (!OneOf(Lower(GetFileExtension(name)), {"pdf", "tiff", "tif", "jpg", "htm", "html", "jpeg"})) {
-        Log(LogFormat("\t omitting attachment %d, is an inline attachment \"%s\"", i + 1, name.c_str()), kMethod,
+        Log(LogFormat("\t omitting attachment %d, is an inline attachment \"%s\"", position, name.c_str()), kMethod,
             __LINE__);
+        message.reasons.push_back(Label(*attachment) + ": an inline part of the text, not imported");
         continue;
       }
     }
     if (const MailRuleIgnore ignored = MailRuleFileNameTest(message.rules, name)) {
-      Log(LogFormat("\t attachment %d, ignored: (don't match %s)", i + 1, ignored.expression.c_str()), kMethod,
+      Log(LogFormat("\t attachment %d, ignored: (don't match %s)", position, ignored.expression.c_str()), kMethod,
           __LINE__);
       Ignore(message, name, ignored.expression, ignored.matches);
       continue;
@@ -286,6 +394,12 @@ void MailImport::FilterAttachments(Message& message) {
     message.attachments.push_back(attachment);
   }
   Log(LogFormat("\t%d attachments", int(message.attachments.size())), kMethod, __LINE__);
+}
+
+std::vector<const IMessage*> MailImport::AllMessages(const Message& message) {
+  std::vector<const IMessage*> all{message.mail.get()};
+  for (const auto& inner : message.inner) all.push_back(inner.get());
+  return all;
 }
 
 void MailImport::RememberDocuments(Message& message) {
@@ -296,26 +410,25 @@ void MailImport::RememberDocuments(Message& message) {
 
 void MailImport::ImportAttachments(Message& message) {
   if (message.attachments.empty()) {
-    // The message's page alone becomes a document, when it can be made.
-    if (!cfg_->body_as_page || !MakePage(message)) return;
-    if (!batch_ && !CreateIMAPBatch(message)) return;
-    RememberDocuments(message);
-    varn_item* document = batch_->StartNewDoc();
-    int error = 0;
-    ImportMailBody(message, error);
-    if (document->get_item_count() == 0) {
-      batch_->EndLastDocument();
-      batch_->GetFS().remove_item(document);
+    // The message's pages alone become a document, when they can be made.
+    if (!cfg_->body_as_page) {
+      message.reasons.push_back("no attachment to import, and the mailbox takes no page of the text");
       return;
     }
-    StampNewDocuments(message);
+    if (!MakePages(message)) return;
+    if (!batch_ && !CreateIMAPBatch(message)) return;
+    RememberDocuments(message);
+    batch_->StartNewDoc();
+    int error = 0;
+    message.added += ImportMailBody(message, error);
+    if (message.added > 0) StampNewDocuments(message);
     return;
   }
   RememberDocuments(message);
   bool first = true;
   const int count = int(message.attachments.size());
   for (int n = 0; n < count && !context_.stop_event.IsSet(); ++n) {
-    ImportAttachment(message, *message.attachments[n], n + 1, count, first);
+    if (ImportAttachment(message, *message.attachments[n], n + 1, count, first)) ++message.added;
     if (batch_failed_) return;
   }
   if (message.in_document > 0) {
@@ -334,19 +447,19 @@ bool MailImport::ImportAttachment(Message& message, IAttachment& attachment, int
   // The core reads a file's kind by its extension.
   std::string path = temporary + "." + (extension.empty() ? "bin" : extension);
   bool added = false;
-  bool failed = false;
+  std::string refusal;  // why it gave nothing
   if (!attachment.SaveFile("", path)) {
     Log("\tThe attachment cannot be saved\r\n", kMethod, __LINE__);
-    failed = true;
+    refusal = Label(attachment) + ": it cannot be saved";
   } else {
     Log(LogFormat("\t[%d/%d] Downloading attachments: %s\r\n", n, count, path.c_str()), kMethod, __LINE__);
   }
-  if (!failed && !OneOf(extension, {"pdf", "tiff", "tif", "png", "jpg", "htm", "html", "jpeg"})) {
+  if (refusal.empty() && !OneOf(extension, {"pdf", "tiff", "tif", "png", "jpg", "htm", "html", "jpeg"})) {
     Log(LogFormat("\tInvalid extension \"%s\" for attachment \"%s\"", extension.c_str(), name.c_str()), kMethod,
         __LINE__);
-    failed = true;
+    refusal = Label(attachment) + ": type not accepted";
   }
-  if (!failed && MailRuleIgnoresImage(message.rules, extension, path)) {
+  if (refusal.empty() && MailRuleIgnoresImage(message.rules, extension, path)) {
     const std::string& ignore = message.rules["att_ignorefilesregexp"];
     Log(LogFormat("\t attachment %d, ignored: (don't match %s)", n, ignore.c_str()), kMethod, __LINE__);
     Ignore(message, name, ignore, false);
@@ -354,12 +467,15 @@ bool MailImport::ImportAttachment(Message& message, IAttachment& attachment, int
     Remove(temporary);
     return false;
   }
-  if (!failed && !batch_ && !CreateIMAPBatch(message)) {
-    Remove(path);
-    Remove(temporary);
-    return false;
+  if (refusal.empty() && !batch_) {
+    if (!CreateIMAPBatch(message)) {
+      Remove(path);
+      Remove(temporary);
+      return false;
+    }
+    RememberDocuments(message);
   }
-  if (!failed) {
+  if (refusal.empty()) {
     const bool new_document = first || MailRuleStartsDocument(message.rules, cfg_->attachments_as_one_doc != 0, name);
     if (new_document) {
       if (message.in_document > 0) {
@@ -371,19 +487,17 @@ bool MailImport::ImportAttachment(Message& message, IAttachment& attachment, int
     }
     first = false;
     if (extension == "htm" || extension == "html") {
-      const std::string page = path + ".html";
-      std::error_code error;
-      std::filesystem::copy_file(path, page, std::filesystem::copy_options::overwrite_existing, error);
-      const std::string output = MakeTempFileName("nfx");
-      RunHtmlConverter(converter_, page, output);
-      Remove(page);
-      Remove(path);
-      path = output + ".pdf";
-      MoveFileSafe(output, path);
+      path = ConvertHtmlAttachment(path);
       extension = "pdf";
     }
-    added = extension == "pdf" ? AddPdf(path, name) : AddFileToBatch(path, name, extension);
-    if (!added && !batch_->GetLastIntakeError().empty()) Log("\t" + batch_->GetLastIntakeError(), kMethod, __LINE__);
+    batch_->SetLastIntakeError("");
+    added = !path.empty() && (extension == "pdf" ? AddPdf(path, name) : AddFileToBatch(path, name, extension));
+    if (path.empty()) {
+      refusal = Label(attachment) + ": the converter made no page of it";
+    } else if (!added) {
+      const std::string& reason = batch_->GetLastIntakeError();
+      refusal = reason.empty() ? Label(attachment) + ": it gave no page" : reason;
+    }
   }
   timer.StopTimer();
   if (added) {
@@ -392,12 +506,33 @@ bool MailImport::ImportAttachment(Message& message, IAttachment& attachment, int
     pass_.Log("IMAP: Attachment processed:" + message.sender, name, 6, batch_->GetGuid(), "batch",
               timer.GetTimeInSeconds());
     IntakeStep("mail");  // tests stop the server here, before the message is saved
-  } else if (batch_) {
-    pass_.Log("IMAP: Error adding attachment:", name, 3, batch_->GetGuid(), "batch", timer.GetTimeInSeconds());
+  } else {
+    Log("\t" + refusal, kMethod, __LINE__);
+    message.reasons.push_back(refusal);
+    if (batch_)
+      pass_.Log("IMAP: Error adding attachment:", refusal, 3, batch_->GetGuid(), "batch", timer.GetTimeInSeconds());
   }
   Remove(path);
   Remove(temporary);
   return added;
+}
+
+// An HTML attachment as a PDF made by the converter; empty when it made none.
+std::string MailImport::ConvertHtmlAttachment(const std::string& path) {
+  const std::string page = path + ".html";
+  std::error_code error;
+  std::filesystem::copy_file(path, page, std::filesystem::copy_options::overwrite_existing, error);
+  const std::string output = MakeTempFileName("nfx");
+  RunHtmlConverter(converter_, page, output);
+  Remove(page);
+  Remove(path);
+  const std::string pdf = output + ".pdf";
+  MoveFileSafe(output, pdf);
+  if (!std::filesystem::exists(pdf, error) || std::filesystem::file_size(pdf, error) == 0) {
+    Remove(pdf);
+    return "";
+  }
+  return pdf;
 }
 
 bool MailImport::AddFileToBatch(const std::string& path, const std::string& name, const std::string& /*extension*/) {
@@ -412,39 +547,50 @@ bool MailImport::AddPdf(const std::string& path, const std::string& name) {
   return varn_ImportPdf(pass_.client(), *batch_, path, settings);
 }
 
-// The message's page, made once; false when the converter made none (logged, and the
-// attachments are imported all the same).
-bool MailImport::MakePage(Message& message) {
-  if (!message.page_made) {
-    message.page_made = true;
-    message.page_pdf = MailToHtml(*message.mail, converter_);
-    std::error_code missing;
-    if (!std::filesystem::exists(message.page_pdf, missing)) {
-      Log("\tThe page of the message cannot be made: " + message.subject, kMethod, __LINE__);
-      message.page_pdf.clear();
+// The pages of the message and of the messages it carries, made once; false when the
+// converter made none (logged, and the attachments are imported all the same).
+bool MailImport::MakePages(Message& message) {
+  if (!message.pages_made) {
+    message.pages_made = true;
+    for (const IMessage* mail : AllMessages(message)) {
+      std::string pdf = MailToHtml(*mail, converter_);
+      std::error_code missing;
+      if (std::filesystem::exists(pdf, missing)) {
+        message.pages.push_back(pdf);
+      } else {
+        Log("\tThe page of the message cannot be made: " + mail->GetSubject(), kMethod, __LINE__);
+        message.reasons.push_back("the page of the message '" + mail->GetSubject() + "' cannot be made");
+      }
     }
   }
-  return !message.page_pdf.empty();
+  return !message.pages.empty();
 }
 
-// The message's page is added at the end of each of its documents.
-void MailImport::ImportMailBody(Message& message, int& error) {
-  if (!cfg_->body_as_page) return;
-  if (!MakePage(message)) {
+// The message's pages are added at the end of each of its documents; the number added.
+int MailImport::ImportMailBody(Message& message, int& error) {
+  if (!cfg_->body_as_page) return 0;
+  if (!MakePages(message)) {
     error = 4;
-    return;
+    return 0;
   }
   PdfIntakeOptions options = pdf_->settings.intake;
   options.source_name = "mail.pdf";
   options.pages = "1-";
-  if (varn_AddPdfConvertToImageO2Sol(*batch_, message.page_pdf, options) != 1) error = 4;
+  int added = 0;
+  for (const std::string& page : message.pages) {
+    if (varn_AddPdfConvertToImageO2Sol(*batch_, page, options) == 1)
+      ++added;
+    else
+      error = 4;
+  }
+  return added;
 }
 
 void MailImport::StampNewDocuments(Message& message) {
   varn_fs& fs = batch_->GetFS();
   for (int d = 0; d < fs.get_item_count(); ++d) {
     varn_item* document = fs.get_item(d);
-    if (!message.known_documents.insert(document).second) continue;
+    if (message.known_documents.count(document) || !message.stamped.insert(document).second) continue;
     document->set_FieldValue("imap_FromAddr", message.from);
     document->set_FieldValue("imap_FromMail", message.sender);
     document->set_FieldValue("imap_Subject", message.subject);
@@ -520,7 +666,7 @@ bool MailImport::CreateIMAPBatch(const Message& message) {
   batch_messages_ = 0;
   if (cfg_->sender_is_owner) {
     qmv_user owner(pass_.client());
-    if (owner.load_user("", "", message.sender))
+    if (HasDomain(message.sender) && owner.load_user("", "", message.sender))
       qmk_batch::set_imap_owner(pass_.client(), batch_->GetGuid(), owner.id());
   }
   if (cfg_->max_messages == 1 && Param("imap_demo_mode", "0") == "1")
@@ -549,15 +695,17 @@ void MailImport::RecoverInterruptedImports() {
   job_.reset();
 }
 
-void MailImport::CloseBatch(bool during_loop) {
+void MailImport::CloseBatch(bool /*during_loop*/) {
   if (!batch_) return;
   C_Varnex_Batch& batch = *batch_;
   std::string owner = qmv_user::kSystemUserId;
   if (cfg_ && cfg_->sender_is_owner) {
     qmv_user user(pass_.client());
-    if (user.load_user("", "", last_sender_)) owner = user.id();
+    if (HasDomain(last_sender_) && user.load_user("", "", last_sender_)) owner = user.id();
   }
-  if (during_loop && batch.GetFS().get_item_count() == 0) {
+  // A batch left without documents is deleted, at the end of the run too: nothing without
+  // pages goes on to be exported.
+  if (batch.GetFS().get_item_count() == 0) {
     const std::string id = batch.GetGuid();
     batch.Delete();
     qmk_batch::remove_batch(pass_.client(), id, owner);

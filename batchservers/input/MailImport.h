@@ -13,6 +13,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 struct BatchServerContext;
 class C_Varnex_Batch;
@@ -44,6 +45,9 @@ class MailImport {
   // The archive file name of a message: the local time "%Y-%m-%d_%H-%M-%S_", the message id
   // with everything but letters, digits, ".", "-", "_" and "@" as "_", and ".msg".
   static std::string ArchiveFileName(std::time_t when, const std::string& message_id);
+  // Creates the archive file `name` in the folder, or when a copy holds that name already the
+  // first free one of name + "_2", "_3", … before the extension; its path, empty on failure.
+  static std::string ReserveArchivePath(const std::string& folder, const std::string& name);
 
  private:
   struct Message;
@@ -51,16 +55,23 @@ class MailImport {
 
   bool Connect(IIMAP4& imap);
   void ImportMessage(IIMAP4& imap, uint32_t uid, int n, int count);
-  void SaveImportedMail(const IMessage& message);
+  void HandleMessage(IIMAP4& imap, Message& message);
+  static void CollectInnerMessages(const IMessage& mail, std::vector<std::unique_ptr<IMessage>>& inner);
+  static std::vector<const IMessage*> AllMessages(const Message& message);
+  static std::string Label(const IAttachment& attachment);
+  void KeepMessage(Message& message);
+  void DropNewDocuments(Message& message, bool empty_only);
+  bool SaveImportedMail(const IMessage& message);
   void FilterAttachments(Message& message);
   void Ignore(Message& message, const std::string& file, const std::string& expression, bool matches);
   void ImportAttachments(Message& message);
   bool ImportAttachment(Message& message, IAttachment& attachment, int n, int count, bool& first);
   bool AddFileToBatch(const std::string& path, const std::string& name, const std::string& extension);
   bool AddPdf(const std::string& path, const std::string& name);
-  bool MakePage(Message& message);
+  std::string ConvertHtmlAttachment(const std::string& path);
+  bool MakePages(Message& message);
   void RememberDocuments(Message& message);
-  void ImportMailBody(Message& message, int& error);
+  int ImportMailBody(Message& message, int& error);
   void StampNewDocuments(Message& message);
   bool FinishMessage(IIMAP4& imap, Message& message);
   void Dispose(IIMAP4& imap, uint32_t uid);

@@ -5,7 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <ctime>
+#include <filesystem>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -80,6 +85,24 @@ TEST(MailImportTextTest, ArchiveNamesKeepOnlySafeCharactersOfTheMessageId) {
     SCOPED_TRACE(c.id);
     EXPECT_EQ(MailImport::ArchiveFileName(time, c.id), c.name);
   }
+}
+
+// Copies that would share a name (the same second, no Message-ID) each get a file of their own.
+TEST(MailImportTextTest, ArchiveCopiesThatShareANameTakeTheNextFreeSuffix) {
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("archive-test-" + std::to_string(::getpid()));
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder);
+  std::vector<std::string> names;
+  for (int i = 0; i < 3; ++i) {
+    const std::string path = MailImport::ReserveArchivePath(folder.string(), "2026-12-27_09-05-07_.msg");
+    ASSERT_FALSE(path.empty());
+    names.push_back(std::filesystem::path(path).filename().string());
+  }
+  EXPECT_EQ(names, (std::vector<std::string>{"2026-12-27_09-05-07_.msg", "2026-12-27_09-05-07__2.msg",
+                                             "2026-12-27_09-05-07__3.msg"}));
+  EXPECT_EQ(MailImport::ReserveArchivePath((folder / "missing").string(), "x.msg"), "");
+  std::filesystem::remove_all(folder);
 }
 
 TEST(MailChecksTest, AConfigurationIsDueWhenItsIntervalHasRunOutFromStartToStart) {

@@ -4,6 +4,8 @@
 #include "util/ChildProcess.h"
 #include "util/HtmlText.h"
 
+#include <common/TextUtils.h>
+
 #include <unistd.h>
 
 #include <filesystem>
@@ -36,8 +38,10 @@ std::string MakeTempFileName(const std::string& prefix) {
 
 std::string MailPageHtml(const std::string& from, const std::string& to, const std::string& subject,
                          const std::string& body) {
-  if (body.find("<html") != std::string::npos) {
-    const size_t tag = body.find("<body");
+  // Tags are told whatever their case: "<HTML><BODY>" is HTML too.
+  const std::string lower = ToLowerAscii(body);
+  if (lower.find("<html") != std::string::npos) {
+    const size_t tag = lower.find("<body");
     const size_t end = tag == std::string::npos ? tag : body.find('>', tag);
     if (end == std::string::npos) return body;
     std::string page = body;

@@ -11,7 +11,7 @@ class IMessage;
 // A new, empty file in the system's temporary folder whose name starts with the prefix.
 std::string MakeTempFileName(const std::string& prefix);
 
-// The page: for an HTML body (it holds "<html") the headings go right after its first
+// The page: for an HTML body (it holds "<html", in any case) the headings go right after its first
 // "<body…>" tag (a body without one stays as it is); any other body becomes
 // "<html><body>" + headings + "<hr/><h2>" + body + "</h2></body></html>" with each "\r\n"
 // as "<br>". From, To, subject and a plain body are HTML-encoded.

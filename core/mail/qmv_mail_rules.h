@@ -68,7 +68,8 @@ bool MailRuleStartsDocument(const MailRuleMap& rules, bool attachments_as_one_do
 
 // Merges the job's rules for the sender into `rules`: a matching row's non-empty values
 // replace earlier ones (and record "IMAP: Sender has custom rules" + sender for the job under
-// the system user), a "*" row fills only the keys not yet present. True when a row applied.
+// the system user), a "*" row fills only the keys not yet present; a sender without a domain
+// meets no row but the "*" ones. True when a row applied.
 // A database error is printed on the console and leaves the rules found so far.
 bool get_qmv_mail_rules(varn_client& client, const std::string& job_id, const std::string& sender, MailRuleMap& rules);
 

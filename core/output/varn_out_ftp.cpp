@@ -145,6 +145,11 @@ bool varn_out_ftp::SendDocument(FtpClient& ftp, C_Varnex_Batch& batch, const Exp
   const std::string file = expand("File"), extension = expand("Extension");
   const std::string label = "Document " + std::to_string(number);
   const int pages = static_cast<int>(document.files.size());
+  // A document without pages has nothing to deliver: that is an error, never "sent".
+  if (pages == 0) {
+    report.Error(module, label + ": it has no pages, nothing was sent");
+    return false;
+  }
   std::string sent;
   bool ok = true;
   for (int p = 0; p < pages; ++p) {
@@ -157,7 +162,7 @@ bool varn_out_ftp::SendDocument(FtpClient& ftp, C_Varnex_Batch& batch, const Exp
     sent += (sent.empty() ? "" : ", ") + remote;
     KillPoint("VARN_OUTPUT_KILL_AT", "sent");  // tests end the server between two files
   }
-  if (ok) report.Info(module, label + " sent as " + (sent.empty() ? "(no files)" : sent));
+  if (ok) report.Info(module, label + " sent as " + sent);
   return ok;
 }
 

@@ -258,6 +258,19 @@ TEST_P(FtpOutputTest, AFailedDeliveryIsInTheReportAndFailsTheExport) {
   }
 }
 
+// A document without pages delivers nothing: the report says so and the export fails, never
+// "sent as" nothing with a success.
+TEST_P(FtpOutputTest, ADocumentWithoutPagesIsAnErrorNotADelivery) {
+  CreateBatch("Lote 1", 1, 0);
+  std::map<std::string, std::string> parameters = Account(true);
+  parameters["MainPath"] = "/" + area_;
+  LinkFtpModule(parameters);
+  const auto [result, report] = TestExport();
+  EXPECT_EQ(result, 0) << report;
+  EXPECT_NE(report.find("Document 1: it has no pages, nothing was sent"), std::string::npos) << report;
+  EXPECT_EQ(report.find(" sent as "), std::string::npos) << report;
+}
+
 TEST_P(FtpOutputTest, ThePasswordIsSealedInTheConfigurationAndOpenedInMemoryOnly) {
   varn_out_ftp module(*client_);
   EXPECT_EQ(module.GetParameter("port"), "21");

@@ -299,4 +299,80 @@ TEST(MailMessageTest, HeadersBodyAndAttachmentsAreRead) {
   EXPECT_EQ(ReadWholeFile(folder.Path() + "/m.msg"), message.raw());
 }
 
+// Any MIME structure reads without an error: its body texts, its attachments by name, the
+// messages it carries and whether it is a report.
+TEST(MailMessageTest, EveryStructureReadsWithItsBodiesAttachmentsAndCarriedMessages) {
+  auto raw = [](const std::string& from, const std::string& rest) {
+    return "From: " + from + "\r\nTo: entrada@example.org\r\nSubject: S\r\nMIME-Version: 1.0\r\n" + rest;
+  };
+  test_mailbox::Mail inner;
+  inner.subject = "Dentro";
+  inner.text = "texto de dentro";
+  inner.attachments = {{"dentro.pdf", "%PDF-1.4 x"}};
+  const std::string forwarded = test_mailbox::Build(inner);
+  struct Case {
+    const char* label;
+    std::string raw;
+    std::string body;
+    std::vector<std::string> attachments;
+    size_t carried;
+    bool report;
+    std::string from = "ana@example.org";
+  };
+  const std::vector<Case> cases = {
+      {"a bare text type", raw("ana@example.org", "Content-Type: text\r\n\r\nhola\r\n"), "hola\r\n", {}, 0, false},
+      {"text/enriched loses its commands",
+       raw("ana@example.org", "Content-Type: text/enriched\r\n\r\n<bold>hola</bold> <<x>\r\n"), "hola <x>\r\n", {}, 0,
+       false},
+      {"a text/enriched part beside an attachment",
+       raw("ana@example.org",
+           "Content-Type: multipart/mixed; boundary=b\r\n\r\n--b\r\nContent-Type: text/enriched\r\n\r\n<italic>x</italic>"
+           "\r\n--b\r\nContent-Type: text/csv; name=\"t.csv\"\r\n\r\na;b\r\n--b--\r\n"),
+       "x", {"t.csv"}, 0, false},
+      {"an unknown charset keeps its bytes",
+       raw("ana@example.org", "Content-Type: text/plain; charset=x-no-such-charset\r\n\r\nabc\r\n"), "abc\r\n", {}, 0,
+       false},
+      {"a forwarded message is carried, not an attachment",
+       raw("ana@example.org", "Content-Type: multipart/mixed; boundary=f\r\n\r\n--f\r\nContent-Type: text/plain\r\n\r\n"
+                              "mira\r\n--f\r\nContent-Type: message/rfc822\r\n\r\n" +
+                                  forwarded + "\r\n--f--\r\n"),
+       "mira", {}, 1, false},
+      {"a digest's entries are messages by default",
+       raw("ana@example.org", "Content-Type: multipart/digest; boundary=d\r\n\r\n--d\r\n\r\n" + forwarded +
+                                  "\r\n--d\r\n\r\n" + forwarded + "\r\n--d--\r\n"),
+       "", {}, 2, false},
+      {"a delivery report gives its words and no attachment of the returned message",
+       raw("mailer-daemon@example.org",
+           "Content-Type: multipart/report; report-type=delivery-status; boundary=r\r\n\r\n--r\r\nContent-Type: "
+           "text/plain\r\n\r\nnot delivered\r\n--r\r\nContent-Type: message/delivery-status\r\n\r\nAction: failed\r\n"
+           "--r\r\nContent-Type: message/rfc822\r\n\r\n" +
+               forwarded + "\r\n--r--\r\n"),
+       "not delivered", {}, 0, true, "mailer-daemon@example.org"},
+      {"a sender without a domain is kept as written", raw("foo", "Content-Type: text/plain\r\n\r\nx\r\n"), "x\r\n", {},
+       0, false, "foo"},
+      {"a named sender without a domain", raw("Foo Bar <foo>", "Content-Type: text/plain\r\n\r\nx\r\n"), "x\r\n", {},
+       0, false, "Foo Bar <foo>"},
+      {"a broken multipart without its boundary",
+       raw("ana@example.org", "Content-Type: multipart/mixed\r\n\r\nsolo texto\r\n"), "", {}, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    IMessage message(c.raw);
+    EXPECT_EQ(message.GetFromAddr(), c.from);
+    const std::string body = message.GetAltBodyText();
+    EXPECT_EQ(body.substr(0, c.body.size()), c.body);
+    std::vector<std::string> names;
+    IAttachments attachments = message.GetAttachments();
+    for (int i = 0; i < attachments.GetCount(); ++i) names.push_back(attachments.GetItem(i)->GetFilename());
+    EXPECT_EQ(names, c.attachments);
+    const auto carried = message.GetInnerMessages();
+    EXPECT_EQ(carried.size(), c.carried);
+    for (const auto& mail : carried) {
+      EXPECT_EQ(mail->GetSubject(), "Dentro");
+      EXPECT_EQ(mail->GetAttachments().GetCount(), 1);
+    }
+    EXPECT_EQ(message.IsReport(), c.report);
+  }
+}
+
 }  // namespace

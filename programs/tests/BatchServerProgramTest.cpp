@@ -165,6 +165,23 @@ TEST(BatchServerService, ReportsToTheServiceManagerAndEndsInOrderOnSigterm) {
   }
 }
 
+// As a console program (as scripts/run.sh starts them), SIGTERM and Ctrl+C's SIGINT end each
+// server in order after its current pass too, not at once.
+TEST(BatchServerConsole, EndsInOrderOnSigtermAndSigint) {
+  for (const Server& server : {kInput, kProcessing, kOutput}) {
+    for (int signal : {SIGTERM, SIGINT}) {
+      SCOPED_TRACE(ServerRun::Name(server) + (signal == SIGTERM ? " SIGTERM" : " SIGINT"));
+      TempFolder folder;
+      ServerRun run(folder, server, {"-runasexe", "-port:0"});
+      ASSERT_FALSE(run.Url().empty()) << run.program().Output();
+      ASSERT_TRUE(run.WaitForPasses(1));
+      run.program().Signal(signal);
+      EXPECT_EQ(run.program().Wait(), 0) << run.program().Output();
+      EXPECT_NE(run.program().Output().find("ServiceWorkerThread: Exit"), std::string::npos);
+    }
+  }
+}
+
 TEST(BatchServerStation, ASecondCopyOnTheStationIsRefused) {
   TempFolder folder;
   ServerRun first(folder, kOutput, {"-runasexe", "-port:0"});

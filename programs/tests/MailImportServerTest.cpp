@@ -454,6 +454,126 @@ TEST_P(MailImportServerTest, AttachedPdfsFollowTheJobsExtractionAndOrientationSe
   EXPECT_GT(sizes["turned.pdf"].first, sizes["turned.pdf"].second) << "the sideways page is shown upright";
 }
 
+// A message as it comes, by hand: the headers, then the MIME structure in `rest`.
+std::string RawMessage(const std::string& subject, const std::string& rest,
+                       const std::string& from = "Corpus <corpus@example.org>", bool with_id = true) {
+  std::string id;
+  for (char c : subject) id += std::isalnum(static_cast<unsigned char>(c)) ? c : '.';
+  return "From: " + from + "\r\nTo: entrada@example.org\r\nSubject: " + subject + "\r\n" +
+         (with_id ? "Message-ID: <" + id + "@corpus.example.org>\r\n" : "") + "MIME-Version: 1.0\r\n" + rest;
+}
+
+// Mail as it really comes, one message per structure, in one mailbox read with the page of
+// the text on: what each gave (pages, by its subject), where it is afterwards (gone after the
+// import, or kept unseen) and what the job's activities say of the ones kept.
+TEST_P(MailImportServerTest, EveryStructureIsImportedOrKeptWithItsReason) {
+  const std::string user = GetParam() == DbEngine::SQLite ? "mbox41" : "mbox42";
+  tm::Clear(user);
+  qmk_imap_cfg cfg = Config(user);
+  cfg.body_as_page = 1;
+  Store(cfg, "Corpus " + user);
+  tm::Mail with_pdf;
+  with_pdf.subject = "Factura reenviada";
+  with_pdf.attachments = {Pdf("factura.pdf")};
+  tm::Mail first, second;
+  first.subject = "Entrada uno";
+  second.subject = "Entrada dos";
+  const unsigned char gif_bytes[] = {'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0x80, 0, 0, 0, 0, 0, 0xff, 0xff, 0xff,
+                                     ',', 0, 0, 0, 0, 1, 0, 1, 0, 0, 2, 2, 'D', 1, 0, ';'};
+  const std::string gif(reinterpret_cast<const char*>(gif_bytes), sizeof gif_bytes);
+  struct Case {
+    std::string subject;
+    std::string raw;
+    int pages;
+    bool kept;               // left unseen in the mailbox; else gone (deleted after the import)
+    std::string activity;    // in the description of "IMAP: Message kept:" + sender; empty: none
+    std::string from_mail = "corpus@example.org";
+  };
+  const std::vector<Case> cases = {
+      {"Texto sin subtipo", RawMessage("Texto sin subtipo", "Content-Type: text; charset=utf-8\r\n\r\nHola\r\n"), 1,
+       false, ""},
+      {"Enriquecido",
+       RawMessage("Enriquecido", "Content-Type: text/enriched\r\n\r\n<bold>Hola</bold> <<sic>\r\n"), 1, false, ""},
+      {"Reenvio",
+       RawMessage("Reenvio", "Content-Type: multipart/mixed; boundary=\"f\"\r\n\r\n--f\r\nContent-Type: text/plain\r\n\r\n"
+                             "Te reenvio la factura\r\n--f\r\nContent-Type: message/rfc822\r\n\r\n" +
+                                 tm::Build(with_pdf) + "\r\n--f--\r\n"),
+       3, false, ""},  // the attached PDF, the page of the message and that of the forwarded one
+      {"Resumen",
+       RawMessage("Resumen", "Content-Type: multipart/digest; boundary=\"d\"\r\n\r\n--d\r\n\r\n" + tm::Build(first) +
+                                 "\r\n--d\r\n\r\n" + tm::Build(second) + "\r\n--d--\r\n"),
+       3, false, ""},
+      {"Informe de entrega",
+       RawMessage("Informe de entrega",
+                  "Content-Type: multipart/report; report-type=delivery-status; boundary=\"r\"\r\n\r\n--r\r\n"
+                  "Content-Type: text/plain\r\n\r\nThe message could not be delivered.\r\n--r\r\n"
+                  "Content-Type: message/delivery-status\r\n\r\nReporting-MTA: dns; mx.example.org\r\n\r\n"
+                  "Final-Recipient: rfc822; x@example.org\r\nAction: failed\r\nStatus: 5.1.1\r\n--r\r\n"
+                  "Content-Type: message/rfc822\r\n\r\n" +
+                      tm::Build(with_pdf) + "\r\n--r--\r\n",
+                  "Mail Delivery System <mailer-daemon@example.org>"),
+       0, true, "a delivery or read report, not a document", "mailer-daemon@example.org"},
+      {"Latin-1", RawMessage("Latin-1", "Content-Type: text/plain; charset=iso-8859-1\r\n"
+                                        "Content-Transfer-Encoding: 8bit\r\n\r\nJos\xe9 Mu\xf1oz\r\n"),
+       1, false, ""},
+      {"Quoted-printable", RawMessage("Quoted-printable", "Content-Type: text/plain; charset=utf-8\r\n"
+                                                          "Content-Transfer-Encoding: quoted-printable\r\n\r\n"
+                                                          "Jos=C3=A9 Mu=C3=B1oz\r\n"),
+       1, false, ""},
+      {"Base64", RawMessage("Base64", "Content-Type: text/plain; charset=utf-8\r\nContent-Transfer-Encoding: base64\r\n\r\n" +
+                                          tm::Base64Lines("Jos\xc3\xa9 Mu\xc3\xb1oz")),
+       1, false, ""},
+      {"HTML en mayusculas",
+       RawMessage("HTML en mayusculas", "Content-Type: text/html; charset=utf-8\r\n\r\n<HTML><BODY><P>Hola</P></BODY></HTML>\r\n"),
+       1, false, ""},
+      {"Solo GIF",
+       RawMessage("Solo GIF", "Content-Type: multipart/mixed; boundary=\"g\"\r\n\r\n--g\r\nContent-Type: text/plain\r\n\r\n"
+                              "Va la foto\r\n--g\r\nContent-Type: image/gif; name=\"x.gif\"\r\nContent-Disposition: "
+                              "attachment; filename=\"x.gif\"\r\nContent-Transfer-Encoding: base64\r\n\r\n" +
+                                  tm::Base64Lines(gif) + "--g--\r\n"),
+       0, true, "attachment 'x.gif': type not accepted"},
+      {"Sin id uno", RawMessage("Sin id uno", "Content-Type: text/plain\r\n\r\nuno\r\n", "Corpus <corpus@example.org>", false),
+       1, false, ""},
+      {"Sin id dos", RawMessage("Sin id dos", "Content-Type: text/plain\r\n\r\ndos\r\n", "Corpus <corpus@example.org>", false),
+       1, false, ""},
+      {"Sin dominio", RawMessage("Sin dominio", "Content-Type: text/plain\r\n\r\nhola\r\n", "foo"), 1, false, "", "foo"},
+  };
+  std::vector<std::string> raws;
+  for (const Case& c : cases) raws.push_back(c.raw);
+  tm::Append(user, raws);
+  auto server = Start(VARN_INPUT_SERVER);
+  // Every message's page goes through the converter: the first pass may take a while.
+  auto passes = [&] { return Occurrences(server->Output(), "Sleeping Service") >= 2; };
+  ASSERT_TRUE(WaitFor(passes) || WaitFor(passes) || WaitFor(passes)) << server->Output();
+  server.reset();
+  std::map<std::string, int> pages;
+  std::map<std::string, std::string> from_mail;
+  for (const auto& [name, view] : Created("Mail_" + user))
+    for (size_t d = 0; d < view.documents.size(); ++d) {
+      const std::string subject = view.fields[d].at("imap_Subject");
+      pages[subject] += int(view.documents[d].size());
+      from_mail[subject] = view.fields[d].at("imap_FromMail");
+      EXPECT_FALSE(view.documents[d].empty()) << subject;
+    }
+  const std::map<std::string, bool> left = tm::SeenBySubject(user);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.subject);
+    EXPECT_EQ(pages[c.subject], c.pages);
+    if (c.pages > 0) {
+      EXPECT_EQ(from_mail[c.subject], c.from_mail);
+    }
+    const auto found = left.find(c.subject);
+    EXPECT_EQ(found != left.end(), c.kept);
+    if (found != left.end()) {
+      EXPECT_FALSE(found->second) << "left unseen";
+    }
+    const int kept = Count("SELECT COUNT(*) AS n FROM qmv_user_activity WHERE activity = :p0 AND Description LIKE :p1",
+                           {"IMAP: Message kept:" + c.from_mail, c.subject + ": %" + c.activity + "%"});
+    EXPECT_EQ(kept, c.kept ? 1 : 0);
+  }
+  EXPECT_EQ(ArchivedMessages().size(), cases.size());  // every copy kept, none overwritten
+}
+
 }  // namespace
 
 CORE_INSTANTIATE_ENGINES(MailImportServerTest);

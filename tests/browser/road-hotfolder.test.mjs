@@ -15,7 +15,8 @@ import {
 } from './road-steps.mjs';
 
 // The mailbox of the run on each engine: both may run at once.
-const MAILBOX = process.env.VARN_ROAD_ENGINE === 'postgres' ? 'mbox39' : 'mbox38';
+// mbox10 … mbox42 belong to the mail import's own tests.
+const MAILBOX = process.env.VARN_ROAD_ENGINE === 'postgres' ? 'mbox44' : 'mbox43';
 
 const road = useRoad(test);
 const state = {};

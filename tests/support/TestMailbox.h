@@ -1,6 +1,6 @@
 #pragma once
 // The Dovecot of the "imap" fixture as the tests reach it: its ports, the CA file its
-// certificate passes, each test's own mailbox user ("mbox01" … "mbox40", password "secret"),
+// certificate passes, each test's own mailbox user ("mbox01" … "mbox60", password "secret"),
 // messages built with their attachments and put in by IMAP APPEND.
 
 #include <gtest/gtest.h>
@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -143,6 +144,27 @@ inline Counts Count(const std::string& user, const std::string& folder = "INBOX"
   box->status(counts.all, counts.unseen);
   store->disconnect();
   return counts;
+}
+
+// Whether each message of the folder is seen, by its subject.
+inline std::map<std::string, bool> SeenBySubject(const std::string& user, const std::string& folder = "INBOX") {
+  auto store = Open(user);
+  auto box = Folder(*store, folder);
+  box->open(vmime::net::folder::MODE_READ_ONLY);
+  std::map<std::string, bool> seen;
+  if (box->getMessageCount() > 0) {
+    auto messages = box->getMessages(vmime::net::messageSet::byNumber(1, -1));
+    box->fetchMessages(messages, vmime::net::fetchAttributes(vmime::net::fetchAttributes::ENVELOPE |
+                                                             vmime::net::fetchAttributes::FLAGS));
+    for (const auto& message : messages) {
+      auto subject = message->getHeader()->Subject()->getValue<vmime::text>();
+      seen[subject ? subject->getConvertedText(vmime::charsets::UTF_8) : ""] =
+          (message->getFlags() & vmime::net::message::FLAG_SEEN) != 0;
+    }
+  }
+  box->close(false);
+  store->disconnect();
+  return seen;
 }
 
 // Empties the folder, so that a test starts from nothing even after an earlier run.

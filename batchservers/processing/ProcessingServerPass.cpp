@@ -113,6 +113,10 @@ void ProcessingServerPass::ProcessBatch(const qmk_batch_entry& entry, PassClient
   client.AddStatusText("\tBatch loaded: " + std::to_string(batch.batch_documents()) + " documents, " +
                            std::to_string(batch.batch_images()) + " images\n",
                        0, 0);
+  if (batch.GetFS().get_item_count() == 0) {
+    EndEmpty(pass, batch);
+    return;
+  }
   CBatch_processing processing(client);
   AttachPassCallbacks(processing, context_, client);
   if (JobParam(pass, batch.GetJob()->GetGuid(), "idr_advanced_engine", "0") == "1") batch.ActivateAdvIDR();
@@ -167,6 +171,20 @@ void ProcessingServerPass::SetAsIndexed(const qmk_batch_entry& /*entry*/, PassCl
     }
     item->set_FieldValue("doc_status", "system_indexed", 0);
   }
+}
+
+// A batch of no documents (its files were all refused) has nothing to process or to export:
+// it ends in "processing_error", and its activity and the status text say why.
+void ProcessingServerPass::EndEmpty(PassClient& pass, C_Varnex_Batch& batch) {
+  const std::string reason = "The batch holds no documents";
+  batch.SetStatus("processing_error");
+  if (!SaveAndSync(pass, batch)) return;
+  qmk_batch::release_claim(pass.client(), batch.GetGuid());  // the claim ends, the state stays
+  pass.Log("BatchProcessingError", reason, 1, batch.GetGuid(), "batch", 0);
+  const std::string text = "\tBatch \"" + batch.GetBatchName() + "\" not processed: " + reason +
+                           ", it is in processing_error status\n";
+  pass.client().AddStatusText(text, 0, 0);
+  CNFLogAv(context_.profile.build_name, "ProcessBatch").syslog(__FILE__, __LINE__, CNFLogAv::kError, text);
 }
 
 bool ProcessingServerPass::SaveAndSync(PassClient& pass, C_Varnex_Batch& batch) {

@@ -24,6 +24,8 @@ class ProcessingServerPass : public BatchServerPass {
   bool IsDelayed(PassClient& pass, const qmk_batch_entry& entry);
   void ProcessBatch(const qmk_batch_entry& entry, PassClient& pass);
   void SetAsIndexed(const qmk_batch_entry& entry, PassClient& pass, C_Varnex_Batch& batch);
+  // Ends a batch of no documents in "processing_error", saying why.
+  void EndEmpty(PassClient& pass, C_Varnex_Batch& batch);
   // Saves and synchronises; false (logged, the claim given back) when either failed.
   bool SaveAndSync(PassClient& pass, C_Varnex_Batch& batch);
   void SetRunStatus(PassClient& pass, C_Varnex_Batch& batch, const std::string& result, double seconds);

@@ -189,6 +189,38 @@ TEST_P(BatchPassServerTest, AMissingModuleKindOrAMissingBatchEndsInTheExportErro
                                   "status!!\n"),
             std::string::npos)
       << server->Output();
+  EXPECT_EQ(server->Output().find("Batch exported \"Lote 1\""), std::string::npos) << server->Output();
+}
+
+// Nothing is processed or delivered that holds nothing: a batch of no documents ends in the
+// processing error state, a batch whose document has no pages in the export error state, each
+// with its reason in the activity, the report and the console, none "exported".
+TEST_P(BatchPassServerTest, ABatchWithoutDocumentsOrPagesEndsInAnErrorStateWithItsReason) {
+  const std::string empty = MakeBatch(kJob, "Vacio", 0, 0, "created");
+  const std::string pageless = MakeBatch(kJob, "Sin paginas", 1, 0, "ready_to_export");
+  auto processing = Start(VARN_PROC_SERVER);
+  auto output = Start(VARN_OUT_SERVER);
+  ASSERT_TRUE(WaitForState(empty, "processing_error")) << processing->Output();
+  ASSERT_TRUE(WaitForState(pageless, "export_error_status")) << output->Output();
+  EXPECT_TRUE(WaitFor([&] { return Activities("BatchProcessingError", empty) == 1; }));
+  EXPECT_TRUE(WaitFor([&] { return Activities("BatchExported with errors", pageless) == 1; }));
+  EXPECT_EQ(Activities("BatchProcessed", empty), 0);
+  EXPECT_NE(processing->Output().find("Batch \"Vacio\" not processed: The batch holds no documents"),
+            std::string::npos)
+      << processing->Output();
+  const auto reports = Files(folder_ / "jobs" / kJob / "Reports" / "Sin paginas", "_Report.xml");
+  ASSERT_EQ(reports.size(), 1u);
+  const std::string report = ReadWholeFile(reports[0]);
+  EXPECT_NE(report.find("Document 1 holds no pages"), std::string::npos) << report;
+  EXPECT_NE(report.find("The batch holds no pages: nothing was delivered"), std::string::npos) << report;
+  EXPECT_EQ(output->Output().find("Batch exported \"Sin paginas\""), std::string::npos) << output->Output();
+  EXPECT_NE(output->Output().find("Batch \"Sin paginas\" not exported, it is in export_error_status status"),
+            std::string::npos)
+      << output->Output();
+  // Neither waits for another run: the processing list and the export list leave them alone.
+  ASSERT_TRUE(WaitForPasses(*processing, 2));
+  EXPECT_EQ(State(empty), "processing_error");
+  EXPECT_TRUE(WaitForCheckIns());
 }
 
 // Old exported batches go: with a snapshot first, without one when the job says so, and not

@@ -8,6 +8,7 @@
 
 #include <common/FileUtils.h>
 #include <core/batch/BatchLock.h>
+#include <core/batch/LeftoverTemporaries.h>
 #include <core/batch/qmk_batch.h>
 #include <core/log/CNFLogAv.h>
 #include <platform/ServiceNotifier.h>
@@ -128,6 +129,10 @@ void BatchServerWorker::ReleaseLeftovers() {
   pass.LoadConfiguration();
   if (!pass.Connect()) return;
   try {
+    // Their temporary files go first: afterwards nothing tells which batches the run held.
+    const int temporaries = RemoveLeftoverTemporaries(pass.client());
+    if (temporaries > 0)
+      context_.Show("Removed " + std::to_string(temporaries) + " temporary files of an earlier run");
     const int check_outs = BatchLock::ReleaseLeftovers(pass.client());
     const int claims = qmk_batch::release_leftover_claims(pass.client());
     if (check_outs + claims > 0)

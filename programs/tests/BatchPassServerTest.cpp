@@ -265,10 +265,12 @@ TEST_P(BatchPassServerTest, ArchivingWithWithoutAndWithAFailingSnapshot) {
             std::string::npos);
 }
 
-// A server killed in the middle of a 60-page batch loses nothing: restarted, it gives back
-// its earlier run's claim and check-out and brings the batch to one complete result.
+// A server killed in the middle of a 60-page batch loses nothing: restarted, it removes the
+// temporary files its earlier run left in the batch's folder, gives back that run's claim
+// and check-out and brings the batch to one complete result.
 TEST_P(BatchPassServerTest, AServerKilledInTheMiddleOfABatchFinishesItAfterItsRestart) {
   const std::string id = MakeBatch(kJob, "Grande", 6, 10, "created");
+  pid_t killed_pid = 0;
   {
     auto server = Start(VARN_PROC_SERVER);
     ASSERT_TRUE(WaitFor([&] {
@@ -276,13 +278,28 @@ TEST_P(BatchPassServerTest, AServerKilledInTheMiddleOfABatchFinishesItAfterItsRe
     })) << server->Output();
     server->Signal(SIGKILL);
     server->Wait();
+    killed_pid = server->pid();
   }
   EXPECT_EQ(State(id), "in_process");
+  // What the killed run was writing when it went, beside a page; and a live process's write.
+  std::filesystem::path left, live;
+  {
+    C_Varnex_Batch held(*client_, 0, nullptr);
+    const std::string page = Open(held, kJob, "Grande")->GetFS().get_item(0)->get_item(0)->get_WordsFile();
+    left = page + ".tmp" + std::to_string(killed_pid) + "_3";
+    live = page + ".tmp" + std::to_string(::getpid()) + "_0";
+  }
+  std::ofstream(left) << "half";
+  std::ofstream(live) << "half";
   {
     auto server = Start(VARN_PROC_SERVER);
     ASSERT_TRUE(WaitForState(id, "ready_to_export")) << server->Output();
     ASSERT_TRUE(WaitForCheckIns());
+    EXPECT_NE(server->Output().find(" temporary files of an earlier run"), std::string::npos)
+        << server->Output();
   }
+  EXPECT_FALSE(std::filesystem::exists(left));
+  EXPECT_TRUE(std::filesystem::exists(live));
   EXPECT_EQ(Activities("BatchProcessed", id), 1);
   EXPECT_EQ(DocStates(id), (std::map<std::string, int>{{"processed", 6}}));
   C_Varnex_Batch processed(*client_, 0, nullptr);

@@ -163,6 +163,40 @@ TEST_P(BatchPassServerTest, TheIndexSettingAndItsTwoExclusions) {
   EXPECT_EQ(Activities("BatchProcessing", again), 0);
 }
 
+// A document of a type still to be configured (as one just learned from it is) has had nothing
+// read: it waits for the type's configuration when the job's flow has that stage, for manual
+// entry when it has only that, and the batch waits for the operators; a flow with neither
+// sends the batch on.
+TEST_P(BatchPassServerTest, ADocumentOfAnUnconfiguredTypeWaitsForTheStagesOfTheFlow) {
+  C_Varnex_Job job(*client_, 0);
+  ASSERT_TRUE(job.Load(kJob, "", 0, 0));
+  C_Varnex_Shared_Type type(*client_);
+  type.name = "Nuevo tipo 1";
+  ASSERT_TRUE(type.Save(job));
+  ASSERT_TRUE(type.db_SetStatus(job, "toconfigure", ""));
+  struct Case {
+    const char *template_cfg, *index, *document, *batch;
+  } cases[] = {
+      {"1", "1", "toconfigure", "processed"},
+      {"0", "1", "manual_index", "processed"},
+      {"0", "0", "processed", "ready_to_export"},
+  };
+  auto server = Start(VARN_PROC_SERVER);
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string("template ") + c.template_cfg + ", index " + c.index);
+    SetJobParam(kJob, "job_flow_template_cfg", c.template_cfg);
+    SetJobParam(kJob, "job_flow_index", c.index);
+    const std::string id = MakeBatch(kJob, "Aprendido " + std::to_string(++n), 1, 1, "created", "toprocess",
+                                     [&](C_Varnex_Batch& batch, varn_item* document, int) {
+                                       batch.SetDocumentType(document, &type, 0);
+                                     });
+    ASSERT_TRUE(WaitFor([&] { return Activities("BatchProcessed", id) == 1; })) << server->Output();
+    EXPECT_EQ(DocStates(id), (std::map<std::string, int>{{c.document, 1}}));
+    EXPECT_TRUE(WaitForState(id, c.batch)) << State(id);
+  }
+}
+
 // An output module of a kind that is not installed fails the export with a report line that
 // names it; a batch whose folder is gone ends in the export error state.
 TEST_P(BatchPassServerTest, AMissingModuleKindOrAMissingBatchEndsInTheExportErrorState) {

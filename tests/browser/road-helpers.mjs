@@ -317,7 +317,8 @@ export async function grantRoles(page, job, user, roles, count) {
 }
 
 // The input page: the hot folder's base folder watched at once, and, with `mailbox`, an IMAP
-// account of that Dovecot mailbox checked every second.
+// account of that Dovecot mailbox checked every second. Resolves to the base folder the page
+// shows.
 export async function configureInput(page, job, params, mailbox) {
   await choose(page, job, 'Entrada');
   await openGroup(page, 'hotfolder_group');
@@ -326,7 +327,8 @@ export async function configureInput(page, job, params, mailbox) {
   await commit(page, 'hotfolder_opt_deadtime', '0');
   await until(() => params().hotfolder_opt_deadtime, '0');
   await saveScreenshot(page, 'road-input-hotfolder');
-  if (!mailbox) return;
+  const shown = (await named(page, 'hotfolder_basedir').textContent()).trim().replace(/^[^:]*: /, '');
+  if (!mailbox) return shown;
 
   await openGroup(page, 'imap_group');
   await named(page, 'imap_add').scrollIntoViewIfNeeded();
@@ -342,6 +344,7 @@ export async function configureInput(page, job, params, mailbox) {
   await named(page, 'imap_save').click();
   await dialog.waitFor({ state: 'detached' });
   await named(page, 'imap_accounts').getByText('Buzón entrada').waitFor();
+  return shown;
 }
 
 // The processing options: full-page OCR, type detection and field reading, documents of no

@@ -76,7 +76,8 @@ export async function readyJob(road, { hotFolder = false, mailbox } = {}) {
   await assertScreen(page, { tree: tree(page) }, { fill: false });
   await grantRoles(page, JOB, 'admin', ROLES, () => Number(road.station.query(
     `SELECT COUNT(*) FROM qmv_job_user_roles WHERE job_id = '${road.jobId}'`)[0][0]));
-  if (hotFolder) await configureInput(page, JOB, () => jobParams(road), mailbox);
+  // Files go where the input page tells the administrator to drop them.
+  if (hotFolder) assert.equal(await configureInput(page, JOB, () => jobParams(road), mailbox), hotFolderOf(road));
   await configureProcessing(page, JOB, (name) => jobMember(road, name));
   assert.deepEqual(await fieldsShown(page, JOB), ['Referencia (Referencia)', 'Notas (Notas)']);
   return page;
@@ -84,6 +85,10 @@ export async function readyJob(road, { hotFolder = false, mailbox } = {}) {
 
 // The hot folder of the job's base folder.
 export function hotFolder(road) {
+  return hotFolderOf(road);
+}
+
+function hotFolderOf(road) {
   return path.join(road.inputRoot, `${JOB}@${road.jobId}`, 'Base');
 }
 

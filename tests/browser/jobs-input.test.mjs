@@ -19,7 +19,8 @@ const run = useProgram(test, data, {
     testData(data, 'imap', 'cuenta <1>', 'Alta', 'buzon1');
     testData(data, 'imap', 'cuenta_off', 'Alta', 'offbox');
     testData(data, 'imap', 'ajena', 'Ajeno', 'buzon1');
-    query(data, "INSERT INTO qmv_params (property, value) VALUES ('qmv_input_root', '/srv/entrada')");
+    query(data, "INSERT INTO qmv_params (property, value) VALUES ('qmv_input_root', '/srv/entrada') " +
+      'ON CONFLICT (property) DO UPDATE SET value = excluded.value');
   },
 });
 

@@ -68,8 +68,10 @@ int CreateStarterJob() {
   job.AddUserField("Referencia", varn_user_field_info::type_text);
   job.AddUserField("Notas", varn_user_field_info::type_text);
   job.processing_steps = "OCR;TYPEDETECT;FIELDREAD";
+  job.type_detection_active = 1;
   job.job_set_tomanualindex_after_typedetect = "1";
   if (!job.Save(0)) return 1;
+  std::filesystem::create_directories(job.GetDocTypesDir());
   const std::string sample = job.GetDocTypesDir() + "/sample.png";
   if (!WriteTestPng(sample, Page("REF 0000"), 200)) return 1;
   C_Varnex_Shared_Type type(client);

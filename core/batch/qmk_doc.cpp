@@ -57,7 +57,7 @@ namespace {
 
 // The document's new state goes to the batch's folder first and to its row after: the row
 // never names a state whose values the folder does not hold. A batch that cannot be saved
-// keeps the document as it was.
+// keeps the document as it was; true when the folder holds the new state.
 bool SaveState(varn_client& client, C_Varnex_Batch& batch, varn_item& document, const std::string& state) {
   const std::string before = document.get_FieldValue("doc_status");
   document.set_FieldValue("doc_status", state, 0);
@@ -66,7 +66,10 @@ bool SaveState(varn_client& client, C_Varnex_Batch& batch, varn_item& document, 
     document.set_FieldValue("doc_status", before, 0);
     return false;
   }
-  return qmk_doc::qmvdoc_update(client, &batch, &document, "") != 0;
+  // A row that cannot be written is logged; the folder holds the state, and the batch's next
+  // synchronisation (or its next load) writes the row from it.
+  qmk_doc::qmvdoc_update(client, &batch, &document, "");
+  return true;
 }
 
 }  // namespace

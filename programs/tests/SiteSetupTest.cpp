@@ -5,21 +5,15 @@
 #include "ChildProcess.h"
 #include "TempFolder.h"
 
+#include <core/files/AtomicFile.h>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 
 namespace {
-
-std::string Text(const std::filesystem::path& file) {
-  std::ifstream in(file);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 TEST(SiteSetup, ListsTheShippedComponentsAndCopiesOnlyNewStarterJobs) {
   TempFolder folder;
@@ -40,11 +34,11 @@ TEST(SiteSetup, ListsTheShippedComponentsAndCopiesOnlyNewStarterJobs) {
                         "VARN_USER_SETTINGS=" + (folder / "user.ini").string()},
                        (folder / ("output-" + std::to_string(run) + ".txt")).string());
     ASSERT_EQ(setup.Wait(), 0) << setup.Output();
-    const std::string settings = Text(folder / "etc" / "registry.ini");
+    const std::string settings = ReadWholeFile(folder / "etc" / "registry.ini");
     for (const char* part : {"Servidor FTP", "VarnOutput.Ftp", "M-FILES", "Facturae", "VarnConverter.Facturae"})
       EXPECT_NE(settings.find(part), std::string::npos) << part << "\n" << settings;
-    EXPECT_EQ(Text(jobs / "Facturas" / "doctypes" / "type.xml"), "<type/>");
-    EXPECT_EQ(Text(jobs / "Albaranes" / "job_config.xml"), "<job>changed by the administrator</job>");
+    EXPECT_EQ(ReadWholeFile(jobs / "Facturas" / "doctypes" / "type.xml"), "<type/>");
+    EXPECT_EQ(ReadWholeFile(jobs / "Albaranes" / "job_config.xml"), "<job>changed by the administrator</job>");
   }
 }
 

@@ -131,8 +131,7 @@ void BatchServerWorker::ReleaseLeftovers() {
   try {
     // Their temporary files go first: afterwards nothing tells which batches the run held.
     const int temporaries = RemoveLeftoverTemporaries(pass.client());
-    if (temporaries > 0)
-      context_.Show("Removed " + std::to_string(temporaries) + " temporary files of an earlier run");
+    if (temporaries > 0) context_.Show("Removed " + std::to_string(temporaries) + " temporary files of an earlier run");
     const int check_outs = BatchLock::ReleaseLeftovers(pass.client());
     const int claims = qmk_batch::release_leftover_claims(pass.client());
     if (check_outs + claims > 0)

@@ -202,8 +202,8 @@ void ProcessingServerPass::EndEmpty(PassClient& pass, C_Varnex_Batch& batch) {
   if (!SaveAndSync(pass, batch)) return;
   qmk_batch::release_claim(pass.client(), batch.GetGuid());  // the claim ends, the state stays
   pass.Log("BatchProcessingError", reason, 1, batch.GetGuid(), "batch", 0);
-  const std::string text = "\tBatch \"" + batch.GetBatchName() + "\" not processed: " + reason +
-                           ", it is in processing_error status\n";
+  const std::string text =
+      "\tBatch \"" + batch.GetBatchName() + "\" not processed: " + reason + ", it is in processing_error status\n";
   pass.client().AddStatusText(text, 0, 0);
   CNFLogAv(context_.profile.build_name, "ProcessBatch").syslog(__FILE__, __LINE__, CNFLogAv::kError, text);
 }

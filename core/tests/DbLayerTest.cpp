@@ -425,7 +425,7 @@ TEST(DbSettingsText, ChoosesTheEngineFromTheText) {
 // The text the connection is opened with is libpq's reading of the one given, a URI's path
 // its database whether a query part follows or not.
 TEST(DbSettingsText, TheConnectTextIsLibpqsReadingOfTheGivenText) {
-  const std::vector<std::pair<std::string, std::string>> cases = {
+  const std::vector<std::pair<std::string, std::string> > cases = {
       {"postgresql://postgres@127.0.0.1:5433/varn", "user=postgres dbname=varn host=127.0.0.1 port=5433"},
       {"postgresql://u:s3cret@h/d?sslmode=require", "user=u password=s3cret dbname=d host=h sslmode=require"},
       {"host=db dbname='my db'", "dbname='my db' host=db"},

@@ -10,14 +10,10 @@ TEST(LeftoverTemporaries, ATemporaryBelongsToTheProcessItNames) {
     const char* name;
     bool of_123;
   } cases[] = {
-      {"page_0001.tif.html.tmp123_0", true},
-      {"tree.000004.xml.tmp123_17", true},
-      {"page_0001.tif.html.tmp1234_0", false},
-      {"page_0001.tif.html.tmp23_0", false},
-      {"page_0001.tif.html.tmp123_", false},
-      {"page_0001.tif.html.tmp123_1x", false},
-      {"page_0001.tif.html", false},
-      {".tmp123_0", false},
+      {"page_0001.tif.html.tmp123_0", true},   {"tree.000004.xml.tmp123_17", true},
+      {"page_0001.tif.html.tmp1234_0", false}, {"page_0001.tif.html.tmp23_0", false},
+      {"page_0001.tif.html.tmp123_", false},   {"page_0001.tif.html.tmp123_1x", false},
+      {"page_0001.tif.html", false},           {".tmp123_0", false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -1,8 +1,8 @@
 #pragma once
 // Readies the system database for this program: migrates the schema and, on an empty
 // database, creates the first administrator "admin", and gives the system parameters that
-// sign-in and the input server need when they are not set. The administrator's password comes from the options or VARN_ADMIN_PASSWORD; without
-// either a random one is printed once on standard output (never to a log).
+// sign-in and the input server need when they are not set. The administrator's password comes from the options or
+// VARN_ADMIN_PASSWORD; without either a random one is printed once on standard output (never to a log).
 
 #include "../client/CoreSetupOptions.h"
 

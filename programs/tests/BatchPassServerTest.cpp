@@ -187,10 +187,9 @@ TEST_P(BatchPassServerTest, ADocumentOfAnUnconfiguredTypeWaitsForTheStagesOfTheF
     SCOPED_TRACE(std::string("template ") + c.template_cfg + ", index " + c.index);
     SetJobParam(kJob, "job_flow_template_cfg", c.template_cfg);
     SetJobParam(kJob, "job_flow_index", c.index);
-    const std::string id = MakeBatch(kJob, "Aprendido " + std::to_string(++n), 1, 1, "created", "toprocess",
-                                     [&](C_Varnex_Batch& batch, varn_item* document, int) {
-                                       batch.SetDocumentType(document, &type, 0);
-                                     });
+    const std::string id =
+        MakeBatch(kJob, "Aprendido " + std::to_string(++n), 1, 1, "created", "toprocess",
+                  [&](C_Varnex_Batch& batch, varn_item* document, int) { batch.SetDocumentType(document, &type, 0); });
     ASSERT_TRUE(WaitFor([&] { return Activities("BatchProcessed", id) == 1; })) << server->Output();
     EXPECT_EQ(DocStates(id), (std::map<std::string, int>{{c.document, 1}}));
     EXPECT_TRUE(WaitForState(id, c.batch)) << State(id);
@@ -239,8 +238,7 @@ TEST_P(BatchPassServerTest, ABatchWithoutDocumentsOrPagesEndsInAnErrorStateWithI
   EXPECT_TRUE(WaitFor([&] { return Activities("BatchProcessingError", empty) == 1; }));
   EXPECT_TRUE(WaitFor([&] { return Activities("BatchExported with errors", pageless) == 1; }));
   EXPECT_EQ(Activities("BatchProcessed", empty), 0);
-  EXPECT_NE(processing->Output().find("Batch \"Vacio\" not processed: The batch holds no documents"),
-            std::string::npos)
+  EXPECT_NE(processing->Output().find("Batch \"Vacio\" not processed: The batch holds no documents"), std::string::npos)
       << processing->Output();
   const auto reports = Files(folder_ / "jobs" / kJob / "Reports" / "Sin paginas", "_Report.xml");
   ASSERT_EQ(reports.size(), 1u);
@@ -329,8 +327,7 @@ TEST_P(BatchPassServerTest, AServerKilledInTheMiddleOfABatchFinishesItAfterItsRe
     auto server = Start(VARN_PROC_SERVER);
     ASSERT_TRUE(WaitForState(id, "ready_to_export")) << server->Output();
     ASSERT_TRUE(WaitForCheckIns());
-    EXPECT_NE(server->Output().find(" temporary files of an earlier run"), std::string::npos)
-        << server->Output();
+    EXPECT_NE(server->Output().find(" temporary files of an earlier run"), std::string::npos) << server->Output();
   }
   EXPECT_FALSE(std::filesystem::exists(left));
   EXPECT_TRUE(std::filesystem::exists(live));

@@ -198,8 +198,7 @@ TEST(BatchServerStation, TheStatusPagesListenOnLoopbackUnlessASettingOpensThem) 
 // listening meanwhile, until the service is stopped.
 TEST(BatchServerStation, AnUnreachableDatabaseIsNamedAndTriedAgainUntilTheStop) {
   TempFolder folder;
-  ServerRun run(folder, kOutput, {"-port:0"},
-                {"VARN_DB=postgresql://varn@127.0.0.1:1/none?connect_timeout=2"});
+  ServerRun run(folder, kOutput, {"-port:0"}, {"VARN_DB=postgresql://varn@127.0.0.1:1/none?connect_timeout=2"});
   ASSERT_FALSE(run.Url().empty()) << run.program().Output();
   EXPECT_FALSE(run.program().WaitForOutput("(Trying again)[\\s\\S]*Trying again").empty()) << run.program().Output();
   const std::string out = run.program().Output();

@@ -176,16 +176,16 @@ constexpr const char* kResolutions[] = {"96", "120", "150", "200", "300", "400",
 constexpr const char* kColors[] = {"Color", "Black & White"};
 constexpr const char* kImageExtractionKey = "hotfolder_opt_imageextraction";
 
-// The folder the input server watches for the job under the root, as it joins them: the
-// job's name in the job table, "@", the job's id, then the mode's folder.
-std::string WatchedFolder(const std::string& root, const C_Varnex_Job* job, const char* folder) {
+// The job's folder under the root that the input server watches, as it joins them: the root,
+// the job's name in the job table, "@" and the job's id; the modes' folders go below it.
+std::string WatchedJobFolder(const std::string& root, const C_Varnex_Job* job) {
   std::string path = root;
   AddPathSeparator(path);
   qmk_app* app = qmk_app::instance();
   std::string name;
   const std::string id = job ? varn_canonical_id(job->GetGuid()) : std::string();
   if (app && job && !qmk_job::load(app->client(), id, name)) name = job->Name;
-  return path + name + "@" + id + "/" + folder;
+  return path + name + "@" + id + "/";
 }
 
 std::string InputRoot() {
@@ -265,11 +265,11 @@ void qmk_jobcfg_input::AddHotFolder(webui::WContainerWidget* page) {
   color->setObjectName("hotfolder_opt_pdf_color");
   qmk_jobcfg_save_list(color, job, "hotfolder_opt_pdf_color");
 
-  const std::string root = InputRoot();
+  const std::string job_folder = WatchedJobFolder(InputRoot(), job);
   for (const HotFolder& folder : kHotFolders) {
     const Switch row{folder.key, folder.caption, "0", OnRule::exactly_one};
     webui::WCheckBox* box = rows->bindWidget(folder.var, NewSwitch(row));
-    box->setText(InputLoc(folder.caption) + ": " + WatchedFolder(root, job, folder.folder));
+    box->setText(InputLoc(folder.caption) + ": " + job_folder + folder.folder);
     box->clicked().connect([this, box, key = folder.key](const webui::WMouseEvent&) { StoreSwitch(box, key); });
   }
 }

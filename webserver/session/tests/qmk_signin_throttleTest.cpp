@@ -106,7 +106,8 @@ TEST(qmk_signin_throttle, AttemptsSentAtOnceEachWaitTheirTurn) {
     threads.emplace_back([&, t] { delays[t] = throttle.Attempt("ana", "10.0.0." + std::to_string(t), kStart); });
   for (auto& thread : threads) thread.join();
   std::sort(delays.begin(), delays.end());
-  const auto within_a_second = std::count_if(delays.begin(), delays.end(), [](milliseconds d) { return d < seconds(1); });
+  const auto within_a_second =
+      std::count_if(delays.begin(), delays.end(), [](milliseconds d) { return d < seconds(1); });
   EXPECT_EQ(std::count(delays.begin(), delays.end(), milliseconds(0)), qmk_signin_throttle::kFreeFailures);
   EXPECT_EQ(within_a_second, qmk_signin_throttle::kFreeFailures + 1);
   for (std::size_t i = qmk_signin_throttle::kFreeFailures + 1; i < delays.size(); ++i) {

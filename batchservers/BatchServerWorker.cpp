@@ -8,11 +8,13 @@
 
 #include <common/FileUtils.h>
 #include <core/batch/BatchLock.h>
+#include <core/batch/LeftoverTemporaries.h>
 #include <core/batch/qmk_batch.h>
 #include <core/log/CNFLogAv.h>
 #include <platform/ServiceNotifier.h>
 #include <webui/WServer.h>
 
+#include <cstdlib>
 #include <iostream>
 #include <memory>
 
@@ -25,11 +27,18 @@ std::string DocrootFolder(const std::string& program_folder) {
   return FolderExists(beside) ? beside : std::string(VARN_BUILD_DOCROOT);
 }
 
+// The status pages ask for no sign-in: they listen on this machine only unless
+// VARN_STATUS_ADDRESS names another address to listen on ("0.0.0.0": every interface).
+std::string StatusAddress() {
+  const char* address = std::getenv("VARN_STATUS_ADDRESS");
+  return address && *address ? address : "127.0.0.1";
+}
+
 }  // namespace
 
 std::vector<std::string> BatchServerWorker::ServerArguments() const {
   return {context_.program_folder + context_.profile.build_name,
-          "--http-address=0.0.0.0",
+          "--http-address=" + StatusAddress(),
           "--http-port=" + std::to_string(context_.options.port),
           "--deploy-path=/",
           "--docroot=" + context_.docroot,
@@ -75,17 +84,21 @@ int BatchServerWorker::Serve(webui::WServer& server) {
   const std::string listening = "Listening on port " + std::to_string(server.httpPort());
   Print(listening + "\n");
   if (context_.options.run_as_service) platform::ServiceNotifier::Status(listening);
-  if (!ReadyCore()) {
-    server.stop();
-    return 1;
+  // A database that cannot be reached yet (still starting, a wrong address fixed later) is
+  // tried again until it answers or the server is told to stop.
+  while (!ReadyCore()) {
+    if (context_.stop_event.WaitFor(kDatabaseRetry)) {
+      server.stop();
+      return context_.exit_code;  // stopped as asked
+    }
   }
   RunLoop();
   server.stop();
   return context_.exit_code;
 }
 
-// False when the station's database cannot be reached or does not fit this program; the
-// server then ends with an error, so that systemd starts it again later.
+// False, with the reason on the console and in the trace, when the station's database cannot
+// be reached or does not fit this program.
 bool BatchServerWorker::ReadyCore() {
   varn_client& client = context_.client;
   client.set_SERVICE_NAME(context_.profile.build_name);
@@ -95,10 +108,12 @@ bool BatchServerWorker::ReadyCore() {
   std::string error;
   std::string detail;
   if (!client.IsQMVConnected() || !client.CheckQMVDatabaseVersion(error, detail)) {
+    const std::string reason = client.last_error() + client.config_error() + error;
     context_.Show(kDatabaseError);
+    Print(std::string("\t") + (reason.empty() ? "(no reason given)" : reason) + "\n\tTrying again in " +
+          std::to_string(kDatabaseRetry.count() / 1000) + " seconds\n");
     CNFLogAv(context_.profile.build_name, "ServiceWorkerThread")
-        .syslog(__FILE__, __LINE__, CNFLogAv::kInformation,
-                std::string(kDatabaseError) + ":" + client.last_error() + client.config_error() + error);
+        .syslog(__FILE__, __LINE__, CNFLogAv::kInformation, std::string(kDatabaseError) + ":" + reason);
     return false;
   }
   context_.system_user.set_system_user(client);
@@ -114,6 +129,9 @@ void BatchServerWorker::ReleaseLeftovers() {
   pass.LoadConfiguration();
   if (!pass.Connect()) return;
   try {
+    // Their temporary files go first: afterwards nothing tells which batches the run held.
+    const int temporaries = RemoveLeftoverTemporaries(pass.client());
+    if (temporaries > 0) context_.Show("Removed " + std::to_string(temporaries) + " temporary files of an earlier run");
     const int check_outs = BatchLock::ReleaseLeftovers(pass.client());
     const int claims = qmk_batch::release_leftover_claims(pass.client());
     if (check_outs + claims > 0)

@@ -2,6 +2,7 @@
 // The batch server's worker thread: starts the status pages' web server, readies the core
 // client and the database, runs the pass loop until the stop event, and shuts down in order.
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,8 @@ class BatchServerWorker {
  public:
   static constexpr const char* kConfigFileName = "Varn_types_server.xml";
   static constexpr const char* kDatabaseError = "Error connecting to database, please check qmv configuration";
+  // The pause before a database that could not be reached is tried again.
+  static constexpr std::chrono::milliseconds kDatabaseRetry{5000};
 
   explicit BatchServerWorker(BatchServerContext& context) : context_(context) {}
 

@@ -32,6 +32,11 @@ rm -rf "$PREFIX/docroot" "$PREFIX/translations"
 cp -r "$BUILD_DIR/docroot" "$PREFIX/docroot"
 cp -r core/translations "$PREFIX/translations"
 
+# The site's setup, on the services' data folder: the shipped output components listed as
+# installed on this machine, the starter jobs put into the jobs folder (each unless it is there).
+VARN_DATA_DIR=/var/lib/varn "$programs/varn_site_setup" starter/jobs
+chown -R varn:varn /var/lib/varn/jobs
+
 for service in "${SERVICES[@]}"; do install -m 0644 "programs/$service.service" /etc/systemd/system/; done
 if [ -n "${VARN_DB:-}" ]; then
   # The connection string may hold a password: a drop-in only root and the services read.

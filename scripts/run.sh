@@ -9,6 +9,9 @@ bash scripts/setup.sh
 bash scripts/build.sh
 BUILD_DIR=${VARN_BUILD_DIR:-build}
 programs="$BUILD_DIR/programs"
+# The site's setup: the shipped output components listed as installed on this machine, the
+# starter jobs put into the jobs folder (each unless it is there).
+"$programs/varn_site_setup" starter/jobs
 web_port=10000
 for argument in "$@"; do
   case "$argument" in -port:*) web_port=${argument#-port:} ;; esac

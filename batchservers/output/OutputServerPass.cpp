@@ -115,7 +115,10 @@ void OutputServerPass::ExportBatch(const qmk_batch_entry& entry, PassClient& pas
   timer.StopTimer();
   const std::string state = batch.GetExportResult() == 1 ? "exported" : "export_error_status";
   RecordExport(pass, entry.batch_id, batch, state, timer.GetTimeInSeconds());
-  Show(pass, method, "\tBatch exported \"" + name + "\" in " + timer.GetDurationString() + "\n");
+  Show(pass, method,
+       state == "exported"
+           ? "\tBatch exported \"" + name + "\" in " + timer.GetDurationString() + "\n"
+           : "\tBatch \"" + name + "\" not exported, it is in export_error_status status (see its export report)\n");
   // The job's "DELETEBATCH" export task: a batch left empty goes.
   if (batch.IsMarkedForDeletion() && batch.Delete()) {
     qmk_batch::remove_batch(client, entry.batch_id, "");

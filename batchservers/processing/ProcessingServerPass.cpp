@@ -113,6 +113,10 @@ void ProcessingServerPass::ProcessBatch(const qmk_batch_entry& entry, PassClient
   client.AddStatusText("\tBatch loaded: " + std::to_string(batch.batch_documents()) + " documents, " +
                            std::to_string(batch.batch_images()) + " images\n",
                        0, 0);
+  if (batch.GetFS().get_item_count() == 0) {
+    EndEmpty(pass, batch);
+    return;
+  }
   CBatch_processing processing(client);
   AttachPassCallbacks(processing, context_, client);
   if (JobParam(pass, batch.GetJob()->GetGuid(), "idr_advanced_engine", "0") == "1") batch.ActivateAdvIDR();
@@ -134,9 +138,13 @@ void ProcessingServerPass::ProcessBatch(const qmk_batch_entry& entry, PassClient
   // fails leaves files and rows as they were.
   varn_fs& fs = batch.GetFS();
   if (result != "reprocess_delay") {
-    for (int i = 0; i < fs.get_item_count(); ++i)
-      if (WaitsForProcessing(fs.get_item(i)->get_FieldValue("doc_status")))
-        fs.get_item(i)->set_FieldValue("doc_status", "processed", 0);
+    const std::string unconfigured = UnconfiguredTypeState(pass, batch);
+    for (int i = 0; i < fs.get_item_count(); ++i) {
+      varn_item* document = fs.get_item(i);
+      if (!WaitsForProcessing(document->get_FieldValue("doc_status"))) continue;
+      const bool waits = !unconfigured.empty() && HasUnconfiguredType(pass, document);
+      document->set_FieldValue("doc_status", waits ? unconfigured : std::string("processed"), 0);
+    }
   }
   timer.StopTimer();
   if (!SaveAndSync(pass, batch)) return;
@@ -167,6 +175,37 @@ void ProcessingServerPass::SetAsIndexed(const qmk_batch_entry& /*entry*/, PassCl
     }
     item->set_FieldValue("doc_status", "system_indexed", 0);
   }
+}
+
+// A document of a type that is still to be configured (one just learned from it, say) has had
+// nothing read: it waits for the type's configuration when the job's flow has that stage, else
+// for manual entry when the flow has that. Empty when the flow has neither.
+std::string ProcessingServerPass::UnconfiguredTypeState(PassClient& pass, C_Varnex_Batch& batch) {
+  const std::string job_id = batch.GetJob()->GetGuid();
+  if (JobParam(pass, job_id, "job_flow_template_cfg", "1") == "1") return "toconfigure";
+  if (JobParam(pass, job_id, "job_flow_index", "1") == "1") return "manual_index";
+  return "";
+}
+
+bool ProcessingServerPass::HasUnconfiguredType(PassClient& pass, varn_item* document) {
+  const std::string type_id = document->get_FieldValue("shared_type_id");
+  std::string status;
+  return !type_id.empty() && qmk_doctype::get_type_status(pass.client(), type_id, status) &&
+         (status == "toconfigure" || status == "0");
+}
+
+// A batch of no documents (its files were all refused) has nothing to process or to export:
+// it ends in "processing_error", and its activity and the status text say why.
+void ProcessingServerPass::EndEmpty(PassClient& pass, C_Varnex_Batch& batch) {
+  const std::string reason = "The batch holds no documents";
+  batch.SetStatus("processing_error");
+  if (!SaveAndSync(pass, batch)) return;
+  qmk_batch::release_claim(pass.client(), batch.GetGuid());  // the claim ends, the state stays
+  pass.Log("BatchProcessingError", reason, 1, batch.GetGuid(), "batch", 0);
+  const std::string text =
+      "\tBatch \"" + batch.GetBatchName() + "\" not processed: " + reason + ", it is in processing_error status\n";
+  pass.client().AddStatusText(text, 0, 0);
+  CNFLogAv(context_.profile.build_name, "ProcessBatch").syslog(__FILE__, __LINE__, CNFLogAv::kError, text);
 }
 
 bool ProcessingServerPass::SaveAndSync(PassClient& pass, C_Varnex_Batch& batch) {

@@ -53,17 +53,43 @@ int qmk_doc::qmvdoc_update(varn_client& client, C_Varnex_Batch* batch, varn_item
   });
 }
 
-int qmk_doc::qmvdoc_validatedocument(varn_client& client, C_Varnex_Batch* batch, varn_item* document) {
-  if (!batch || !document) return 0;
+namespace {
+
+// The document's new state goes to the batch's folder first and to its row after: the row
+// never names a state whose values the folder does not hold. A batch that cannot be saved
+// keeps the document as it was; true when the folder holds the new state.
+bool SaveState(varn_client& client, C_Varnex_Batch& batch, varn_item& document, const std::string& state) {
+  const std::string before = document.get_FieldValue("doc_status");
+  document.set_FieldValue("doc_status", state, 0);
+  batch.SetEdited(1);
+  if (!batch.Save("")) {
+    document.set_FieldValue("doc_status", before, 0);
+    return false;
+  }
+  // A row that cannot be written is logged; the folder holds the state, and the batch's next
+  // synchronisation (or its next load) writes the row from it.
+  qmk_doc::qmvdoc_update(client, &batch, &document, "");
+  return true;
+}
+
+}  // namespace
+
+qmk_doc::Validation qmk_doc::qmvdoc_validate(varn_client& client, C_Varnex_Batch* batch, varn_item* document) {
+  if (!batch || !document) return Validation::refused;
   int valid = batch->Validate_Item(document, "", 0, 0, 0);
   if (!valid) {
     std::string allow;
     qmk_job::get_param(client, batch->GetJob()->GetGuid(), "index_allows_validate_error_docs", allow, "0");
-    if (allow != "1") return 0;
+    if (allow != "1") return Validation::refused;
   }
-  return qmvdoc_update(client, batch, document, "user_indexed");
+  return SaveState(client, *batch, *document, "user_indexed") ? Validation::validated : Validation::not_saved;
+}
+
+int qmk_doc::qmvdoc_validatedocument(varn_client& client, C_Varnex_Batch* batch, varn_item* document) {
+  return qmvdoc_validate(client, batch, document) == Validation::validated ? 1 : 0;
 }
 
 int qmk_doc::qmvdoc_tomanualindex(varn_client& client, C_Varnex_Batch* batch, varn_item* document) {
-  return qmvdoc_update(client, batch, document, "manual_index");
+  if (!batch || !document || batch->GetFS().find_item_parent(document, 0) != document) return 0;
+  return SaveState(client, *batch, *document, "manual_index") ? 1 : 0;
 }

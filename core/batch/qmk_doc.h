@@ -11,10 +11,17 @@ class qmk_doc {
  public:
   // Writes the document's row; a non-empty state becomes its "doc_status" first.
   static int qmvdoc_update(varn_client& client, C_Varnex_Batch* batch, varn_item* document, const std::string& state);
+  // How a validation ended: the document is "user_indexed", its values do not pass, or the
+  // batch could not be saved (the batch's last error text says why; the document keeps its
+  // state).
+  enum class Validation { validated, refused, not_saved };
   // Validates every field; when valid (or the job parameter "index_allows_validate_error_docs"
-  // is "1") the document becomes "user_indexed". Nonzero when it did.
+  // is "1") the document becomes "user_indexed": the batch's folder holds the state and the
+  // values before the document's row says so, so that a crash afterwards loses nothing.
+  static Validation qmvdoc_validate(varn_client& client, C_Varnex_Batch* batch, varn_item* document);
+  // As qmvdoc_validate; nonzero when the document became "user_indexed".
   static int qmvdoc_validatedocument(varn_client& client, C_Varnex_Batch* batch, varn_item* document);
-  // Sets the document back to "manual_index".
+  // Sets the document back to "manual_index", saved in the batch's folder before its row.
   static int qmvdoc_tomanualindex(varn_client& client, C_Varnex_Batch* batch, varn_item* document);
 
   // The row of one document at its position (throws on failure).

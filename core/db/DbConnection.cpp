@@ -115,7 +115,7 @@ void DbConnection::SwitchToWal() {
 
 void DbConnection::OpenPostgres() {
   if (settings_.postgres_connection.empty()) throw DbError("No PostgreSQL connection is configured");
-  session_->open(soci::postgresql, settings_.postgres_connection);
+  session_->open(soci::postgresql, PostgresConnectText(settings_.postgres_connection));
   *session_ << "SET client_min_messages = warning";
   // Waits for another writer's row lock instead of failing at once, as SQLite's busy timeout.
   *session_ << "SET lock_timeout = " + std::to_string(settings_.busy_timeout_ms);

@@ -26,22 +26,29 @@ std::string QuoteConninfoValue(const std::string& value) {
   return out + "'";
 }
 
-// A key=value text rebuilt from libpq's own reading of it, the password masked; so every way
-// of writing it ("password = x", quoted values) is caught.
-std::string KeywordsWithoutPassword(const std::string& connection) {
+// A key=value text rebuilt from libpq's own reading of a connection text (key=value or URI),
+// the password masked when asked; so every way of writing it ("password = x", quoted
+// values) is caught. Empty when libpq cannot read it.
+std::string Keywords(const std::string& connection, bool mask_password) {
   char* error = nullptr;
   PQconninfoOption* options = PQconninfoParse(connection.c_str(), &error);
   if (error) PQfreemem(error);
-  if (!options) return "(unreadable connection text)";
+  if (!options) return "";
   std::string out;
   for (const PQconninfoOption* option = options; option->keyword; ++option) {
     if (!option->val || !*option->val) continue;
     std::string keyword = option->keyword;
     if (!out.empty()) out += ' ';
-    out += keyword + "=" + (keyword == "password" ? std::string("***") : QuoteConninfoValue(option->val));
+    const bool masked = mask_password && keyword == "password";
+    out += keyword + "=" + (masked ? std::string("***") : QuoteConninfoValue(option->val));
   }
   PQconninfoFree(options);
   return out;
+}
+
+std::string KeywordsWithoutPassword(const std::string& connection) {
+  const std::string text = Keywords(connection, true);
+  return text.empty() ? "(unreadable connection text)" : text;
 }
 
 // The password of a URI (user:password@ or a password= parameter) or of a key=value text
@@ -66,6 +73,13 @@ std::string WithoutPassword(const std::string& connection) {
 std::string DbSettings::Describe() const {
   if (engine == DbEngine::SQLite) return "SQLite " + sqlite_path;
   return "PostgreSQL " + WithoutPassword(postgres_connection);
+}
+
+// The database library reads a URI's path wrongly when the URI has no query part: it is
+// given libpq's own reading of the text instead, which every libpq form gives alike.
+std::string PostgresConnectText(const std::string& connection) {
+  const std::string keywords = Keywords(connection, false);
+  return keywords.empty() ? connection : keywords;
 }
 
 DbSettings DefaultDbSettings() {

@@ -25,5 +25,8 @@ DbSettings DefaultDbSettings();
 // Parses a connection text: "postgresql://…", "postgres://…" or a libpq "key=value" string
 // give PostgreSQL; anything else is a SQLite file path.
 DbSettings DbSettingsFromText(const std::string& text);
+// The text the PostgreSQL connection is opened with: libpq's reading of any connection string
+// or URI as key=value text (the text itself when libpq cannot read it).
+std::string PostgresConnectText(const std::string& connection);
 // VARN_DB when set, else the given settings.
 DbSettings DbSettingsFromEnvironment(const DbSettings& fallback = DefaultDbSettings());

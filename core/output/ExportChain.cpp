@@ -61,15 +61,34 @@ std::vector<ExportDocument> ExportChain::BatchDocuments() const {
   return documents;
 }
 
+// A document without pages, and a batch without any, are errors of the report: the export
+// would otherwise report as delivered what holds nothing.
+bool ExportChain::ReportDocumentsWithoutPages() {
+  const std::vector<ExportDocument>& documents = sources_[kRoot];
+  std::size_t empty = 0;
+  for (std::size_t d = 0; d < documents.size(); ++d) {
+    if (!documents[d].files.empty()) continue;
+    report_.Error(kRoot, "Document " + std::to_string(d + 1) + " holds no pages");
+    ++empty;
+  }
+  if (empty < documents.size()) return empty == 0;
+  report_.Error(kRoot, "The batch holds no pages: nothing was delivered");
+  return false;
+}
+
 int ExportChain::Run(const Progress& progress, const std::function<bool()>& cancelled) {
   sources_.clear();
   failed_.clear();
   step_ = 0;
   sources_[kRoot] = BatchDocuments();
   report_.Info(kRoot, std::to_string(sources_[kRoot].size()) + " documents in the batch");
-  if (tasks_) tasks_->RunBegin(report_);
-  bool ok = RunConverters(progress, cancelled);
-  ok = RunModules(progress, cancelled) && ok;
+  // Nothing without pages is delivered: such a batch fails before any component runs.
+  bool ok = ReportDocumentsWithoutPages();
+  if (ok) {
+    if (tasks_) tasks_->RunBegin(report_);
+    ok = RunConverters(progress, cancelled);
+    ok = RunModules(progress, cancelled) && ok;
+  }
   if (cancelled && cancelled()) {
     report_.Error("", "The export was stopped");
     ok = false;

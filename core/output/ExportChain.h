@@ -6,7 +6,8 @@
 // "docstatus=error": documents with validation errors, "docstatus=validated": without).
 // Instances are created by their kind or programmatic identifier (OutputComponentFactory); a kind that is not
 // installed, a source that is not in the chain or a failing component fails the export with
-// a report line naming it. An empty chain exports. Every run writes its report.
+// a report line naming it. An empty chain exports; a batch or document without pages fails
+// before any component runs. Every run writes its report.
 
 #include "ExportReport.h"
 #include "ExportTasks.h"
@@ -46,6 +47,7 @@ class ExportChain {
   static std::vector<ExportDocument> Filtered(const std::vector<ExportDocument>& documents, const std::string& filter);
 
  private:
+  bool ReportDocumentsWithoutPages();
   bool RunConverters(const Progress& progress, const std::function<bool()>& cancelled);
   bool RunModules(const Progress& progress, const std::function<bool()>& cancelled);
   // The source's documents, or a report line and false when it has none to give.

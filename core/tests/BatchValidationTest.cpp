@@ -102,6 +102,41 @@ TEST_P(BatchValidationTest, ValidationAndManualIndexSetTheDocumentStates) {
   EXPECT_EQ(batch_->batch_errors(), 1);
 }
 
+// A crash right after a validation loses nothing: the batch's folder, read by another client
+// as a restarted server would, holds the document's state and values once its row names the
+// state; setting it back to manual indexing reaches the folder the same way.
+TEST_P(BatchValidationTest, TheFolderHoldsTheValidatedStateAndValuesBeforeTheRow) {
+  FillValid(document_);
+  batch_->SetUserFieldValue(document_, "Codigo", "ZX987", 0, 0);
+  const auto folder_state = [&](const char* field) {
+    auto reader = NewBatchClient();
+    C_Varnex_Batch copy(*reader, 0, nullptr);
+    EXPECT_TRUE(copy.Load(kJob, "Lote validar", 1, 0, "")) << copy.GetLastErrorText();
+    varn_item* document = copy.GetFS().get_item(0);
+    std::string value;
+    copy.GetUserFieldValue(document, field, value, "");
+    return document->get_FieldValue("doc_status") + "|" + value;
+  };
+  ASSERT_EQ(qmk_doc::qmvdoc_validate(*client_, batch_.get(), document_), qmk_doc::Validation::validated);
+  EXPECT_EQ(StoredState(document_), "user_indexed");
+  EXPECT_EQ(folder_state("Codigo"), "user_indexed|ZX987");
+  ASSERT_TRUE(qmk_doc::qmvdoc_tomanualindex(*client_, batch_.get(), document_));
+  EXPECT_EQ(folder_state("Codigo"), "manual_index|ZX987");
+}
+
+// A batch that cannot be saved (another client took it over) validates nothing: the document
+// keeps its state, in memory and in its row, and the batch says why.
+TEST_P(BatchValidationTest, ABatchThatCannotBeSavedKeepsTheDocumentAsItWas) {
+  FillValid(document_);
+  const std::string before = document_->get_FieldValue("doc_status");
+  qmk_recordset rs(*client_);
+  ASSERT_GE(rs.do_execute("DELETE FROM qmv_batch_locks"), 0) << rs.last_error();
+  EXPECT_EQ(qmk_doc::qmvdoc_validate(*client_, batch_.get(), document_), qmk_doc::Validation::not_saved);
+  EXPECT_EQ(document_->get_FieldValue("doc_status"), before);
+  EXPECT_NE(StoredState(document_), "user_indexed");
+  EXPECT_NE(batch_->GetLastErrorText(), "");
+}
+
 TEST_P(BatchValidationTest, VisibleWhenConditionsOnDocumentValues) {
   batch_->SetUserFieldValue(document_, "Pagada", "Si", 0, 0);
   batch_->SetUserFieldValue(document_, "Codigo", "AB1", 0, 0);

@@ -272,7 +272,23 @@ TEST_P(DbLayerTest, IdentifiersFromConfigurationAreCheckedAgainstTheSchema) {
 
 CORE_INSTANTIATE_ENGINES(DbLayerTest);
 
-#ifndef CORE_TEST_POSTGRES
+#ifdef CORE_TEST_POSTGRES
+
+// Every way libpq writes a connection reaches the test run's server: the URI as given, without
+// its query part, and the key=value text libpq reads from it.
+TEST(DbPostgresText, AnyLibpqConnectionTextConnects) {
+  const std::optional<std::string> given = TestDatabase::PostgresConnection();
+  ASSERT_TRUE(given);
+  const std::string bare = given->substr(0, given->find('?'));
+  for (const std::string& text : {*given, bare, PostgresConnectText(bare)}) {
+    SCOPED_TRACE(text);
+    varn_client client;
+    EXPECT_TRUE(client.ConnectQMVDatabase(DbSettingsFromText(text))) << client.last_error();
+    EXPECT_TRUE(client.IsQMVConnected());
+  }
+}
+
+#else
 
 // A guarded call that fails tells why in the words of its error, and a database error's
 // bound values (a password, a whole text) never reach the reason; a good call leaves none.
@@ -403,6 +419,20 @@ TEST(DbSettingsText, ChoosesTheEngineFromTheText) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
     EXPECT_EQ(DbSettingsFromText(c.text).Describe(), c.described);
+  }
+}
+
+// The text the connection is opened with is libpq's reading of the one given, a URI's path
+// its database whether a query part follows or not.
+TEST(DbSettingsText, TheConnectTextIsLibpqsReadingOfTheGivenText) {
+  const std::vector<std::pair<std::string, std::string> > cases = {
+      {"postgresql://postgres@127.0.0.1:5433/varn", "user=postgres dbname=varn host=127.0.0.1 port=5433"},
+      {"postgresql://u:s3cret@h/d?sslmode=require", "user=u password=s3cret dbname=d host=h sslmode=require"},
+      {"host=db dbname='my db'", "dbname='my db' host=db"},
+  };
+  for (const auto& [text, opened] : cases) {
+    SCOPED_TRACE(text);
+    EXPECT_EQ(PostgresConnectText(text), opened);
   }
 }
 

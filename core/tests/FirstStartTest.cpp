@@ -85,19 +85,24 @@ TEST_P(FirstStartTest, WithoutAPasswordARandomOneIsPrintedOnce) {
   EXPECT_EQ(rs.get_val_string("n"), "1");
 }
 
-TEST_P(FirstStartTest, TheCloudDirectoryIsAFolderUnderTheDataFolder) {
-  std::unique_ptr<varn_client> client;
-  Prepare(client, "x-secret");
-  std::string folder;
-  EXPECT_TRUE(qmk_db(*client).qmv_sys_get_param("qmv_cloud_directory", folder, ""));
-  EXPECT_EQ(folder, fresh_->folder() + "/cloud");
-  EXPECT_TRUE(std::filesystem::is_directory(folder));
+// The cloud directory and the input server's root are folders under the data folder until an
+// administrator moves them.
+TEST_P(FirstStartTest, TheCloudDirectoryAndTheInputRootAreFoldersUnderTheDataFolder) {
+  for (const auto& [param, name] : {std::pair{"qmv_cloud_directory", "cloud"}, {"qmv_input_root", "input"}}) {
+    SCOPED_TRACE(param);
+    std::unique_ptr<varn_client> client;
+    Prepare(client, "x-secret");
+    std::string folder;
+    EXPECT_TRUE(qmk_db(*client).qmv_sys_get_param(param, folder, ""));
+    EXPECT_EQ(folder, fresh_->folder() + "/" + name);
+    EXPECT_TRUE(std::filesystem::is_directory(folder));
 
-  qmk_db(*client).qmv_sys_set_param("qmv_cloud_directory", "/srv/moved");
-  std::unique_ptr<varn_client> again;
-  Prepare(again, "x-secret");
-  qmk_db(*again).qmv_sys_get_param("qmv_cloud_directory", folder, "");
-  EXPECT_EQ(folder, "/srv/moved");
+    qmk_db(*client).qmv_sys_set_param(param, "/srv/moved");
+    std::unique_ptr<varn_client> again;
+    Prepare(again, "x-secret");
+    qmk_db(*again).qmv_sys_get_param(param, folder, "");
+    EXPECT_EQ(folder, "/srv/moved");
+  }
 }
 
 TEST_P(FirstStartTest, TheInstanceIsNamedAfterTheProductUntilAnAdministratorNamesIt) {

@@ -45,10 +45,13 @@ void CoreFirstStart::Prepare(DbConnection& connection, const CoreSetupOptions& o
 
 void CoreFirstStart::SetDefaultParameters(DbConnection& connection, const CoreSetupOptions& options) {
   std::string cloud = DataFolder(options) + "/cloud";
+  std::string input = DataFolder(options) + "/" + kInputFolder;
   std::error_code ignored;
   std::filesystem::create_directories(cloud, ignored);
-  // Kept when set: an administrator may have moved the folder or named the instance.
+  std::filesystem::create_directories(input, ignored);
+  // Kept when set: an administrator may have moved the folders or named the instance.
   SetParameterIfAbsent(connection, kCloudDirectoryParam, cloud);
+  SetParameterIfAbsent(connection, kInputRootParam, input);
   SetParameterIfAbsent(connection, kInstanceTitleParam, kProductName);
 }
 

@@ -163,6 +163,39 @@ TEST_P(BatchPassServerTest, TheIndexSettingAndItsTwoExclusions) {
   EXPECT_EQ(Activities("BatchProcessing", again), 0);
 }
 
+// A document of a type still to be configured (as one just learned from it is) has had nothing
+// read: it waits for the type's configuration when the job's flow has that stage, for manual
+// entry when it has only that, and the batch waits for the operators; a flow with neither
+// sends the batch on.
+TEST_P(BatchPassServerTest, ADocumentOfAnUnconfiguredTypeWaitsForTheStagesOfTheFlow) {
+  C_Varnex_Job job(*client_, 0);
+  ASSERT_TRUE(job.Load(kJob, "", 0, 0));
+  C_Varnex_Shared_Type type(*client_);
+  type.name = "Nuevo tipo 1";
+  ASSERT_TRUE(type.Save(job));
+  ASSERT_TRUE(type.db_SetStatus(job, "toconfigure", ""));
+  struct Case {
+    const char *template_cfg, *index, *document, *batch;
+  } cases[] = {
+      {"1", "1", "toconfigure", "processed"},
+      {"0", "1", "manual_index", "processed"},
+      {"0", "0", "processed", "ready_to_export"},
+  };
+  auto server = Start(VARN_PROC_SERVER);
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string("template ") + c.template_cfg + ", index " + c.index);
+    SetJobParam(kJob, "job_flow_template_cfg", c.template_cfg);
+    SetJobParam(kJob, "job_flow_index", c.index);
+    const std::string id =
+        MakeBatch(kJob, "Aprendido " + std::to_string(++n), 1, 1, "created", "toprocess",
+                  [&](C_Varnex_Batch& batch, varn_item* document, int) { batch.SetDocumentType(document, &type, 0); });
+    ASSERT_TRUE(WaitFor([&] { return Activities("BatchProcessed", id) == 1; })) << server->Output();
+    EXPECT_EQ(DocStates(id), (std::map<std::string, int>{{c.document, 1}}));
+    EXPECT_TRUE(WaitForState(id, c.batch)) << State(id);
+  }
+}
+
 // An output module of a kind that is not installed fails the export with a report line that
 // names it; a batch whose folder is gone ends in the export error state.
 TEST_P(BatchPassServerTest, AMissingModuleKindOrAMissingBatchEndsInTheExportErrorState) {
@@ -189,6 +222,37 @@ TEST_P(BatchPassServerTest, AMissingModuleKindOrAMissingBatchEndsInTheExportErro
                                   "status!!\n"),
             std::string::npos)
       << server->Output();
+  EXPECT_EQ(server->Output().find("Batch exported \"Lote 1\""), std::string::npos) << server->Output();
+}
+
+// Nothing is processed or delivered that holds nothing: a batch of no documents ends in the
+// processing error state, a batch whose document has no pages in the export error state, each
+// with its reason in the activity, the report and the console, none "exported".
+TEST_P(BatchPassServerTest, ABatchWithoutDocumentsOrPagesEndsInAnErrorStateWithItsReason) {
+  const std::string empty = MakeBatch(kJob, "Vacio", 0, 0, "created");
+  const std::string pageless = MakeBatch(kJob, "Sin paginas", 1, 0, "ready_to_export");
+  auto processing = Start(VARN_PROC_SERVER);
+  auto output = Start(VARN_OUT_SERVER);
+  ASSERT_TRUE(WaitForState(empty, "processing_error")) << processing->Output();
+  ASSERT_TRUE(WaitForState(pageless, "export_error_status")) << output->Output();
+  EXPECT_TRUE(WaitFor([&] { return Activities("BatchProcessingError", empty) == 1; }));
+  EXPECT_TRUE(WaitFor([&] { return Activities("BatchExported with errors", pageless) == 1; }));
+  EXPECT_EQ(Activities("BatchProcessed", empty), 0);
+  EXPECT_NE(processing->Output().find("Batch \"Vacio\" not processed: The batch holds no documents"), std::string::npos)
+      << processing->Output();
+  const auto reports = Files(folder_ / "jobs" / kJob / "Reports" / "Sin paginas", "_Report.xml");
+  ASSERT_EQ(reports.size(), 1u);
+  const std::string report = ReadWholeFile(reports[0]);
+  EXPECT_NE(report.find("Document 1 holds no pages"), std::string::npos) << report;
+  EXPECT_NE(report.find("The batch holds no pages: nothing was delivered"), std::string::npos) << report;
+  EXPECT_EQ(output->Output().find("Batch exported \"Sin paginas\""), std::string::npos) << output->Output();
+  EXPECT_NE(output->Output().find("Batch \"Sin paginas\" not exported, it is in export_error_status status"),
+            std::string::npos)
+      << output->Output();
+  // Neither waits for another run: the processing list and the export list leave them alone.
+  ASSERT_TRUE(WaitForPasses(*processing, 2));
+  EXPECT_EQ(State(empty), "processing_error");
+  EXPECT_TRUE(WaitForCheckIns());
 }
 
 // Old exported batches go: with a snapshot first, without one when the job says so, and not
@@ -233,10 +297,12 @@ TEST_P(BatchPassServerTest, ArchivingWithWithoutAndWithAFailingSnapshot) {
             std::string::npos);
 }
 
-// A server killed in the middle of a 60-page batch loses nothing: restarted, it gives back
-// its earlier run's claim and check-out and brings the batch to one complete result.
+// A server killed in the middle of a 60-page batch loses nothing: restarted, it removes the
+// temporary files its earlier run left in the batch's folder, gives back that run's claim
+// and check-out and brings the batch to one complete result.
 TEST_P(BatchPassServerTest, AServerKilledInTheMiddleOfABatchFinishesItAfterItsRestart) {
   const std::string id = MakeBatch(kJob, "Grande", 6, 10, "created");
+  pid_t killed_pid = 0;
   {
     auto server = Start(VARN_PROC_SERVER);
     ASSERT_TRUE(WaitFor([&] {
@@ -244,13 +310,27 @@ TEST_P(BatchPassServerTest, AServerKilledInTheMiddleOfABatchFinishesItAfterItsRe
     })) << server->Output();
     server->Signal(SIGKILL);
     server->Wait();
+    killed_pid = server->pid();
   }
   EXPECT_EQ(State(id), "in_process");
+  // What the killed run was writing when it went, beside a page; and a live process's write.
+  std::filesystem::path left, live;
+  {
+    C_Varnex_Batch held(*client_, 0, nullptr);
+    const std::string page = Open(held, kJob, "Grande")->GetFS().get_item(0)->get_item(0)->get_WordsFile();
+    left = page + ".tmp" + std::to_string(killed_pid) + "_3";
+    live = page + ".tmp" + std::to_string(::getpid()) + "_0";
+  }
+  std::ofstream(left) << "half";
+  std::ofstream(live) << "half";
   {
     auto server = Start(VARN_PROC_SERVER);
     ASSERT_TRUE(WaitForState(id, "ready_to_export")) << server->Output();
     ASSERT_TRUE(WaitForCheckIns());
+    EXPECT_NE(server->Output().find(" temporary files of an earlier run"), std::string::npos) << server->Output();
   }
+  EXPECT_FALSE(std::filesystem::exists(left));
+  EXPECT_TRUE(std::filesystem::exists(live));
   EXPECT_EQ(Activities("BatchProcessed", id), 1);
   EXPECT_EQ(DocStates(id), (std::map<std::string, int>{{"processed", 6}}));
   C_Varnex_Batch processed(*client_, 0, nullptr);

@@ -194,14 +194,37 @@ TEST(BatchServerStation, ASecondCopyOnTheStationIsRefused) {
   EXPECT_FALSE(other.Url().empty()) << other.program().Output();
 }
 
-TEST(BatchServerStation, AnUnreachableDatabaseEndsTheServerWithAnError) {
+// The status pages listen on this machine's loopback address only, unless VARN_STATUS_ADDRESS
+// opens them: 127.0.0.2 (loopback too, but not the address listened on) stands for another
+// interface.
+TEST(BatchServerStation, TheStatusPagesListenOnLoopbackUnlessASettingOpensThem) {
+  for (const bool opened : {false, true}) {
+    SCOPED_TRACE(opened ? "opened" : "default");
+    TempFolder folder;
+    ServerRun run(folder, kOutput, {"-runasexe", "-port:0"},
+                  opened ? std::vector<std::string>{"VARN_STATUS_ADDRESS=0.0.0.0"} : std::vector<std::string>{});
+    const std::string url = run.Url();
+    ASSERT_FALSE(url.empty()) << run.program().Output();
+    EXPECT_EQ(get(url + "/").status, 200);
+    const std::string other = std::regex_replace(url, std::regex("127\\.0\\.0\\.1"), "127.0.0.2");
+    EXPECT_EQ(get(other + "/").status, opened ? 200 : 0);
+  }
+}
+
+// A database that cannot be reached is named with its reason and tried again, the status page
+// listening meanwhile, until the service is stopped.
+TEST(BatchServerStation, AnUnreachableDatabaseIsNamedAndTriedAgainUntilTheStop) {
   TempFolder folder;
-  ServerRun run(folder, kOutput, {"-runasexe", "-port:0"},
-                {"VARN_DB=postgresql://varn@127.0.0.1:1/none?connect_timeout=2"});
-  EXPECT_NE(run.program().Wait(), 0);
-  EXPECT_NE(run.program().Output().find("Error connecting to database, please check qmv configuration"),
-            std::string::npos)
-      << run.program().Output();
+  ServerRun run(folder, kOutput, {"-port:0"}, {"VARN_DB=postgresql://varn@127.0.0.1:1/none?connect_timeout=2"});
+  ASSERT_FALSE(run.Url().empty()) << run.program().Output();
+  EXPECT_FALSE(run.program().WaitForOutput("(Trying again)[\\s\\S]*Trying again").empty()) << run.program().Output();
+  const std::string out = run.program().Output();
+  EXPECT_NE(out.find("Error connecting to database, please check qmv configuration"), std::string::npos) << out;
+  EXPECT_NE(out.find("Cannot open the database (PostgreSQL postgresql://varn@127.0.0.1:1/none"), std::string::npos)
+      << out;
+  EXPECT_EQ(run.Passes(), 0);
+  run.program().Signal(SIGTERM);
+  EXPECT_EQ(run.program().Wait(), 0) << run.program().Output();
 }
 
 // "/closeserver" stops the output server only for this machine's own browser: not through

@@ -19,7 +19,8 @@ const run = useProgram(test, data, {
     testData(data, 'imap', 'cuenta <1>', 'Alta', 'buzon1');
     testData(data, 'imap', 'cuenta_off', 'Alta', 'offbox');
     testData(data, 'imap', 'ajena', 'Ajeno', 'buzon1');
-    query(data, "INSERT INTO qmv_params (property, value) VALUES ('qmv_input_root', '/srv/entrada')");
+    query(data, "INSERT INTO qmv_params (property, value) VALUES ('qmv_input_root', '/srv/entrada') " +
+      'ON CONFLICT (property) DO UPDATE SET value = excluded.value');
   },
 });
 
@@ -102,13 +103,13 @@ const UPLOAD_DEFAULTS = [
   ['job_force_pdf_import_opts/pages', '1-'],
   ['hotfolder_activate', false],
   ['hotfolder_removesubdirs', true],
-  ['hotfolder_opt_dirname', true],
+  ['hotfolder_opt_dirname', false],
   ['hotfolder_opt_entitydirname', false],
-  ['hotfolder_opt_usernametobatch', true],
+  ['hotfolder_opt_usernametobatch', false],
   ['hotfolder_opt_sendmail', false],
   ['hotfolder_opt_regexp', ''],
   ['hotfolder_opt_scanfrequency', '1'],
-  ['hotfolder_opt_deadtime', '30'],
+  ['hotfolder_opt_deadtime', '0'],
   ['hotfolder_opt_batch_base_name', '_%job_batch_counter%'],
   ['hotfolder_opt_batchmaxfiles', '-1'],
   ['hotfolder_opt_createdocforeachfile', true],
@@ -160,9 +161,11 @@ test('a job with nothing stored shows the six sections with their defaults', asy
   assert.equal(await selected(page, 'hotfolder_opt_imageextraction'), 'Detectar automáticamente');
   assert.equal(await selected(page, 'hotfolder_opt_pdf_res'), '300');
   assert.equal(await selected(page, 'hotfolder_opt_pdf_color'), 'Color');
-  assert.equal((await named(page, 'hotfolder_basedir').textContent()).trim(), 'Entrada base: /srv/entrada/Vacio/Base');
+  // The folders the input server watches for the job: its name, "@" and its id.
+  assert.equal((await named(page, 'hotfolder_basedir').textContent()).trim(),
+    `Entrada base: /srv/entrada/Vacio@${ids.Vacio}/Base`);
   assert.equal((await named(page, 'hotfolder_usersdir').textContent()).trim(),
-    'Entrada base (usuarios): /srv/entrada/Vacio/Users/username');
+    `Entrada base (usuarios): /srv/entrada/Vacio@${ids.Vacio}/Users/username`);
   assert.equal(await named(page, 'imap_accounts').locator('tr').count(), 1, 'the header row alone');
   assert.deepEqual((await named(page, 'imap_accounts').locator('tr').first().locator('th, td').allTextContents())
     .map((t) => t.trim()), ['Nombre', 'Servidor IMAP', 'Activa', 'Mail', 'Acciones']);

@@ -1,13 +1,14 @@
 // What the road tests share: a station of the four programs (the web server and the three
-// batch servers) on a data folder of its own, on SQLite or on a schema of its own in the
+// batch servers) on a data folder of its own, on SQLite or on a database of its own in the
 // PostgreSQL of the "postgres" fixture; the files a site drops into its hot folder; a mail put
 // into a Dovecot mailbox of the "imap" fixture; the FTP area of the "ftp" fixture; and the
 // administrator's steps in the job list that make a job ready for the road.
 import { execFileSync } from 'node:child_process';
 import { randomBytes } from 'node:crypto';
-import { readFileSync } from 'node:fs';
+import { mkdirSync, readFileSync } from 'node:fs';
 import net from 'node:net';
 import path from 'node:path';
+import { fileURLToPath } from 'node:url';
 import { saveScreenshot, assertVisible, widget as named } from './helpers.mjs';
 import { ADMIN_PASSWORD, makeDataFolder, signIn, startProgram } from './qmv-helpers.mjs';
 import { choose, dialogWithTitle, drag, expand, node, tree, until } from './jobs-helpers.mjs';
@@ -17,28 +18,31 @@ import { once } from 'node:events';
 
 // ---- The station ----
 
-// The PostgreSQL fixture's connection string with the search path set to `schema`.
-function withSchema(connection, schema) {
-  return `${connection}${connection.includes('?') ? '&' : '?'}options=-csearch_path%3D${schema}`;
-}
-
 function psql(connection, sql) {
   return execFileSync('psql', ['-X', '-q', '-A', '-t', '-F', '\t', '-v', 'ON_ERROR_STOP=1', connection, '-c', sql],
     { encoding: 'utf8', env: { ...process.env, PGOPTIONS: '-c client_min_messages=warning' } });
 }
 
-// A data folder for one station; with `engine` "postgres" its database is a fresh schema of the
-// fixture's PostgreSQL (VARN_TEST_PG_CONNECTION_FILE). query() runs SQL on the station's
-// database and gives the rows as arrays of texts; remove() deletes the folder and the schema.
+// The fixture's server as its superuser "postgres" reaches the database `name`: a plain URI,
+// with no query part, as a site's administrator writes it.
+function superuserUri(fixture, name) {
+  const { hostname, port } = new URL(fixture);
+  return `postgresql://postgres@${hostname}:${port}/${name}`;
+}
+
+// A data folder for one station; with `engine` "postgres" its database is a fresh database of
+// the fixture's PostgreSQL (VARN_TEST_PG_CONNECTION_FILE), named by a plain URI. query() runs
+// SQL on the station's database and gives the rows as arrays of texts; remove() deletes the
+// folder and the database.
 export function makeStation(engine = 'sqlite') {
   const data = makeDataFolder();
   let server = null;
-  let schema = null;
+  let database = null;
   if (engine === 'postgres') {
-    server = readFileSync(process.env.VARN_TEST_PG_CONNECTION_FILE, 'utf8').trim();
-    schema = `road_${randomBytes(6).toString('hex')}`;
-    psql(server, `CREATE SCHEMA ${schema}`);
-    data.env.VARN_DB = withSchema(server, schema);
+    server = superuserUri(readFileSync(process.env.VARN_TEST_PG_CONNECTION_FILE, 'utf8').trim(), 'postgres');
+    database = `road_${randomBytes(6).toString('hex')}`;
+    psql(server, `CREATE DATABASE ${database}`);
+    data.env.VARN_DB = superuserUri(server, database);
   } else {
     delete data.env.VARN_DB;
   }
@@ -47,12 +51,12 @@ export function makeStation(engine = 'sqlite') {
     ...data,
     engine,
     query(sql) {
-      const text = schema ? psql(data.env.VARN_DB, sql)
+      const text = database ? psql(data.env.VARN_DB, sql)
         : execFileSync('sqlite3', ['-separator', '\t', data.database, sql], { encoding: 'utf8' });
       return text.split('\n').filter((line) => line.length > 0).map((line) => line.split('\t'));
     },
     remove() {
-      if (schema) psql(server, `DROP SCHEMA ${schema} CASCADE`);
+      if (database) psql(server, `DROP DATABASE ${database} WITH (FORCE)`);
       removeFolder();
     },
   };
@@ -117,15 +121,22 @@ export function roadData(station, ...args) {
     { env: stationEnv(station, {}), encoding: 'utf8' }).trim();
 }
 
-// The installation's own step: the output components that ship with the core listed as
-// installed on the machine, so that the output page offers them.
-export function listShippedComponents(station) {
-  execFileSync(buildPath('programs', 'varn_output_testdata'), ['shipped'], { env: stationEnv(station, {}) });
+// The starter jobs the repository keeps, which the run and install scripts give a new site.
+export const STARTER_JOBS = fileURLToPath(new URL('../../starter/jobs', import.meta.url));
+
+// The site's setup step of the run and install scripts (programs/varn_site_setup): the output
+// components that ship with the core listed as installed on the machine, so that the output
+// page offers them, and the jobs of `starter` put into the jobs folder. Without `starter` the
+// road brings its own job: the setup gets an empty folder.
+export function siteSetup(station, starter = null) {
+  const folder = starter ?? path.join(station.folder, 'no-starter-jobs');
+  mkdirSync(folder, { recursive: true });
+  execFileSync(buildPath('programs', 'varn_site_setup'), [folder], { env: stationEnv(station, {}) });
 }
 
 // The hot-folder root of the station, as the station's system parameter names it.
-export function setInputRoot(station, folder) {
-  station.query(`INSERT INTO qmv_params (property, value) VALUES ('qmv_input_root', '${folder}')`);
+export function inputRoot(station) {
+  return station.query("SELECT value FROM qmv_params WHERE property = 'qmv_input_root'")[0][0];
 }
 
 // ---- The test run's servers ----
@@ -317,7 +328,8 @@ export async function grantRoles(page, job, user, roles, count) {
 }
 
 // The input page: the hot folder's base folder watched at once, and, with `mailbox`, an IMAP
-// account of that Dovecot mailbox checked every second.
+// account of that Dovecot mailbox checked every second. Resolves to the base folder the page
+// shows.
 export async function configureInput(page, job, params, mailbox) {
   await choose(page, job, 'Entrada');
   await openGroup(page, 'hotfolder_group');
@@ -326,7 +338,8 @@ export async function configureInput(page, job, params, mailbox) {
   await commit(page, 'hotfolder_opt_deadtime', '0');
   await until(() => params().hotfolder_opt_deadtime, '0');
   await saveScreenshot(page, 'road-input-hotfolder');
-  if (!mailbox) return;
+  const shown = (await named(page, 'hotfolder_basedir').textContent()).trim().replace(/^[^:]*: /, '');
+  if (!mailbox) return shown;
 
   await openGroup(page, 'imap_group');
   await named(page, 'imap_add').scrollIntoViewIfNeeded();
@@ -342,6 +355,7 @@ export async function configureInput(page, job, params, mailbox) {
   await named(page, 'imap_save').click();
   await dialog.waitFor({ state: 'detached' });
   await named(page, 'imap_accounts').getByText('Buzón entrada').waitFor();
+  return shown;
 }
 
 // The processing options: full-page OCR, type detection and field reading, documents of no

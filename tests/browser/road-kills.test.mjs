@@ -7,7 +7,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { once } from 'node:events';
 import { widget as named } from './helpers.mjs';
-import { batchesOf, eventually, startBatchServer } from './road-helpers.mjs';
+import { batchesOf, documentStates, eventually, startBatchServer } from './road-helpers.mjs';
 import {
   JOB, assertDelivered, deliveredFiles, documentCount, dropIntoHotFolder, makeFiles, savedBatchText, openForCorrection,
   processedBatches, readyJob, readyOutput, referenceFromWords, typeNote, useRoad, validate,
@@ -21,6 +21,14 @@ const state = {};
 function activityCount(batch, activity) {
   return road.station.query('SELECT COUNT(*) FROM qmv_user_activity a JOIN qmv_batches_status b ' +
     `ON b.id_batch = a.to_obj_id WHERE b.batch_name = '${batch}' AND a.activity = '${activity}'`)[0][0];
+}
+
+// The web server killed as a crash would, with the operator's page open, and started again.
+async function restartWeb(page) {
+  await road.programs.web.kill();
+  await page.context().close();
+  road.programs.web = await road.programs.startWeb();
+  road.web.url = road.programs.web.url;
 }
 
 // Once the batch server has ended by itself.
@@ -63,11 +71,7 @@ test('the web server killed while the operator types keeps the values saved befo
   await page.context().close();
   page = await openForCorrection(road, state.batch);
   await typeNote(page, 'Sin guardar');
-  await road.programs.web.kill();
-  await page.context().close();
-
-  road.programs.web = await road.programs.startWeb();
-  road.web.url = road.programs.web.url;
+  await restartWeb(page);
   // What the operator validated before the kill is saved in the batch's folder.
   const saved = savedBatchText(road, state.batch);
   assert.match(saved, new RegExp(reference));
@@ -75,8 +79,20 @@ test('the web server killed while the operator types keeps the values saved befo
   // The batch opens again on the first document still to index.
   page = await openForCorrection(road, state.batch);
   assert.equal(await named(page, 'field_Notas').inputValue(), '');
+
+  // Killed right after a validation, with no leaving since: the document is validated in the
+  // folder and in its row, and the batch opens on the next one.
+  await typeNote(page, 'Revisado 2');
+  await named(page, 'qmk_btn_validate').click();
+  await page.waitForFunction(() => document.querySelector('[data-name="qmk_btn_validate"]').classList
+    .contains('btn-success'));
+  await restartWeb(page);
+  assert.match(savedBatchText(road, state.batch), /Revisado 2/);
+  assert.deepEqual(documentStates(road.station, state.batch).slice(0, 2), ['user_indexed', 'user_indexed']);
+  page = await openForCorrection(road, state.batch);
+  assert.equal(await named(page, 'field_Notas').inputValue(), '');
   const documents = documentCount(road, state.batch);
-  for (let n = 2; n <= documents; n += 1) {
+  for (let n = 3; n <= documents; n += 1) {
     await typeNote(page, `Revisado ${n}`);
     await validate(page, n === documents);
   }

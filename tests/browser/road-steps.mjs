@@ -11,7 +11,7 @@ import { filesBelow } from './output-helpers.mjs';
 import { answerBox, drag, shownPage, view } from './verify-workspace-helpers.mjs';
 import {
   ROLES, batchesOf, configureInput, configureOutput, configureProcessing, eventually, fieldsShown, ftpServer, grantRoles, linkJob,
-  listShippedComponents, makeStation, openAsAdmin, roadData, setInputRoot, startStation,
+  inputRoot, makeStation, openAsAdmin, roadData, siteSetup, startStation,
 } from './road-helpers.mjs';
 import { tree } from './jobs-helpers.mjs';
 
@@ -26,15 +26,17 @@ export function useRoad(test, { env = {}, only = {} } = {}) {
   const road = {};
   test.before(async () => {
     road.station = makeStation(process.env.VARN_ROAD_ENGINE || 'sqlite');
-    road.inputRoot = path.join(road.station.folder, 'entrada');
     road.files = path.join(road.station.folder, 'ficheros');
     mkdirSync(road.files, { recursive: true });
     road.ftp = ftpServer();
     road.area = `road-${process.pid}`;
     road.env = env;
+    // The site's setup of the run script, before the programs start; the input root is the
+    // one a new database gets.
+    siteSetup(road.station);
     road.programs = await startStation(road.station, { env, only });
-    setInputRoot(road.station, road.inputRoot);
-    listShippedComponents(road.station);
+    road.inputRoot = inputRoot(road.station);
+    assert.equal(road.inputRoot, path.join(road.station.env.VARN_DATA_DIR, 'input'));
     road.jobId = roadData(road.station, 'job', JOB).split('@')[1];
     road.browser = await startBrowser();
     road.web = { url: road.programs.web.url, browser: road.browser };
@@ -76,7 +78,8 @@ export async function readyJob(road, { hotFolder = false, mailbox } = {}) {
   await assertScreen(page, { tree: tree(page) }, { fill: false });
   await grantRoles(page, JOB, 'admin', ROLES, () => Number(road.station.query(
     `SELECT COUNT(*) FROM qmv_job_user_roles WHERE job_id = '${road.jobId}'`)[0][0]));
-  if (hotFolder) await configureInput(page, JOB, () => jobParams(road), mailbox);
+  // Files go where the input page tells the administrator to drop them.
+  if (hotFolder) assert.equal(await configureInput(page, JOB, () => jobParams(road), mailbox), hotFolderOf(road));
   await configureProcessing(page, JOB, (name) => jobMember(road, name));
   assert.deepEqual(await fieldsShown(page, JOB), ['Referencia (Referencia)', 'Notas (Notas)']);
   return page;
@@ -84,6 +87,10 @@ export async function readyJob(road, { hotFolder = false, mailbox } = {}) {
 
 // The hot folder of the job's base folder.
 export function hotFolder(road) {
+  return hotFolderOf(road);
+}
+
+function hotFolderOf(road) {
   return path.join(road.inputRoot, `${JOB}@${road.jobId}`, 'Base');
 }
 

@@ -7,7 +7,9 @@
 #include <webserver/session/qmk_app.h>
 
 #include <core/db/qmk_db.h>
+#include <core/db/varn_ids.h>
 #include <core/job/C_Varnex_Job.h>
+#include <core/job/qmk_job.h>
 #include <core/log/CNFLogAv.h>
 
 #include <webui/WCheckBox.h>
@@ -82,7 +84,7 @@ const HotSwitch kHotSwitches[] = {
      {"hotfolder_removesubdirs", "Eliminar subdirectorios una vez importados los documentos", "1", OnRule::exactly_one},
      true},
     {"hotfolder_opt_dirname",
-     {"hotfolder_opt_dirname", "Incluir nombre de subdirectorio en el nombre del batch (modo base y lotes)", "1",
+     {"hotfolder_opt_dirname", "Incluir nombre de subdirectorio en el nombre del batch (modo base y lotes)", "0",
       OnRule::exactly_one},
      true},
     {"hotfolder_opt_entitydirname",
@@ -90,7 +92,7 @@ const HotSwitch kHotSwitches[] = {
       OnRule::exactly_one},
      true},
     {"hotfolder_opt_usernametobatch",
-     {"hotfolder_opt_usernametobatch", "Incluir nombre de usuario en el nombre del batch (modo usuarios)", "1",
+     {"hotfolder_opt_usernametobatch", "Incluir nombre de usuario en el nombre del batch (modo usuarios)", "0",
       OnRule::exactly_one},
      true},
     {"hotfolder_opt_sendmail",
@@ -131,7 +133,7 @@ struct HotField {
 const HotField kHotFields[] = {
     {"hotfolder_opt_regexp", "hotfolder_opt_regexp", "", 250},
     {"hotfolder_opt_scanfrequency", "hotfolder_opt_scanfrequency", "1", 0},
-    {"hotfolder_opt_deadtime", "hotfolder_opt_deadtime", "30", 0},
+    {"hotfolder_opt_deadtime", "hotfolder_opt_deadtime", "0", 0},
     {"hotfolder_opt_batch_base_name", "hotfolder_opt_batch_base_name", "_%job_batch_counter%", 280},
     {"hotfolder_opt_batchmaxfiles", "hotfolder_opt_batchmaxfiles", "-1", 280},
     {"Pages", "hotfolder_Pages", "1-", 0},
@@ -142,7 +144,7 @@ const std::pair<const char*, const char*> kHotLabels[] = {
     {"label_8", "Expresión regular"},
     {"label_88", "Importar solo ficheros directorios que cumplan la expresión regular"},
     {"label_2", "Frecuencia de barrido (minutos, def: 1)"},
-    {"label_3", "Pausa de seguridad (en segundos, def: 30)"},
+    {"label_3", "Pausa de seguridad (en segundos, def: 0)"},
     {"static_1", "tiempo de espera por cambios antes de comenzar la importación"},
     {"label_4", "Nombre base para el lote"},
     {"label_7", "Número máximo de ficheros por lote (-1 sin límite)"},
@@ -174,11 +176,16 @@ constexpr const char* kResolutions[] = {"96", "120", "150", "200", "300", "400",
 constexpr const char* kColors[] = {"Color", "Black & White"};
 constexpr const char* kImageExtractionKey = "hotfolder_opt_imageextraction";
 
-// The folder the input server watches for the job under the root (as it joins them).
-std::string WatchedFolder(const std::string& root, const C_Varnex_Job* job, const char* folder) {
+// The job's folder under the root that the input server watches, as it joins them: the root,
+// the job's name in the job table, "@" and the job's id; the modes' folders go below it.
+std::string WatchedJobFolder(const std::string& root, const C_Varnex_Job* job) {
   std::string path = root;
   AddPathSeparator(path);
-  return path + (job ? job->job_basedir() : std::string()) + "/" + folder;
+  qmk_app* app = qmk_app::instance();
+  std::string name;
+  const std::string id = job ? varn_canonical_id(job->GetGuid()) : std::string();
+  if (app && job && !qmk_job::load(app->client(), id, name)) name = job->Name;
+  return path + name + "@" + id + "/";
 }
 
 std::string InputRoot() {
@@ -258,11 +265,11 @@ void qmk_jobcfg_input::AddHotFolder(webui::WContainerWidget* page) {
   color->setObjectName("hotfolder_opt_pdf_color");
   qmk_jobcfg_save_list(color, job, "hotfolder_opt_pdf_color");
 
-  const std::string root = InputRoot();
+  const std::string job_folder = WatchedJobFolder(InputRoot(), job);
   for (const HotFolder& folder : kHotFolders) {
     const Switch row{folder.key, folder.caption, "0", OnRule::exactly_one};
     webui::WCheckBox* box = rows->bindWidget(folder.var, NewSwitch(row));
-    box->setText(InputLoc(folder.caption) + ": " + WatchedFolder(root, job, folder.folder));
+    box->setText(InputLoc(folder.caption) + ": " + job_folder + folder.folder);
     box->clicked().connect([this, box, key = folder.key](const webui::WMouseEvent&) { StoreSwitch(box, key); });
   }
 }

@@ -575,7 +575,12 @@ void qmk_indexview_app::handle_validateDocument() {
     Handle_NextDocument();
     return;
   }
-  if (!qmk_doc::qmvdoc_validatedocument(app_->client(), batch.get(), document)) {
+  const qmk_doc::Validation validation = qmk_doc::qmvdoc_validate(app_->client(), batch.get(), document);
+  if (validation == qmk_doc::Validation::not_saved) {
+    ReportFailure(qmk_loc(*app_, "Guardar el lote"));
+    return;
+  }
+  if (validation == qmk_doc::Validation::refused) {
     Tell("Validación del documento",
          "Lo sentimos, su configuración no permite validar\r\n documentos con errores, corrija los errores para "
          "continuar");

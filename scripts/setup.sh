@@ -17,7 +17,9 @@ DEB_PACKAGES=(
   # outside databases of the database links through unixODBC (PostgreSQL's driver for the tests)
   unixodbc odbc-postgresql
   # formats and text
-  nlohmann-json3-dev libpugixml-dev libpcre2-dev zlib1g-dev libminizip-dev libfreexl-dev
+  nlohmann-json3-dev libpugixml-dev libxml2-dev libpcre2-dev zlib1g-dev libminizip-dev libfreexl-dev
+  # zip archives dropped into the input folders
+  libarchive-dev
   # images, OCR, PDF
   libopencv-core-dev libopencv-imgproc-dev libopencv-imgcodecs-dev libtiff-dev libpng-dev libjpeg-dev
   libtesseract-dev tesseract-ocr tesseract-ocr-eng tesseract-ocr-spa libpoppler-cpp-dev librsvg2-bin

@@ -43,7 +43,8 @@ std::string normaliseInternalPath(const std::string& path) {
 WApplication::WApplication(const WEnvironment& environment)
     : environment_(environment),
       session_(Session::underConstruction()),
-      internalPath_(normaliseInternalPath(environment.internalPath())) {
+      internalPath_(normaliseInternalPath(environment.internalPath())),
+      locale_(environment.locale()) {
   // Widgets built from here on, by the subclass' constructor too, belong to this application.
   fiberLocals().application = this;
   root_ = std::make_unique<WContainerWidget>();

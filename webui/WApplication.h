@@ -77,6 +77,10 @@ class WApplication : public WObject {
   std::string sessionId() const;
 
   void setLocalizedStrings(std::shared_ptr<WLocalizedStrings> strings) { localizedStrings_ = std::move(strings); }
+  // The session's locale, at first the browser's; an application that lets the user pick
+  // a language sets the matching one, so that dates and the calendar follow it.
+  void setLocale(const WLocale& locale) { locale_ = locale; }
+  const WLocale& locale() const { return locale_; }
   const std::shared_ptr<WLocalizedStrings>& localizedStrings() const { return localizedStrings_; }
 
   // Runs before the widget tree is destroyed, on the strand.
@@ -219,6 +223,7 @@ class WApplication : public WObject {
   bool quit_ = false;
   std::shared_ptr<WLocalizedStrings> localizedStrings_;
   std::uint64_t lastEventNumber_ = 0;
+  WLocale locale_;
   nlohmann::json commands_ = nlohmann::json::array();
   Outbox outbox_;
 };

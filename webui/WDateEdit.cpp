@@ -1,11 +1,35 @@
 #include "WDateEdit.h"
 
 #include "HtmlEscape.h"
+#include "WLocale.h"
+#include "WLocalizedStrings.h"
 
 namespace webui {
 namespace {
 
+// The calendar's texts, Monday first, in English; each is also the last part of its key
+// in the localized strings ("webui.WDateEdit.January", "webui.WDateEdit.Mo").
+constexpr const char* kMonths[] = {"January", "February", "March",     "April",   "May",      "June",
+                                   "July",    "August",   "September", "October", "November", "December"};
+constexpr const char* kDays[] = {"Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday", "Sunday"};
 constexpr const char* kDayHeads[] = {"Mo", "Tu", "We", "Th", "Fr", "Sa", "Su"};
+
+std::string calendarText(const char* english) {
+  return localizedText(std::string("webui.WDateEdit.") + english, english);
+}
+
+// The heads of the week's columns from its first day (1 Monday … 7 Sunday): the day's
+// letters, its full name as the title.
+void writeDayColumns(std::string& out, int firstDay) {
+  for (int column = 0; column < 7; ++column) {
+    int weekday = (firstDay - 1 + column) % 7;  // 0 Monday … 6 Sunday
+    out += "<th";
+    writeAttribute(out, "title", calendarText(kDays[weekday]));
+    out += '>';
+    appendEscaped(out, calendarText(kDayHeads[weekday]));
+    out += "</th>";
+  }
+}
 
 WDate firstOfMonth(const WDate& date) { return WDate(date.year(), date.month(), 1); }
 
@@ -109,17 +133,16 @@ void WDateEdit::render(std::string& out) const {
 }
 
 void WDateEdit::renderCalendar(std::string& out) const {
-  static constexpr const char* kMonths[] = {"January", "February", "March",     "April",   "May",      "June",
-                                            "July",    "August",   "September", "October", "November", "December"};
   out += "<div class=\"webui-calendar dropdown-menu show\"><div class=\"webui-cal-head\">";
   out += "<button type=\"button\" class=\"btn btn-sm\" data-cal=\"prev\">&lsaquo;</button><span>";
-  out += std::string(kMonths[shownMonth_.month() - 1]) + " " + std::to_string(shownMonth_.year());
+  appendEscaped(out, calendarText(kMonths[shownMonth_.month() - 1]) + " " + std::to_string(shownMonth_.year()));
   out += "</span><button type=\"button\" class=\"btn btn-sm\" data-cal=\"next\">&rsaquo;</button></div><table><tr>";
-  for (const char* head : kDayHeads) out += std::string("<th>") + head + "</th>";
+  const int firstDay = WLocale::currentLocale().firstDayOfWeek();
+  writeDayColumns(out, firstDay);
   out += "</tr>";
   WDate selected = date();
   WDate today = WDate::currentServerDate();
-  WDate day = shownMonth_.addDays(1 - shownMonth_.dayOfWeek());  // the Monday before
+  WDate day = shownMonth_.addDays(-((shownMonth_.dayOfWeek() - firstDay + 7) % 7));  // the week's first day before
   for (int week = 0; week < 6; ++week) {
     out += "<tr>";
     for (int weekday = 0; weekday < 7; ++weekday, day = day.addDays(1)) {

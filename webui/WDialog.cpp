@@ -55,7 +55,7 @@ void WDialog::setClosable(bool closable) {
   }
   closeButton_ = titleBar_->addNew<WPushButton>();
   closeButton_->setStyleClass("btn-close");
-  closeButton_->setAttributeValue("aria-label", localizedText("Wt.WDialog.Close", "Close"));
+  closeButton_->setAttributeValue("aria-label", localizedText("webui.WDialog.Close", "Close"));
   closeButton_->clicked().connect([this] { reject(); });
 }
 
@@ -97,12 +97,12 @@ void WDialog::render(std::string& out) const {
   if (modal_) out += " aria-modal=\"true\"";
   out += "><div class=\"modal-dialog modal-dialog-centered\"";
   // The theme fixes a dialog's width (at least 500 pixels); a width set on the dialog replaces
-  // it, also a narrower one. A height set as a percentage (of the window) is the content's,
+  // it, also a narrower one, within the window. A height set as a percentage (of the window) is the content's,
   // whose body then takes what the title and the footer leave; a dialog without one grows
   // with its contents.
   const bool sized = !height().isAuto() && height().unit() == LengthUnit::Percentage;
   std::string style;
-  if (!width().isAuto()) style += "max-width:none;min-width:0;width:" + width().cssText() + ";";
+  if (!width().isAuto()) style += "max-width:calc(100vw - 1rem);min-width:0;width:" + width().cssText() + ";";
   if (sized) style += "height:" + height().cssText() + ";min-height:0;";
   if (!style.empty()) out += " style=\"" + style + "\"";
   out += sized ? "><div class=\"modal-content webui-dialog-sized\">" : "><div class=\"modal-content\">";

@@ -1,5 +1,7 @@
 #include "WIntValidator.h"
 
+#include "WLocalizedStrings.h"
+
 #include <charconv>
 
 namespace webui {
@@ -14,9 +16,15 @@ WValidator::Result WIntValidator::validate(const std::string& input) const {
   long long value = 0;
   auto [last, error] = std::from_chars(trimmed.data(), trimmed.data() + trimmed.size(), value);
   if (trimmed.empty() || error != std::errc() || last != trimmed.data() + trimmed.size())
-    return {ValidationState::Invalid, notANumberText_.empty() ? "Must be an integer number." : notANumberText_};
-  if (value < bottom_) return {ValidationState::Invalid, "The number must be at least " + std::to_string(bottom_)};
-  if (value > top_) return {ValidationState::Invalid, "The number may be at most " + std::to_string(top_)};
+    return {ValidationState::Invalid,
+            notANumberText_.empty() ? localizedText("webui.WIntValidator.NotAnInteger", "Must be an integer number.")
+                                    : notANumberText_};
+  if (value < bottom_)
+    return {ValidationState::Invalid,
+            localizedText("webui.WIntValidator.TooSmall", "The number must be at least {1}", bottom_)};
+  if (value > top_)
+    return {ValidationState::Invalid,
+            localizedText("webui.WIntValidator.TooLarge", "The number may be at most {1}", top_)};
   return {ValidationState::Valid};
 }
 

@@ -1,5 +1,7 @@
 #include "WLengthValidator.h"
 
+#include "WLocalizedStrings.h"
+
 namespace webui {
 namespace {
 
@@ -21,11 +23,13 @@ WValidator::Result WLengthValidator::validate(const std::string& input) const {
   int length = utf8Length(input);
   if (length < minimum_)
     return {ValidationState::Invalid, tooShortText_.empty()
-                                          ? "The input must be at least " + std::to_string(minimum_) + " characters"
+                                          ? localizedText("webui.WLengthValidator.TooShort",
+                                                          "The input must be at least {1} characters", minimum_)
                                           : tooShortText_};
   if (length > maximum_)
     return {ValidationState::Invalid, tooLongText_.empty()
-                                          ? "The input must be no more than " + std::to_string(maximum_) + " characters"
+                                          ? localizedText("webui.WLengthValidator.TooLong",
+                                                          "The input must be no more than {1} characters", maximum_)
                                           : tooLongText_};
   return {ValidationState::Valid};
 }

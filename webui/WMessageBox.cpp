@@ -10,21 +10,21 @@ namespace {
 
 struct ButtonText {
   StandardButton button;
-  const char* key;   // Wt's key of the text in the localized strings
+  const char* key;   // the kit's key of the text in the localized strings
   const char* text;  // without a translation
 };
 
 // In Wt's order of the footer.
 constexpr ButtonText kButtons[] = {
-    {StandardButton::Ok, "Wt.WMessageBox.Ok", "Ok"},
-    {StandardButton::Yes, "Wt.WMessageBox.Yes", "Yes"},
-    {StandardButton::YesAll, "Wt.WMessageBox.YesToAll", "Yes to All"},
-    {StandardButton::Retry, "Wt.WMessageBox.Retry", "Retry"},
-    {StandardButton::No, "Wt.WMessageBox.No", "No"},
-    {StandardButton::NoAll, "Wt.WMessageBox.NoToAll", "No to All"},
-    {StandardButton::Abort, "Wt.WMessageBox.Abort", "Abort"},
-    {StandardButton::Ignore, "Wt.WMessageBox.Ignore", "Ignore"},
-    {StandardButton::Cancel, "Wt.WMessageBox.Cancel", "Cancel"},
+    {StandardButton::Ok, "webui.WMessageBox.Ok", "Ok"},
+    {StandardButton::Yes, "webui.WMessageBox.Yes", "Yes"},
+    {StandardButton::YesAll, "webui.WMessageBox.YesToAll", "Yes to All"},
+    {StandardButton::Retry, "webui.WMessageBox.Retry", "Retry"},
+    {StandardButton::No, "webui.WMessageBox.No", "No"},
+    {StandardButton::NoAll, "webui.WMessageBox.NoToAll", "No to All"},
+    {StandardButton::Abort, "webui.WMessageBox.Abort", "Abort"},
+    {StandardButton::Ignore, "webui.WMessageBox.Ignore", "Ignore"},
+    {StandardButton::Cancel, "webui.WMessageBox.Cancel", "Cancel"},
 };
 
 const char* iconClass(Icon icon) {

@@ -4,6 +4,8 @@
 #include "WPopupMenu.h"
 #include "WText.h"
 
+#include <sstream>
+
 namespace webui {
 
 WPushButton::WPushButton() = default;
@@ -69,9 +71,29 @@ void WPushButton::setDefault(bool enabled) {
   repaint();
 }
 
+namespace {
+
+// Whether one of the classes gives the button its look (a colour, a link or the close
+// cross); sizes such as "btn-sm" do not. As Wt's theme, the kit adds its own look only
+// when the screen gave none, so a colour the screen adds later is never covered by it.
+bool hasButtonLook(const std::string& styleClass) {
+  static const std::string looks[] = {"btn-primary", "btn-secondary", "btn-success", "btn-info",
+                                      "btn-warning", "btn-danger",    "btn-light",   "btn-dark",
+                                      "btn-link",    "btn-default",   "btn-close"};
+  std::istringstream names(styleClass);
+  for (std::string name; names >> name;) {
+    if (name.starts_with("btn-outline-")) return true;
+    for (const std::string& look : looks)
+      if (name == look) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 std::string WPushButton::themeClasses() const {
   std::string classes = "btn";
-  if (styleClass().find("btn-") == std::string::npos) classes += default_ ? " btn-primary" : " btn-secondary";
+  if (!hasButtonLook(styleClass())) classes += default_ ? " btn-primary" : " btn-secondary";
   if (menu_) classes += " dropdown-toggle";
   if (checked_) classes += " active";
   if (!link_.isNull() && !isEnabled()) classes += " disabled";

@@ -1,5 +1,7 @@
 #include "WRegExpValidator.h"
 
+#include "WLocalizedStrings.h"
+
 namespace webui {
 
 WRegExpValidator::WRegExpValidator(const std::string& pattern) { setRegExp(pattern); }
@@ -13,7 +15,8 @@ WValidator::Result WRegExpValidator::validate(const std::string& input) const {
   Result result;
   if (decideEmpty(input, result)) return result;
   if (!pattern_.empty() && !std::regex_match(input, regex_))
-    return {ValidationState::Invalid, noMatchText_.empty() ? "Invalid input" : noMatchText_};
+    return {ValidationState::Invalid,
+            noMatchText_.empty() ? localizedText("webui.WRegExpValidator.Invalid", "Invalid input") : noMatchText_};
   return {ValidationState::Valid};
 }
 

@@ -1,5 +1,6 @@
 #include "WSplitButton.h"
 
+#include "WLocalizedStrings.h"
 #include "WPopupMenu.h"
 #include "WPushButton.h"
 
@@ -9,7 +10,7 @@ WSplitButton::WSplitButton(const std::string& label)
     : action_(static_cast<WPushButton*>(adopt(std::make_unique<WPushButton>(label)))),
       dropDown_(static_cast<WPushButton*>(adopt(std::make_unique<WPushButton>()))) {
   dropDown_->setStyleClass("dropdown-toggle-split");
-  dropDown_->setAttributeValue("aria-label", "menu");
+  dropDown_->setAttributeValue("aria-label", localizedText("webui.WSplitButton.Menu", "menu"));
   setInline(true);
 }
 

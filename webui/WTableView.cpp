@@ -182,9 +182,13 @@ void WTableView::scrollTo(const WModelIndex& index, ScrollHint hint) {
     top = rowTop;
   else if (rowTop + rowHeight_ > top + viewport)
     top = rowTop + rowHeight_ - viewport;
+  // The rows drawn about the row at once; the browser scrolls it into sight below the header,
+  // whose height it alone knows, and its scroll event then brings the exact position.
   scrollTop_ = std::max(0, top);
   moveWindow(scrollTop_ / rowHeight_);
-  if (WApplication* application = app()) application->callJavaScriptFunction("webui.scrollTo", {id(), 0, scrollTop_});
+  if (WApplication* application = app())
+    application->callJavaScriptFunction("webui.showRow",
+                                        {id(), rowTop, rowHeight_, hint == ScrollHint::PositionAtTop});
 }
 
 void WTableView::setSelectionMode(SelectionMode mode) {

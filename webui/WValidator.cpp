@@ -1,6 +1,12 @@
 #include "WValidator.h"
 
+#include "WLocalizedStrings.h"
+
 namespace webui {
+
+std::string WValidator::invalidBlankText() const {
+  return blankText_.empty() ? localizedText("webui.WValidator.Blank", "This field cannot be empty") : blankText_;
+}
 
 bool WValidator::decideEmpty(const std::string& input, Result& result) const {
   if (!input.empty()) return false;

@@ -28,7 +28,8 @@ class WValidator {
   void setMandatory(bool mandatory) { mandatory_ = mandatory; }
   bool isMandatory() const { return mandatory_; }
   void setInvalidBlankText(const std::string& text) { blankText_ = text; }
-  std::string invalidBlankText() const { return blankText_.empty() ? "This field cannot be empty" : blankText_; }
+  // The text set, else the kit's text in the session's language.
+  std::string invalidBlankText() const;
 
   virtual Result validate(const std::string& input) const;
 

@@ -38,20 +38,20 @@ InputFileWatch::Look InputFileWatch::LookAt(const std::string& path, std::chrono
     changing_.erase(path);
     return look;  // gone: not stable, nothing to wait for
   }
-  const auto written = std::chrono::system_clock::time_point(
-      std::chrono::duration_cast<std::chrono::system_clock::duration>(std::chrono::nanoseconds(mtime)));
-  auto found = changing_.find(path);
-  const bool same_as_seen = found == changing_.end() || (found->second.size == size && found->second.mtime == mtime);
-  if (now - written >= stable_time_ && same_as_seen) {
-    changing_.erase(path);
+  auto [found, first_sight] = changing_.try_emplace(path);
+  Seen& seen = found->second;
+  if (first_sight) seen.first_seen = now;
+  if (first_sight || seen.size != size || seen.mtime != mtime) {
+    seen.size = size;
+    seen.mtime = mtime;
+    seen.same_since = now;
+    seen.same_pass = pass_;
+  } else if (seen.same_pass != pass_ && now - seen.same_since >= stable_time_) {
+    changing_.erase(found);
     look.stable = true;
     return look;
   }
-  Seen& seen = changing_[path];
-  if (seen.size < 0) seen.first_changing = now;
-  seen.size = size;
-  seen.mtime = mtime;
-  const auto waited = std::chrono::duration_cast<std::chrono::seconds>(now - seen.first_changing).count();
+  const auto waited = std::chrono::duration_cast<std::chrono::seconds>(now - seen.first_seen).count();
   look.retries = static_cast<int>(waited) + 1;
   if (look.retries >= retry_limit_ && !seen.mailed) {
     seen.mailed = true;

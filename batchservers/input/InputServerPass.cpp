@@ -17,6 +17,7 @@ void InputServerPass::RunPass() {
 }
 
 void InputServerPass::DoTheJob() {
+  watch_.NextPass();
   PassClient pass(context_);
   pass.LoadConfiguration();
   if (!pass.Connect()) {

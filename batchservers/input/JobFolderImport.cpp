@@ -263,26 +263,34 @@ std::vector<std::string> JobFolderImport::FilesToImport(const Source& source, co
 }
 
 // A file that still changes keeps its folder for a later pass; the pass goes on elsewhere.
+// Every file is looked at, so that each has its sighting in this pass.
 bool JobFolderImport::FilesAreStable(const std::vector<std::string>& files) {
   const auto now = std::chrono::system_clock::now();
+  bool stable = true;
   for (const std::string& file : files) {
     const InputFileWatch::Look look = watch_.LookAt(file, now);
-    if (look.stable) continue;
+    if (look.mail_due)
+      MailAdministrator("Warning: VARN_INPUT_SERVER: Input server cannot lock files.",
+                        "\r\n\r\nThe file '" + file +
+                            "' cannot be locked for processing. \r\n\r\nPlease, check the file and restart the "
+                            "service if necessary.",
+                        "ImportDirectory");
+    if (look.stable || !stable) {
+      stable = stable && look.stable;
+      continue;
+    }
+    stable = false;
     Log(LogFormat("\tWarning: File '%s' cannot be locked: (retry %d/%d)", file.c_str(), look.retries,
                   watch_.retry_limit()),
         "ImportDirectory", __LINE__);
-    if (look.mail_due) {
-      std::string error;
-      if (!pass_.client().SendSmtpEmailToAdmin("Warning: VARN_INPUT_SERVER: Input server cannot lock files.",
-                                               "\r\n\r\nThe file '" + file +
-                                                   "' cannot be locked for processing. \r\n\r\nPlease, check the "
-                                                   "file and restart the service if necessary.",
-                                               error))
-        Log("\t" + error, "ImportDirectory", __LINE__);
-    }
-    return false;
   }
-  return true;
+  return stable;
+}
+
+// A mail that cannot be sent is a log line under `method`.
+void JobFolderImport::MailAdministrator(const std::string& subject, const std::string& body, const char* method) {
+  std::string error;
+  if (!pass_.client().SendSmtpEmailToAdmin(subject, body, error)) Log("\t" + error, method, __LINE__);
 }
 
 void JobFolderImport::ImportDirectory(const Source& source) {
@@ -357,16 +365,23 @@ bool JobFolderImport::OpenBatch(OpenImport& import, const Source& source) {
   return true;
 }
 
-bool JobFolderImport::AddFile(OpenImport& import, const std::string& file) {
+// Empty when the file was added, else why not (the core's reason names the file).
+std::string JobFolderImport::AddFile(OpenImport& import, const std::string& file) {
   const std::string extension = Lower(GetFileExtension(GetFileNamePart(file)));
   const std::string expression = Param("hotfolder_opt_regexp", "");
   const bool matched = !expression.empty() && RegExpMatchChecked(expression, file).result == RegExpTest::Result::Match;
-  if (!IsAcceptedExtension(extension) && !matched) return false;
-  if (extension == "pdf") return AddPdf(import, file);
+  if (!IsAcceptedExtension(extension) && !matched)
+    return "'" + GetFileNamePart(file) + "': only PDF, TIFF and JPEG files are taken";
+  C_Varnex_Batch& batch = *import.batch;
+  const auto why = [&] {
+    return batch.GetLastIntakeError().empty() ? "'" + GetFileNamePart(file) + "' cannot be added to the batch"
+                                              : batch.GetLastIntakeError();
+  };
+  if (extension == "pdf") return AddPdf(import, file) ? "" : why();
   std::string spec = ImportSpec::Item("SrcDoc", file) + "removeReadonly=true;";
   if (import.import_attachments == "1") spec += "opt_import_attachments=true;";
-  const int result = import.batch->AddElementToJob(0, file, spec);
-  return result >= 0 || result == C_Varnex_Batch::kSeparatorPage;
+  const int result = batch.AddElementToJob(0, file, spec);
+  return result >= 0 || result == C_Varnex_Batch::kSeparatorPage ? "" : why();
 }
 
 // A PDF by the job's "hotfolder_*" PDF settings (varn_ImportPdf): a straightened copy is
@@ -383,7 +398,9 @@ void JobFolderImport::ImportFile(OpenImport& import, const std::string& file, in
   timer.StartTimer();
   varn_item* started = n > 1 && import.createdocforeachfile == "1" ? import.batch->StartNewDoc() : nullptr;
   const IntakeSource taken = IntakeSource::Of(file);
-  bool added = AddFile(import, file);
+  const std::string refused = AddFile(import, file);
+  const bool added = refused.empty();
+  if (!added) Log("\tError importing '" + file + "': " + refused, "ImportDirectory", __LINE__);
   import.batch->EndLastDocument();
   // A file that failed, or held only separator pages, leaves no empty document behind.
   if (started && started->get_item_count() == 0) import.batch->GetFS().remove_item(started);
@@ -456,13 +473,11 @@ bool JobFolderImport::MoveToProcessed(const std::string& file, const std::string
 // A file that cannot be archived: one mail, then either one line (the service goes on) or
 // the self-lock, which lasts until a stop request and then ends the service with code 1.
 void JobFolderImport::CriticalMoveError(const std::string& file) {
-  std::string error;
-  if (!pass_.client().SendSmtpEmailToAdmin("ERROR: VARN_INPUT_SERVER: Input server is locked.",
-                                           "\r\n\r\nThe file '" + file +
-                                               "' cannot be moved to imported directory.\r\n\r\nPlease, check the "
-                                               "file and restart the service.",
-                                           error))
-    Log("\t" + error, "MoveToProcessed", __LINE__);
+  MailAdministrator("ERROR: VARN_INPUT_SERVER: Input server is locked.",
+                    "\r\n\r\nThe file '" + file +
+                        "' cannot be moved to imported directory.\r\n\r\nPlease, check the file and restart the "
+                        "service.",
+                    "MoveToProcessed");
   std::string go_on;
   qmk_db(pass_.client()).qmv_sys_get_param("qmv_inputservice_continue_oncriticalerror", go_on, "");
   const char* text = "CRITICAL ERROR: Service locked due blocked input files found";

@@ -70,7 +70,8 @@ class JobFolderImport {
   void CloseBatch(OpenImport& import, const Source& source);
   void ImportFile(OpenImport& import, const std::string& file, int n, int count, bool remove_empty);
   void RecoverBatch(const std::string& name);
-  bool AddFile(OpenImport& import, const std::string& file);
+  std::string AddFile(OpenImport& import, const std::string& file);
+  void MailAdministrator(const std::string& subject, const std::string& body, const char* method);
   bool AddPdf(OpenImport& import, const std::string& file);
   bool checkZipFiles(const std::string& folder);
   // False when the move failed (the file stays where it was).

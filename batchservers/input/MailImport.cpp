@@ -383,6 +383,7 @@ bool MailImport::ImportAttachment(Message& message, IAttachment& attachment, int
       extension = "pdf";
     }
     added = extension == "pdf" ? AddPdf(path, name) : AddFileToBatch(path, name, extension);
+    if (!added && !batch_->GetLastIntakeError().empty()) Log("\t" + batch_->GetLastIntakeError(), kMethod, __LINE__);
   }
   timer.StopTimer();
   if (added) {

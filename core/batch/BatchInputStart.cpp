@@ -70,8 +70,9 @@ int C_Varnex_Batch::InputStart(int module_type, const std::string& parameters, i
     if (platform::Failed(made.object->FileImported(parameters, file, added ? 1 : 0, move_error)))
       import_error_ = move_error;
     InputStep("moved");
-    if (!added) import_error_ = "File cannot be imported: " + file;
-    InputLog(added ? "OK" : "ERROR", "AddFileToBatch:" + GetBatchName(), file);
+    if (!added)
+      import_error_ = "File cannot be imported: " + file + (intake_error_.empty() ? "" : " (" + intake_error_ + ")");
+    InputLog(added ? "OK" : "ERROR", "AddFileToBatch:" + GetBatchName(), added ? file : import_error_);
   }
   marked_for_deletion_ = fs_.get_item_count() == 0;
   return 1;

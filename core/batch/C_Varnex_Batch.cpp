@@ -16,6 +16,7 @@
 #include "files/AtomicFile.h"
 #include "files/FolderZip.h"
 #include "files/SafeFolderName.h"
+#include "image/PageFileCheck.h"
 #include "image/PageImage.h"
 #include "image/PagePreparation.h"
 #include "image/PatchCode.h"
@@ -34,6 +35,7 @@
 
 #include <common/FileUtils.h>
 #include <common/GuidString.h>
+#include <common/PathUtils.h>
 #include <common/VarnFolders.h>
 
 #include <opencv2/core.hpp>
@@ -54,12 +56,6 @@ std::string Trim(const std::string& text) {
   size_t begin = text.find_first_not_of(" \t\r\n");
   if (begin == std::string::npos) return "";
   return text.substr(begin, text.find_last_not_of(" \t\r\n") - begin + 1);
-}
-
-std::string Extension(const std::string& path) {
-  std::string name = std::filesystem::path(path).filename().string();
-  size_t dot = name.rfind('.');
-  return dot == std::string::npos ? "" : name.substr(dot);
 }
 
 }  // namespace
@@ -472,27 +468,31 @@ varn_item* C_Varnex_Batch::StartNewDoc() {
 int C_Varnex_Batch::AddElementToJob(int /*flag*/, const std::string& path, const std::string& spec) {
   if (!loaded_ || read_only_) return -1;
   last_added_page_ = nullptr;
+  intake_error_.clear();
+  std::vector<varn_item*> added_pages;
   try {
     const ImportSpec options(spec);
-    int frames = PageImageFrameCount(path);
-    if (frames <= 0) throw std::runtime_error("Cannot read the image " + path);
+    const std::string source = options.Value("SrcDoc").empty() ? path : options.Value("SrcDoc");
+    // The file is checked as a whole before its first page is taken.
+    const int frames = CheckPageImageFile(path, GetFileNamePart(source));
     // A dropped multipage file waits for the caller's page choice.
     if (frames > 1 && options.drop_files() && !options.has_pages()) return kMultipageWantsPages;
     if (options.IsTrue("removeReadonly")) SetReadOnlyAttribute(path, 0);
-    std::string source = options.Value("SrcDoc").empty() ? path : options.Value("SrcDoc");
-    int added = 0, separators = 0;
+    int separators = 0;
     for (int frame = 0; frame < frames; ++frame) {
       if (!PageChoiceHolds(options.pages(), frame + 1, frames)) continue;
       if (IsSeparatorPage(path, frame)) {
         ++separators;
         continue;
       }
-      AddFramePage(path, frame, frames > 1, source);
-      ++added;
+      added_pages.push_back(AddFramePage(path, frame, frames > 1, source));
     }
     edited_ = 1;
-    return added == 0 && separators > 0 ? kSeparatorPage : added;
+    return added_pages.empty() && separators > 0 ? kSeparatorPage : static_cast<int>(added_pages.size());
   } catch (const std::exception& e) {
+    // A file is taken whole or not at all: the pages of its earlier frames go again.
+    for (varn_item* page : added_pages) DeletePage(page, 0);
+    intake_error_ = e.what();
     LogCoreError("C_Varnex_Batch::AddElementToJob", e.what());
     return -2;
   }
@@ -507,24 +507,26 @@ bool C_Varnex_Batch::IsSeparatorPage(const std::string& path, int frame) {
   return true;
 }
 
-void C_Varnex_Batch::AddFramePage(const std::string& path, int frame, bool split, const std::string& source) {
+varn_item* C_Varnex_Batch::AddFramePage(const std::string& path, int frame, bool split, const std::string& source) {
+  // Decoded before a document or a file is made for it, so that a refused frame leaves nothing.
+  const cv::Mat image = DecodePageImage(path, frame, GetFileNamePart(source));
   bool have_document = current_document_ && fs_.find_item_parent(current_document_, 0) == current_document_;
   if (!have_document || (job_ && job_->separation.IsFull(current_document_->get_item_count()))) StartNewDoc();
   varn_item* document = current_document_;
   if (document->get_FieldValue("SrcFile").empty()) document->set_FieldValue("SrcFile", source, 0);
   const std::string folder = varn_fs::DirectoryName(document->get_DirectoryId());
   std::filesystem::create_directories(folder_.path() / folder);
-  std::string name = folder + "/" + NewGuidString() + (split ? std::string(".tif") : Extension(path));
-  cv::Mat image = LoadPageImage(path, frame);
-  if (image.empty()) throw std::runtime_error("Cannot read frame " + std::to_string(frame) + " of " + path);
-  if (split)
-    SavePageImage(image, (folder_.path() / name).string());
+  // A page is named by its content, whatever the name the file came with.
+  std::string name = folder + "/" + NewGuidString() + (split ? std::string(".tif") : PageImageContentExtension(path));
+  if (split)  // a frame of its own keeps the resolution its file recorded for it
+    SavePageImage(image, (folder_.path() / name).string(), ReadPageImageInfo(path, frame).x_resolution);
   else
     CopyFileAtomically(path, folder_.path() / name);
   varn_item* page = fs_.add_page(document, name);
   page->set_FieldValue("ImageWidth", std::to_string(image.cols), 0);
   page->set_FieldValue("ImageHeight", std::to_string(image.rows), 0);
   last_added_page_ = page;
+  return page;
 }
 
 void C_Varnex_Batch::RemovePendingFiles() {

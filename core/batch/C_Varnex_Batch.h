@@ -235,7 +235,9 @@ class C_Varnex_Batch {
   // Intake: a new document, then pages from image files (multipage TIFF gives one page per
   // frame). AddElementToJob returns the number of pages added, or a negative number:
   // kMultipageWantsPages for a multipage file under "**MODEDROPFILES**" without a page choice
-  // (nothing added), another negative number for a file that cannot be read. `spec` is an
+  // (nothing added), another negative number for a file that cannot be read or is refused:
+  // told by its content, a JPEG, PNG, TIFF or BMP within the intake limits (PageFileCheck.h),
+  // else nothing of it is added and GetLastIntakeError() says why. `spec` is an
   // option text (ImportSpec): "SrcDoc=" names the source in the document ("SrcFile"),
   // "removeReadonly=true" makes the file writable, "PagesToExtact=*(…)*" chooses pages. A
   // document that is full under the job's "every n pages" separation is followed by a new one.
@@ -248,6 +250,11 @@ class C_Varnex_Batch {
   void EndLastDocument() { current_document_ = nullptr; }
   // The page AddElementToJob added last (null before the first), for callers that complete it.
   varn_item* LastAddedPage() const { return last_added_page_; }
+  // Why the last intake call (AddElementToJob, a PDF import) added nothing, naming the file:
+  // "image 'x.tif': 40000 × 40000 pixels is over the limit of 80,000,000"; empty after one
+  // that added its pages. A refused file leaves no page behind.
+  const std::string& GetLastIntakeError() const { return intake_error_; }
+  void SetLastIntakeError(const std::string& reason) { intake_error_ = reason; }
 
   // Hot-folder import: the input module of `module_type` (created by its programmatic
   // identifier) lists the files of the parameter text; each file becomes a document (a PDF by
@@ -327,7 +334,7 @@ class C_Varnex_Batch {
   bool IsOwnPage(varn_item* page) const;
   // Writes the new image of a page in place and drops what no longer matches it.
   void ReplacePageImage(varn_item* page, const cv::Mat& image);
-  void AddFramePage(const std::string& path, int frame, bool split, const std::string& source);
+  varn_item* AddFramePage(const std::string& path, int frame, bool split, const std::string& source);
   bool IsSeparatorPage(const std::string& path, int frame);
   bool InputFile(const std::string& file, const std::string& parameters);
   int FindTriggers(varn_item* document, const std::vector<C_Varnex_Shared_OCR_Trigger*>& triggers,
@@ -367,6 +374,7 @@ class C_Varnex_Batch {
   std::function<bool()> input_cancel_;
   std::function<void(const char*)> input_step_;
   std::string import_error_;
+  std::string intake_error_;
   bool marked_for_deletion_ = false;
   std::vector<OutConverter> out_converters_;
   std::vector<OutModule> out_modules_;

@@ -3,9 +3,12 @@
 // stream draws them are read with qpdf (the transformation in force at each "Do" of an image
 // of the page's resources, "q"/"Q" and "cm" followed).
 
+#include "PdfChecks.h"
+#include "PdfImageDecode.h"
 #include "PdfIntake.h"
-#include "PdfPages.h"
 #include "log/CoreLog.h"
+
+#include <common/PathUtils.h>
 
 #include <poppler/cpp/poppler-page.h>
 
@@ -17,12 +20,14 @@
 #include <algorithm>
 #include <cctype>
 #include <map>
+#include <optional>
 #include <vector>
 
 namespace {
 
 // The share of the page an image must cover to count as the page's image.
 constexpr double kPageCover = 0.9;
+constexpr std::size_t kScannedPageContentBytes = 1 << 20;
 
 // A PDF transformation [a b c d e f]; points are row vectors, so "cm" gives M × CTM.
 struct Matrix {
@@ -90,12 +95,28 @@ class ImageCover : public QPDFObjectHandle::ParserCallbacks {
   double cover_ = 0;
 };
 
-bool IsPageImage(QPDFPageObjectHelper& page) {
+// The page's content, decoded into at most `limit` bytes; nullopt past it or when it cannot be decoded.
+std::optional<std::string> PageContent(QPDFPageObjectHelper& page, std::size_t limit) {
+  BoundedBuffer buffer(limit);
+  try {
+    page.pipeContents(&buffer);
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+  if (buffer.overflowed()) return std::nullopt;
+  return buffer.data();
+}
+
+bool IsPageImage(QPDF& pdf, QPDFPageObjectHelper& page) {
   const std::map<std::string, QPDFObjectHandle> images = page.getImages();
   if (images.size() != 1) return false;
+  // A scanned page draws its image in a few dozen bytes; a page whose content is longer than
+  // this is a drawing, and its content is never held whole in memory.
+  const std::optional<std::string> content = PageContent(page, kScannedPageContentBytes);
+  if (!content) return false;
   const QPDFObjectHandle::Rectangle media = page.getMediaBox().getArrayAsRectangle();
   ImageCover cover(images, Box{media.llx, media.lly, media.urx, media.ury});
-  page.parseContents(&cover);
+  QPDFObjectHandle::parseContentStream(QPDFObjectHandle::newStream(&pdf, *content), &cover);
   return cover.cover() >= kPageCover;
 }
 
@@ -107,15 +128,10 @@ bool HasText(poppler::page& page) {
 }
 
 int CheckType(const std::string& path) {
-  auto document = OpenPdfDocument(path);
-  if (!document) return -1;
-  QPDF pdf;
-  pdf.processFile(path.c_str());
-  std::vector<QPDFPageObjectHelper> pages = QPDFPageDocumentHelper(pdf).getAllPages();
-  if (pages.empty()) return 0;
-  for (size_t index = 0; index < pages.size(); ++index) {
-    std::unique_ptr<poppler::page> page(document->create_page(static_cast<int>(index)));
-    if (!page || HasText(*page) || !IsPageImage(pages[index])) return 0;
+  CheckedPdf pdf = OpenCheckedPdf(path, GetFileNamePart(path));
+  for (int index = 0; index < pdf.page_count; ++index) {
+    std::unique_ptr<poppler::page> page(pdf.document->create_page(index));
+    if (!page || HasText(*page) || !IsPageImage(*pdf.qpdf, pdf.pages[static_cast<size_t>(index)])) return 0;
   }
   return 1;
 }
@@ -124,6 +140,7 @@ int CheckType(const std::string& path) {
 
 int varn_PdfCheckType(varn_client& /*client*/, const std::string& path) {
   int result = -1;
+  // A refused file (no PDF, over the page limit) is -1: the import that follows says why.
   CoreGuard("varn_PdfCheckType", [&] {
     result = CheckType(path);
     return 1;

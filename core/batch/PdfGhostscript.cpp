@@ -2,13 +2,12 @@
 // PATH, -dSAFER, one page at a time with a time limit) into a PNG of the asked colour and
 // resolution, and added as a page; and the station setting that chooses it.
 
-#include "ImportSpec.h"
+#include "C_Varnex_Batch.h"
 #include "PdfIntake.h"
 #include "PdfPages.h"
 
 #include "client/varn_client.h"
 #include "files/FileMoves.h"
-#include "log/CoreLog.h"
 #include "util/ChildProcess.h"
 
 #include <filesystem>
@@ -42,30 +41,28 @@ bool RenderWithGhostscript(const std::string& path, int index, const PdfIntakeOp
   return false;
 }
 
-int RenderPages(C_Varnex_Batch& batch, const std::string& path, const PdfIntakeOptions& options) {
-  auto document = OpenPdfDocument(path);
-  if (!document) return 0;
-  const int dpi = options.resolution < 10 || options.resolution > 1200 ? 300 : options.resolution;
-  PdfIntakeRun run(batch, path, options);
-  const int count = document->pages();
-  for (int index = 0; index < count; ++index) {
-    if (!PageChoiceHolds(options.pages, index + 1, count)) continue;
-    const std::string file = MakeTempFileName(std::filesystem::temp_directory_path().string(), "varn_gs_", ".png");
-    std::string error;
-    const bool rendered = !file.empty() && RenderWithGhostscript(path, index, options, dpi, file, error);
-    const int added = rendered ? AddPdfPageFile(run, file, index, false) : 0;
-    std::filesystem::remove(file);
-    if (!rendered) LogCoreError("varn_AddPdfConvertToImageGhostcript", error);
-    if (!added) return run.Finish(0);
-  }
-  return run.Finish(1);
+// Page `index` rendered by Ghostscript and added; a page Ghostscript cannot render leaves
+// its complaint as the batch's intake error.
+int AddGhostscriptPage(PdfIntakeRun& run, int index, int dpi) {
+  const std::string file = MakeTempFileName(std::filesystem::temp_directory_path().string(), "varn_gs_", ".png");
+  std::string error;
+  const bool rendered = !file.empty() && RenderWithGhostscript(run.path, index, run.options, dpi, file, error);
+  const int added = rendered ? AddPdfPageFile(run, file, index, false) : 0;
+  std::filesystem::remove(file);
+  if (!rendered) run.batch.SetLastIntakeError(error);
+  return added;
 }
 
 }  // namespace
 
 int varn_AddPdfConvertToImageGhostcript(C_Varnex_Batch& batch, const std::string& path,
                                         const PdfIntakeOptions& options) {
-  return CoreGuard("varn_AddPdfConvertToImageGhostcript", [&] { return RenderPages(batch, path, options); });
+  return GuardedPdfIntake("varn_AddPdfConvertToImageGhostcript", batch, [&] {
+    PdfIntakeRun run(batch, path, options);
+    const int dpi = PdfRenderDpi(options.resolution);
+    run.AddChosenPages([dpi](int) { return dpi; }, [&](int index) { return AddGhostscriptPage(run, index, dpi); });
+    return 1;
+  });
 }
 
 bool varn_PdfUseGhostscript(varn_client& client) { return client.GetConfigValue("station_pdf_ghostscript") == "true"; }

@@ -5,23 +5,19 @@
 #include "ImportSpec.h"
 #include "client/varn_client.h"
 #include "files/FileMoves.h"
+#include "files/IntakeLimits.h"
 #include "log/CoreLog.h"
 
-#include <poppler/cpp/poppler-document.h>
-#include <poppler/cpp/poppler-image.h>
+#include <common/PathUtils.h>
+
 #include <poppler/cpp/poppler-page-renderer.h>
 #include <poppler/cpp/poppler-page.h>
 
 #include <filesystem>
 #include <memory>
+#include <stdexcept>
 
 namespace {
-
-std::unique_ptr<poppler::document> OpenPdf(const std::string& path) {
-  std::unique_ptr<poppler::document> document(poppler::document::load_from_file(path));
-  if (!document || document->is_locked()) return nullptr;
-  return document;
-}
 
 poppler::image::format_enum FormatOf(const std::string& color) {
   if (color == "Gray" || color == "Grey") return poppler::image::format_gray8;
@@ -29,26 +25,61 @@ poppler::image::format_enum FormatOf(const std::string& color) {
   return poppler::image::format_rgb24;
 }
 
-int RenderPages(C_Varnex_Batch& batch, const std::string& path, const PdfIntakeOptions& options) {
-  auto document = OpenPdf(path);
-  if (!document) return 0;
-  PdfIntakeRun run(batch, path, options);
-  const int count = document->pages();
-  for (int index = 0; index < count; ++index) {
-    if (!PageChoiceHolds(options.pages, index + 1, count)) continue;
-    if (!AddRenderedPdfPage(run, *document, index, options.resolution)) return run.Finish(0);
-  }
-  return run.Finish(1);
-}
-
 }  // namespace
 
-int AddRenderedPdfPage(PdfIntakeRun& run, poppler::document& document, int index, int resolution) {
-  const int dpi = resolution < 10 || resolution > 1200 ? 300 : resolution;
+PdfIntakeRun::PdfIntakeRun(C_Varnex_Batch& batch_in, std::string path_in, const PdfIntakeOptions& options_in)
+    : batch(batch_in),
+      path(std::move(path_in)),
+      options(options_in),
+      pdf(OpenCheckedPdf(path, PdfIntakeName(path, options))) {}
+
+PdfIntakeRun::~PdfIntakeRun() {
+  if (taken_) return;
+  for (varn_item* page : pages) batch.DeletePage(page, 0);
+}
+
+void PdfIntakeRun::AddChosenPages(const std::function<int(int index)>& dpi_of,
+                                  const std::function<int(int index)>& add) {
+  std::vector<int> chosen;
+  for (int index = 0; index < pdf.page_count; ++index)
+    if (PageChoiceHolds(options.pages, index + 1, pdf.page_count)) chosen.push_back(index);
+  // Every chosen page within the limits before the first is rendered: a refused file adds nothing.
+  for (int index : chosen) CheckPdfPage(pdf, index, dpi_of(index));
+  for (size_t done = 0; done < chosen.size(); ++done) {
+    if (options.cancel && options.cancel())
+      RefuseIntake(
+          "PDF", pdf.name,
+          "the import was stopped after " + std::to_string(done) + " of " + std::to_string(chosen.size()) + " pages");
+    const int index = chosen[done];
+    if (add(index)) continue;
+    const std::string& why = batch.GetLastIntakeError();
+    throw std::runtime_error("PDF '" + pdf.name + "': page " + std::to_string(index + 1) + " cannot be added" +
+                             (why.empty() ? std::string() : ": " + why));
+  }
+  KeepPdfDocument(*this);
+  taken_ = true;
+}
+
+std::string PdfIntakeName(const std::string& path, const PdfIntakeOptions& options) {
+  return GetFileNamePart(options.source_name.empty() ? path : options.source_name);
+}
+
+int GuardedPdfIntake(const char* where, C_Varnex_Batch& batch, const std::function<int()>& body) {
+  batch.SetLastIntakeError("");
+  std::string reason;
+  const int result = CoreGuard(where, reason, body);
+  batch.SetLastIntakeError(reason);
+  return result;
+}
+
+int PdfRenderDpi(int resolution) { return resolution < 10 || resolution > 1200 ? 300 : resolution; }
+
+int AddRenderedPdfPage(PdfIntakeRun& run, int index, int resolution) {
+  const int dpi = PdfRenderDpi(resolution);
   poppler::page_renderer renderer;
   renderer.set_render_hints(poppler::page_renderer::antialiasing | poppler::page_renderer::text_antialiasing);
   renderer.set_image_format(FormatOf(run.options.color));
-  std::unique_ptr<poppler::page> page(document.create_page(index));
+  std::unique_ptr<poppler::page> page(run.pdf.document->create_page(index));
   if (!page) return 0;
   poppler::image image = renderer.render_page(page.get(), dpi, dpi);
   return AddPdfPageImage(run, image, dpi, index, false);
@@ -73,8 +104,11 @@ int AddPdfPageFile(PdfIntakeRun& run, const std::string& file, int index, bool i
   return 1;
 }
 
-std::unique_ptr<poppler::document> OpenPdfDocument(const std::string& path) { return OpenPdf(path); }
-
 int varn_AddPdfConvertToImageO2Sol(C_Varnex_Batch& batch, const std::string& path, const PdfIntakeOptions& options) {
-  return CoreGuard("varn_AddPdfConvertToImage", [&] { return RenderPages(batch, path, options); });
+  return GuardedPdfIntake("varn_AddPdfConvertToImage", batch, [&] {
+    PdfIntakeRun run(batch, path, options);
+    const int dpi = PdfRenderDpi(options.resolution);
+    run.AddChosenPages([dpi](int) { return dpi; }, [&](int index) { return AddRenderedPdfPage(run, index, dpi); });
+    return 1;
+  });
 }

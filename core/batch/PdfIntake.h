@@ -4,7 +4,15 @@
 // page image, with the page's text layer as its words and the original page or document kept
 // when asked; the check whether a PDF is made of page images without text; and the import of
 // a PDF by a job's settings, which the input server's folders, tasks and mail share.
+//
+// Every routine that adds pages takes a file whole or not at all: a file that is no PDF by
+// its content, cannot be read, is locked with a password, has more pages than the page limit
+// or a chosen page (or an image on it) over the pixel limit (IntakeLimits) adds nothing, and
+// neither does one whose import fails or is stopped half way. The batch's
+// GetLastIntakeError() then gives the reason, naming the file ("PDF 'x.pdf': 5,000 pages is
+// over the limit of 3,000").
 
+#include <functional>
 #include <string>
 
 class C_Varnex_Batch;
@@ -27,6 +35,9 @@ struct PdfIntakeOptions {
   // "pdf_source_document").
   bool keep_page = false;
   bool keep_document = false;
+  // Asked before each page is added: true stops the import (a screen's cancel button). A
+  // stopped import, like a failed one, takes its pages back and gives 0.
+  std::function<bool()> cancel;
 };
 
 // A job's PDF settings for an import (the "hotfolder_*" job parameters of the input server).
@@ -40,7 +51,7 @@ struct PdfImportSettings {
 // carries no text (a scanned document), 0 otherwise, -1 when the file cannot be read as a PDF.
 int varn_PdfCheckType(varn_client& client, const std::string& path);
 // Renders the chosen pages into the batch's current document (a new one when none is open)
-// with poppler. 1 on success; 0 when the file cannot be read or a page cannot be added.
+// with poppler. 1 on success; 0 when the file is refused or a page cannot be added.
 int varn_AddPdfConvertToImageO2Sol(C_Varnex_Batch& batch, const std::string& path, const PdfIntakeOptions& options);
 // Pages scanned turned (a quarter or half turn), found by Tesseract's orientation detection:
 // the path of a corrected temporary copy, which the caller imports in place of the file and
@@ -48,7 +59,7 @@ int varn_AddPdfConvertToImageO2Sol(C_Varnex_Batch& batch, const std::string& pat
 std::string varn_CheckPDFOrientation(varn_client& client, const std::string& path);
 // The page images as the PDF stores them, at their own resolution: a page made of one image
 // gives that image (a JPEG byte for byte); any other page is rendered at the options'
-// resolution. 1 on success; 0 when the file cannot be read or a page cannot be added.
+// resolution. 1 on success; 0 when the file is refused or a page cannot be added.
 int varn_AddPdfExtractImagesDrop(C_Varnex_Batch& batch, const std::string& path, const PdfIntakeOptions& options);
 // The same, each page rendered by Ghostscript ("gs", run with -dSAFER and a time limit).
 int varn_AddPdfConvertToImageGhostcript(C_Varnex_Batch& batch, const std::string& path,

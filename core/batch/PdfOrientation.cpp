@@ -2,14 +2,16 @@
 // Tesseract's orientation detection on a small grey rendering of each page, and a corrected
 // copy of the file (the pages' rotation set by qpdf; nothing else of the file changes).
 
+#include "PdfChecks.h"
 #include "PdfIntake.h"
-#include "PdfPages.h"
 #include "files/FileMoves.h"
 #include "log/CoreLog.h"
 
 #include <poppler/cpp/poppler-page-renderer.h>
 #include <poppler/cpp/poppler-page.h>
 #include <tesseract/baseapi.h>
+
+#include <common/PathUtils.h>
 
 #define POINTERHOLDER_TRANSITION 4
 #include <qpdf/QPDF.hh>
@@ -45,8 +47,7 @@ int UprightTurn(tesseract::TessBaseAPI& api, poppler::page& page) {
 }
 
 std::string CorrectedCopy(const std::string& path) {
-  auto document = OpenPdfDocument(path);
-  if (!document) return "";
+  CheckedPdf pdf = OpenCheckedPdf(path, GetFileNamePart(path));
   tesseract::TessBaseAPI api;
   if (api.Init(nullptr, "osd", tesseract::OEM_TESSERACT_ONLY) != 0) {
     LogCoreError("varn_CheckPDFOrientation", "Tesseract's orientation data (osd) is not installed");
@@ -56,21 +57,19 @@ std::string CorrectedCopy(const std::string& path) {
   api.SetPageSegMode(tesseract::PSM_OSD_ONLY);
   std::vector<int> turns;
   bool any = false;
-  for (int index = 0; index < document->pages(); ++index) {
-    std::unique_ptr<poppler::page> page(document->create_page(index));
+  for (int index = 0; index < pdf.page_count; ++index) {
+    CheckPdfPage(pdf, index, kDetectionDpi);
+    std::unique_ptr<poppler::page> page(pdf.document->create_page(index));
     turns.push_back(page ? UprightTurn(api, *page) : 0);
     any = any || turns.back() != 0;
   }
   api.End();
   if (!any) return "";
-  QPDF pdf;
-  pdf.processFile(path.c_str());
-  std::vector<QPDFPageObjectHelper> pages = QPDFPageDocumentHelper(pdf).getAllPages();
-  for (size_t i = 0; i < pages.size() && i < turns.size(); ++i)
-    if (turns[i]) pages[i].rotatePage(turns[i], true);
+  for (size_t i = 0; i < turns.size(); ++i)
+    if (turns[i]) pdf.pages[i].rotatePage(turns[i], true);
   const std::string copy = MakeTempFileName(std::filesystem::temp_directory_path().string(), "varn_pdf_", ".pdf");
   if (copy.empty()) return "";
-  QPDFWriter writer(pdf, copy.c_str());
+  QPDFWriter writer(*pdf.qpdf, copy.c_str());
   writer.write();
   return copy;
 }

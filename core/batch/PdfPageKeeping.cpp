@@ -87,9 +87,7 @@ std::string PageHocr(poppler::page& page, int page_number, int width, int height
 }
 
 void WriteTextLayer(PdfIntakeRun& run, varn_item& page, int index) {
-  if (!run.text_source) run.text_source = OpenPdfDocument(run.path);
-  if (!run.text_source) return;
-  std::unique_ptr<poppler::page> pdf_page(run.text_source->create_page(index));
+  std::unique_ptr<poppler::page> pdf_page(run.pdf.document->create_page(index));
   const int width = std::atoi(page.get_FieldValue("ImageWidth").c_str());
   const int height = std::atoi(page.get_FieldValue("ImageHeight").c_str());
   if (!pdf_page || width < 1 || height < 1) return;
@@ -101,15 +99,12 @@ void WriteTextLayer(PdfIntakeRun& run, varn_item& page, int index) {
 
 // Page `index` of the run's PDF alone as a PDF at `target` (qpdf; the page keeps its resources).
 void WritePdfPage(PdfIntakeRun& run, int index, const std::string& target) {
-  if (!run.page_source) {
-    run.page_source = std::make_unique<QPDF>();
-    run.page_source->processFile(run.path.c_str());
-  }
-  std::vector<QPDFPageObjectHelper> pages = QPDFPageDocumentHelper(*run.page_source).getAllPages();
+  std::vector<QPDFPageObjectHelper>& pages = run.pdf.pages;
   if (index < 0 || index >= static_cast<int>(pages.size()))
     throw std::runtime_error("no page " + std::to_string(index + 1));
   QPDF single;
   single.emptyPDF();
+  single.setSuppressWarnings(true);
   QPDFPageDocumentHelper(single).addPage(pages[static_cast<size_t>(index)], false);
   const std::string temporary = target + ".part";
   QPDFWriter writer(single, temporary.c_str());
@@ -117,33 +112,12 @@ void WritePdfPage(PdfIntakeRun& run, int index, const std::string& target) {
   std::filesystem::rename(temporary, target);
 }
 
-void KeepPdfDocument(const PdfIntakeRun& run) {
-  if (!run.options.keep_document) return;
-  for (varn_item* document : run.documents) {
-    CoreGuard("PDF original document", [&] {
-      const std::string kept = document->get_Directory() + "/" + NewGuidString() + ".pdf";
-      CopyFileAtomically(run.path, kept);
-      document->set_FieldValue("pdf_source_document", kept, 0);
-      return 1;
-    });
-  }
-}
-
 }  // namespace
-
-PdfIntakeRun::PdfIntakeRun(C_Varnex_Batch& batch_in, std::string path_in, const PdfIntakeOptions& options_in)
-    : batch(batch_in), path(std::move(path_in)), options(options_in) {}
-
-PdfIntakeRun::~PdfIntakeRun() = default;
-
-int PdfIntakeRun::Finish(int result) {
-  KeepPdfDocument(*this);
-  return result;
-}
 
 void FinishPdfPage(PdfIntakeRun& run, int index, bool image_page) {
   varn_item* page = run.batch.LastAddedPage();
   if (!page) return;
+  run.pages.push_back(page);
   if (varn_item* document = run.batch.GetFS().find_item_parent(page, 0))
     if (std::find(run.documents.begin(), run.documents.end(), document) == run.documents.end())
       run.documents.push_back(document);
@@ -160,4 +134,16 @@ void FinishPdfPage(PdfIntakeRun& run, int index, bool image_page) {
     page->set_FieldValue("pdf_source_page", "1", 0);
     return 1;
   });
+}
+
+void KeepPdfDocument(const PdfIntakeRun& run) {
+  if (!run.options.keep_document) return;
+  for (varn_item* document : run.documents) {
+    CoreGuard("PDF original document", [&] {
+      const std::string kept = document->get_Directory() + "/" + NewGuidString() + ".pdf";
+      CopyFileAtomically(run.path, kept);
+      document->set_FieldValue("pdf_source_document", kept, 0);
+      return 1;
+    });
+  }
 }

@@ -7,6 +7,7 @@
 
 #include "files/AtomicFile.h"
 #include "files/SafeFolderName.h"
+#include "image/PageImage.h"
 #include "log/CoreLog.h"
 
 #include <stdexcept>
@@ -71,7 +72,7 @@ int varn_item::get_DirectoryId() const {
 int varn_item::build_Thumbnails(const std::string& /*install_dir*/, int /*flag*/) {
   if (item_type != page) return 0;
   return CoreGuard("varn_item::build_Thumbnails", [&] {
-    cv::Mat image = cv::imread(get_ImageFile(), cv::IMREAD_COLOR);
+    cv::Mat image = LoadPageImage(get_ImageFile());
     if (image.empty()) throw std::runtime_error("Cannot read the image " + get_ImageFile());
     constexpr int kWidth = 160;
     cv::Mat small;

@@ -125,6 +125,19 @@ int DefaultPort(SmtpSecurity security) {
   return 25;
 }
 
+IntakeLimits ReadIntake(const pugi::xml_node& station) {
+  const pugi::xml_node node = station.child("intake");
+  IntakeLimits limits;
+  limits.max_pixels = Number(node, "max_pixels", static_cast<int>(limits.max_pixels), 1000000, 1000000000);
+  limits.max_pages = Number(node, "max_pages", limits.max_pages, 1, 1000000);
+  limits.zip_max_bytes =
+      static_cast<long long>(Number(node, "zip_max_mb", static_cast<int>(limits.zip_max_bytes >> 20), 1, 1 << 20))
+      << 20;
+  limits.zip_max_entries = Number(node, "zip_max_entries", limits.zip_max_entries, 1, 10000000);
+  limits.zip_max_ratio = Number(node, "zip_max_ratio", limits.zip_max_ratio, 1, 100000);
+  return limits;
+}
+
 MailServerSettings ReadMail(const pugi::xml_node& station) {
   MailServerSettings mail;
   pugi::xml_node node = station.child("mail");
@@ -291,6 +304,7 @@ std::optional<StationConfig> StationConfig::LoadFile(const std::string& path, st
     config.mail_import.ca_file = Text(station.child("mail_import"), "ca_file");
     config.mail_import.html_converter = Text(station.child("mail_import"), "html_converter");
     config.pdf_render.ghostscript = Text(station.child("pdf_import"), "ghostscript");
+    config.intake = ReadIntake(station);
     pugi::xml_node server = station.child("server");
     config.server_id = Text(server, "id");
     config.reverseproxy_root = Text(server, "reverseproxy_root");

@@ -4,6 +4,7 @@
 // ("station_admin_smtp_Server", …); secrets (passwords) are never among them.
 
 #include "../db/DbSettings.h"
+#include "../files/IntakeLimits.h"
 
 #include <memory>
 #include <optional>
@@ -108,6 +109,9 @@ class StationConfig {
   std::vector<std::pair<std::string, std::string>> globals;
   MailImportSettings mail_import;
   PdfRenderSettings pdf_render;
+  // "<intake max_pixels=… max_pages=… zip_max_mb=… zip_max_entries=… zip_max_ratio=…/>": what
+  // one file taken in may ask of the programs of this station (IntakeLimits).
+  IntakeLimits intake;
   // "<dbconnections><connection name=… engine=… connection=…/></dbconnections>", in file order.
   std::vector<OutsideDbConnection> outside_connections;
   // The outside document transfer server has no counterpart here.

@@ -137,6 +137,8 @@ int varn_client::LoadConfigFile(const std::string& customdir, int /*flag*/) {
   }
   config_error_.clear();
   station_config_ = std::move(loaded);
+  // Every reader of page images in this process keeps to the station's limits from now on.
+  IntakeLimits::Use(station_config_->intake);
   gparams_ = varn_gparams(station_config_->globals);
   if (!station_config_->file_path.empty()) {
     TraceLog::Instance().SetFolder(station_config_->folders.log);

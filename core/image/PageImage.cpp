@@ -1,88 +1,122 @@
 #include "PageImage.h"
 
+#include "PageFileCheck.h"
+#include "TiffFile.h"
 #include "files/AtomicFile.h"
+#include "files/IntakeLimits.h"
 
-#include <common/TextUtils.h>
+#include <common/PathUtils.h>
 
-#include <tiffio.h>
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
 #include <fstream>
-#include <memory>
+#include <iterator>
 #include <stdexcept>
-#include <string_view>
+#include <vector>
 
 namespace {
 
-struct TiffCloser {
-  void operator()(TIFF* tiff) const { TIFFClose(tiff); }
-};
-using TiffHandle = std::unique_ptr<TIFF, TiffCloser>;
-
-TiffHandle OpenTiff(const std::string& path) {
-  // libtiff reports problems through its handlers; the callers check the results instead.
-  TIFFSetWarningHandler(nullptr);
-  TIFFSetErrorHandler(nullptr);
-  return TiffHandle(TIFFOpen(path.c_str(), "r"));
-}
-
-cv::Mat ReadTiffFrame(const std::string& path, int frame) {
-  TiffHandle tiff = OpenTiff(path);
-  if (!tiff || !TIFFSetDirectory(tiff.get(), static_cast<tdir_t>(frame))) return {};
+cv::Mat ReadTiffFrame(const std::string& path, int frame, const std::string& name) {
+  TiffHandle tiff = OpenTiffForReading(path);
+  if (!tiff) RefuseIntake("image", name, "the TIFF file cannot be read");
+  const std::string part = frame == 0 ? "" : "page " + std::to_string(frame + 1) + ": ";
+  if (frame < 0 || !TIFFSetDirectory(tiff.get(), static_cast<tdir_t>(frame)))
+    RefuseIntake("image", name, "it has no page " + std::to_string(frame + 1));
   uint32_t width = 0, height = 0;
   TIFFGetField(tiff.get(), TIFFTAG_IMAGEWIDTH, &width);
   TIFFGetField(tiff.get(), TIFFTAG_IMAGELENGTH, &height);
-  if (width == 0 || height == 0) return {};
-  cv::Mat rgba(static_cast<int>(height), static_cast<int>(width), CV_8UC4);
+  CheckPixelLimit("image", name, width, height, part);
+  // libtiff fills one 32-bit word a pixel, red in the lowest byte, rows of exactly `width`
+  // words: the continuous 4-channel matrix of that size. White where a damaged file stops.
+  cv::Mat rgba(static_cast<int>(height), static_cast<int>(width), CV_8UC4, cv::Scalar::all(255));
   if (!TIFFReadRGBAImageOriented(tiff.get(), width, height, reinterpret_cast<uint32_t*>(rgba.data), ORIENTATION_TOPLEFT,
                                  0))
-    return {};
+    RefuseIntake("image", name, part + "the TIFF page cannot be decoded");
   cv::Mat bgr;
   cv::cvtColor(rgba, bgr, cv::COLOR_RGBA2BGR);
   return bgr;
 }
 
-}  // namespace
-
-bool IsTiffFile(const std::string& path) {
-  std::string lower = ToLowerAscii(path);
-  return lower.ends_with(".tif") || lower.ends_with(".tiff");
+// JPEG, PNG and BMP, once their headers passed the checks: the bytes read once, and given to
+// OpenCV only when they still start as the checked file did.
+cv::Mat DecodeWithOpenCv(const std::string& path, const std::string& name, PageFileKind kind) {
+  CheckPageImageFile(path, name);
+  std::ifstream in(path, std::ios::binary);
+  std::vector<uchar> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string_view head(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  if (PageFileKindOfBytes(head) != kind) RefuseIntake("image", name, "the file changed while it was read");
+  cv::Mat image = cv::imdecode(bytes, cv::IMREAD_COLOR);
+  if (image.empty()) RefuseIntake("image", name, "the image cannot be decoded");
+  return image;
 }
 
+}  // namespace
+
 std::string PageImageContentExtension(const std::string& path) {
-  char head[8] = {};
-  std::ifstream in(path, std::ios::binary);
-  in.read(head, sizeof head);
-  const std::string_view bytes(head, static_cast<std::size_t>(in.gcount()));
-  const std::pair<std::string_view, const char*> signatures[] = {{std::string_view("II*\0", 4), ".tif"},
-                                                                 {std::string_view("MM\0*", 4), ".tif"},
-                                                                 {"\x89PNG", ".png"},
-                                                                 {"\xFF\xD8\xFF", ".jpg"},
-                                                                 {"BM", ".bmp"},
-                                                                 {"GIF8", ".gif"}};
-  for (const auto& [signature, extension] : signatures)
-    if (bytes.starts_with(signature)) return extension;
+  switch (PageFileKindOf(path)) {
+    case PageFileKind::Tiff:
+      return ".tif";
+    case PageFileKind::Png:
+      return ".png";
+    case PageFileKind::Jpeg:
+      return ".jpg";
+    case PageFileKind::Bmp:
+      return ".bmp";
+    case PageFileKind::Gif:
+      return ".gif";
+    case PageFileKind::Pdf:
+    case PageFileKind::Unknown:
+      break;
+  }
   return "";
 }
 
 int PageImageFrameCount(const std::string& path) {
-  if (!IsTiffFile(path)) return cv::haveImageReader(path) ? 1 : 0;
-  TiffHandle tiff = OpenTiff(path);
-  return tiff ? static_cast<int>(TIFFNumberOfDirectories(tiff.get())) : 0;
+  switch (PageFileKindOf(path)) {
+    case PageFileKind::Tiff: {
+      TiffHandle tiff = OpenTiffForReading(path);
+      return tiff ? static_cast<int>(TIFFNumberOfDirectories(tiff.get())) : 0;
+    }
+    case PageFileKind::Jpeg:
+    case PageFileKind::Png:
+    case PageFileKind::Bmp:
+      return 1;
+    default:
+      return 0;
+  }
+}
+
+cv::Mat DecodePageImage(const std::string& path, int frame, const std::string& name) {
+  const PageFileKind kind = PageFileKindOf(path);
+  if (kind == PageFileKind::Tiff) return ReadTiffFrame(path, frame, name);
+  if (kind == PageFileKind::Jpeg || kind == PageFileKind::Png || kind == PageFileKind::Bmp) {
+    if (frame != 0) RefuseIntake("image", name, "it has no page " + std::to_string(frame + 1));
+    return DecodeWithOpenCv(path, name, kind);
+  }
+  CheckPageImageFile(path, name);  // refuses every other kind with its reason
+  return {};
 }
 
 cv::Mat LoadPageImage(const std::string& path, int frame) {
-  if (IsTiffFile(path)) return ReadTiffFrame(path, frame);
-  return frame == 0 ? cv::imread(path, cv::IMREAD_COLOR) : cv::Mat();
+  try {
+    return DecodePageImage(path, frame, GetFileNamePart(path));
+  } catch (const IntakeRefused&) {
+    return {};
+  }
 }
 
 cv::Mat LoadFromStream(const std::string& path) { return LoadPageImage(path, 0); }
 
-void SavePageImage(const cv::Mat& image, const std::string& path) {
+void SavePageImage(const cv::Mat& image, const std::string& path, double dpi) {
   std::string extension = path.substr(path.rfind('.') == std::string::npos ? path.size() : path.rfind('.'));
+  std::vector<int> parameters;
+  if (dpi > 0 && extension == ".tif") {
+    const int whole = static_cast<int>(dpi + 0.5);
+    parameters = {cv::IMWRITE_TIFF_RESUNIT, RESUNIT_INCH, cv::IMWRITE_TIFF_XDPI, whole, cv::IMWRITE_TIFF_YDPI, whole};
+  }
   std::vector<uchar> bytes;
-  if (extension.empty() || !cv::imencode(extension, image, bytes))
+  if (extension.empty() || !cv::imencode(extension, image, bytes, parameters))
     throw std::runtime_error("Cannot encode the image " + path);
   WriteFileAtomically(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }

@@ -1,6 +1,8 @@
 #pragma once
-// Page images on disk: TIFF through libtiff (every frame of a multipage file, any
-// compression libtiff reads, CCITT G4 included), other formats through OpenCV.
+// Page images on disk, told by their content (PageFileKindOf), never by their names: TIFF
+// through libtiff (every frame of a multipage file, any compression libtiff reads, CCITT G4
+// included), JPEG, PNG and BMP through OpenCV once their headers passed the intake checks
+// (PageFileCheck.h); no other file reaches a decoder.
 
 #include <opencv2/core.hpp>
 
@@ -8,28 +10,32 @@
 
 // Frames of a TIFF file (1 for other images, 0 when the file cannot be read).
 int PageImageFrameCount(const std::string& path);
-// One frame as an 8-bit BGR or grey image; empty when it cannot be read.
+// One frame as an 8-bit BGR image; empty when it cannot be read or is refused (over the
+// pixel limit, a kind the system does not take).
 cv::Mat LoadPageImage(const std::string& path, int frame = 0);
+// The same, throwing IntakeRefused with the reason (the file named `name`) instead of
+// giving an empty image.
+cv::Mat DecodePageImage(const std::string& path, int frame, const std::string& name);
 // The image a viewer paints: the first frame, read whole so the file stays free; empty
 // when it cannot be read.
 cv::Mat LoadFromStream(const std::string& path);
 
-// What a page image file records about itself: pixel size, resolution in dots per inch (0 on
-// an axis the file records none for: TIFF tags, PNG pHYs, JPEG JFIF density) and bits per
-// pixel (samples times bits per sample); all 0 when the file cannot be read.
+// What a page image file records about itself, from its headers alone: pixel size,
+// resolution in dots per inch (0 on an axis the file records none for: TIFF tags, PNG pHYs,
+// JPEG JFIF density, BMP pixels per metre) and bits per pixel (samples times bits per
+// sample); all 0 when the file cannot be read or is no JPEG, PNG, TIFF or BMP image.
 struct PageImageInfo {
   int width = 0, height = 0;
   double x_resolution = 0, y_resolution = 0;
   int bits_per_pixel = 0;
 };
-// Of the first frame, as LoadFromStream shows it.
-PageImageInfo ReadPageImageInfo(const std::string& path);
+// Of the first frame, as LoadFromStream shows it, or of a TIFF's frame `frame`.
+PageImageInfo ReadPageImageInfo(const std::string& path, int frame = 0);
 // Encodes by the file's extension and writes through WriteFileAtomically; throws on failure.
-void SavePageImage(const cv::Mat& image, const std::string& path);
-bool IsTiffFile(const std::string& path);
+// A TIFF records `dpi` as its resolution when it is given.
+void SavePageImage(const cv::Mat& image, const std::string& path, double dpi = 0);
 // The extension that the file's content calls for, whatever its name (".tif", ".png", ".jpg",
-// ".bmp" or ".gif"); empty for anything else. Files are read by their names' extensions, so
-// a file without one (an upload's spool file) is linked under this name before it is read.
+// ".bmp" or ".gif"); empty for anything else. A page kept in a batch is named by it.
 std::string PageImageContentExtension(const std::string& path);
 
 // The angle in degrees (within ±10, counter-clockwise positive) by which the text lines of a

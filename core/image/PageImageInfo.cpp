@@ -1,17 +1,20 @@
 // What a page image records about itself, read from its headers by the format's own library
-// (libtiff, libpng, libjpeg), without decoding the pixels.
+// (libtiff, libpng, libjpeg; a BMP's header read here), without decoding the pixels.
 
+#include "PageFileCheck.h"
 #include "PageImage.h"
-
-#include <common/TextUtils.h>
+#include "TiffFile.h"
 
 #include <jpeglib.h>
 #include <png.h>
-#include <tiffio.h>
-#include <opencv2/imgcodecs.hpp>
 
+#include <algorithm>
+#include <array>
 #include <csetjmp>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <memory>
 
 namespace {
@@ -24,12 +27,11 @@ struct FileCloser {
 };
 using FileHandle = std::unique_ptr<std::FILE, FileCloser>;
 
-PageImageInfo TiffInfo(const std::string& path) {
+PageImageInfo TiffInfo(const std::string& path, int frame) {
   PageImageInfo info;
-  TIFFSetWarningHandler(nullptr);
-  TIFFSetErrorHandler(nullptr);
-  TIFF* tiff = TIFFOpen(path.c_str(), "r");
-  if (!tiff) return info;
+  TiffHandle handle = OpenTiffForReading(path);
+  TIFF* tiff = handle.get();
+  if (!tiff || frame < 0 || !TIFFSetDirectory(tiff, static_cast<tdir_t>(frame))) return info;
   uint32_t width = 0, height = 0;
   uint16_t samples = 1, bits = 1, unit = RESUNIT_INCH;
   float x = 0, y = 0;
@@ -40,7 +42,6 @@ PageImageInfo TiffInfo(const std::string& path) {
   TIFFGetFieldDefaulted(tiff, TIFFTAG_RESOLUTIONUNIT, &unit);
   if (!TIFFGetField(tiff, TIFFTAG_XRESOLUTION, &x)) x = 0;
   if (!TIFFGetField(tiff, TIFFTAG_YRESOLUTION, &y)) y = 0;
-  TIFFClose(tiff);
   const double per_inch = unit == RESUNIT_CENTIMETER ? kCmPerInch : unit == RESUNIT_INCH ? 1.0 : 0.0;
   info.width = static_cast<int>(width);
   info.height = static_cast<int>(height);
@@ -117,22 +118,52 @@ PageImageInfo JpegInfo(const std::string& path) {
   return info;
 }
 
-PageImageInfo OtherInfo(const std::string& path) {
+// The file header and the header after it (Windows' BITMAPCOREHEADER of 12 bytes, or one of
+// the BITMAPINFOHEADER family); the height is negative for rows stored top down.
+PageImageInfo BmpInfo(const std::string& path) {
+  std::array<unsigned char, 46> head{};
+  std::ifstream in(path, std::ios::binary);
+  in.read(reinterpret_cast<char*>(head.data()), head.size());
+  const auto got = in.gcount();
+  const auto u16 = [&](size_t at) { return static_cast<unsigned>(head[at] | head[at + 1] << 8); };
+  const auto i32 = [&](size_t at) {
+    return static_cast<int32_t>(static_cast<uint32_t>(head[at]) | static_cast<uint32_t>(head[at + 1]) << 8 |
+                                static_cast<uint32_t>(head[at + 2]) << 16 | static_cast<uint32_t>(head[at + 3]) << 24);
+  };
   PageImageInfo info;
-  cv::Mat image = cv::imread(path, cv::IMREAD_UNCHANGED);
-  if (image.empty()) return info;
-  info.width = image.cols;
-  info.height = image.rows;
-  info.bits_per_pixel = image.channels() * static_cast<int>(image.elemSize1()) * 8;
+  if (got < 26) return info;
+  if (i32(14) == 12) {
+    info.width = static_cast<int>(u16(18));
+    info.height = static_cast<int>(u16(20));
+    info.bits_per_pixel = static_cast<int>(u16(24));
+    return info;
+  }
+  if (got < 46) return info;
+  const long long height = std::llabs(static_cast<long long>(i32(22)));
+  if (i32(18) <= 0 || height > INT32_MAX) return info;
+  info.width = i32(18);
+  info.height = static_cast<int>(height);
+  info.bits_per_pixel = static_cast<int>(u16(28));
+  info.x_resolution = std::max(0, i32(38)) * kMetresPerInch;
+  info.y_resolution = std::max(0, i32(42)) * kMetresPerInch;
   return info;
 }
 
 }  // namespace
 
-PageImageInfo ReadPageImageInfo(const std::string& path) {
-  const std::string lower = ToLowerAscii(path);
-  if (IsTiffFile(path)) return TiffInfo(path);
-  if (lower.ends_with(".png")) return PngInfo(path);
-  if (lower.ends_with(".jpg") || lower.ends_with(".jpeg")) return JpegInfo(path);
-  return OtherInfo(path);
+PageImageInfo ReadPageImageInfo(const std::string& path, int frame) {
+  const PageFileKind kind = PageFileKindOf(path);
+  if (kind != PageFileKind::Tiff && frame != 0) return {};
+  switch (kind) {
+    case PageFileKind::Tiff:
+      return TiffInfo(path, frame);
+    case PageFileKind::Png:
+      return PngInfo(path);
+    case PageFileKind::Jpeg:
+      return JpegInfo(path);
+    case PageFileKind::Bmp:
+      return BmpInfo(path);
+    default:
+      return {};
+  }
 }

@@ -2,13 +2,12 @@
 
 #include "client/varn_client.h"
 #include "db/qmk_recordset.h"
+#include "image/PageImage.h"
 #include "log/CoreLog.h"
 #include "users/UserAccounts.h"
 #include "users/qmv_user.h"
 
 #include <common/RegExpMatch.h>
-
-#include <opencv2/imgcodecs.hpp>
 
 #include <algorithm>
 #include <charconv>
@@ -202,9 +201,10 @@ bool TestImageCondition(const std::string& condition, const std::string& image_p
       if (size_error) return false;
       value = static_cast<long long>(size);
     } else {
-      cv::Mat image = cv::imread(image_path, cv::IMREAD_UNCHANGED);
-      if (image.empty()) return false;
-      value = prefix == "%img.height%" ? image.rows : image.cols;
+      // The headers give the size: an attachment is never decoded to be measured.
+      const PageImageInfo image = ReadPageImageInfo(image_path);
+      if (image.width == 0 || image.height == 0) return false;
+      value = prefix == "%img.height%" ? image.height : image.width;
     }
     return op == '<' ? value < limit : value > limit;
   }

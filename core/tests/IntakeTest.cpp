@@ -410,7 +410,8 @@ TEST_P(IntakeTest, InputStartImportsThroughTheModuleAndArchivesEachFileAfterTheS
                                  "#pdf_res=100#directory=" + (watched / "Lote 1").string() +
                                  "#hotfoldermode=true#batchCreationMode=2";
   ASSERT_EQ(batch.InputStart(10001, parameters, 1), 1);
-  EXPECT_EQ(batch.GetImportErrorText(), "File cannot be imported: " + (watched / "Lote 1" / "d.jpg").string());
+  EXPECT_EQ(batch.GetImportErrorText(), "File cannot be imported: " + (watched / "Lote 1" / "d.jpg").string() +
+                                            " (image 'd.jpg': the file is not a JPEG, PNG, TIFF or BMP image)");
   EXPECT_FALSE(batch.IsMarkedForDeletion());
   ASSERT_EQ(batch.GetFS().get_item_count(), 3);
   EXPECT_EQ(batch.GetFS().get_item(0)->get_item_count(), 1);

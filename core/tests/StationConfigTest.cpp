@@ -1,6 +1,7 @@
 #include <core/batch/PdfIntake.h>
 #include <core/client/StationConfig.h>
 #include <core/client/varn_client.h>
+#include <core/files/IntakeLimits.h>
 #include <core/log/CNFLogAv.h>
 #include <core/log/TraceLog.h>
 
@@ -207,6 +208,9 @@ TEST_F(StationConfigTest, MissingOrMalformedEntriesGiveAClearError) {
        "<mail> attribute \"security\" is \"ssl\", not one of \"none\", \"starttls\", \"tls\""},
       {db + R"(<mail host="smtp" password="x")" + mail_end, "<mail> attribute \"password\" is given without \"user\""},
       {db + R"(<ocr engine="abbyy"/>)", "<ocr> attribute \"engine\" is \"abbyy\", not one of \"none\", \"tesseract\""},
+      {db + R"(<intake max_pixels="80 million"/>)",
+       "<intake> attribute \"max_pixels\" is \"80 million\", not a number from 1000000 to 1000000000"},
+      {db + R"(<intake max_pages="0"/>)", "<intake> attribute \"max_pages\" is \"0\", not a number from 1 to 1000000"},
   };
   std::string path = Custom() + "/varn_station.xml";
   for (const auto& c : cases) {
@@ -217,6 +221,32 @@ TEST_F(StationConfigTest, MissingOrMalformedEntriesGiveAClearError) {
     EXPECT_EQ(client.config_error(), "Station configuration " + path + ": " + c.error);
     EXPECT_EQ(client.IsQMVConnected(), 0);
   }
+}
+
+// The station's intake limits hold for every reader of the process once a client loaded the
+// file; a file without them gives the defaults.
+TEST_F(StationConfigTest, TheIntakeLimitsOfTheStationHoldForTheWholeProcess) {
+  WriteConfig(R"(<database engine="sqlite" path="a.db"/>
+    <intake max_pixels="2000000" max_pages="10" zip_max_mb="5" zip_max_entries="20" zip_max_ratio="7"/>)");
+  varn_client client;
+  ASSERT_EQ(client.LoadConfigFile(Custom(), 0), 1) << client.config_error();
+  const IntakeLimits limits = IntakeLimits::Current();
+  EXPECT_EQ(limits.max_pixels, 2000000);
+  EXPECT_EQ(limits.max_pages, 10);
+  EXPECT_EQ(limits.zip_max_bytes, 5LL << 20);
+  EXPECT_EQ(limits.zip_max_entries, 20);
+  EXPECT_EQ(limits.zip_max_ratio, 7);
+  // Past the free 10 MiB, an archive may unpack to its ratio, and never past the total.
+  EXPECT_EQ(limits.ZipAllowance(1000), 5LL << 20);
+  EXPECT_EQ(IntakeLimits{}.ZipAllowance(1000), IntakeLimits::kZipRatioFreeBytes);
+  EXPECT_EQ(IntakeLimits{}.ZipAllowance(1LL << 20), 100LL << 20);
+  EXPECT_EQ(IntakeLimits{}.ZipAllowance(1LL << 30), 2048LL << 20);
+
+  WriteConfig(R"(<database engine="sqlite" path="b.db"/>)");
+  varn_client defaults;
+  ASSERT_EQ(defaults.LoadConfigFile(Custom(), 0), 1) << defaults.config_error();
+  EXPECT_EQ(IntakeLimits::Current().max_pixels, 80000000);
+  EXPECT_EQ(IntakeLimits::Current().max_pages, 3000);
 }
 
 TEST_F(StationConfigTest, UnreadableFilesGiveAClearError) {

@@ -2,10 +2,14 @@
 // under the input root become batches in "created", named, owned and marked as the job's
 // options say, and every handled file ends in the dated archive with "OK_" or "ERR_".
 
+#include "../../core/tests/IntakeFixtures.h"
 #include "BatchServerStation.h"
+#include "TestHttpClient.h"
 
 #include <core/db/qmk_db.h>
 #include <tests/support/TestPdfs.h>
+
+#include <tiffio.h>
 
 #include <minizip/zip.h>
 
@@ -274,6 +278,69 @@ TEST_P(InputServerTest, DeadTimeAndZipArchives) {
   EXPECT_FALSE(std::filesystem::exists(batches.parent_path() / "fuera.txt"));
   EXPECT_TRUE(std::regex_match(Files(batches, ".done")[0].filename().string(), std::regex("[0-9]{14}_good\\.done")));
   EXPECT_NE(server->Output().find("\t\tf:Caja/uno.txt"), std::string::npos);
+}
+
+// Hostile files dropped into the job's folders: each refused one goes to the archive as
+// "ERR_" with an "AddFileToBatchError" activity and a log line giving the file and the reason,
+// a zip bomb is stopped and renamed ".err", and the server's memory stays far below what the
+// files claim (a 40000 × 40000 page, a 420 MB image, a 300 MiB archive); the status page
+// answers throughout, and the good files beside them are taken.
+TEST_P(InputServerTest, HostileFilesAreRefusedWithTheirReasonAndTheServerGoesOn) {
+  using namespace intake_fixtures;
+  SetJobParam(kJob, "hotfolder_batchesdir", "1");
+  SetJobParam(kJob, "hotfolder_opt_dirname", "1");
+  SetJobParam(kJob, "hotfolder_opt_batch_base_name", "");
+  const auto batches = std::filesystem::path(root_) / job_folder_ / "Batches";
+  const auto in = [&](const std::string& folder, const std::string& name) {
+    std::filesystem::create_directories(batches / folder);
+    return (batches / folder / name).string();
+  };
+  ASSERT_TRUE(WriteDeclaredTiff(in("Tiff", "huge.tif"), 40000, 40000));
+  ASSERT_TRUE(
+      WriteImagePdf(in("Giant", "giant.pdf"), InflatingImage(10000, 14000, "/DeviceRGB", 400u << 20), 720, 1008));
+  ASSERT_TRUE(WriteImagePdf(in("Bomb", "bomb.pdf"), InflatingImage(1000, 1000, "/DeviceGray", 400u << 20), 360, 360));
+  ASSERT_TRUE(WriteManyPagePdf((folder_ / "whole.pdf").string(), 20));
+  ASSERT_TRUE(WriteTruncatedCopy((folder_ / "whole.pdf").string(), in("Damaged", "half.pdf"), 0.5));
+  ASSERT_TRUE(WriteEncryptedPdf((folder_ / "whole.pdf").string(), in("Locked", "locked.pdf"), "secret", "owner"));
+  ASSERT_TRUE(WriteJpeg(in("Fake", "fake.pdf"), NumberedFrames(1, 300, 200, true)[0], 100));
+  ASSERT_TRUE(WriteImagePdf(in("Colour", "strip.pdf"), RgbStripImage(), 720, 36));
+  ASSERT_TRUE(WriteZipOfZeros((batches / "bomb.zip").string(), "zeros.tif", 300u << 20));
+  auto server = StartInput();
+  const std::string port = server->WaitForOutput("Listening on port ([0-9]+)");
+  ASSERT_FALSE(port.empty()) << server->Output();
+  struct Case {
+    std::string batch, file;
+    std::string reason;  // empty: taken
+  } cases[] = {
+      {"Tiff", "huge.tif", "image 'huge.tif': 40000 × 40000 pixels is over the limit of 80,000,000"},
+      {"Giant", "giant.pdf",
+       "PDF 'giant.pdf': page 1: an image of 10000 × 14000 pixels is over the limit of 80,000,000"},
+      {"Damaged", "half.pdf", "PDF 'half.pdf': the PDF file cannot be read"},
+      {"Locked", "locked.pdf", "PDF 'locked.pdf': it is locked with a password"},
+      {"Fake", "fake.pdf", "PDF 'fake.pdf': the file is not a PDF document"},
+      {"Bomb", "bomb.pdf", ""},
+      {"Colour", "strip.pdf", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    const std::string mark = (c.reason.empty() ? "OK_" : "ERR_") + c.file;
+    ASSERT_TRUE(WaitFor([&] { return Archived(c.batch).count(mark) == 1; })) << server->Output();
+    EXPECT_TRUE(WaitFor([&] { return Batches()[c.batch].status == "created"; }));
+    EXPECT_EQ(Activities("AddFileToBatchError", Batches()[c.batch].id), c.reason.empty() ? 0 : 1);
+    if (!c.reason.empty()) {
+      EXPECT_NE(server->Output().find("\tError importing '" + (batches / c.batch / c.file).string() + "': " + c.reason),
+                std::string::npos);
+    }
+    EXPECT_EQ(webui::test::get("http://127.0.0.1:" + port + "/").status, 200);
+  }
+  EXPECT_EQ(Sources("Colour"), std::vector<std::string>{"strip.pdf"});
+  ASSERT_TRUE(WaitFor([&] { return Files(batches, ".err").size() == 1; })) << server->Output();
+  EXPECT_FALSE(std::filesystem::exists(batches / "zeros.tif"));
+  EXPECT_NE(server->Output().find("\t\tzeros.tif: the archive unpacks to more than "), std::string::npos);
+  const long long peak = PeakMemoryBytes(server->pid());
+  EXPECT_GT(peak, 0);
+  EXPECT_LT(peak, 150LL << 20) << "peak resident memory of the input server";
+  EXPECT_EQ(webui::test::get("http://127.0.0.1:" + port + "/").status, 200);
 }
 
 // A file that keeps changing leaves its folder for later passes while other folders go on.

@@ -229,3 +229,8 @@ export async function saveScreenshot(page, name) {
   mkdirSync(folder, { recursive: true });
   await page.screenshot({ path: path.join(folder, `${name}-${width}x${height}.png`) });
 }
+
+// The shared checks of what a person sees (look-helpers.mjs) and of typing as a person types
+// against a slow server (typing-helpers.mjs), for the screen tests.
+export * from './look-helpers.mjs';
+export * from './typing-helpers.mjs';

@@ -1,11 +1,11 @@
 // The report builder ("/reports2") on a fixture activity log with known dates, jobs, batches,
 // documents and document types: the state a fresh user gets, the panels that narrow the table
 // and its summary, a range whose next midnight is left out, the sort and the collapse state
-// kept per user, the pages of 70 rows, the chart's rows by hour and by week, and the refusal to
-// users who are not administrators.
+// kept per user, the pages of 70 rows, the chart's rows by hour and by week, the dates' calendar
+// in the session's Spanish, and the refusal to users who are not administrators.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { WINDOW_SIZES, assertScreen, saveScreenshot } from './helpers.mjs';
+import { WINDOW_SIZES, assertScreen, assertVisible, saveScreenshot } from './helpers.mjs';
 import { ADMIN_PASSWORD, makeDataFolder, query, testData, useProgram } from './qmv-helpers.mjs';
 import { named, openScreen } from './users-admin-helpers.mjs';
 
@@ -222,6 +222,14 @@ test('"Periodo:" from 30 days ago to today leaves out the record at the next mid
   assert.ok(await named(again, 'report_period_5').locator('input').isChecked());
   for (const field of ['report_date_from', 'report_date_to']) assert.equal(await fieldDisabled(again, field), false);
   await waitForCount(again, 6, 0);
+  // The date's calendar speaks the session's Spanish and starts the week on Monday.
+  await named(again, 'report_date_from').locator('input').click();
+  const calendar = named(again, 'report_date_from').locator('.webui-calendar');
+  await assertVisible(calendar, 'the calendar');
+  assert.match(await calendar.locator('.webui-cal-head span').textContent(),
+    /^(enero|febrero|marzo|abril|mayo|junio|julio|agosto|septiembre|octubre|noviembre|diciembre) \d{4}$/);
+  assert.deepEqual(await calendar.locator('th').allTextContents(), ['L', 'M', 'X', 'J', 'V', 'S', 'D']);
+  assert.equal(await calendar.locator('th').first().getAttribute('title'), 'lunes');
   await again.context().close();
 });
 

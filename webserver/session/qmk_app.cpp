@@ -102,16 +102,28 @@ std::string qmk_app::LanguageFromBrowser(const std::string* cookie, const std::s
   return locale.compare(0, 3, "es-") == 0 ? "spanish" : "english";
 }
 
+std::string qmk_app::LocaleOfLanguage(const std::string& language, const std::string& browser_locale) {
+  const std::string code = language == "spanish" ? "es" : "en";
+  const bool same = browser_locale.compare(0, 2, code) == 0 &&
+                    (browser_locale.size() == 2 || browser_locale[2] == '-' || browser_locale[2] == '_');
+  return same ? browser_locale : code;
+}
+
 void qmk_app::SetUpLanguage() {
-  set_UI_LANGUAGE(LanguageFromBrowser(environment().getCookie("qmk_lang"), environment().locale().name()));
-  LoadTranslationTable("QMV", "spanish");
+  ApplyLanguage(LanguageFromBrowser(environment().getCookie("qmk_lang"), environment().locale().name()));
   setLocalizedStrings(std::make_shared<qmk_kit_strings>(*this));
 }
 
 void qmk_app::SwitchLanguage(const std::string& language) {
+  ApplyLanguage(language);
+  SetSessionCookie("qmk_lang", language, kCookieLifetime);
+}
+
+// The kit's calendar and date names follow the UI language, not only the browser's.
+void qmk_app::ApplyLanguage(const std::string& language) {
   set_UI_LANGUAGE(language);
   LoadTranslationTable("QMV", "spanish");
-  SetSessionCookie("qmk_lang", language, kCookieLifetime);
+  setLocale(webui::WLocale(LocaleOfLanguage(language, environment().locale().name())));
 }
 
 void qmk_app::SetUpStyleSheets() {

@@ -94,6 +94,9 @@ class qmk_app : public webui::WApplication, public varn_client, public qmk_page_
   // The language of a new session: the cookie "qmk_lang" when sent (empty gives
   // "english"), else "spanish" for a browser locale starting with "es-", else "english".
   static std::string LanguageFromBrowser(const std::string* cookie, const std::string& locale);
+  // The kit's locale for a UI language ("spanish" or "english"): the browser's when it is of
+  // that language (so "es-MX" keeps its region), else the bare language ("es", "en").
+  static std::string LocaleOfLanguage(const std::string& language, const std::string& browser_locale);
   // The server's computer name, as sign-in records show it.
   static std::string ComputerName();
 
@@ -217,6 +220,8 @@ class qmk_app : public webui::WApplication, public varn_client, public qmk_page_
  private:
   void BuildSession();
   void SetUpLanguage();
+  // Sets the UI language, loads its translation table and the kit's locale to match.
+  void ApplyLanguage(const std::string& language);
   void SetUpStyleSheets();
   bool StartsSelfTest() const;
   void ShowDatabaseError();

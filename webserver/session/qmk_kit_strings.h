@@ -1,7 +1,8 @@
 #pragma once
-// The kit's own texts (message-box buttons, a dialog's close button) in the session's
-// language: in a Spanish session each of the kit's keys stands for a Spanish text that
-// qmk_loc gives; other sessions keep the kit's English texts.
+// The kit's own texts (message-box buttons, a dialog's close button, the calendar's months
+// and days, validator messages) in the session's language: in a Spanish session each of the
+// kit's keys stands for a Spanish text that qmk_loc gives; other sessions keep the kit's
+// English texts.
 
 #include <webui/WLocalizedStrings.h>
 

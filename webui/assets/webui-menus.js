@@ -1,8 +1,8 @@
 // The browser side of the kit's menus, keys and scroll areas: popup menus placed at their
 // point or anchor and closed by a click outside, Escape or the auto-hide delay (each
-// closing tells the server); the application's global keys and the key-downs whose
-// default a handler took over; radio button values; scrolling asked by the server and
-// the sizes of size-aware scroll areas.
+// closing tells the server); dialogs moved by their title bar, kept inside the window; the
+// application's global keys and the key-downs whose default a handler took over; radio
+// button values; scrolling asked by the server and the sizes of size-aware scroll areas.
 // Loaded after webui.js. No eval.
 (function () {
   'use strict';
@@ -112,6 +112,73 @@
     if (menu.matches && menu.matches('.webui-popup[data-autohide]')) clearTimeout(autoHideTimers.get(menu));
   }, true);
 
+  // ---- Dialogs moved by their title bar ----
+
+  // How far each moved dialog (by its element's id) stands from where the page places it, so
+  // that a dialog drawn again by an update stays where it was put.
+  const dialogOffsets = new Map();
+
+  function dialogParts(dialog) {
+    const frame = dialog.querySelector('.modal-dialog');
+    const content = frame && frame.querySelector(':scope > .modal-content');
+    return content ? { frame, content } : null;
+  }
+
+  // Moves the dialog to stand (dx, dy) from its place, as near as keeps its box inside the
+  // window; where the box is larger than the window its top left corner, the title, stays in.
+  function moveDialog(dialog, dx, dy) {
+    const parts = dialogParts(dialog);
+    if (!parts) return;
+    const box = parts.content.getBoundingClientRect();
+    if (box.width === 0 && box.height === 0) return;  // hidden
+    const moved = parts.frame.dataset.moved === '1';
+    const placed = moved ? { x: parseFloat(parts.frame.style.left), y: parseFloat(parts.frame.style.top) } : { x: 0, y: 0 };
+    const left = box.left - placed.x, top = box.top - placed.y;
+    const x = Math.max(-left, Math.min(dx, window.innerWidth - left - box.width));
+    const y = Math.max(-top, Math.min(dy, window.innerHeight - top - box.height));
+    parts.frame.style.position = 'relative';
+    parts.frame.style.left = Math.round(x) + 'px';
+    parts.frame.style.top = Math.round(y) + 'px';
+    parts.frame.dataset.moved = '1';
+    dialogOffsets.set(dialog.id, { x: Math.round(x), y: Math.round(y) });
+  }
+
+  // The moved dialogs again at their places (a new drawing, grown contents, a smaller window);
+  // the offsets of dialogs that are gone are forgotten.
+  function placeDialogs() {
+    for (const [id, offset] of dialogOffsets) {
+      const dialog = document.getElementById(id);
+      if (dialog) moveDialog(dialog, offset.x, offset.y);
+      else dialogOffsets.delete(id);
+    }
+  }
+  window.addEventListener('resize', () => placeDialogs());
+
+  let dialogDrag = null;
+  document.addEventListener('mousedown', (event) => {
+    if (event.button !== 0 || !event.target.closest) return;
+    const header = event.target.closest('.webui-dialog .modal-header');
+    if (!header || event.target.closest('button, a, input, select, textarea, [contenteditable]')) return;
+    const dialog = header.closest('.webui-dialog');
+    if (!dialog.id || !dialogParts(dialog)) return;
+    const offset = dialogOffsets.get(dialog.id) || { x: 0, y: 0 };
+    dialogDrag = { dialog, x: event.clientX - offset.x, y: event.clientY - offset.y };
+    event.preventDefault();  // no text selection or image drag while moving
+  });
+  document.addEventListener('mousemove', (event) => {
+    if (!dialogDrag) return;
+    if ((event.buttons & 1) === 0) {  // released outside the window
+      dialogDrag = null;
+      return;
+    }
+    if (!dialogDrag.dialog.isConnected) dialogDrag.dialog = document.getElementById(dialogDrag.dialog.id);
+    if (!dialogDrag.dialog) dialogDrag = null;
+    else moveDialog(dialogDrag.dialog, event.clientX - dialogDrag.x, event.clientY - dialogDrag.y);
+  });
+  document.addEventListener('mouseup', () => {
+    dialogDrag = null;
+  });
+
   // ---- Size-aware scroll areas ----
 
   // The last size sent per element id, so that a re-drawn element of the same size is quiet.
@@ -135,10 +202,11 @@
     for (const element of document.querySelectorAll('[data-sizeaware="1"]')) resizes.observe(element);
   }
 
-  // Menus and size-aware areas come and go with update batches; each change of the page
-  // places the open menus and watches the new areas.
+  // Menus, dialogs and size-aware areas come and go with update batches; each change of the
+  // page places the open menus and the moved dialogs and watches the new areas.
   new MutationObserver(() => {
     placeAll();
+    placeDialogs();
     watchSizes();
   }).observe(document.documentElement, { childList: true, subtree: true });
 
@@ -218,6 +286,18 @@
       if (!element) return;
       element.scrollLeft = x;
       element.scrollTop = y;
+    });
+    // A table view's row brought into sight, at the top or just inside the nearer edge: the
+    // rows show below the view's sticky header, whose height only the browser knows.
+    window.webui.define('webui.showRow', (id, rowTop, rowHeight, atTop) => {
+      const view = document.getElementById(id);
+      if (!view) return;
+      const header = view.querySelector('.webui-tv-header');
+      const shown = view.clientHeight - (header ? header.offsetHeight : 0);
+      let top = view.scrollTop;
+      if (atTop || rowTop < top) top = rowTop;
+      else if (rowTop + rowHeight > top + shown) top = rowTop + rowHeight - shown;
+      view.scrollTop = Math.max(0, top);
     });
     placeAll();
     watching = true;

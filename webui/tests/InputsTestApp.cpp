@@ -1,5 +1,7 @@
 #include "InputsTestApp.h"
 
+#include "SpanishTexts.h"
+
 #include <webui/WContainerWidget.h>
 #include <webui/WDateEdit.h>
 #include <webui/WFileUpload.h>
@@ -52,6 +54,8 @@ bool insideTemporaryFolder(const std::string& path) {
 
 InputsTestApp::InputsTestApp(const WEnvironment& environment) : WApplication(environment) {
   setTitle("inputs");
+  // A Spanish browser's session gets the kit's texts in Spanish, as an application gives them.
+  if (locale().name().starts_with("es")) setLocalizedStrings(std::make_shared<SpanishTexts>());
   buildSuggestions();
   buildDates();
   buildProgress();

@@ -1,7 +1,8 @@
 #pragma once
 // The page the input widgets' browser tests drive (entry point "/inputs"): a line edit
 // with suggestions filtered on the server, date edits, a progress bar moved by a long
-// handler, and a multiple file upload with a progress bar that reports what arrived.
+// handler, and a multiple file upload with a progress bar that reports what arrived. A
+// Spanish browser's session shows the kit's texts in Spanish.
 
 #include <webui/WApplication.h>
 

@@ -3,6 +3,7 @@
 
 #include "FormTestApp.h"
 #include "InputsTestApp.h"
+#include "LooksTestApp.h"
 #include "MenusTestApp.h"
 #include "PaintTestApp.h"
 #include "TestApplication.h"
@@ -40,6 +41,7 @@ int main(int argc, char* argv[]) {
     server.addEntryPoint(webui::EntryPointType::Application, &webui::PaintTestApp::create, "/paint");
     server.addEntryPoint(webui::EntryPointType::Application, &webui::InputsTestApp::create, "/inputs");
     server.addEntryPoint(webui::EntryPointType::Application, &webui::FormTestApp::create, "/form");
+    server.addEntryPoint(webui::EntryPointType::Application, &webui::LooksTestApp::create, "/looks");
     if (!server.start()) return 1;
     std::cout << "listening on " << server.httpPort() << std::endl;
     webui::WServer::waitForShutdown();

@@ -416,7 +416,7 @@ TEST(WTableViewOwnModelTest, ShowsRecordsAndASortOrderItIsToldAndScrollsARowInto
   EXPECT_EQ(view->scrollTop(), 501 * 20 - 300);
   EXPECT_NE(rows.html().find("record 500"), std::string::npos);
   std::string reply = takeBatch(app);
-  EXPECT_NE(reply.find("webui.scrollTo"), std::string::npos);
+  EXPECT_NE(reply.find("webui.showRow"), std::string::npos);
   view->scrollTo(model->index(495, 0));  // already visible: no move
   EXPECT_EQ(view->scrollTop(), 501 * 20 - 300);
   view->scrollTo(model->index(10, 0));  // above: to the top

@@ -1,8 +1,6 @@
 #include <webui/WApplication.h>
 #include <webui/WLineEdit.h>
 #include <webui/WLocalizedStrings.h>
-#include <webui/WMessageBox.h>
-#include <webui/WPushButton.h>
 #include <webui/WTemplate.h>
 #include <webui/WText.h>
 
@@ -17,10 +15,7 @@ class Strings : public WLocalizedStrings {
  public:
   std::optional<std::string> resolveKey(const std::string& key) override {
     static const std::map<std::string, std::string> table{{"Usuario", "User"},
-                                                          {"rich", "<b>bold</b><script>x</script>"},
-                                                          {"Wt.WMessageBox.Yes", "Sí"},
-                                                          {"Wt.WMessageBox.Cancel", "Cancelar"},
-                                                          {"Wt.WDialog.Close", "Cerrar"}};
+                                                          {"rich", "<b>bold</b><script>x</script>"}};
     auto it = table.find(key);
     return it == table.end() ? std::nullopt : std::optional<std::string>(it->second);
   }
@@ -59,30 +54,6 @@ TEST(WTemplateTest, ExpandsPlaceholdersFunctionsAndConditions) {
     if (auto at = expected.find("EDIT"); at != std::string::npos) expected.replace(at, 4, edit->id());
     EXPECT_EQ(t.renderTemplateText(), expected);
   }
-}
-
-TEST(LocalizedStringsTest, TheKitsOwnTextsComeFromTheApplicationsStringsElseInEnglish) {
-  WApplication app{WEnvironment()};
-  app.setLocalizedStrings(std::make_shared<Strings>());
-  WMessageBox box("Pregunta", "¿Seguro?", Icon::Question,
-                  StandardButton::Yes | StandardButton::No | StandardButton::Cancel);
-  struct Case {
-    StandardButton button;
-    const char* text;
-  };
-  const Case cases[] = {{StandardButton::Yes, "Sí"}, {StandardButton::No, "No"}, {StandardButton::Cancel, "Cancelar"}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.text);
-    ASSERT_NE(box.button(c.button), nullptr);
-    EXPECT_EQ(box.button(c.button)->text(), c.text);
-  }
-  box.setClosable(true);
-  EXPECT_NE(box.html().find("aria-label=\"Cerrar\""), std::string::npos);
-
-  app.setLocalizedStrings(nullptr);
-  WMessageBox english("Question", "Sure?", Icon::Question, StandardButton::Yes | StandardButton::Cancel);
-  EXPECT_EQ(english.button(StandardButton::Yes)->text(), "Yes");
-  EXPECT_EQ(english.button(StandardButton::Cancel)->text(), "Cancel");
 }
 
 TEST(WTemplateTest, BoundWidgetsRenderInPlaceAndRebindingReplacesThem) {

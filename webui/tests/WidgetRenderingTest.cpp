@@ -397,6 +397,39 @@ TEST_F(WidgetRenderingTest, CheckableButtonsToggleOnClickAndDrawTheirState) {
   EXPECT_FALSE(button->isChecked());
 }
 
+// The kit's own look (secondary, primary for the default button) only where the screen gave
+// the button none: a size is no look, and a colour added later replaces the kit's.
+TEST_F(WidgetRenderingTest, AButtonTakesTheKitsLookOnlyWithoutOneOfItsOwn) {
+  struct Case {
+    const char* classes;
+    bool isDefault;
+    const char* drawn;
+  };
+  const Case cases[] = {
+      {"", false, "btn btn-secondary"},
+      {"", true, "btn btn-primary"},
+      {"btn-sm", false, "btn btn-secondary btn-sm"},
+      {"btn-light btn-sm", false, "btn btn-light btn-sm"},
+      {"btn-sm btn-success", false, "btn btn-sm btn-success"},
+      {"btn-light btn-sm btn-warning", false, "btn btn-light btn-sm btn-warning"},
+      {"btn-default", true, "btn btn-default"},
+      {"btn-outline-secondary", false, "btn btn-outline-secondary"},
+      {"btn-close", false, "btn btn-close"},
+  };
+  for (const Case& c : cases) {
+    auto* button = app_.root()->addWidget(std::make_unique<WPushButton>("B"));
+    button->setDefault(c.isDefault);
+    button->setStyleClass(c.classes);
+    EXPECT_NE(button->html().find(std::string("class=\"") + c.drawn + "\""), std::string::npos)
+        << c.classes << ": " << button->html();
+  }
+  auto* later = app_.root()->addWidget(std::make_unique<WPushButton>("B"));
+  later->addStyleClass("btn-info");
+  EXPECT_NE(later->html().find("class=\"btn btn-info\""), std::string::npos) << later->html();
+  later->removeStyleClass("btn-info");
+  EXPECT_NE(later->html().find("class=\"btn btn-secondary\""), std::string::npos) << later->html();
+}
+
 TEST_F(WidgetRenderingTest, AWidgetDeletedInsideWorkLivesUntilTheWorkEnds) {
   bool destroyed = false;
   struct Probe : WText {

@@ -31,6 +31,25 @@ TEST(SessionLanguage, CookieFirstThenTheBrowserLocale) {
   }
 }
 
+// The kit's locale (dates, the calendar's first day) follows the UI language, keeping the
+// browser's region when the browser speaks it.
+TEST(SessionLanguage, TheKitsLocaleIsTheBrowsersWhenOfTheLanguageElseTheBareLanguage) {
+  const struct {
+    const char* language;
+    const char* browser;
+    const char* expected;
+  } cases[] = {
+      {"spanish", "es-ES", "es-ES"},    {"spanish", "es-MX", "es-MX"}, {"spanish", "es", "es"},
+      {"spanish", "en-US", "es"},       {"spanish", "", "es"},         {"spanish", "est", "es"},
+      {"english", "en-GB", "en-GB"},    {"english", "en_US", "en_US"}, {"english", "es-ES", "en"},
+      {"portuguese-br", "pt-BR", "en"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.language) + ", browser " + c.browser);
+    EXPECT_EQ(qmk_app::LocaleOfLanguage(c.language, c.browser), c.expected);
+  }
+}
+
 TEST(SessionLanguage, TheLoginListSelectsTheStoredNameWithoutRegardToCase) {
   ASSERT_EQ(qmk_login::Languages().size(), 12u);
   const struct {

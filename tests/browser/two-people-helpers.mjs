@@ -2,21 +2,14 @@
 // of its own (its own cookies), for the tests of what one person's work does to the other's.
 import { writeFileSync } from 'node:fs';
 import path from 'node:path';
-import { widget as named } from './helpers.mjs';
-import { signIn } from './qmv-helpers.mjs';
+import { openScreen } from './users-admin-helpers.mjs';
 
 // Opens `internalPath` for each [user, password] of `people` in its own context and signs in;
 // the pages, in the same order, once each shows its header.
 export async function openSideBySide(run, internalPath, people, { viewport = { width: 1280, height: 720 } } = {}) {
   const pages = [];
-  for (const [user, password] of people) {
-    const context = await run.browser.newContext({ locale: 'es-ES', viewport });
-    const page = await context.newPage();
-    await page.goto(`${run.server.url}?_=${internalPath}`);
-    await signIn(page, user, password);
-    await named(page, 'qmk_header').waitFor();
-    pages.push(page);
-  }
+  for (const [user, password] of people)
+    pages.push(await openScreen(run, user, password, { path: internalPath, ready: 'qmk_header', viewport }));
   return pages;
 }
 

@@ -4,7 +4,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { widget as named } from './helpers.mjs';
-import { ADMIN_PASSWORD, makeDataFolder, query, useProgram } from './qmv-helpers.mjs';
+import { ADMIN_PASSWORD, fullBatchKey, makeDataFolder, query, useProgram } from './qmv-helpers.mjs';
 import * as dash from './dashboard-helpers.mjs';
 import { PASSWORD } from './dashboard-helpers.mjs';
 import { openSideBySide, readUntil } from './two-people-helpers.mjs';
@@ -20,11 +20,6 @@ const run = useProgram(test, data, {
     dash.dashboardData(data, 'doclist', '3', '2');
   },
 });
-
-// The key by which the session rows and the lists name a batch: "<job>@<id>\<batch>".
-function fullKey(batch) {
-  return `Facturas@${query(data, "SELECT id_job FROM qmv_jobs WHERE job_name = 'Facturas'")[0][0]}\\${batch}`;
-}
 
 function heldBatches() {
   return query(data, "SELECT admstat1 FROM qmv_session_man WHERE admstat1 LIKE '%batch=%'").map((row) => row[0]);
@@ -53,7 +48,7 @@ test('a batch held in the workspace is asked for from the batch list and the doc
   await docRow(holder, 'DOC002').locator('[data-c="0"]').click();
   await named(holder, 'docs_open').click();
   await named(holder, 'qmk_indexview_title').waitFor({ timeout: 30000 });
-  const key = fullKey('DOC002');
+  const key = fullBatchKey(data, 'Facturas', 'DOC002');
   const held = `/IndexView|batch=${key}`;
   assert.deepEqual(await readUntil(heldBatches, (rows) => rows.includes(held)), [held]);
 

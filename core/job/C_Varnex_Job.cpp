@@ -323,7 +323,7 @@ int C_Varnex_Job::Save(int /*flag*/) {
     std::filesystem::create_directories(GetJobConfigDir());
     const std::lock_guard<std::mutex> lock(JobSaveMutex());
     pugi::xml_document mine;
-    BuildConfig(mine);
+    BuildReadBackConfig(mine);
     pugi::xml_document stored;
     if (!MergeIntoStored(mine, stored)) return 0;
     const pugi::xml_node root = stored.document_element();
@@ -341,6 +341,12 @@ std::string C_Varnex_Job::ConfigText() const {
   return out.str();
 }
 
+// The configuration as it reads back from its text: an element built with an empty text prints
+// otherwise than one read back, so that values compare alike only in one form.
+void C_Varnex_Job::BuildReadBackConfig(pugi::xml_document& doc) const {
+  doc.load_string(ConfigText().c_str());
+}
+
 // The stored configuration as this object would write it, so that both compare value by value.
 bool C_Varnex_Job::ReadStoredConfig(pugi::xml_document& doc) const {
   pugi::xml_document file;
@@ -348,7 +354,7 @@ bool C_Varnex_Job::ReadStoredConfig(pugi::xml_document& doc) const {
   C_Varnex_Job stored(client_, 0);
   stored.basedir = basedir;
   stored.ReadConfigFrom(file.document_element());
-  stored.BuildConfig(doc);
+  stored.BuildReadBackConfig(doc);
   return true;
 }
 

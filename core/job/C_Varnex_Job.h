@@ -289,6 +289,7 @@ class C_Varnex_Job {
   void ReadUserButtons(pugi::xml_node actions);
   void BuildConfig(pugi::xml_document& doc) const;
   std::string ConfigText() const;
+  void BuildReadBackConfig(pugi::xml_document& doc) const;
   bool ReadStoredConfig(pugi::xml_document& doc) const;
   bool MergeIntoStored(const pugi::xml_document& mine, pugi::xml_document& stored);
   void WriteFieldList(pugi::xml_node list) const;

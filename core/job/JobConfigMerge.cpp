@@ -1,5 +1,6 @@
 #include "JobConfigMerge.h"
 
+#include <algorithm>
 #include <map>
 #include <optional>
 #include <sstream>
@@ -74,6 +75,18 @@ void Replace(pugi::xml_node parent, pugi::xml_node current, const pugi::xml_node
   if (current) parent.remove_child(current);
 }
 
+// A parameter new to the stored list goes after the one it follows in the session's list (first
+// when it follows none), so that the list keeps the order the session gave it.
+void AddInOrder(pugi::xml_node list, const pugi::xml_node& wanted) {
+  const pugi::xml_node before = wanted.previous_sibling("p");
+  if (!before) {
+    list.prepend_copy(wanted);
+    return;
+  }
+  const pugi::xml_node anchor = Parameter(list, before.attribute("n").value());
+  anchor ? list.insert_copy_after(wanted, anchor) : list.append_copy(wanted);
+}
+
 void Apply(const ValueKey& key, const pugi::xml_node& mine, pugi::xml_node theirs) {
   switch (key.kind) {
     case ValueKey::kAttribute: {
@@ -98,7 +111,10 @@ void Apply(const ValueKey& key, const pugi::xml_node& mine, pugi::xml_node their
       const pugi::xml_node wanted = Parameter(mine.child(key.name.c_str()), key.parameter);
       pugi::xml_node list = theirs.child(key.name.c_str());
       if (!list && wanted) list = theirs.append_child(key.name.c_str());
-      if (list) Replace(list, Parameter(list, key.parameter), wanted);
+      if (!list) return;
+      const pugi::xml_node current = Parameter(list, key.parameter);
+      if (current || !wanted) return Replace(list, current, wanted);
+      AddInOrder(list, wanted);
       return;
     }
   }
@@ -133,7 +149,20 @@ std::vector<std::string> JobConfigMerge::Merge(const pugi::xml_node& base, const
   // Lists first, so that their parameters find them.
   for (const ValueKey& key : changed)
     if (key.kind != ValueKey::kParameter) Apply(key, mine, theirs);
+  // Parameters in the session's order, so that each new one finds the one it follows.
+  std::vector<ValueKey> parameters;
   for (const ValueKey& key : changed)
-    if (key.kind == ValueKey::kParameter) Apply(key, mine, theirs);
+    if (key.kind == ValueKey::kParameter) parameters.push_back(key);
+  const auto position = [&mine](const ValueKey& key) {
+    int index = 0;
+    for (pugi::xml_node p : mine.child(key.name.c_str()).children("p")) {
+      if (key.parameter == p.attribute("n").value()) return index;
+      ++index;
+    }
+    return index;
+  };
+  std::stable_sort(parameters.begin(), parameters.end(),
+                   [&](const ValueKey& a, const ValueKey& b) { return position(a) < position(b); });
+  for (const ValueKey& key : parameters) Apply(key, mine, theirs);
   return {};
 }

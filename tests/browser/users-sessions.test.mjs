@@ -59,6 +59,12 @@ test('a message typed for a session shows there as plain text, from its sender',
 
 test('an ended session ends at once: its page returns to the login page and its row stays gone', async () => {
   const fran = await openScreen(run, 'fran', 'fran-pass-1', { path: '/Batches', ready: 'qmk_header' });
+  let lastEvent = null;
+  fran.on('request', (request) => {
+    if (request.method() === 'POST' && request.url().endsWith('/_ev')) lastEvent = request;
+  });
+  await named(fran, 'batches_refresh').click();
+  const oldEvent = lastEvent;
   const page = await openScreen(run, 'admin', ADMIN_PASSWORD);
   // The own session is listed from the start.
   assert.equal(await rowOf(page, 'sessions_table', 'admin').count(), 1);
@@ -84,6 +90,11 @@ test('an ended session ends at once: its page returns to the login page and its 
   await named(page, 'refresh_sessions').click();
   await rowOf(page, 'sessions_table', 'admin').waitFor();
   assert.equal(await rowOf(page, 'sessions_table', 'fran').count(), 0);
+  // An event of the ended page, sent again, finds no session.
+  assert.ok(oldEvent, 'the refresh went out as an event');
+  const replay = await fran.context().request.post(oldEvent.url(), { headers: await oldEvent.allHeaders(),
+    data: oldEvent.postData() });
+  assert.equal(replay.status(), 410);
   await fran.context().close();
   await page.context().close();
 });

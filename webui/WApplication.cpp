@@ -338,8 +338,6 @@ bool WApplication::waitFor(const std::function<bool()>& done) {
   return finished;
 }
 
-bool WApplication::sessionEnding() const { return tearingDown_ || quit_ || (session_ && session_->isEnding()); }
-
 void WApplication::processEvents() {
   if (!session_ || Strand::current() != session_->strand() || session_->isEnding()) return;
   checkNesting();

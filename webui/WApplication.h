@@ -71,9 +71,6 @@ class WApplication : public WObject {
   const std::string& redirectUrl() const { return redirectUrl_; }
   void quit(const std::string& restartMessage = {});
   bool hasQuit() const { return quit_; }
-  // The session has begun to end (its page closed or expired, or it quit): a long handler
-  // asks this between its steps and stops, since nobody waits for its result any more.
-  bool sessionEnding() const;
   // New browser key and page token (at sign-in, against session fixation).
   void changeSessionId();
   // The page id, for WServer::post.

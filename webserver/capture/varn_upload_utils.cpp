@@ -22,6 +22,7 @@
 #include <core/users/qmv_user.h>
 #include <core/util/C_PreciseTimer.h>
 #include <webui/Http/UploadedFile.h>
+#include <webui/SessionEnding.h>
 #include <webui/WApplication.h>
 #include <webui/WContainerWidget.h>
 #include <webui/WDialog.h>
@@ -205,8 +206,7 @@ void varn_upload_utils::HandleUploaded(webui::WDialog* dialog, webui::WFileUploa
 }
 
 bool varn_upload_utils::StopAsked() const {
-  const webui::WApplication* app = webui::WApplication::instance();
-  return upload_cancelled_ || !app || app->sessionEnding();
+  return upload_cancelled_ || webui::sessionEnding(webui::WApplication::instance());
 }
 
 void varn_upload_utils::ReportRefusedFile(const webui::Http::UploadedFile& file) {

@@ -46,6 +46,7 @@ void PdfIntakeRun::AddChosenPages(const std::function<int(int index)>& dpi_of,
   // Every chosen page within the limits before the first is rendered: a refused file adds nothing.
   for (int index : chosen) CheckPdfPage(pdf, index, dpi_of(index));
   for (size_t done = 0; done < chosen.size(); ++done) {
+    if (options.progress) options.progress(static_cast<int>(done), static_cast<int>(chosen.size()));
     if (options.cancel && options.cancel())
       RefuseIntake(
           "PDF", pdf.name,

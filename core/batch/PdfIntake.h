@@ -38,6 +38,9 @@ struct PdfIntakeOptions {
   // Asked before each page is added: true stops the import (a screen's cancel button). A
   // stopped import, like a failed one, takes its pages back and gives 0.
   std::function<bool()> cancel;
+  // Told before each page is added: the pages added so far and the number chosen (a
+  // screen's progress bar).
+  std::function<void(int done, int total)> progress;
 };
 
 // A job's PDF settings for an import (the "hotfolder_*" job parameters of the input server).

@@ -25,6 +25,8 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <utility>
+#include <vector>
 
 using namespace intake_fixtures;
 
@@ -266,8 +268,12 @@ TEST_P(HostileFilesTest, PagesUpToThePageLimitAreTakenAndAStopTakesThemBack) {
   options.resolution = 10;
   int asked = 0;
   options.cancel = [&asked] { return ++asked > 5; };
+  std::vector<std::pair<int, int>> told;
+  options.progress = [&told](int done, int total) { told.emplace_back(done, total); };
   EXPECT_EQ(varn_AddPdfConvertToImageO2Sol(*batch_, In("long.pdf"), options), 0);
   EXPECT_EQ(batch_->GetLastIntakeError(), "PDF 'long.pdf': the import was stopped after 5 of 300 pages");
+  const std::vector<std::pair<int, int>> each_page = {{0, 300}, {1, 300}, {2, 300}, {3, 300}, {4, 300}, {5, 300}};
+  EXPECT_EQ(told, each_page) << "told before each page, the stopped one included";
   EXPECT_EQ(batch_->GetFS().page_count(), 300);
 }
 

@@ -1,8 +1,9 @@
 // The upload dialog and its option dialogs on the batch creation screen: a multipage TIFF
 // with a page choice and with an empty one, PDF files with "Aplicar a siguientes ficheros"
-// (one question per upload) and with the job's own options, a file the core refuses, a file
-// over the server's request limit, and the separation choices with a patch code separator
-// sheet that starts a new document.
+// (one question per upload) and with the job's own options, a file the core refuses (its
+// name and the reason shown once the upload has ended), a file over the server's request
+// limit, and the separation choices with a patch code separator sheet that starts a new
+// document.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdtempSync, writeFileSync } from 'node:fs';
@@ -113,9 +114,13 @@ test('three PDFs ask once with "Aplicar a siguientes ficheros", a new upload ask
 test('a file the core refuses is reported and the others are added; a file over the limit is refused', async () => {
   const page = await dash.openDashboard(run, 'operador');
   await capture.createBatch(page);
-  await capture.upload(page, [file('bad.png'), file('S1.png')]);
+  let shown = '';
+  await capture.upload(page, [file('bad.png'), file('S1.png')], {
+    during: async () => { shown = await capture.closeMessage(page, 'Error añadiendo fichero: bad.png'); },
+  });
+  assert.match(shown, /image 'bad\.png': the file is not a JPEG, PNG, TIFF or BMP image/);
   await waitForCount(page, 'qmk_status_images', 1);
-  assert.match(run.server.output(), /->Error añadiendo fichero: /);
+  assert.match(run.server.output(), /->Error añadiendo fichero: bad\.png \(image 'bad\.png': /);
   assert.equal(capture.activities(data, 'UserFileUploadError').length, 1);
 
   await capture.chooseFiles(page, [file('big.png')]);

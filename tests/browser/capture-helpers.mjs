@@ -2,8 +2,10 @@
 // states and the activity rows, read from the data folder's database; the saved document
 // tree; a new batch made through the dashboard, files uploaded into it, the selection of
 // thumbnails, the page menu and the screen's questions.
+import assert from 'node:assert/strict';
 import { readdirSync } from 'node:fs';
 import path from 'node:path';
+import { setTimeout as sleep } from 'node:timers/promises';
 import { widget as named } from './helpers.mjs';
 import { query } from './qmv-helpers.mjs';
 import { dashboardData } from './dashboard-helpers.mjs';
@@ -95,6 +97,52 @@ export async function menuEntries(page, index) {
   await page.keyboard.press('Escape');
   await menu.waitFor({ state: 'hidden' });
   return names;
+}
+
+// Waits until `condition()` holds (a state outside the page: the database, the server's
+// output), for at most a minute.
+export async function until(condition, what) {
+  for (let waited = 0; waited < 60000; waited += 100) {
+    if (condition()) return;
+    await sleep(100);
+  }
+  assert.fail(`still waiting for ${what}`);
+}
+
+// Answers the PDF options dialog with its options as they are.
+export async function answerPdfOptions(page) {
+  const dialog = named(page, 'qmk_pdf_dialog').locator('.modal-content');
+  await dialog.waitFor();
+  await dialog.locator('[data-name="qmk_dialog_ok"]').click();
+  await dialog.waitFor({ state: 'detached' });
+}
+
+// The open progress dialog's box.
+export function progressBox(page) {
+  return named(page, 'progress_dialog').locator('.modal-content');
+}
+
+// Waits until the progress dialog's status line shows a page of `file` being added
+// ("(12/300) file"), the page `atLeast` or a later one; that page's number.
+export async function waitForPageProgress(page, file, total, atLeast = 1) {
+  const handle = await page.waitForFunction(({ file, total, atLeast }) => {
+    const line = document.querySelector('[data-name="progress_dialog"]')?.textContent ?? '';
+    const at = line.indexOf(`/${total}) ${file}`);
+    const number = at < 0 ? NaN : Number(line.slice(line.lastIndexOf('(', at) + 1, at));
+    return number >= atLeast ? number : false;
+  }, { file, total, atLeast }, { timeout: 60000, polling: 100 });
+  return handle.jsonValue();
+}
+
+// Closes with Ok the message that shows `text`; its whole text.
+export async function closeMessage(page, text) {
+  const ok = page.getByRole('button', { name: /^(Ok|OK|Aceptar)$/ });
+  const box = page.locator('.webui-dialog .modal-content:visible').filter({ hasText: text }).filter({ has: ok });
+  await box.waitFor({ timeout: 60000 });
+  const shown = await box.textContent();
+  await box.locator(ok).click();
+  await box.waitFor({ state: 'detached' });
+  return shown;
 }
 
 // Answers the screen's question that shows `text` with Yes.

@@ -4,7 +4,6 @@
 // screen stays checked out however long its page is silent.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { setTimeout as sleep } from 'node:timers/promises';
 import { widget as named } from './helpers.mjs';
 import { ADMIN_PASSWORD, makeDataFolder, query, useProgram } from './qmv-helpers.mjs';
 import * as capture from './capture-helpers.mjs';
@@ -26,13 +25,7 @@ const run = useProgram(test, data, {
 const locked = (batch) =>
   query(data, `SELECT count(*) FROM qmv_batch_locks WHERE lock_key LIKE '%\\${batch}'`)[0][0] === '1';
 
-async function until(condition, what) {
-  for (let waited = 0; waited < 60000; waited += 100) {
-    if (condition()) return;
-    await sleep(100);
-  }
-  assert.fail(`still waiting for ${what}`);
-}
+const { until } = capture;
 
 async function openForPreclass(user, batch) {
   const page = await dash.openDashboard(run, user);

@@ -45,6 +45,7 @@ export async function startProgram(data, { env = {}, args = [] } = {}) {
   return {
     url: `http://127.0.0.1:${port}/`,
     port,
+    pid: child.pid,
     output,
     // The exit code once the program has ended by itself, or null after the time.
     async exited(milliseconds) {

@@ -4,7 +4,7 @@
 // select-all included.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { widget as named } from './helpers.mjs';
+import { assertVisible, saveScreenshot, widget as named } from './helpers.mjs';
 import { ADMIN_PASSWORD, makeDataFolder, testData, useProgram } from './qmv-helpers.mjs';
 import { PASSWORD, dashboardData, openDashboard } from './dashboard-helpers.mjs';
 import { answer, dialog, messageBox, openScreen, rowOf, selectRow } from './users-admin-helpers.mjs';
@@ -57,5 +57,21 @@ test('the message dialog keeps every key: a select-all and a deletion between th
   assert.match(await box.textContent(), /v1 tere/);
   await answer(eva, 'Mensaje de admin');
   await eva.context().close();
+  await page.context().close();
+});
+
+test('an unreachable server is told in the session\'s language, above the screen, and the page goes on after', async () => {
+  const page = await openDashboard(run, 'operador');
+  let refusing = true;
+  await page.route('**/_ev', (route) => (refusing ? route.abort('connectionrefused') : route.continue()));
+  await named(page, 'dashboard_option_create_batches').click();
+  const notice = page.locator('#webui-offline');
+  await notice.waitFor({ state: 'visible' });
+  assert.match(await notice.textContent(), /No se puede conectar con el servidor/);
+  await assertVisible(notice, 'the notice');
+  await saveScreenshot(page, 'typing-offline-notice');
+  refusing = false;
+  await notice.waitFor({ state: 'hidden', timeout: 20000 });
+  await named(page, 'dashboard_create_job').first().waitFor();
   await page.context().close();
 });

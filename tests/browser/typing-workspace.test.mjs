@@ -4,7 +4,7 @@
 // batch on disk once the operator leaves.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { startBrowser } from './helpers.mjs';
+import { assertStateColour, startBrowser } from './helpers.mjs';
 import { makeDataFolder, startProgram } from './qmv-helpers.mjs';
 import { slowServerArgs, typeLikePerson, waitForQuiet } from './typing-helpers.mjs';
 import { named, newestTree, openBatch, verifyData } from './verify-workspace-helpers.mjs';
@@ -34,6 +34,8 @@ test('fields typed at 30 ms a key with Tab and Enter keep every key, in their fi
   const page = await openBatch(browser, server, data, 'ana', batchKey,
     { viewport: { width: 1280, height: 720 } });
   await named(page, 'qmk_main_toolbar').waitFor({ timeout: 30000 });
+  // The active mouse mode shows its state colour, not the toolbar's light grey.
+  await assertStateColour(page.locator('.btn.btn-success').first(), 'the active mouse mode');
   await named(page, 'field_Referencia').click();
   await waitForQuiet(page);
 

@@ -22,6 +22,7 @@
 #include <core/users/qmv_user.h>
 #include <core/util/C_PreciseTimer.h>
 #include <webui/Http/UploadedFile.h>
+#include <webui/SessionEnding.h>
 #include <webui/WApplication.h>
 #include <webui/WContainerWidget.h>
 #include <webui/WDialog.h>
@@ -175,11 +176,15 @@ void varn_upload_utils::HandleUploaded(webui::WDialog* dialog, webui::WFileUploa
     upload_batch_->GetJob()->qmk_check_user_options(upload_app_->user());
   if (!files.empty() && upload_batch_) {
     const int count = static_cast<int>(files.size());
-    progress_ = upload_app_->CreateProgressDialog(Loc("Progreso"), Loc("Cargando nuevos ficheros"), 0, count, false);
+    // Cancellable: a long PDF conversion is stopped by it, and the files after it stay out.
+    progress_ = upload_app_->CreateProgressDialog(Loc("Progreso"), Loc("Cargando nuevos ficheros"), 0, count, true);
+    upload_cancelled_ = false;
+    refused_files_.clear();
+    progress_->canceled().connect([this] { upload_cancelled_ = true; });
     upload_app_->SetProgressApp(10, progress_.get());
     pdf_apply_to_all_ = 0;
     multipage_apply_to_all_ = 0;
-    for (int i = 0; i < count && upload_batch_; ++i) {
+    for (int i = 0; i < count && upload_batch_ && !StopAsked(); ++i) {
       progress_->SetPos(i, count);
       progress_text_ = FillPlaceholders(Loc("Cargando {1}/{2}: {3}"),
                                         {std::to_string(i + 1), std::to_string(count), files[i].clientFileName()});
@@ -194,9 +199,30 @@ void varn_upload_utils::HandleUploaded(webui::WDialog* dialog, webui::WFileUploa
     }
     upload_app_->SetProgressApp(10, nullptr);
     qmk_app::CloseProgressDialog(progress_);
+    ShowRefusedFiles();
     upload_FilesUploadEnd();
   }
   dialog->reject();
+}
+
+bool varn_upload_utils::StopAsked() const {
+  return upload_cancelled_ || webui::sessionEnding(webui::WApplication::instance());
+}
+
+void varn_upload_utils::ReportRefusedFile(const webui::Http::UploadedFile& file) {
+  std::string line = qmk_fill_text(Loc("Error añadiendo fichero: %s"), {file.clientFileName()});
+  const std::string& reason = upload_batch_->GetLastIntakeError();
+  if (!reason.empty()) line += " (" + reason + ")";
+  upload_app_->AddStatusText(line, 0, 0);
+  refused_files_.push_back(line);
+}
+
+void varn_upload_utils::ShowRefusedFiles() {
+  if (refused_files_.empty() || StopAsked()) return;
+  std::string text;
+  for (const std::string& line : refused_files_) text += "<p>" + HtmlEscaped(line) + "</p>";
+  refused_files_.clear();
+  webui::WMessageBox::show(Loc("Atención"), text, webui::StandardButton::Ok);
 }
 
 int varn_upload_utils::AddNewFile(const webui::Http::UploadedFile& file, int /*index*/, int count) {
@@ -241,8 +267,7 @@ int varn_upload_utils::AddImageFile(const webui::Http::UploadedFile& file, int c
     }
   }
   const bool failed = !cancelled && result < 0 && result != C_Varnex_Batch::kSeparatorPage;
-  if (failed)
-    upload_app_->AddStatusText(qmk_fill_text(Loc("Error añadiendo fichero: %s"), {file.spoolFileName()}), 0, 0);
+  if (failed) ReportRefusedFile(file);
   LogFileActivity(failed ? "UserFileUploadError" : "UserFileUpload", file.clientFileName());
   return 1;
 }
@@ -261,16 +286,32 @@ int varn_upload_utils::AddPdfFile(const webui::Http::UploadedFile& file, int cou
   }
   C_PreciseTimer timer(true);
   if (job.separation.each_file) upload_batch_->StartNewDoc();
-  const bool added =
-      varn_ImportPdf(upload_app_->client(), *upload_batch_, file.spoolFileName(), pdf_.Settings(file.clientFileName()));
+  const bool added = varn_ImportPdf(upload_app_->client(), *upload_batch_, file.spoolFileName(), PdfSettings(file));
   if (added && pdf_.mode == 1) LogFileActivity("AddPdfExtractImages", file.clientFileName());
+  if (!added && StopAsked()) {
+    // Stopped on purpose: its pages were taken back, and that is no error to show.
+    upload_app_->AddStatusText(upload_batch_->GetLastIntakeError(), 0, 0);
+    LogFileActivity("UserFileUploadCancel", file.clientFileName());
+    return 0;
+  }
   if (!added) {
-    upload_app_->AddStatusText(qmk_fill_text(Loc("Error añadiendo fichero: %s"), {file.spoolFileName()}), 0, 0);
+    ReportRefusedFile(file);
     LogFileActivity("UserFileUploadError", file.clientFileName());
     return 0;
   }
   LogFileActivity("UserFileUpload", file.clientFileName());
   return 1;
+}
+
+PdfImportSettings varn_upload_utils::PdfSettings(const webui::Http::UploadedFile& file) {
+  PdfImportSettings settings = pdf_.Settings(file.clientFileName());
+  settings.intake.cancel = [this] { return StopAsked(); };
+  // Through the session's status texts: the status line "(n/total) name" and the bar, whose
+  // page update also lets a Cancel click in.
+  settings.intake.progress = [this, name = file.clientFileName()](int done, int total) {
+    upload_app_->AddStatusText(name, done + 1, total);
+  };
+  return settings;
 }
 
 // The options of this upload's PDF files; false when the user cancelled.

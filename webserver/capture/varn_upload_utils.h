@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 class C_Varnex_Batch;
 class qmk_app;
@@ -86,6 +87,15 @@ class varn_upload_utils {
   int AddImageFile(const webui::Http::UploadedFile& file, int count);
   int AddPdfFile(const webui::Http::UploadedFile& file, int count);
   bool AskPdfChoice(const webui::Http::UploadedFile& file, int count);
+  // The PDF's import settings, its pages reported on the progress dialog and the import
+  // stopped by its Cancel or the session's end.
+  PdfImportSettings PdfSettings(const webui::Http::UploadedFile& file);
+  // The upload's Cancel was pressed, or nobody waits for it any more.
+  bool StopAsked() const;
+  // A file the core refused: its name and the core's reason, in the log now and shown to the
+  // person once the upload has ended (ShowRefusedFiles).
+  void ReportRefusedFile(const webui::Http::UploadedFile& file);
+  void ShowRefusedFiles();
   void LogFileActivity(const std::string& activity, const std::string& file_name);
   std::string Loc(const std::string& text) const;
 
@@ -93,6 +103,8 @@ class varn_upload_utils {
   C_Varnex_Batch* upload_batch_ = nullptr;
   std::unique_ptr<varn_progress_dialog> progress_;
   std::string progress_text_;
+  bool upload_cancelled_ = false;
+  std::vector<std::string> refused_files_;  // this upload's refusals, one line each
   webui::WText* status_text_ = nullptr;
   int pdf_options_chosen_ = 0;
   int pdf_apply_to_all_ = 0;

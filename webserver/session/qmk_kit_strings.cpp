@@ -55,6 +55,12 @@ const std::map<std::string, std::string>& SpanishTexts() {
       {"webui.WLengthValidator.TooShort", "El texto debe tener al menos {1} caracteres"},
       {"webui.WLengthValidator.TooLong", "El texto no puede tener más de {1} caracteres"},
       {"webui.WRegExpValidator.Invalid", "Valor no válido"},
+      {"webui.connection.Offline",
+       "No se puede conectar con el servidor. Lo que escriba se guarda y se enviará cuando responda."},
+      {"webui.connection.Unsent",
+       "El servidor ya no conoce esta página: lo hecho desde que dejó de responder no se ha podido enviar. "
+       "Vuelva a cargar la página."},
+      {"webui.page.Invalid", "Esta página ya no es válida. Vuelva a cargarla."},
   };
   return texts;
 }

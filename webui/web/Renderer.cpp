@@ -6,8 +6,6 @@
 #include "WLocalizedStrings.h"
 
 #include <algorithm>
-#include <optional>
-#include <utility>
 #include <unordered_set>
 
 namespace webui {
@@ -38,18 +36,23 @@ std::string attribute(std::string_view name, const std::string& value) {
 }
 
 // What the browser glue itself may have to tell the person, in the session's language.
-std::string glueTexts(const WApplication& app) {
-  static const std::pair<const char*, const char*> keys[] = {
-      {"offline", "webui.connection.offline"},
-      {"unsent", "webui.connection.unsent"},
-      {"invalid", "webui.page.invalid"},
+std::string glueTexts() {
+  struct GlueText {
+    const char* name;
+    const char* key;
+    const char* english;
   };
-  nlohmann::json texts = nlohmann::json::object();
-  const auto& strings = app.localizedStrings();
-  for (const auto& [name, key] : keys)
-    if (strings)
-      if (std::optional<std::string> text = strings->resolveKey(key)) texts[name] = *text;
-  return texts.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  static const GlueText texts[] = {
+      {"offline", "webui.connection.Offline",
+       "The server cannot be reached. What you type is kept and sent when it answers again."},
+      {"unsent", "webui.connection.Unsent",
+       "The server no longer knows this page: what you did since it was last reached could not be sent. "
+       "Please reload the page."},
+      {"invalid", "webui.page.Invalid", "This page is no longer valid. Please reload it."},
+  };
+  nlohmann::json shown = nlohmann::json::object();
+  for (const GlueText& text : texts) shown[text.name] = localizedText(text.key, text.english);
+  return shown.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
 std::string globalsHtml(const WApplication& app) {
@@ -85,7 +88,7 @@ std::string Renderer::page(WApplication& app, const std::string& pageId, const s
   html += "<meta name=\"webui-token\"" + attribute("content", token) + ">";
   html += "<meta name=\"webui-base\"" + attribute("content", prefix) + ">";
   html += "<meta name=\"webui-entry\"" + attribute("content", app.bookmarkUrl("/")) + ">";
-  html += "<meta name=\"webui-texts\"" + attribute("content", glueTexts(app)) + ">";
+  html += "<meta name=\"webui-texts\"" + attribute("content", glueTexts()) + ">";
   html +=
       "<meta name=\"htmx-config\" content='{\"allowEval\":false,\"allowScriptTags\":false,"
       "\"selfRequestsOnly\":true,\"historyEnabled\":false,\"includeIndicatorStyles\":false,"

@@ -211,7 +211,8 @@ void qmk_jobcfg_flow::StoreMinutes(webui::WLineEdit* minutes) {
   qmk_app* app = qmk_app::instance();
   if (!app || !job) return;
   qmk_job::set_param(app->client(), job->Id, kDelayMinutesKey, value);
-  if (!qmk_jobcfg_save_job(job)) return;
+  job->SetEdited(1);
+  job->Save(0);
   qmk_jobcfg_log_change(job, std::string(kDelayMinutesKey) + " set to " + value);
 }
 

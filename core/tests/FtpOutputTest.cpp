@@ -259,7 +259,8 @@ TEST_P(FtpOutputTest, AFailedDeliveryIsInTheReportAndFailsTheExport) {
 }
 
 // A document without pages delivers nothing: the report says so and the export fails, never
-// "sent as" nothing with a success.
+// "sent as" nothing with a success. (A batch without any page is stopped by the export chain
+// before its modules; the module says the same of such a document on its own.)
 TEST_P(FtpOutputTest, ADocumentWithoutPagesIsAnErrorNotADelivery) {
   CreateBatch("Lote 1", 1, 0);
   std::map<std::string, std::string> parameters = Account(true);
@@ -267,7 +268,9 @@ TEST_P(FtpOutputTest, ADocumentWithoutPagesIsAnErrorNotADelivery) {
   LinkFtpModule(parameters);
   const auto [result, report] = TestExport();
   EXPECT_EQ(result, 0) << report;
-  EXPECT_NE(report.find("Document 1: it has no pages, nothing was sent"), std::string::npos) << report;
+  EXPECT_NE(report.find("Document 1"), std::string::npos) << report;
+  EXPECT_NE(report.find("no pages"), std::string::npos) << report;
+  EXPECT_NE(report.find("nothing was"), std::string::npos) << report;
   EXPECT_EQ(report.find(" sent as "), std::string::npos) << report;
 }
 

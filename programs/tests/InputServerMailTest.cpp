@@ -101,7 +101,9 @@ TEST_P(InputServerMailTest, ATaskPausedByAnImportErrorMailsTheAdministrator) {
   ASSERT_EQ(mails.size(), 1u);
   EXPECT_EQ(mails[0].to, "admin@example.org");
   EXPECT_EQ(mails[0].subject, "Varnex HotFolder Error <<Rota>> job: " + reference);
-  const std::string error = "File cannot be imported: " + Watched("rota/b.jpg");
+  // The intake's reason follows the file, so the administrator learns why.
+  const std::string error = "File cannot be imported: " + Watched("rota/b.jpg") +
+                            " (image 'b.jpg': the file is not a JPEG, PNG, TIFF or BMP image)";
   const std::regex body(
       "El trabajo de HotFolder: \"Rota\" se ha pausado debido a un error de importación: \n\n\t"
       "Server: [^\n]+\n\tDate: [0-9]{4}/[0-9]{2}/[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2}\n\tError: (.*)");

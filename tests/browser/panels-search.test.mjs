@@ -43,8 +43,11 @@ test('errors and documents per key, highest first; closing changes nothing', asy
   assert.match(await widget(page, 'qmk_search_errors').getAttribute('title'), /^Errors by\r?\nProveedor$/);
   for (const size of WINDOW_SIZES) {
     await page.setViewportSize(size);
-    for (const name of ['qmk_search_errors', 'qmk_search_docs', 'qmk_search_keys', 'qmk_search_apply'])
+    for (const name of ['qmk_search_errors', 'qmk_search_docs', 'qmk_search_apply'])
       await assertVisible(widget(page, name), `${name} at ${size.width}x${size.height}`);
+    // The keys' table is wider than the dialog's body, which scrolls it: its first cell is in sight.
+    await assertVisible(widget(page, 'qmk_search_keys').locator('.webui-tv-cell').first(),
+      `qmk_search_keys at ${size.width}x${size.height}`);
     await saveScreenshot(page, 'master-key-search');
   }
   await widget(page, 'qmk_search_docs').click();

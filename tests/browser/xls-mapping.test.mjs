@@ -280,7 +280,8 @@ for (const viewport of [{ width: 1280, height: 720 }, { width: 1920, height: 108
       if (await widget(page, name).isDisabled()) assert.ok((await widget(page, name).boundingBox()).width > 0, name);
       else await assertVisible(widget(page, name), name);
     }
-    assert.ok((await box.boundingBox()).width >= viewport.width - 2);
+    // As wide as the window allows: a dialog keeps a small margin inside the window.
+    assert.ok((await box.boundingBox()).width >= viewport.width - 18);
     await saveScreenshot(page, 'xls-mapping');
     // Escape in the dialog's content cancels it.
     await widget(page, 'xls_configurations').focus();

@@ -194,10 +194,9 @@ int qmk_login::Login() {
     return 0;
   }
   if (attempt_waiting_) return 0;
-  const auto delay = qmk_signin_throttle::instance().Attempt(
-      ThrottleName(user_name), app_.environment().clientAddress(), qmk_signin_throttle::clock::now());
+  const auto delay = qmk_signin_throttle::instance().Delay(ThrottleName(user_name), app_.environment().clientAddress(),
+                                                           qmk_signin_throttle::clock::now());
   if (delay.count() > 0) {
-    attempt_user_ = user_name;
     DeferAttempt(delay);
     return 0;
   }
@@ -229,9 +228,8 @@ void qmk_login::OnAttemptDue() {
   attempt_waiting_ = false;
   submit_button_->setDisabled(false);
   const std::string user_name = user_edit->text();
-  // A name changed while the attempt waited is another attempt, counted for that name.
-  if (user_name != attempt_user_) {
-    Login();
+  if (user_name.empty()) {
+    ShowError(T("Insertar nombre usuario"));
     return;
   }
   CheckAttempt(user_name, password_edit->text());
@@ -241,8 +239,8 @@ int qmk_login::CheckAttempt(const std::string& user_name, const std::string& pas
   qmk_signin_throttle& throttle = qmk_signin_throttle::instance();
   const std::string address = app_.environment().clientAddress();
   std::string text;
-  // The attempt was counted as failed when it was let through (qmk_signin_throttle::Attempt).
   if (!app_.user().qmv_CheckLogin(user_name, password, text)) {
+    throttle.Failed(ThrottleName(user_name), address, qmk_signin_throttle::clock::now());
     user_edit->setFocus();
     ShowError(T("Error: Credenciales no válidas"));
     return 0;

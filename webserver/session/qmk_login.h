@@ -68,5 +68,4 @@ class qmk_login : public webui::WObject {
   std::unique_ptr<webui::WTimer> attempt_timer_;
   qmk_signin_throttle::clock::time_point attempt_due_{};
   bool attempt_waiting_ = false;
-  std::string attempt_user_;  // the name the waiting attempt was counted for
 };

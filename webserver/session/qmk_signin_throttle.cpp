@@ -30,36 +30,13 @@ void qmk_signin_throttle::Forget(std::map<std::string, Failures>& table, clock::
   std::erase_if(table, [now](const auto& entry) { return now - entry.second.back() >= kWindow; });
 }
 
-std::chrono::milliseconds qmk_signin_throttle::DelayAfter(int failures) {
-  if (failures < kFreeFailures) return std::chrono::milliseconds(0);
-  const int doublings = std::min(failures - kFreeFailures, 8);
-  return std::min(kFirstDelay * (1 << doublings), kMaximumDelay);
-}
-
-qmk_signin_throttle::clock::time_point qmk_signin_throttle::LastOf(const std::map<std::string, Failures>& table,
-                                                                   const std::string& key) {
-  auto found = table.find(key);
-  return found == table.end() || found->second.empty() ? clock::time_point{} : found->second.back();
-}
-
 std::chrono::milliseconds qmk_signin_throttle::Delay(const std::string& user, const std::string& address,
                                                      clock::time_point now) {
   std::lock_guard lock(mutex_);
-  return DelayAfter(std::max(Recent(by_user_, user, now), Recent(by_address_, address, now)));
-}
-
-std::chrono::milliseconds qmk_signin_throttle::Attempt(const std::string& user, const std::string& address,
-                                                       clock::time_point now) {
-  std::lock_guard lock(mutex_);
-  const std::chrono::milliseconds delay =
-      DelayAfter(std::max(Recent(by_user_, user, now), Recent(by_address_, address, now)));
-  clock::time_point due = now;
-  if (delay.count() > 0) due = std::max(now, std::max(LastOf(by_user_, user), LastOf(by_address_, address)) + delay);
-  Forget(by_user_, now);
-  Forget(by_address_, now);
-  by_user_[user].push_back(due);
-  by_address_[address].push_back(due);
-  return std::chrono::ceil<std::chrono::milliseconds>(due - now);
+  const int failures = std::max(Recent(by_user_, user, now), Recent(by_address_, address, now));
+  if (failures < kFreeFailures) return std::chrono::milliseconds(0);
+  const int doublings = std::min(failures - kFreeFailures, 8);
+  return std::min(kFirstDelay * (1 << doublings), kMaximumDelay);
 }
 
 void qmk_signin_throttle::Failed(const std::string& user, const std::string& address, clock::time_point now) {

@@ -3,10 +3,6 @@
 // address over the last minute, and after the first few each further attempt waits longer
 // (doubling, capped) before it is answered. A good sign-in clears both counts. One table
 // for the whole server, shared by the sessions' threads.
-//
-// An attempt counts as failed from the moment it is let through (Attempt), not once its
-// password has been checked: attempts sent in parallel then each see those before them, and
-// beyond the first few each waits its turn after the one before it.
 
 #include <chrono>
 #include <deque>
@@ -23,10 +19,6 @@ class qmk_signin_throttle {
   // How long the next attempt of the user from the address waits before it is checked.
   std::chrono::milliseconds Delay(const std::string& user, const std::string& address, clock::time_point now);
   void Failed(const std::string& user, const std::string& address, clock::time_point now);
-  // Lets one attempt of the user from the address through, counted as failed until a good
-  // sign-in clears it: how long it waits before it is checked (0: at once), after the
-  // attempts let through before it.
-  std::chrono::milliseconds Attempt(const std::string& user, const std::string& address, clock::time_point now);
   void Succeeded(const std::string& user, const std::string& address);
 
   static constexpr std::chrono::seconds kWindow{60};
@@ -39,9 +31,6 @@ class qmk_signin_throttle {
   // Failures within the window of `key`, the older ones dropped.
   int Recent(std::map<std::string, Failures>& table, const std::string& key, clock::time_point now);
   void Forget(std::map<std::string, Failures>& table, clock::time_point now);
-  static std::chrono::milliseconds DelayAfter(int failures);
-  // When the last attempt of `key` counted is checked (the epoch when none is).
-  static clock::time_point LastOf(const std::map<std::string, Failures>& table, const std::string& key);
 
   std::mutex mutex_;
   std::map<std::string, Failures> by_user_;

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <thread>
 #include <vector>
 
@@ -89,33 +88,6 @@ TEST(qmk_signin_throttle, SessionsOnManyThreadsCountEveryFailure) {
   EXPECT_EQ(throttle.Delay("ana", "10.7.7.7", kStart), qmk_signin_throttle::kMaximumDelay);
   EXPECT_EQ(throttle.Delay("pedro", "10.0.1.3", kStart), qmk_signin_throttle::kMaximumDelay);
   EXPECT_EQ(throttle.Delay("pedro", "10.0.2.3", kStart), milliseconds(0));
-}
-
-}  // namespace
-
-namespace {
-
-// Guesses sent at once, from many threads, are each counted before the next is let through:
-// only the first few go at once, the rest each wait their turn after the one before, and a
-// good sign-in lets the next one through at once.
-TEST(qmk_signin_throttle, AttemptsSentAtOnceEachWaitTheirTurn) {
-  qmk_signin_throttle throttle;
-  std::vector<milliseconds> delays(20);
-  std::vector<std::thread> threads;
-  for (std::size_t t = 0; t < delays.size(); ++t)
-    threads.emplace_back([&, t] { delays[t] = throttle.Attempt("ana", "10.0.0." + std::to_string(t), kStart); });
-  for (auto& thread : threads) thread.join();
-  std::sort(delays.begin(), delays.end());
-  const auto within_a_second =
-      std::count_if(delays.begin(), delays.end(), [](milliseconds d) { return d < seconds(1); });
-  EXPECT_EQ(std::count(delays.begin(), delays.end(), milliseconds(0)), qmk_signin_throttle::kFreeFailures);
-  EXPECT_EQ(within_a_second, qmk_signin_throttle::kFreeFailures + 1);
-  for (std::size_t i = qmk_signin_throttle::kFreeFailures + 1; i < delays.size(); ++i) {
-    SCOPED_TRACE(i);
-    EXPECT_GE(delays[i] - delays[i - 1], qmk_signin_throttle::kFirstDelay);
-  }
-  throttle.Succeeded("ana", "10.0.0.1");
-  EXPECT_EQ(throttle.Attempt("ana", "10.0.0.1", kStart), milliseconds(0));
 }
 
 }  // namespace

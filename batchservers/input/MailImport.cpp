@@ -76,10 +76,10 @@ struct MailImport::Message {
   std::vector<std::shared_ptr<IAttachment>> attachments;
   std::set<const varn_item*> known_documents;  // the batch's documents before this message
   std::set<const varn_item*> stamped;          // its own, stamped with its header texts
-  int in_document = 0;              // attachments of this message in the current document
-  std::vector<std::string> pages;   // the message's page and those of the messages it carries
+  int in_document = 0;                         // attachments of this message in the current document
+  std::vector<std::string> pages;              // the message's page and those of the messages it carries
   bool pages_made = false;
-  int added = 0;                    // files and pages it gave to the batch
+  int added = 0;  // files and pages it gave to the batch
   bool archived = false;
   std::vector<std::string> reasons;  // why a part gave nothing, in words a person can act on
 };

@@ -41,8 +41,8 @@ bool HasFileName(const MailStructure::Part& part) {
 }
 
 bool IsReportPart(const std::string& subtype) {
-  return subtype == "delivery-status" || subtype == "disposition-notification" ||
-         subtype == "global-delivery-status" || subtype == "global-disposition-notification";
+  return subtype == "delivery-status" || subtype == "disposition-notification" || subtype == "global-delivery-status" ||
+         subtype == "global-disposition-notification";
 }
 
 class Walker {
@@ -70,8 +70,8 @@ class Walker {
     // the returned message are not documents.
     if (sub == "report") structure_.report = true;
     // The entries of a digest are messages unless they say otherwise.
-    const vmime::mediaType fallback = sub == "digest" ? vmime::mediaType("message", "rfc822")
-                                                      : vmime::mediaType("text", "plain");
+    const vmime::mediaType fallback =
+        sub == "digest" ? vmime::mediaType("message", "rfc822") : vmime::mediaType("text", "plain");
     auto body = part->getBody();
     const size_t count = sub == "report" ? std::min<size_t>(1, body->getPartCount()) : body->getPartCount();
     for (size_t i = 0; i < count; ++i) Walk(body->getPartAt(i), fallback, related || sub == "related", depth + 1);

@@ -136,8 +136,9 @@ bool get_qmv_mail_rules(varn_client& client, const std::string& job_id, const st
                 "get_qmv_mail_rules", "qmv_mail_rules", reason.c_str());
   // A sender without a domain meets no sender's rule: only the rows for every sender apply.
   if (sender.find('@') == std::string::npos)
-    rows.erase(std::remove_if(rows.begin(), rows.end(), [](const qmv_mail_rule& row) { return row.senderregexp != "*"; }),
-               rows.end());
+    rows.erase(
+        std::remove_if(rows.begin(), rows.end(), [](const qmv_mail_rule& row) { return row.senderregexp != "*"; }),
+        rows.end());
   std::vector<std::string> matched;
   const bool applied = MergeMailRules(rows, sender, rules, &matched);
   for (const std::string& expression : matched)

@@ -9,10 +9,10 @@
 #include <tests/support/TestMailbox.h>
 
 #include <gtest/gtest.h>
-#include <opencv2/core.hpp>
-#include <opencv2/imgcodecs.hpp>
 #include <poppler-document.h>
 #include <poppler-page.h>
+#include <opencv2/core.hpp>
+#include <opencv2/imgcodecs.hpp>
 
 #include <filesystem>
 #include <fstream>
@@ -45,8 +45,10 @@ TEST(MailPageTest, ThePageShowsTheTextAsWrittenInAnyDeclaredCharset) {
     std::string not_shown;
   };
   const std::vector<Case> cases = {
-      {"UTF-8", Message("Content-Type: text/plain; charset=utf-8\r\n\r\nJos\xc3\xa9 Mu\xc3\xb1oz\r\n"), "José Muñoz", ""},
-      {"Latin-1", Message("Content-Type: text/plain; charset=iso-8859-1\r\n\r\nJos\xe9 Mu\xf1oz\r\n"), "José Muñoz", ""},
+      {"UTF-8", Message("Content-Type: text/plain; charset=utf-8\r\n\r\nJos\xc3\xa9 Mu\xc3\xb1oz\r\n"), "José Muñoz",
+       ""},
+      {"Latin-1", Message("Content-Type: text/plain; charset=iso-8859-1\r\n\r\nJos\xe9 Mu\xf1oz\r\n"), "José Muñoz",
+       ""},
       {"quoted-printable",
        Message("Content-Type: text/plain; charset=utf-8\r\nContent-Transfer-Encoding: quoted-printable\r\n\r\n"
                "Jos=C3=A9 Mu=C3=B1oz\r\n"),
@@ -59,8 +61,9 @@ TEST(MailPageTest, ThePageShowsTheTextAsWrittenInAnyDeclaredCharset) {
        Message("Content-Type: text/html; charset=iso-8859-1\r\n\r\n<html><head><meta charset=\"windows-1252\">"
                "</head><body><p>Jos\xe9 Mu\xf1oz</p></body></html>\r\n"),
        "José Muñoz", ""},
-      {"upper-case HTML", Message("Content-Type: text/html\r\n\r\n<HTML><BODY><P>Hola <B>mundo</B></P></BODY></HTML>\r\n"),
-       "Hola mundo", "<B>"},
+      {"upper-case HTML",
+       Message("Content-Type: text/html\r\n\r\n<HTML><BODY><P>Hola <B>mundo</B></P></BODY></HTML>\r\n"), "Hola mundo",
+       "<B>"},
       {"text/enriched", Message("Content-Type: text/enriched\r\n\r\n<bold>Hola</bold> mundo\r\n"), "Hola mundo",
        "bold"},
       {"a bare text type", Message("Content-Type: text\r\n\r\nSolo texto\r\n"), "Solo texto", ""},

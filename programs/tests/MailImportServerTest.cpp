@@ -478,26 +478,27 @@ TEST_P(MailImportServerTest, EveryStructureIsImportedOrKeptWithItsReason) {
   tm::Mail first, second;
   first.subject = "Entrada uno";
   second.subject = "Entrada dos";
-  const unsigned char gif_bytes[] = {'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0x80, 0, 0, 0, 0, 0, 0xff, 0xff, 0xff,
-                                     ',', 0, 0, 0, 0, 1, 0, 1, 0, 0, 2, 2, 'D', 1, 0, ';'};
+  const unsigned char gif_bytes[] = {'G',  'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0x80, 0, 0, 0,   0, 0, 0xff, 0xff,
+                                     0xff, ',', 0,   0,   0,   0,   1, 0, 1, 0, 0,    2, 2, 'D', 1, 0, ';'};
   const std::string gif(reinterpret_cast<const char*>(gif_bytes), sizeof gif_bytes);
   struct Case {
     std::string subject;
     std::string raw;
     int pages;
-    bool kept;               // left unseen in the mailbox; else gone (deleted after the import)
-    std::string activity;    // in the description of "IMAP: Message kept:" + sender; empty: none
+    bool kept;             // left unseen in the mailbox; else gone (deleted after the import)
+    std::string activity;  // in the description of "IMAP: Message kept:" + sender; empty: none
     std::string from_mail = "corpus@example.org";
   };
   const std::vector<Case> cases = {
       {"Texto sin subtipo", RawMessage("Texto sin subtipo", "Content-Type: text; charset=utf-8\r\n\r\nHola\r\n"), 1,
        false, ""},
-      {"Enriquecido",
-       RawMessage("Enriquecido", "Content-Type: text/enriched\r\n\r\n<bold>Hola</bold> <<sic>\r\n"), 1, false, ""},
+      {"Enriquecido", RawMessage("Enriquecido", "Content-Type: text/enriched\r\n\r\n<bold>Hola</bold> <<sic>\r\n"), 1,
+       false, ""},
       {"Reenvio",
-       RawMessage("Reenvio", "Content-Type: multipart/mixed; boundary=\"f\"\r\n\r\n--f\r\nContent-Type: text/plain\r\n\r\n"
-                             "Te reenvio la factura\r\n--f\r\nContent-Type: message/rfc822\r\n\r\n" +
-                                 tm::Build(with_pdf) + "\r\n--f--\r\n"),
+       RawMessage("Reenvio",
+                  "Content-Type: multipart/mixed; boundary=\"f\"\r\n\r\n--f\r\nContent-Type: text/plain\r\n\r\n"
+                  "Te reenvio la factura\r\n--f\r\nContent-Type: message/rfc822\r\n\r\n" +
+                      tm::Build(with_pdf) + "\r\n--f--\r\n"),
        3, false, ""},  // the attached PDF, the page of the message and that of the forwarded one
       {"Resumen",
        RawMessage("Resumen", "Content-Type: multipart/digest; boundary=\"d\"\r\n\r\n--d\r\n\r\n" + tm::Build(first) +
@@ -513,30 +514,40 @@ TEST_P(MailImportServerTest, EveryStructureIsImportedOrKeptWithItsReason) {
                       tm::Build(with_pdf) + "\r\n--r--\r\n",
                   "Mail Delivery System <mailer-daemon@example.org>"),
        0, true, "a delivery or read report, not a document", "mailer-daemon@example.org"},
-      {"Latin-1", RawMessage("Latin-1", "Content-Type: text/plain; charset=iso-8859-1\r\n"
-                                        "Content-Transfer-Encoding: 8bit\r\n\r\nJos\xe9 Mu\xf1oz\r\n"),
+      {"Latin-1",
+       RawMessage("Latin-1",
+                  "Content-Type: text/plain; charset=iso-8859-1\r\n"
+                  "Content-Transfer-Encoding: 8bit\r\n\r\nJos\xe9 Mu\xf1oz\r\n"),
        1, false, ""},
-      {"Quoted-printable", RawMessage("Quoted-printable", "Content-Type: text/plain; charset=utf-8\r\n"
-                                                          "Content-Transfer-Encoding: quoted-printable\r\n\r\n"
-                                                          "Jos=C3=A9 Mu=C3=B1oz\r\n"),
+      {"Quoted-printable",
+       RawMessage("Quoted-printable",
+                  "Content-Type: text/plain; charset=utf-8\r\n"
+                  "Content-Transfer-Encoding: quoted-printable\r\n\r\n"
+                  "Jos=C3=A9 Mu=C3=B1oz\r\n"),
        1, false, ""},
-      {"Base64", RawMessage("Base64", "Content-Type: text/plain; charset=utf-8\r\nContent-Transfer-Encoding: base64\r\n\r\n" +
-                                          tm::Base64Lines("Jos\xc3\xa9 Mu\xc3\xb1oz")),
+      {"Base64",
+       RawMessage("Base64", "Content-Type: text/plain; charset=utf-8\r\nContent-Transfer-Encoding: base64\r\n\r\n" +
+                                tm::Base64Lines("Jos\xc3\xa9 Mu\xc3\xb1oz")),
        1, false, ""},
       {"HTML en mayusculas",
-       RawMessage("HTML en mayusculas", "Content-Type: text/html; charset=utf-8\r\n\r\n<HTML><BODY><P>Hola</P></BODY></HTML>\r\n"),
+       RawMessage("HTML en mayusculas",
+                  "Content-Type: text/html; charset=utf-8\r\n\r\n<HTML><BODY><P>Hola</P></BODY></HTML>\r\n"),
        1, false, ""},
       {"Solo GIF",
-       RawMessage("Solo GIF", "Content-Type: multipart/mixed; boundary=\"g\"\r\n\r\n--g\r\nContent-Type: text/plain\r\n\r\n"
-                              "Va la foto\r\n--g\r\nContent-Type: image/gif; name=\"x.gif\"\r\nContent-Disposition: "
-                              "attachment; filename=\"x.gif\"\r\nContent-Transfer-Encoding: base64\r\n\r\n" +
-                                  tm::Base64Lines(gif) + "--g--\r\n"),
+       RawMessage("Solo GIF",
+                  "Content-Type: multipart/mixed; boundary=\"g\"\r\n\r\n--g\r\nContent-Type: text/plain\r\n\r\n"
+                  "Va la foto\r\n--g\r\nContent-Type: image/gif; name=\"x.gif\"\r\nContent-Disposition: "
+                  "attachment; filename=\"x.gif\"\r\nContent-Transfer-Encoding: base64\r\n\r\n" +
+                      tm::Base64Lines(gif) + "--g--\r\n"),
        0, true, "attachment 'x.gif': type not accepted"},
-      {"Sin id uno", RawMessage("Sin id uno", "Content-Type: text/plain\r\n\r\nuno\r\n", "Corpus <corpus@example.org>", false),
-       1, false, ""},
-      {"Sin id dos", RawMessage("Sin id dos", "Content-Type: text/plain\r\n\r\ndos\r\n", "Corpus <corpus@example.org>", false),
-       1, false, ""},
-      {"Sin dominio", RawMessage("Sin dominio", "Content-Type: text/plain\r\n\r\nhola\r\n", "foo"), 1, false, "", "foo"},
+      {"Sin id uno",
+       RawMessage("Sin id uno", "Content-Type: text/plain\r\n\r\nuno\r\n", "Corpus <corpus@example.org>", false), 1,
+       false, ""},
+      {"Sin id dos",
+       RawMessage("Sin id dos", "Content-Type: text/plain\r\n\r\ndos\r\n", "Corpus <corpus@example.org>", false), 1,
+       false, ""},
+      {"Sin dominio", RawMessage("Sin dominio", "Content-Type: text/plain\r\n\r\nhola\r\n", "foo"), 1, false, "",
+       "foo"},
   };
   std::vector<std::string> raws;
   for (const Case& c : cases) raws.push_back(c.raw);

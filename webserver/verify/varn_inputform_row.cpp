@@ -32,7 +32,7 @@ std::vector<webui::KeyRule> FormKeyRules() {
   const webui::WFlags<KeyboardModifier> none;
   const webui::WFlags<KeyboardModifier> ctrl(KeyboardModifier::Control);
   const webui::WFlags<KeyboardModifier> shift(KeyboardModifier::Shift);
-  return {{96, 105, ctrl, none},  {37, 40, ctrl, none},   {33, 34, none, none},   {35, 36, ctrl, none},
+  return {{96, 105, ctrl, none},  {37, 40, ctrl, none},   {33, 34, none, none},  {35, 36, ctrl, none},
           {107, 107, ctrl, none}, {109, 109, ctrl, none}, {112, 116, none, none}};
 }
 

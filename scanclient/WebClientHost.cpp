@@ -13,8 +13,10 @@
 #include <webui/WServer.h>
 
 #include <signal.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <iostream>
 #include <memory>
@@ -28,6 +30,8 @@ constexpr auto kIdleStep = std::chrono::milliseconds(100);
 constexpr auto kScannerEndWait = std::chrono::seconds(30);
 // The exit code when the program ends without its running scanner action.
 constexpr int kEndedWithoutScanner = 2;
+// Unloading the drivers takes a moment; one that never returns must not keep the program.
+constexpr auto kLibraryEndWait = std::chrono::seconds(5);
 
 // SIGTERM and SIGINT, blocked in every thread from the start, so that no handler a scanner
 // backend installs takes them: the main loop alone waits for them.
@@ -66,6 +70,27 @@ bool WaitForScannerIdle(ClientState& state, ClientDesktop* desktop) {
     if (StopSignalPending() || std::chrono::steady_clock::now() > until) return false;
   }
   return true;
+}
+
+// The exit code the library's end leaves with when it does not return.
+volatile sig_atomic_t gExitCode = 0;
+
+void EndWithoutLibrary(int) {
+  static const char kMessage[] = "the scanner driver did not unload; the program ends without it\n";
+  (void)!write(STDERR_FILENO, kMessage, sizeof kMessage - 1);
+  _exit(gExitCode);
+}
+
+// Ends the scanner library, or the program after a time without it. A driver that cancels
+// its reader thread asynchronously can leave the dynamic loader's lock taken, and then
+// unloading it never returns; neither would creating a thread or exit()'s handlers, so the
+// timer is an alarm whose handler only writes and ends. Everything is saved by then.
+void EndScannerLibrary(int exitCode) {
+  gExitCode = exitCode;
+  std::signal(SIGALRM, EndWithoutLibrary);
+  alarm(static_cast<unsigned>(kLibraryEndWait.count()));
+  SaneLibrary::Shutdown();
+  alarm(0);
 }
 
 }  // namespace
@@ -145,6 +170,7 @@ int WebClientHost::Run(int argc, char** argv) {
     exitCode = 1;
   }
   sessions.CloseAll();
-  SaneLibrary::Shutdown();
+  std::cout << std::flush;
+  EndScannerLibrary(exitCode);
   return exitCode;
 }

@@ -29,7 +29,8 @@ export function makeDataFolder() {
   };
 }
 
-// Starts varn_qmv and waits until it listens. `env` and `args` come on top of the defaults.
+// Starts varn_qmv and waits until it listens (a loaded machine starting many at once takes a while).
+// `env` and `args` come on top of the defaults.
 export async function startProgram(data, { env = {}, args = [] } = {}) {
   const { child, port, output } = await spawnListening(
     buildProgram('varn_qmv'),
@@ -37,7 +38,7 @@ export async function startProgram(data, { env = {}, args = [] } = {}) {
     {
       env: { ...process.env, ...data.env, ...env },
       name: 'varn_qmv',
-      timeout: 15000,
+      timeout: 60000,
       pattern: /Listening on port (\d+)/,
       stderr: 'pipe',
     },

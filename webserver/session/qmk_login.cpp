@@ -81,7 +81,7 @@ std::string ThrottleName(const std::string& user_name) {
 
 qmk_login::qmk_login(qmk_app& app) : app_(app) {}
 
-qmk_login::~qmk_login() = default;
+qmk_login::~qmk_login() { ReleaseAttempt(); }
 
 std::string qmk_login::T(const std::string& text) const { return qmk_loc(app_, text); }
 
@@ -194,8 +194,11 @@ int qmk_login::Login() {
     return 0;
   }
   if (attempt_waiting_) return 0;
-  const auto delay = qmk_signin_throttle::instance().Delay(ThrottleName(user_name), app_.environment().clientAddress(),
-                                                           qmk_signin_throttle::clock::now());
+  qmk_signin_throttle& throttle = qmk_signin_throttle::instance();
+  ReleaseAttempt();
+  attempt_ticket_ = throttle.Admit(ThrottleName(user_name), app_.environment().clientAddress());
+  attempt_user_ = user_name;
+  const auto delay = throttle.Wait(attempt_ticket_, qmk_signin_throttle::clock::now());
   if (delay.count() > 0) {
     DeferAttempt(delay);
     return 0;
@@ -228,11 +231,25 @@ void qmk_login::OnAttemptDue() {
   attempt_waiting_ = false;
   submit_button_->setDisabled(false);
   const std::string user_name = user_edit->text();
-  if (user_name.empty()) {
-    ShowError(T("Insertar nombre usuario"));
+  // A name changed while the attempt waited is another attempt, in the line for that name.
+  if (user_name != attempt_user_) {
+    ReleaseAttempt();
+    Login();
+    return;
+  }
+  // Those ahead in the line may have failed meanwhile: the wait is looked at again.
+  const auto more = qmk_signin_throttle::instance().Wait(attempt_ticket_, now);
+  if (more.count() > 0) {
+    DeferAttempt(more);
     return;
   }
   CheckAttempt(user_name, password_edit->text());
+}
+
+void qmk_login::ReleaseAttempt() {
+  if (attempt_ticket_ == 0) return;
+  qmk_signin_throttle::instance().Release(attempt_ticket_);
+  attempt_ticket_ = 0;
 }
 
 int qmk_login::CheckAttempt(const std::string& user_name, const std::string& password) {
@@ -241,11 +258,13 @@ int qmk_login::CheckAttempt(const std::string& user_name, const std::string& pas
   std::string text;
   if (!app_.user().qmv_CheckLogin(user_name, password, text)) {
     throttle.Failed(ThrottleName(user_name), address, qmk_signin_throttle::clock::now());
+    ReleaseAttempt();
     user_edit->setFocus();
     ShowError(T("Error: Credenciales no válidas"));
     return 0;
   }
   throttle.Succeeded(ThrottleName(user_name), address);
+  ReleaseAttempt();
   qmv_user::log_user_activity(app_.client(), app_.user().id(), "UserLogon",
                               "User [" + user_name + "] has login on server " + qmk_app::ComputerName() +
                                   " (client ip: " + app_.environment().clientAddress() + ")",

@@ -61,6 +61,8 @@ class qmk_login : public webui::WObject {
   // the form's button is off until then and the pair is read when the time has come.
   void DeferAttempt(std::chrono::milliseconds delay);
   void OnAttemptDue();
+  // Takes the attempt out of the throttle's line, when it is in it.
+  void ReleaseAttempt();
 
   qmk_app& app_;
   webui::WComboBox* language_list_ = nullptr;
@@ -68,4 +70,6 @@ class qmk_login : public webui::WObject {
   std::unique_ptr<webui::WTimer> attempt_timer_;
   qmk_signin_throttle::clock::time_point attempt_due_{};
   bool attempt_waiting_ = false;
+  qmk_signin_throttle::Ticket attempt_ticket_ = 0;  // the attempt in the throttle's line
+  std::string attempt_user_;                        // the name it was admitted for
 };

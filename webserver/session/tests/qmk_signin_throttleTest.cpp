@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <thread>
 #include <vector>
 
@@ -88,6 +89,66 @@ TEST(qmk_signin_throttle, SessionsOnManyThreadsCountEveryFailure) {
   EXPECT_EQ(throttle.Delay("ana", "10.7.7.7", kStart), qmk_signin_throttle::kMaximumDelay);
   EXPECT_EQ(throttle.Delay("pedro", "10.0.1.3", kStart), qmk_signin_throttle::kMaximumDelay);
   EXPECT_EQ(throttle.Delay("pedro", "10.0.2.3", kStart), milliseconds(0));
+}
+
+// Twenty guesses of one name sent at once from twenty pages, each admitted on its own thread,
+// then served as the pages' timers would: each check takes 50 ms and fails. Only the free
+// ones are checked before any has failed; every later check comes at least the first delay
+// after the failure before it, so within the first second only one more is checked.
+TEST(qmk_signin_throttle, GuessesSentAtOnceAreCheckedOneFailureAtATime) {
+  qmk_signin_throttle throttle;
+  std::vector<qmk_signin_throttle::Ticket> tickets(20);
+  std::vector<std::thread> threads;
+  for (std::size_t t = 0; t < tickets.size(); ++t)
+    threads.emplace_back([&, t] { tickets[t] = throttle.Admit("ana", "10.0.0." + std::to_string(t)); });
+  for (auto& thread : threads) thread.join();
+
+  struct Waiting {
+    qmk_signin_throttle::Ticket ticket;
+    std::string address;
+    clock_type::time_point due;
+  };
+  std::vector<Waiting> waiting;
+  for (std::size_t t = 0; t < tickets.size(); ++t)
+    waiting.push_back({tickets[t], "10.0.0." + std::to_string(t), kStart});
+  std::vector<clock_type::time_point> checks;
+  while (!waiting.empty()) {
+    auto next = std::min_element(waiting.begin(), waiting.end(),
+                                 [](const Waiting& a, const Waiting& b) { return a.due < b.due; });
+    const milliseconds wait = throttle.Wait(next->ticket, next->due);
+    if (wait.count() > 0) {
+      next->due += wait;
+      continue;
+    }
+    checks.push_back(next->due);
+    throttle.Failed("ana", next->address, next->due + milliseconds(50));
+    throttle.Release(next->ticket);
+    waiting.erase(next);
+  }
+  ASSERT_EQ(checks.size(), tickets.size());
+  std::sort(checks.begin(), checks.end());
+  EXPECT_EQ(std::count(checks.begin(), checks.end(), kStart), qmk_signin_throttle::kFreeFailures);
+  EXPECT_EQ(std::count_if(checks.begin(), checks.end(), [](auto at) { return at < kStart + seconds(1); }),
+            qmk_signin_throttle::kFreeFailures + 1);
+  for (std::size_t i = qmk_signin_throttle::kFreeFailures; i < checks.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_GE(checks[i] - (checks[i - 1] + milliseconds(50)), qmk_signin_throttle::kFirstDelay);
+  }
+}
+
+// One person trying again and again waits as the failures say, from the moment they try; a
+// good sign-in lets the next attempt through at once.
+TEST(qmk_signin_throttle, OneAttemptAtATimeWaitsItsDelayFromNow) {
+  qmk_signin_throttle throttle;
+  FailTimes(throttle, "ana", "10.0.0.1", 4);
+  const auto later = kStart + seconds(10);
+  const qmk_signin_throttle::Ticket ticket = throttle.Admit("ana", "10.0.0.1");
+  EXPECT_EQ(throttle.Wait(ticket, later), milliseconds(1000));
+  EXPECT_EQ(throttle.Wait(ticket, later + milliseconds(1000)), milliseconds(0));
+  throttle.Succeeded("ana", "10.0.0.1");
+  throttle.Release(ticket);
+  const qmk_signin_throttle::Ticket next = throttle.Admit("ana", "10.0.0.1");
+  EXPECT_EQ(throttle.Wait(next, later), milliseconds(0));
 }
 
 }  // namespace

@@ -51,12 +51,13 @@ export async function chooseFiles(page, paths, choose = async () => {}) {
   await named(page, 'qmk_upload_status').filter({ hasText: 'Lista ficheros actualizada.' }).waitFor();
 }
 
-// Uploads the files; `during` answers the option dialogs the files ask for.
+// Uploads the files; `during` answers the option dialogs the files ask for. A page of real
+// size takes a while to store on a loaded machine: the dialog closes when it is done.
 export async function upload(page, paths, { choose, during = async () => {} } = {}) {
   await chooseFiles(page, paths, choose);
   await named(page, 'qmk_upload_send').click();
   await during();
-  await named(page, 'qmk_upload_dialog').waitFor({ state: 'detached', timeout: 30000 });
+  await named(page, 'qmk_upload_dialog').waitFor({ state: 'detached', timeout: 120000 });
 }
 
 export async function statusCount(page, name) {

@@ -147,6 +147,8 @@ bool qmk_pre_class::OpenNewBatch() {
     batch_.reset();
     return false;
   }
+  // The user who makes the batch owns it (the lists of "own batches" go by the owner).
+  if (app_->has_user()) qmk_batch::set_batch_owner(app_->client(), app_->user().id(), batch_->GetGuid());
   LogBatchActivity("UserBatchUploadStarted", batch_->GetName(), 1, batch_->GetGuid(), "batch");
   return true;
 }

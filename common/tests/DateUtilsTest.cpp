@@ -97,11 +97,11 @@ TEST(StationDates, TheMachineSettingIsLcTimeElseLang) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
-    const std::string path = (folder.path() / "locale").string();
+    const std::string path = (folder / "locale").string();
     std::ofstream(path) << c.text;
     EXPECT_EQ(StationLocale::MachineSetting(path), c.name);
   }
-  EXPECT_EQ(StationLocale::MachineSetting((folder.path() / "missing").string()), "");
+  EXPECT_EQ(StationLocale::MachineSetting((folder / "missing").string()), "");
 }
 
 TEST(DatePatternOfStrftime, LocaleDateFormats) {

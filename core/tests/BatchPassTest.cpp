@@ -397,7 +397,7 @@ TEST_P(BatchPassTest, ABatchGoesThroughBothClassificationStagesToExport) {
   SetState(batch_id_, "created");                        // pre-classification finished: to processing
   EXPECT_EQ(step("toprocess", nullptr, 0), "created");
   EXPECT_EQ(step("processed", nullptr, 1), "post_class");          // processed
-  EXPECT_EQ(step(nullptr, "true", 1), "ready_to_export");          // post-classification finished
+  EXPECT_EQ(step("processed", "true", 1), "ready_to_export");        // post-classification finished
 }
 
 TEST(BatchStatesTest, ReprocessDelayIsABatchState) {

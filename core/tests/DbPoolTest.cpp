@@ -157,14 +157,15 @@ TEST_P(DbPoolTest, AnIdleConnectionEndedByTheServerIsReplacedBeforeItIsLent) {
   ASSERT_EQ(pool->idle(), 2u);
   DbConnection admin(DbSettingsFromText(TestDatabase::PostgresConnection().value()));
   for (int pid : pids) {
-    bool ended = false;  // waits until the backend has left (up to 10 s)
-    admin.sql() << "SELECT pg_terminate_backend(" + std::to_string(pid) + ", 10000)", soci::into(ended);
-    ASSERT_TRUE(ended) << pid;
+    int ended = 0;  // waits until the backend has left (up to 10 s)
+    admin.sql() << "SELECT CAST(pg_terminate_backend(" + std::to_string(pid) + ", 10000) AS INTEGER)",
+        soci::into(ended);
+    ASSERT_EQ(ended, 1) << pid;
   }
   for (int round = 0; round < 2; ++round) {
     DbLease lease = pool->Borrow();
     int pid = 0;
-    EXPECT_NO_THROW(lease.sql() << "SELECT pg_backend_pid()", soci::into(pid));
+    EXPECT_NO_THROW((lease.sql() << "SELECT pg_backend_pid()", soci::into(pid)));
     EXPECT_TRUE(pid != pids[0] && pid != pids[1]) << pid;
   }
   EXPECT_EQ(pool->open(), 1u);
@@ -197,7 +198,8 @@ TEST_P(DbPoolTest, APostgresSessionUsesTheProgramsTimeZone) {
     EXPECT_EQ(zone, c.zone);
     double apart = 0;
     const std::string now = FormatDbTime(NowLocalTm());
-    connection.sql() << "SELECT ABS(EXTRACT(EPOCH FROM (LOCALTIMESTAMP(0) - CAST(:now AS TIMESTAMP))))",
+    connection.sql() << "SELECT CAST(ABS(EXTRACT(EPOCH FROM (LOCALTIMESTAMP(0) - CAST(:now AS TIMESTAMP)))) AS "
+                        "DOUBLE PRECISION)",
         soci::use(now, "now"), soci::into(apart);
     EXPECT_LT(apart, 600) << "the session's local time is hours away from the program's";
   }

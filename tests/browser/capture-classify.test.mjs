@@ -9,7 +9,7 @@ import { mkdtempSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { saveScreenshot, widget as named } from './helpers.mjs';
-import { ADMIN_PASSWORD, makeDataFolder, useProgram } from './qmv-helpers.mjs';
+import { ADMIN_PASSWORD, makeDataFolder, query, useProgram } from './qmv-helpers.mjs';
 import * as capture from './capture-helpers.mjs';
 import * as dash from './dashboard-helpers.mjs';
 import { PASSWORD, chooseOption, titleOf } from './dashboard-helpers.mjs';
@@ -26,6 +26,8 @@ const run = useProgram(test, data, {
     dashboardData('batches', 'HELD', 'pre_class', '1');
     dashboardData('unfold', 'HELD001');
     dashboardData('batches', 'POST', 'post_class', '1');
+    dashboardData('batches', 'SINE', 'pre_class', '1');
+    dashboardData('entities', 'editora', 'E1', 'E2');
     dashboardData('pages', files, 'A', '2');
   },
 });
@@ -89,17 +91,32 @@ test('post-classification marks every document post-classified and not processed
   await page.context().close();
 });
 
+// The entity chosen for a new batch, remembered for the user's next one of the job.
+const rememberedEntity = () => query(data, "SELECT p.value FROM qmv_user_params p JOIN qmv_users u ON u.id = " +
+  "p.usr_id WHERE u.name = 'editora' AND p.property = 'entity_last_batch_created_Facturas'").map((row) => row[0]);
+
 test('a batch made for a job with pre-classification waits in that list and leaves it for processing', async () => {
   dashboardData('param', 'job_flow_pre_class_stage', '1');
   const page = await dash.openDashboard(run, 'editora');
   const name = await capture.createBatch(page);
   await capture.upload(page, capture.filesIn(files, 'A'));
   await capture.waitForCount(page, 'qmk_status_images', 2);
+  await named(page, 'qmk_pre_class_entity').locator('button').first().click();
+  await named(page, 'qmk_entity_0').click();
+  await named(page, 'qmk_pre_class_entity').filter({ hasText: 'E1 (Entidad E1)' }).waitFor();
+  assert.deepEqual(rememberedEntity(), ['E1']);
   await named(page, 'qmk_pre_class_finish').click();
   await named(page, 'qmk_dashboard_refresh').waitFor();
   assert.equal(batchRow(name)[0], 'pre_class');
   assert.ok(documentStates(name).every((state) => state === 'topreclass'), documentStates(name).join());
   assert.ok((await listed(page, 'for_pre_class')).some((title) => title.includes(name)), 'it waits for pre-classification');
+
+  // A batch of no entity classified meanwhile leaves the remembered entity as it was.
+  await titleOf(page, 'SINE001').click();
+  await named(page, 'qmk_pre_class_finish').filter({ hasText: 'Finalizar preclasificación' }).click();
+  await named(page, 'qmk_dashboard_refresh').waitFor();
+  assert.deepEqual(rememberedEntity(), ['E1']);
+  await chooseOption(page, 'for_pre_class');
 
   await titleOf(page, name).click();
   await named(page, 'qmk_pre_class_finish').filter({ hasText: 'Finalizar preclasificación' }).click();

@@ -55,7 +55,8 @@ test('a row added to the model is drawn with the next reply', async () => {
   const state = await chartState(page, 'chart');
   assert.deepEqual(state.labels, ['a', 'b', 'c', 'd']);
   assert.deepEqual(state.series[1].data, [4, 5, 6, 8]);
-  assert.equal(await page.evaluate(() => Object.keys(Chart.instances).length), 3);  // the old chart was freed
+  // Five charts on the page (the old one of this chart freed).
+  assert.equal(await page.evaluate(() => Object.keys(Chart.instances).length), 5);
   await page.close();
 });
 

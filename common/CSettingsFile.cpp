@@ -49,7 +49,7 @@ std::string_view EscapeOf(char c) {
   return {};
 }
 
-// In values only "%" and line breaks need escaping.
+// In values and key names only "%" and line breaks need escaping.
 std::string Escape(std::string_view text) {
   std::string out;
   for (char c : text) {
@@ -126,8 +126,9 @@ bool CSettingsFile::Parse(const std::string& text) {
     if (line.empty() || line[0] == ';' || line[0] == '#') continue;
     if (line.front() == '[') {
       if (line.back() != ']') return false;
-      CreateKey(line.substr(1, line.size() - 2));
-      current = FindSection(NormalizeKey(line.substr(1, line.size() - 2)));
+      const std::string key = Unescape(std::string_view(line).substr(1, line.size() - 2));
+      CreateKey(key);
+      current = FindSection(NormalizeKey(key));
       continue;
     }
     size_t eq = line.find('=');
@@ -144,7 +145,8 @@ bool CSettingsFile::Parse(const std::string& text) {
 std::string CSettingsFile::Serialize() const {
   std::string out;
   for (const auto& section : sections_) {
-    out += "[" + section.key + "]\n";
+    // A key may hold any character: a line break in it would end the section's line.
+    out += "[" + Escape(section.key) + "]\n";
     for (const auto& e : section.entries)
       out += EscapeName(e.name) + "=" + NameOfType(e.value.type) + ":" + Escape(e.value.data) + "\n";
     out += "\n";

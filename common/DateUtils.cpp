@@ -10,26 +10,35 @@
 #include <optional>
 #include <vector>
 
+#include "StationLocale.h"
 #include "TextUtils.h"
 
 namespace {
 
-// The user's time locale, read from the environment on each use.
+// The station's time locale (StationLocale), the C locale when it names none that this machine
+// has; only a locale of a language has a short date pattern of its own.
 class TimeLocale {
  public:
-  TimeLocale() : locale_(::newlocale(LC_TIME_MASK, "", static_cast<locale_t>(0))) {}
+  TimeLocale() {
+    const std::string name = StationLocale::Name();
+    if (StationLocale::NamesALanguage(name)) locale_ = ::newlocale(LC_TIME_MASK, name.c_str(), locale_t(0));
+    language_ = locale_ != locale_t(0);
+    if (!language_) locale_ = ::newlocale(LC_TIME_MASK, "C", locale_t(0));
+  }
   ~TimeLocale() {
     if (locale_) ::freelocale(locale_);
   }
   TimeLocale(const TimeLocale&) = delete;
   TimeLocale& operator=(const TimeLocale&) = delete;
 
-  bool valid() const { return locale_ != static_cast<locale_t>(0); }
+  bool valid() const { return locale_ != locale_t(0); }
+  bool has_language() const { return language_; }
   std::string Item(nl_item item) const { return ::nl_langinfo_l(item, locale_); }
   locale_t get() const { return locale_; }
 
  private:
-  locale_t locale_;
+  locale_t locale_ = locale_t(0);
+  bool language_ = false;
 };
 
 // The strftime fields of D_FMT as day/month/year pattern letters.
@@ -91,8 +100,10 @@ std::string DatePatternOfStrftime(const std::string& format) {
 
 namespace {
 
+// The station's short date pattern; "dd/MM/yyyy" for a station without a language.
 std::optional<std::string> LocaleShortDatePattern(const TimeLocale& locale) {
   if (!locale.valid()) return std::nullopt;
+  if (!locale.has_language()) return std::string("dd/MM/yyyy");
   return DatePatternOfStrftime(locale.Item(D_FMT));
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // Dates as text by day/month/year patterns such as "dd/MM/yyyy". The pattern name "system"
-// stands for the short date pattern of the user's time locale (LC_ALL, LC_TIME, LANG).
+// stands for the short date pattern of the station's locale (StationLocale), whatever the
+// process environment says; day and month names are that locale's too.
 
 #include <ctime>
 #include <optional>
@@ -8,8 +9,9 @@
 
 #include "DateValue.h"
 
-// "system" gives the locale's short date pattern cut after its last day, month or year letter
-// ("dd/MM/yyyy" when the locale cannot be read); any other name is returned as it is.
+// "system" gives the station locale's short date pattern cut after its last day, month or year
+// letter ("dd/MM/yyyy" when the station names no language or this machine lacks its locale);
+// any other name is returned as it is.
 std::string ResolveDateFormat(const std::string& name);
 
 // A locale's strftime date format (D_FMT, such as "%d/%m/%y") as a pattern ("dd/MM/yy").

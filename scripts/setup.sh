@@ -43,7 +43,12 @@ DEB_PACKAGES=(
   weasyprint
   # browser tests
   chromium
+  # the locales a station may name for its dates (generated below)
+  locales
 )
+
+# The station locales the date tests read ("system" dates follow the station's locale).
+STATION_LOCALES=(es_ES.UTF-8 en_US.UTF-8)
 
 missing_packages() {
   local p
@@ -81,7 +86,21 @@ install_npm_assets() {
   cp package-lock.json node_modules/.setup-stamp
 }
 
+generate_locales() {
+  local missing="" l sudo=""
+  for l in "${STATION_LOCALES[@]}"; do
+    locale -a 2>/dev/null | grep -qix "$(echo "$l" | sed 's/UTF-8/utf8/')" || missing="$missing $l"
+  done
+  [ -z "$missing" ] && return 0
+  [ "$(id -u)" -eq 0 ] || sudo="sudo"
+  for l in $missing; do
+    grep -qx "$l UTF-8" /etc/locale.gen || echo "$l UTF-8" | $sudo tee -a /etc/locale.gen >/dev/null
+  done
+  $sudo locale-gen
+}
+
 install_debian_packages
+generate_locales
 install_node
 install_npm_assets
 echo "setup: all packages present"

@@ -5,9 +5,11 @@
 
 namespace webui {
 
+// A valid text put back by the program no longer shows the mark of the invalid one it replaces.
 void WLineEdit::setText(const std::string& text) {
   if (text_ == text) return;
   text_ = text;
+  if (validator() && validator()->validate(text_).state() == ValidationState::Valid) validate();
   repaint();
 }
 

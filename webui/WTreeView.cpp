@@ -277,11 +277,15 @@ void WTreeView::render(std::string& out) const {
 
 namespace {
 
-// The style of a cell of the given width (none for auto).
-std::string CellStyle(const WLength& width) {
-  return width.isAuto() ? std::string()
-                        : " style=\"display:inline-block;width:" + width.cssText() +
-                              ";overflow:hidden;text-overflow:ellipsis;white-space:nowrap;vertical-align:top\"";
+// The width of a node's toggle; a node without children has none.
+constexpr const char* kToggleWidth = "1.1em";
+
+// The style of a cell of the given width (none for auto), less `inset` (a CSS length) when given.
+std::string CellStyle(const WLength& width, const std::string& inset = "") {
+  if (width.isAuto()) return std::string();
+  const std::string css = inset.empty() ? width.cssText() : "calc(" + width.cssText() + " - " + inset + ")";
+  return " style=\"display:inline-block;width:" + css +
+         ";overflow:hidden;text-overflow:ellipsis;white-space:nowrap;vertical-align:top\"";
 }
 
 }  // namespace
@@ -328,26 +332,31 @@ void WTreeView::drawChildren(std::string& out, const WModelIndex& parent, int de
            "\" data-r=\"" + std::to_string(drawn_.size()) + "\" style=\"padding-left:" + std::to_string(depth * 18) +
            "px" + height + "\">";
     drawn_.push_back(index);
-    if (model_->hasChildren(index))
-      out +=
-          std::string("<span class=\"webui-tree-toggle\" data-c=\"-2\">") + (open ? "&#9662;" : "&#9656;") + "</span> ";
-    for (int column = 0; column < columns; ++column) drawCell(out, index, column);
+    // Column 0 ends at the same place at every depth: its width holds the indentation and the
+    // toggle, so that deep nodes never widen the view beyond its columns.
+    std::string inset = depth > 0 ? std::to_string(depth * 18) + "px" : "";
+    if (model_->hasChildren(index)) {
+      out += std::string("<span class=\"webui-tree-toggle\" data-c=\"-2\" style=\"display:inline-block;width:") +
+             kToggleWidth + "\">" + (open ? "&#9662;" : "&#9656;") + "</span>";
+      inset += (inset.empty() ? "" : " - ") + std::string(kToggleWidth);
+    }
+    for (int column = 0; column < columns; ++column) drawCell(out, index, column, column == 0 ? inset : "");
     out += "</div>";
     if (open) drawChildren(out, index, depth + 1);
   }
 }
 
-void WTreeView::drawCell(std::string& out, const WModelIndex& index, int column) const {
+void WTreeView::drawCell(std::string& out, const WModelIndex& index, int column, const std::string& inset) const {
   const WModelIndex cell = column == 0 ? index : index.sibling(index.row(), column);
   out += (column == 0 ? "" : " ") + std::string("<span data-c=\"") + std::to_string(column) + "\"";
   if (!cell.isValid()) {
-    out += CellStyle(columnWidth(column)) + "></span>";
+    out += CellStyle(columnWidth(column), inset) + "></span>";
     return;
   }
   // The item's tool tip is plain text, shown by the browser.
   const std::string tip = asString(cell.data(ItemDataRole::ToolTip));
   if (!tip.empty()) out += " title=\"" + escapeHtml(tip) + "\"";
-  out += CellStyle(columnWidth(column)) + ">";
+  out += CellStyle(columnWidth(column), inset) + ">";
   delegate_->renderCell(out, cell);
   out += "</span>";
 }

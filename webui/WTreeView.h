@@ -101,7 +101,8 @@ class WTreeView : public WWidget {
   void drawHeader(std::string& out) const;
   void drawNodes(const ItemViewPart& part, std::string& out) const;
   void drawChildren(std::string& out, const WModelIndex& parent, int depth) const;
-  void drawCell(std::string& out, const WModelIndex& index, int column) const;
+  // `inset`: the node's indentation and toggle, which column 0's width takes in (as in Wt).
+  void drawCell(std::string& out, const WModelIndex& index, int column, const std::string& inset) const;
   void expandBelow(const WModelIndex& parent, int levels);
   int drawnColumns() const;
 

@@ -56,6 +56,25 @@ TEST_F(SettingsFileTest, AnyValueNameSurvivesTheFile) {
   }
 }
 
+// A key name holding a line break, a "]" or a "%" is written so that the whole file still
+// reads back, the other keys included.
+TEST_F(SettingsFileTest, AnyKeyNameSurvivesTheFile) {
+  const std::vector<std::string> keys = {"Software\\two\nlines", "Software\\cr\r",     "Software\\[br]acket]",
+                                         "Software\\100%25",      "Software\\;comment", "Software\\plain"};
+  CSettingsFile file(path_);
+  for (const std::string& key : keys) file.SetValue(key, "Name", {REG_SZ, "v:" + key});
+  ASSERT_TRUE(file.Save());
+  CSettingsFile again(path_);
+  ASSERT_TRUE(again.Load());
+  for (const std::string& key : keys) {
+    SCOPED_TRACE(key);
+    auto value = again.GetValue(key, "Name");
+    ASSERT_TRUE(value);
+    EXPECT_EQ(value->data, "v:" + key);
+  }
+  EXPECT_EQ(again.SubKeys("Software").size(), keys.size());
+}
+
 TEST_F(SettingsFileTest, HandWrittenFilesMayPadNamesAndKeepPercentSigns) {
   std::filesystem::create_directories(folder_ / "sub");
   std::ofstream(path_) << "[Key]\nName = sz:%APPDATA%\\x\n";

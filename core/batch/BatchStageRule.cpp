@@ -7,10 +7,16 @@
 #include <algorithm>
 
 std::string BatchStageRule::NextState(const Facts& facts) {
+  // Documents put back for pre-classification are never processed before it.
+  if (facts.documents_wait_for_preclass) return "pre_class";
   if (facts.job_has_post_class && !facts.post_classified) return "post_class";
   // "processed" is the state in which the operators' lists show the batch.
   if (facts.job_indexes && facts.documents_wait_for_operators) return "processed";
   return facts.job_approves ? "ready_to_approval" : "ready_to_export";
+}
+
+std::string BatchStageRule::StateAfterInput(const Facts& facts) {
+  return facts.documents_wait_for_preclass ? "pre_class" : "";
 }
 
 BatchStageRule::Facts BatchStageRule::Gather(varn_client& client, C_Varnex_Batch& batch) {
@@ -25,7 +31,9 @@ BatchStageRule::Facts BatchStageRule::Gather(varn_client& client, C_Varnex_Batch
   for (int i = 0; i < tree.get_item_count(); ++i) {
     varn_item* document = tree.get_item(i);
     if (document->get_FieldValue("sys_postclass") != "true") facts.post_classified = false;
-    if (IsWaitingForOperators(document->get_FieldValue("doc_status"))) facts.documents_wait_for_operators = true;
+    const std::string state = document->get_FieldValue("doc_status");
+    if (IsWaitingForOperators(state)) facts.documents_wait_for_operators = true;
+    if (state == "topreclass") facts.documents_wait_for_preclass = true;
   }
   return facts;
 }

@@ -39,7 +39,7 @@ PdfImportSettings varn_PdfImportSettingsOfJob(varn_client& client, const std::st
 }
 
 bool varn_ImportPdf(varn_client& client, C_Varnex_Batch& batch, const std::string& path,
-                    const PdfImportSettings& settings) {
+                    const PdfImportSettings& settings, std::string* used) {
   PdfIntakeOptions options = settings.intake;
   if (options.source_name.empty()) options.source_name = path;
   std::string mode = settings.mode;
@@ -48,6 +48,7 @@ bool varn_ImportPdf(varn_client& client, C_Varnex_Batch& batch, const std::strin
     // A scanned PDF's text layer (if any) is not what its pages show.
     if (mode == "extract" && options.extract_text && options.omit_text_in_images) options.extract_text = false;
   }
+  if (used) *used = mode == "extract" ? "extract" : "convert";
   const std::string straightened = settings.orientate ? varn_CheckPDFOrientation(client, path) : "";
   const std::string& source = straightened.empty() ? path : straightened;
   bool added = false;

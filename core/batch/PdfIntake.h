@@ -77,6 +77,7 @@ PdfImportSettings varn_PdfImportSettingsOfJob(varn_client& client, const std::st
 // Imports the PDF by the settings: straightened first when asked (the temporary copy deleted
 // afterwards); "auto" takes the page images when varn_PdfCheckType gives 1 (then without text
 // when both text flags are set), else renders; rendering through Ghostscript when the station
-// asks for it. `source_name` of the options names the original. True when the pages were added.
+// asks for it. `source_name` of the options names the original. True when the pages were added;
+// `used`, when given, receives the way taken ("extract" or "convert"), "auto" decided.
 bool varn_ImportPdf(varn_client& client, C_Varnex_Batch& batch, const std::string& path,
-                    const PdfImportSettings& settings);
+                    const PdfImportSettings& settings, std::string* used = nullptr);

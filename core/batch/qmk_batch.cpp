@@ -379,8 +379,10 @@ int qmk_batch::set_exported_status(varn_client& client, const std::string& batch
 int qmk_batch::check_batch_stage(varn_client& client, C_Varnex_Batch& batch, const std::string& user_id,
                                  int after_processing) {
   return CoreGuard("qmk_batch::check_batch_stage", [&] {
-    if (!after_processing) return 1;
-    std::string next = BatchStageRule::NextState(BatchStageRule::Gather(client, batch));
+    const BatchStageRule::Facts facts = BatchStageRule::Gather(client, batch);
+    const std::string next =
+        after_processing ? BatchStageRule::NextState(facts) : BatchStageRule::StateAfterInput(facts);
+    if (next.empty()) return 1;  // a new batch without pre-classification waits for processing
     qmk_recordset rs(client);
     rs.add_param("status", next);
     rs.add_param_id("id_usr", user_id);

@@ -68,9 +68,9 @@ class qmk_batch {
   // The end of an export: `state` is "exported" or "export_error_status".
   static int set_exported_status(varn_client& client, const std::string& batch_id, const std::string& state,
                                  int documents, int images, int errors, int toconfig);
-  // Moves a processed batch to its next stage (BatchStageRule) and writes it to the row and
-  // the batch object. `after_processing` 0 (a batch just created) leaves it for the
-  // processing server.
+  // Moves a processed or post-classified batch to its next stage (BatchStageRule) and writes
+  // it to the row and the batch object. `after_processing` 0 (a batch just created) sends it to
+  // pre-classification when its documents wait for that, else leaves it for the processing server.
   static int check_batch_stage(varn_client& client, C_Varnex_Batch& batch, const std::string& user_id,
                                int after_processing);
 

@@ -304,6 +304,7 @@ std::optional<StationConfig> StationConfig::LoadFile(const std::string& path, st
     config.mail_import.ca_file = Text(station.child("mail_import"), "ca_file");
     config.mail_import.html_converter = Text(station.child("mail_import"), "html_converter");
     config.pdf_render.ghostscript = Text(station.child("pdf_import"), "ghostscript");
+    config.date_locale = Text(station.child("regional"), "locale");
     config.intake = ReadIntake(station);
     pugi::xml_node server = station.child("server");
     config.server_id = Text(server, "id");

@@ -109,6 +109,9 @@ class StationConfig {
   std::vector<std::pair<std::string, std::string>> globals;
   MailImportSettings mail_import;
   PdfRenderSettings pdf_render;
+  // "<regional locale=…/>": the locale of the station's dates ("es_ES.UTF-8"); empty, the
+  // machine's locale setting (StationLocale).
+  std::string date_locale;
   // "<intake max_pixels=… max_pages=… zip_max_mb=… zip_max_entries=… zip_max_ratio=…/>": what
   // one file taken in may ask of the programs of this station (IntakeLimits).
   IntakeLimits intake;

@@ -1,4 +1,6 @@
 #include "varn_client.h"
+
+#include <common/StationLocale.h>
 #include "StationVariables.h"
 
 #include "TranslationTable.h"
@@ -139,6 +141,8 @@ int varn_client::LoadConfigFile(const std::string& customdir, int /*flag*/) {
   station_config_ = std::move(loaded);
   // Every reader of page images in this process keeps to the station's limits from now on.
   IntakeLimits::Use(station_config_->intake);
+  // So are its dates: the station's locale, never the environment the program was started in.
+  StationLocale::Set(station_config_->date_locale);
   gparams_ = varn_gparams(station_config_->globals);
   if (!station_config_->file_path.empty()) {
     TraceLog::Instance().SetFolder(station_config_->folders.log);

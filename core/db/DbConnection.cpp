@@ -1,6 +1,7 @@
 #include "DbConnection.h"
 
 #include "DbError.h"
+#include "DbTime.h"
 #include "SqliteFunctions.h"
 
 #include <soci/postgresql/soci-postgresql.h>
@@ -119,6 +120,34 @@ void DbConnection::OpenPostgres() {
   *session_ << "SET client_min_messages = warning";
   // Waits for another writer's row lock instead of failing at once, as SQLite's busy timeout.
   *session_ << "SET lock_timeout = " + std::to_string(settings_.busy_timeout_ms);
+  UseProgramTimeZone();
+}
+
+// The programs bind local times and compare them with the server's LOCALTIMESTAMP: the session
+// keeps the program's zone, not the server's. A zone the server does not know leaves the
+// server's, said on the console.
+void DbConnection::UseProgramTimeZone() {
+  const std::string zone = LocalTimeZoneName();
+  if (zone.empty()) {
+    std::cerr << "DbConnection: this program's time zone (TZ) has no name; the session keeps the server's\n";
+    return;
+  }
+  try {
+    std::string set;
+    *session_ << "SELECT set_config('TimeZone', :zone, false)", soci::use(zone, "zone"), soci::into(set);
+  } catch (const soci::soci_error& e) {
+    std::cerr << "DbConnection: the server refused the time zone '" << zone << "': " << e.what() << "\n";
+  }
+}
+
+bool DbConnection::IsAlive() {
+  if (settings_.engine == DbEngine::SQLite) return true;
+  auto* backend = static_cast<soci::postgresql_session_backend*>(session_->get_backend());
+  if (PQstatus(backend->conn_) != CONNECTION_OK) return false;
+  PGresult* result = PQexec(backend->conn_, "");
+  const bool answered = result && PQresultStatus(result) == PGRES_EMPTY_QUERY;
+  PQclear(result);
+  return answered && PQstatus(backend->conn_) == CONNECTION_OK;
 }
 
 bool DbConnection::MakeReady() {

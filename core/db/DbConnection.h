@@ -32,11 +32,16 @@ class DbConnection {
   // Before the connection is lent again: a transaction its last user left open is rolled
   // back. False when the connection is broken (the server closed it).
   bool MakeReady();
+  // Whether the server still answers: one empty statement's round trip on PostgreSQL (a
+  // server restart or pg_terminate_backend leaves the idle connection dead); always true on
+  // SQLite.
+  bool IsAlive();
 
  private:
   void OpenSqlite();
   void SwitchToWal();
   void OpenPostgres();
+  void UseProgramTimeZone();
 
   DbSettings settings_;
   DbDialect dialect_;

@@ -83,7 +83,8 @@ DbLease DbPool::Borrow() {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(settings_.busy_timeout_ms);
   std::unique_lock lock(mutex_);
   for (;;) {
-    if (!idle_.empty()) return Lend(TakeIdle(lock));
+    if (!idle_.empty())
+      if (std::unique_ptr<DbConnection> connection = TakeIdle(lock)) return Lend(std::move(connection));
     if (open_ < size_) return Lend(OpenOne(lock));
     if (returned_.wait_until(lock, deadline) == std::cv_status::timeout && idle_.empty() && open_ >= size_)
       throw DbError("No database connection came free within " + std::to_string(settings_.busy_timeout_ms) +
@@ -91,10 +92,25 @@ DbLease DbPool::Borrow() {
   }
 }
 
-std::unique_ptr<DbConnection> DbPool::TakeIdle(std::unique_lock<std::mutex>& /*lock*/) {
-  std::unique_ptr<DbConnection> connection = std::move(idle_.back());
-  idle_.pop_back();
-  return connection;
+// An idle connection that the server ended meanwhile (a restart) is dropped here, before a
+// caller gets it; nullptr when every idle one was dead. The check runs without the lock held,
+// the connection counted as open meanwhile.
+std::unique_ptr<DbConnection> DbPool::TakeIdle(std::unique_lock<std::mutex>& lock) {
+  while (!idle_.empty()) {
+    std::unique_ptr<DbConnection> connection = std::move(idle_.back());
+    idle_.pop_back();
+    lock.unlock();
+    const bool alive = connection->IsAlive();
+    if (!alive) {
+      std::cerr << "DbPool: an idle connection to " << settings_.Describe() << " was found broken and dropped\n";
+      connection.reset();
+    }
+    lock.lock();
+    if (alive) return connection;
+    --open_;
+    returned_.notify_one();
+  }
+  return nullptr;
 }
 
 // Opens without the lock held, the place counted as open meanwhile.

@@ -2,8 +2,8 @@
 // The connections of one process to one database, opened at start (one per online core
 // unless the settings name another number) and lent one at a time: a session borrows one
 // for a call or a transaction, never while it waits for the browser. Borrow() waits while
-// every connection is lent; a connection found broken when it comes back is dropped and a
-// new one opened in its place on the next borrow. Thread-safe.
+// every connection is lent; a connection found broken when it comes back, or when it is
+// borrowed after waiting idle, is dropped and a new one opened in its place. Thread-safe.
 
 #include "DbLease.h"
 #include "DbSettings.h"

@@ -12,3 +12,12 @@ std::chrono::system_clock::time_point FromLocalTm(std::tm time);
 std::tm NowLocalTm();
 std::string FormatDbTime(const std::tm& time);
 std::optional<std::tm> ParseDbTime(const std::string& text);
+
+// The name of this process's local time zone as PostgreSQL knows zones: TZ (without a leading
+// ":"; a zoneinfo path gives its zone name), else the zone /etc/localtime links to, else
+// /etc/timezone, else "UTC" (what the C library then uses). Empty for a TZ path outside the
+// zoneinfo tree, which has no name.
+std::string LocalTimeZoneName();
+// The same from the given sources (TZ's value or nullptr, the target of /etc/localtime, the
+// first line of /etc/timezone).
+std::string TimeZoneNameOf(const char* tz, const std::string& localtime_target, const std::string& timezone_file);

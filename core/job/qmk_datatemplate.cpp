@@ -393,3 +393,23 @@ long qmk_datatemplate::xsd_node_delete_instance(const std::string& instance) {
   });
   return deleted;
 }
+
+namespace {
+
+// A QName's local part: "tns:Invoice" refers to "Invoice".
+std::string LocalName(const std::string& qualified) {
+  const std::size_t colon = qualified.find(':');
+  return colon == std::string::npos ? qualified : qualified.substr(colon + 1);
+}
+
+}  // namespace
+
+pugi::xml_node qmk_datatemplate::xsd_root_element(const Cqel_xmlutils& xsd) {
+  std::set<std::string> referred;
+  for (const pugi::xpath_node& ref : xsd.SelectNodes("//xs:element[@ref]"))
+    referred.insert(LocalName(xsd.NodeAttribValue(ref.node(), "ref")));
+  const pugi::xpath_node_set globals = xsd.SelectNodes("/xs:schema/xs:element");
+  for (const pugi::xpath_node& global : globals)
+    if (!referred.count(xsd.NodeAttribValue(global.node(), "name"))) return global.node();
+  return globals.empty() ? pugi::xml_node() : globals.first().node();
+}

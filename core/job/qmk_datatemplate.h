@@ -51,6 +51,9 @@ class qmk_datatemplate {
   // Deletes the template with every stored instance, in one transaction.
   int xsd_delete_template();
 
+  // The schema's root element: the global element declaration (a child of xs:schema) that no
+  // other element refers to ("ref"), else the first global one; none without a global element.
+  static pugi::xml_node xsd_root_element(const Cqel_xmlutils& xsd);
   // "simpleType" or "complexType" for a type that the schema defines by that name, else "".
   std::string xsd_type_simplexcomplex(const std::string& type) const;
   // Instances stored for the element (with that type, under that parent instance; empty

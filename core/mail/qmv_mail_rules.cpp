@@ -82,6 +82,20 @@ int list_qmv_mail_rules(varn_client& client, const std::string& job_id, std::vec
   });
 }
 
+std::string qmv_mail_rule_invalid_expression(const qmv_mail_rule& rule, std::string& error) {
+  const std::string* expressions[] = {&rule.senderregexp, &rule.att_importonlyregexp, &rule.att_ignorefilesregexp,
+                                      &rule.att_splitdocifmeets, &rule.att_joindocifmeets};
+  for (const std::string* expression : expressions) {
+    if (expression->empty() || (expression == &rule.senderregexp && *expression == "*")) continue;
+    const RegExpMatcher compiled(*expression);
+    if (compiled.valid()) continue;
+    error = compiled.error();
+    return *expression;
+  }
+  error.clear();
+  return {};
+}
+
 int insert_qmv_mail_rule(varn_client& client, const std::string& job_id, const qmv_mail_rule& rule) {
   std::string reason;
   return insert_qmv_mail_rule(client, job_id, rule, reason);

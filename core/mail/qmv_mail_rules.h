@@ -21,6 +21,10 @@ struct qmv_mail_rule {
   std::string att_joindocifmeets;
 };
 
+// The first of the rule's expressions that does not compile (the sender "*" stands for every
+// sender and is no expression), with the compiler's reason in `error`; empty when all compile.
+std::string qmv_mail_rule_invalid_expression(const qmv_mail_rule& rule, std::string& error);
+
 // The job's rows in the order the database returns them. Nonzero on success.
 int list_qmv_mail_rules(varn_client& client, const std::string& job_id, std::vector<qmv_mail_rule>& rules);
 // Adds a row (empty optional values stored as NULL); nonzero when one row was added. A sender

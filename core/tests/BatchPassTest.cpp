@@ -313,6 +313,12 @@ TEST(BatchStageRuleTest, NextStateFollowsTheTable) {
   for (const auto& c : cases) {
     BatchStageRule::Facts facts{c.post_class, c.post_classified, c.waiting, c.indexes, c.approves};
     EXPECT_EQ(BatchStageRule::NextState(facts), c.next);
+    // Documents waiting for pre-classification come first, whatever the rest says.
+    facts.documents_wait_for_preclass = true;
+    EXPECT_EQ(BatchStageRule::NextState(facts), "pre_class");
+    EXPECT_EQ(BatchStageRule::StateAfterInput(facts), "pre_class");
+    facts.documents_wait_for_preclass = false;
+    EXPECT_EQ(BatchStageRule::StateAfterInput(facts), "");
   }
 }
 
@@ -355,13 +361,43 @@ TEST_P(BatchPassTest, CheckBatchStageMovesTheProcessedBatchOn) {
   }
 }
 
-// A batch just created stays where it is: the processing server takes it from there.
-TEST_P(BatchPassTest, CheckBatchStageLeavesANewBatchForProcessing) {
+// A batch just created stays where it is, the processing server takes it from there; one whose
+// documents wait for pre-classification goes to that list first.
+TEST_P(BatchPassTest, CheckBatchStageSendsANewBatchToProcessingOrPreclassification) {
+  for (const char* document_state : {"toprocess", "topreclass"}) {
+    SCOPED_TRACE(document_state);
+    SetState(batch_id_, "created");
+    C_Varnex_Batch batch(*client_, 0, nullptr);
+    ASSERT_TRUE(batch.Load(kJob, "Lote 1", 0, 0, ""));
+    for (int i = 0; i < batch.GetFS().get_item_count(); ++i)
+      batch.GetFS().get_item(i)->set_FieldValue("doc_status", document_state, 0);
+    EXPECT_EQ(qmk_batch::check_batch_stage(*client_, batch, "", 0), 1);
+    EXPECT_EQ(State(batch_id_), std::string(document_state) == "topreclass" ? "pre_class" : "created");
+  }
+}
+
+// One batch along the whole flow of a job with both classification stages: each stage hands
+// it to the next and no stage gives it back to the list it came from.
+TEST_P(BatchPassTest, ABatchGoesThroughBothClassificationStagesToExport) {
+  qmk_job::set_param(*client_, job_id_, "job_flow_post_class_stage", "1");
+  qmk_job::set_param(*client_, job_id_, "job_flow_index", "1");
+  qmk_job::set_param(*client_, job_id_, "job_flow_approval", "0");
+  const auto step = [&](const char* document_state, const char* post_classified, int after_processing) {
+    C_Varnex_Batch batch(*client_, 0, nullptr);
+    EXPECT_TRUE(batch.Load(kJob, "Lote 1", 0, 0, ""));
+    for (int i = 0; i < batch.GetFS().get_item_count(); ++i) {
+      if (document_state) batch.GetFS().get_item(i)->set_FieldValue("doc_status", document_state, 0);
+      if (post_classified) batch.GetFS().get_item(i)->set_FieldValue("sys_postclass", post_classified, 0);
+    }
+    EXPECT_EQ(qmk_batch::check_batch_stage(*client_, batch, "", after_processing), 1);
+    return State(batch_id_);
+  };
   SetState(batch_id_, "created");
-  C_Varnex_Batch batch(*client_, 0, nullptr);
-  ASSERT_TRUE(batch.Load(kJob, "Lote 1", 0, 0, ""));
-  EXPECT_EQ(qmk_batch::check_batch_stage(*client_, batch, "", 0), 1);
-  EXPECT_EQ(State(batch_id_), "created");
+  EXPECT_EQ(step("topreclass", "", 0), "pre_class");  // created with the pre-classification stage
+  SetState(batch_id_, "created");                        // pre-classification finished: to processing
+  EXPECT_EQ(step("toprocess", nullptr, 0), "created");
+  EXPECT_EQ(step("processed", nullptr, 1), "post_class");          // processed
+  EXPECT_EQ(step("processed", "true", 1), "ready_to_export");        // post-classification finished
 }
 
 TEST(BatchStatesTest, ReprocessDelayIsABatchState) {

@@ -211,3 +211,37 @@ TEST_P(DataTemplateTest, DeletingAnInstanceTakesItsNestedInstancesAndATemplateAl
 CORE_INSTANTIATE_ENGINES(DataTemplateTest);
 
 }  // namespace
+
+// The tree starts at the schema's root element: a global declaration no element refers to,
+// whatever the named types declared before it hold.
+TEST(DataTemplateRoot, TheGlobalElementNoOneRefersToElseTheFirstGlobalOne) {
+  const std::string head = R"(<?xml version="1.0"?><xs:schema xmlns:xs="http://www.w3.org/2001/XMLSchema" )"
+                           R"(xmlns:tns="urn:t">)";
+  struct Case {
+    const char* name;
+    std::string body;
+    const char* root;
+  } cases[] = {
+      {"named types first", R"(<xs:complexType name="ConceptoType"><xs:sequence>
+         <xs:element name="Concepto" type="xs:string"/></xs:sequence></xs:complexType>
+         <xs:element name="Factura" type="ConceptoType"/>)", "Factura"},
+      {"referred globals", R"(<xs:element name="Linea" type="xs:string"/>
+         <xs:element name="Factura"><xs:complexType><xs:sequence><xs:element ref="tns:Linea"/>
+         </xs:sequence></xs:complexType></xs:element>)", "Factura"},
+      {"every global referred: the first", R"(<xs:element name="A"><xs:complexType><xs:sequence>
+         <xs:element ref="B"/></xs:sequence></xs:complexType></xs:element><xs:element name="B">
+         <xs:complexType><xs:sequence><xs:element ref="A" minOccurs="0"/></xs:sequence></xs:complexType>
+         </xs:element>)", "A"},
+      {"one global", R"(<xs:element name="Invoice"><xs:complexType><xs:sequence>
+         <xs:element name="Customer" type="xs:string"/></xs:sequence></xs:complexType></xs:element>)", "Invoice"},
+      {"no global element", R"(<xs:complexType name="T"><xs:sequence><xs:element name="Inner" type="xs:string"/>
+         </xs:sequence></xs:complexType>)", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Cqel_xmlutils xsd;
+    ASSERT_TRUE(xsd.loadXML(head + c.body + "</xs:schema>"));
+    xsd.MapSchemaPrefix();
+    EXPECT_EQ(xsd.NodeAttribValue(qmk_datatemplate::xsd_root_element(xsd), "name"), c.root);
+  }
+}

@@ -4,10 +4,12 @@
 #include <core/db/DbConnection.h>
 #include <core/db/DbError.h>
 #include <core/db/DbPool.h>
+#include <core/db/DbTime.h>
 #include <core/db/DbTransaction.h>
 #include <core/db/qmk_db.h>
 #include <core/db/qmk_recordset.h>
 
+#include <cstdlib>
 #include <future>
 #include <set>
 #include <thread>
@@ -139,6 +141,96 @@ TEST_P(DbPoolTest, ABrokenConnectionIsReplaced) {
   fresh.sql() << "SELECT pg_backend_pid()", soci::into(fresh_pid);
   EXPECT_NE(fresh_pid, pid);
   EXPECT_EQ(pool->open(), 1u);
+}
+
+// The server ends idle pooled connections (as a restart does): the next borrowers get working
+// ones, the dead ones never reach a caller.
+TEST_P(DbPoolTest, AnIdleConnectionEndedByTheServerIsReplacedBeforeItIsLent) {
+  if (GetParam() != DbEngine::PostgreSQL) GTEST_SKIP() << "SQLite's connections are files; none breaks";
+  auto pool = OpenPool(2);
+  std::vector<int> pids(2);
+  {
+    DbLease a = pool->Borrow(), b = pool->Borrow();
+    a.sql() << "SELECT pg_backend_pid()", soci::into(pids[0]);
+    b.sql() << "SELECT pg_backend_pid()", soci::into(pids[1]);
+  }
+  ASSERT_EQ(pool->idle(), 2u);
+  DbConnection admin(DbSettingsFromText(TestDatabase::PostgresConnection().value()));
+  for (int pid : pids) {
+    int ended = 0;  // waits until the backend has left (up to 10 s)
+    admin.sql() << "SELECT CAST(pg_terminate_backend(" + std::to_string(pid) + ", 10000) AS INTEGER)",
+        soci::into(ended);
+    ASSERT_EQ(ended, 1) << pid;
+  }
+  for (int round = 0; round < 2; ++round) {
+    DbLease lease = pool->Borrow();
+    int pid = 0;
+    EXPECT_NO_THROW((lease.sql() << "SELECT pg_backend_pid()", soci::into(pid)));
+    EXPECT_TRUE(pid != pids[0] && pid != pids[1]) << pid;
+  }
+  EXPECT_EQ(pool->open(), 1u);
+}
+
+// A session keeps the program's time zone whatever the server's is: LOCALTIMESTAMP and the
+// local times the programs bind agree.
+TEST_P(DbPoolTest, APostgresSessionUsesTheProgramsTimeZone) {
+  if (GetParam() != DbEngine::PostgreSQL) GTEST_SKIP() << "SQLite's local time is the program's own";
+  const char* before = std::getenv("TZ");
+  const std::string saved = before ? before : "";
+  struct Case {
+    const char* tz;
+    const char* zone;
+  } cases[] = {
+      {"Asia/Kolkata", "Asia/Kolkata"},
+      {":America/New_York", "America/New_York"},
+      {"/usr/share/zoneinfo/Pacific/Auckland", "Pacific/Auckland"},
+  };
+  // The server's own zone, far from every program zone above.
+  DbSettings settings = DbSettingsFromText(TestDatabase::PostgresConnection().value());
+  settings.postgres_connection += "&options=-c%20TimeZone%3DPacific/Kiritimati";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.tz);
+    ::setenv("TZ", c.tz, 1);
+    ::tzset();
+    DbConnection connection(settings);
+    std::string zone;
+    connection.sql() << "SHOW TimeZone", soci::into(zone);
+    EXPECT_EQ(zone, c.zone);
+    double apart = 0;
+    const std::string now = FormatDbTime(NowLocalTm());
+    connection.sql() << "SELECT CAST(ABS(EXTRACT(EPOCH FROM (LOCALTIMESTAMP(0) - CAST(:now AS TIMESTAMP)))) AS "
+                        "DOUBLE PRECISION)",
+        soci::use(now, "now"), soci::into(apart);
+    EXPECT_LT(apart, 600) << "the session's local time is hours away from the program's";
+  }
+  if (before)
+    ::setenv("TZ", saved.c_str(), 1);
+  else
+    ::unsetenv("TZ");
+  ::tzset();
+}
+
+TEST(LocalTimeZoneName, FromTzThenLocaltimeThenTimezoneFile) {
+  struct Case {
+    const char* tz;
+    const char* localtime;
+    const char* timezone_file;
+    const char* zone;
+  } cases[] = {
+      {"Europe/Madrid", "/usr/share/zoneinfo/Etc/UTC", "", "Europe/Madrid"},
+      {":Europe/Madrid", "", "", "Europe/Madrid"},
+      {"CET-1CEST,M3.5.0,M10.5.0/3", "", "", "CET-1CEST,M3.5.0,M10.5.0/3"},
+      {"/usr/share/zoneinfo/Asia/Tokyo", "", "", "Asia/Tokyo"},
+      {"/home/someone/myzone", "/usr/share/zoneinfo/Etc/UTC", "", ""},
+      {nullptr, "/usr/share/zoneinfo/America/Lima", "Etc/UTC", "America/Lima"},
+      {"", "../usr/share/zoneinfo/Europe/Lisbon", "", "Europe/Lisbon"},
+      {nullptr, "", "Europe/Paris\n", "Europe/Paris"},
+      {nullptr, "", "", "UTC"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.tz ? c.tz : "(no TZ)");
+    EXPECT_EQ(TimeZoneNameOf(c.tz, c.localtime, c.timezone_file), c.zone);
+  }
 }
 
 TEST_P(DbPoolTest, ClientsOfOneDatabaseShareOnePoolWhileOneHoldsIt) {

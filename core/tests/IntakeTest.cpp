@@ -244,13 +244,16 @@ TEST_P(IntakeTest, APdfImportFollowsTheJobsPdfSettings) {
     std::string file;
     std::string width;
     bool words;
-  } cases[] = {{scanned, "298", false}, {text, "596", true}};
+    const char* used;  // the way "auto" took
+  } cases[] = {{scanned, "298", false, "extract"}, {text, "596", true, "convert"}};
   int n = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
     C_Varnex_Batch batch(*client_, 0, nullptr);
     ASSERT_TRUE(batch.Load(kJob, "Ajustes" + std::to_string(++n), 0, 0, "increation"));
-    ASSERT_TRUE(varn_ImportPdf(*client_, batch, c.file, settings));
+    std::string used;
+    ASSERT_TRUE(varn_ImportPdf(*client_, batch, c.file, settings, &used));
+    EXPECT_EQ(used, c.used);
     varn_item* page = batch.GetFS().get_item(0)->get_item(0);
     EXPECT_EQ(page->get_FieldValue("ImageWidth"), c.width);
     EXPECT_EQ(std::filesystem::exists(page->get_WordsFile()), c.words);

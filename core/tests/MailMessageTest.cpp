@@ -411,3 +411,23 @@ TEST(MailMessageTest, EveryStructureReadsWithItsBodiesAttachmentsAndCarriedMessa
 }
 
 }  // namespace
+
+// A rule is stored only when its expressions compile; "*" as the sender is no expression.
+TEST(MailRuleCheck, TheFirstExpressionThatDoesNotCompileIsNamed) {
+  struct Case {
+    qmv_mail_rule rule;
+    const char* invalid;
+  } cases[] = {
+      {{"*", "\\.pdf$", "%img.size%<5000", "", ""}, ""},
+      {{"proveedor@", "", "", "^factura", "anexo$"}, ""},
+      {{"([unclosed", "", "", "", ""}, "([unclosed"},
+      {{"*", "\\.pdf$", "[z-a]", "", ""}, "[z-a]"},
+      {{"a@", "", "", "", "(?<"}, "(?<"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.invalid);
+    std::string error;
+    EXPECT_EQ(qmv_mail_rule_invalid_expression(c.rule, error), c.invalid);
+    EXPECT_EQ(error.empty(), std::string(c.invalid).empty()) << error;
+  }
+}

@@ -1,6 +1,8 @@
 #include <core/batch/PdfIntake.h>
 #include <core/client/StationConfig.h>
 #include <core/client/varn_client.h>
+#include <common/DateUtils.h>
+#include <common/StationLocale.h>
 #include <core/files/IntakeLimits.h>
 #include <core/log/CNFLogAv.h>
 #include <core/log/TraceLog.h>
@@ -247,6 +249,21 @@ TEST_F(StationConfigTest, TheIntakeLimitsOfTheStationHoldForTheWholeProcess) {
   ASSERT_EQ(defaults.LoadConfigFile(Custom(), 0), 1) << defaults.config_error();
   EXPECT_EQ(IntakeLimits::Current().max_pixels, 80000000);
   EXPECT_EQ(IntakeLimits::Current().max_pages, 3000);
+}
+
+// The station names the locale of its dates: a program started without LANG (or under the C
+// locale) reads "05/12/2024" as the station does.
+TEST_F(StationConfigTest, TheStationLocaleDecidesTheSystemDatePattern) {
+  ScopedEnv process("LC_ALL", "C");
+  WriteConfig(R"(<database engine="sqlite" path="a.db"/><regional locale="en_US.UTF-8"/>)");
+  varn_client american;
+  ASSERT_EQ(american.LoadConfigFile(Custom(), 0), 1) << american.config_error();
+  EXPECT_EQ(ResolveDateFormat("system"), "MM/dd/yyyy");
+  WriteConfig(R"(<database engine="sqlite" path="b.db"/><regional locale="es_ES.UTF-8"/>)");
+  varn_client spanish;
+  ASSERT_EQ(spanish.LoadConfigFile(Custom(), 0), 1) << spanish.config_error();
+  EXPECT_EQ(ParseDate("05/12/2024", "system"), DateValue(2024, 12, 5));
+  StationLocale::Set("");
 }
 
 TEST_F(StationConfigTest, UnreadableFilesGiveAClearError) {

@@ -13,7 +13,8 @@ namespace {
 
 class HotfolderTaskServerTest : public HotfolderTaskStation {};
 
-TEST_P(HotfolderTaskServerTest, TasksNameTheirBatchesByModeAndEndCreated) {
+// The job pre-classifies: every new batch waits in that list, its documents "topreclass".
+TEST_P(HotfolderTaskServerTest, TasksNameTheirBatchesByModeAndHandThemToPreclassification) {
   SetJobParam(kJob, "job_flow_pre_class_stage", "1");
   DropFile("carpetas/Lote 5/a.jpg");
   DropFile("carpetas/Lote 5/sub/b.jpg");
@@ -51,7 +52,7 @@ TEST_P(HotfolderTaskServerTest, TasksNameTheirBatchesByModeAndEndCreated) {
     int origin = 0;
     EXPECT_EQ(Sources(c.batch, &origin), c.sources);
     EXPECT_EQ(origin, 1001);
-    EXPECT_EQ(rows[c.batch].status, "created");
+    EXPECT_EQ(rows[c.batch].status, "pre_class");
     EXPECT_EQ(DocStates(rows[c.batch].id), (std::map<std::string, int>{{"topreclass", int(c.sources.size())}}));
   }
   // The fifth is named by the core.

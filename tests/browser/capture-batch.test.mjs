@@ -7,7 +7,7 @@ import { mkdtempSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { assertScreen, saveScreenshot, widget as named } from './helpers.mjs';
-import { ADMIN_PASSWORD, makeDataFolder, useProgram } from './qmv-helpers.mjs';
+import { ADMIN_PASSWORD, makeDataFolder, query, useProgram } from './qmv-helpers.mjs';
 import * as capture from './capture-helpers.mjs';
 import * as dash from './dashboard-helpers.mjs';
 import { PASSWORD } from './dashboard-helpers.mjs';
@@ -37,6 +37,8 @@ test('a new batch takes uploaded files, selects exactly the new pages and is han
   const name = await createBatch(page);
   assert.match(name, /^\d{8}_\d{6}$/);
   assert.deepEqual(batchRow(name).slice(0, 1), ['increation']);
+  assert.deepEqual(query(data, `SELECT u.name FROM qmv_batches_status b JOIN qmv_users u ON u.id = b.id_owner
+    WHERE b.batch_name = '${name}'`), [['operador']], 'the user who makes the batch owns it');
   assert.ok(await named(page, 'qmk_pre_class_finish').isDisabled(), 'nothing to finish in an empty batch');
   assert.equal(await named(page, 'qmk_pre_class_home').count(), 0, 'no way home but finish or cancel');
   await upload(page, pages('A'));

@@ -55,7 +55,8 @@ test('a row added to the model is drawn with the next reply', async () => {
   const state = await chartState(page, 'chart');
   assert.deepEqual(state.labels, ['a', 'b', 'c', 'd']);
   assert.deepEqual(state.series[1].data, [4, 5, 6, 8]);
-  assert.equal(await page.evaluate(() => Object.keys(Chart.instances).length), 3);  // the old chart was freed
+  // Five charts on the page (the old one of this chart freed).
+  assert.equal(await page.evaluate(() => Object.keys(Chart.instances).length), 5);
   await page.close();
 });
 
@@ -98,5 +99,51 @@ test('a pie draws one slice per row with its colour, its tool tip and its label 
   assert.deepEqual(state.labels, ['a: 16.7%', 'b: 33.3%', 'c: 50%']);
   assert.deepEqual(state.tip, ['a: 16.7%', 'the first']);
   assert.ok(state.radius > 0 && state.radius < state.height / 2, `radius ${state.radius}`);
+  await page.close();
+});
+
+// A report's chart of twenty series (700 × 400, padding 80 and 220 at the right, as Wt's): the
+// plot keeps the room inside the padding and the legend is a list in the right padding, beside
+// the plot, scrolling to its last entry.
+test('twenty series leave the plot its size and put their legend beside it', async () => {
+  const page = await openCharts();
+  await page.waitForFunction(() => Chart.getChart(document.querySelector('[data-name="chart-many"] canvas')));
+  const state = await widget(page, 'chart-many').evaluate((holder) => {
+    const chart = Chart.getChart(holder.querySelector('canvas'));
+    const list = holder.querySelector('.webui-chart-legend');
+    const plot = chart.chartArea;
+    const box = holder.getBoundingClientRect();
+    const legend = list.getBoundingClientRect();
+    return {
+      plot: { width: plot.right - plot.left, height: plot.bottom - plot.top, right: box.left + plot.right },
+      rows: [...list.children].map((row) => row.textContent),
+      legendLeft: legend.left,
+      legendInside: legend.bottom <= box.bottom + 1 && legend.right <= box.right + 1,
+      scrolls: list.scrollHeight > list.clientHeight,
+      shownByChartJs: chart.options.plugins.legend.display,
+    };
+  });
+  assert.ok(state.plot.width >= 390 && state.plot.height >= 230, JSON.stringify(state.plot));
+  assert.equal(state.rows.length, 20);
+  assert.equal(state.rows[19], 'UserActivityNumber20');
+  assert.ok(state.legendLeft >= state.plot.right, `legend at ${state.legendLeft}, plot ends at ${state.plot.right}`);
+  assert.ok(state.legendInside, 'the legend stays inside the chart');
+  assert.ok(state.scrolls, 'twenty rows scroll in the padding\'s height');
+  assert.equal(state.shownByChartJs, false);
+  // The last row can be reached and clicked: its series is hidden.
+  const last = widget(page, 'chart-many').locator('.webui-chart-legend li').last();
+  await last.scrollIntoViewIfNeeded();
+  await last.click();
+  await page.waitForFunction(() =>
+    !Chart.getChart(document.querySelector('[data-name="chart-many"] canvas')).isDatasetVisible(19));
+  await page.close();
+});
+
+test('a date chart without rows shows no dates on its axis', async () => {
+  const page = await openCharts();
+  await page.waitForFunction(() => Chart.getChart(document.querySelector('[data-name="chart-empty"] canvas')));
+  const state = await chartState(page, 'chart-empty');
+  assert.deepEqual(state.series, []);
+  assert.ok(state.xTicks.every((label) => label === ''), JSON.stringify(state.xTicks));
   await page.close();
 });

@@ -1,6 +1,6 @@
 // The dashboard's in-process panel: the batches the servers are processing (41 at most),
-// each with its operations and elements bars and its five latest processing events (oldest
-// on top), refreshed every second while the panel is shown and no longer once another option
+// each with its operations and elements bars (done of total, the newest counts) and its five
+// latest processing events (oldest on top, each once), refreshed every second while the panel is shown and no longer once another option
 // is.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
@@ -59,9 +59,9 @@ test('each batch in process shows its bars and its five latest events, oldest on
     const page = await openInProcess(viewport);
     assert.equal(await named(page, 'dashboard_content').locator('[data-name="dashboard_progress"]').count(), 41);
     const first = await tableState(batchTable(page, 0));
-    // The bars and labels end with the oldest of the five events that has counts.
-    assert.deepEqual(first.operations, { label: 'Operaciones - 3-10', now: '3', max: '10', width: first.operations.width });
-    assert.deepEqual(first.elements, { label: 'Elementos - 25-100', now: '25', max: '100', width: first.elements.width });
+    // The bars and labels show the newest event that has counts, as done of total.
+    assert.deepEqual(first.operations, { label: 'Operaciones - 9-10', now: '9', max: '10', width: '90%' });
+    assert.deepEqual(first.elements, { label: 'Elementos - 90-100', now: '90', max: '100', width: '90%' });
     assert.deepEqual(first.events, ['Paso dos', 'Aviso', 'Paso cuatro', 'Paso cinco', 'Paso seis']);
     for (const time of first.times) assert.match(time, /^\d{4}\/\d{2}\/\d{2} \d{2}:\d{2}:\d{2}$/);
     assert.deepEqual([...first.times].sort(), first.times);
@@ -101,6 +101,10 @@ test('a new event shows within a second, and polling ends once another option is
   page.on('request', (request) => requests.push(request.url()));
   await page.waitForTimeout(2500);
   assert.ok(requests.length >= 1, 'the panel polls while it is shown');
+  // Read again at every poll, each event is still shown once.
+  assert.deepEqual((await tableState(batchTable(page, 2))).events, ['Recién llegado']);
+  assert.deepEqual((await tableState(batchTable(page, 0))).events,
+    ['Paso dos', 'Aviso', 'Paso cuatro', 'Paso cinco', 'Paso seis']);
   await chooseOption(page, 'for_correction', { waitFor: 'dashboard_options' });
   await page.waitForTimeout(500);
   requests.length = 0;

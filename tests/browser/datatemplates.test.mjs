@@ -349,3 +349,60 @@ test('the icon picker returns the clicked icon, and the given value on Escape or
   await widget(page, 'icon_result').filter({ hasText: '[keep.png]' }).waitFor();
   await page.context().close();
 });
+
+// A schema that declares its named types first: the tree starts at its root element (the
+// global one nobody refers to), not at the first element of the first type, and a root of a
+// named type shows that type's elements.
+const NAMED_FIRST = `<?xml version="1.0" encoding="UTF-8"?>
+<xs:schema xmlns:xs="http://www.w3.org/2001/XMLSchema">
+  <xs:complexType name="ConceptoType">
+    <xs:sequence><xs:element name="Concepto" type="xs:string"/></xs:sequence>
+  </xs:complexType>
+  <xs:complexType name="FacturaType">
+    <xs:sequence>
+      <xs:element name="Emisor" type="xs:string"/>
+      <xs:element ref="Linea" minOccurs="0" maxOccurs="unbounded"/>
+    </xs:sequence>
+  </xs:complexType>
+  <xs:element name="Linea" type="ConceptoType"/>
+  <xs:element name="Factura" type="FacturaType"/>
+</xs:schema>`;
+
+test('the tree starts at the schema\'s root element; a node deep down is selected without the pane scrolling', async () => {
+  writeFileSync(path.join(schemaFolder(), 'd_named_first.xsd'), NAMED_FIRST);
+  const page = await openTemplates();
+  const form = await createTemplate(page, 'Tipos primero', 'd_named_first.xsd');
+  await form.locator('[data-name="template_create"]').click();
+  await form.waitFor({ state: 'detached' });
+  await select(page, 'data_templates_list', 'Tipos primero');
+  await node(page, 'data_template_tree', 'XSD tipo complejo').waitFor();
+  await expand(page, 'XSD tipo complejo');
+  await expand(page, 'Factura');
+  const lines = await treeLines(page);
+  assert.deepEqual(lines.slice(0, 2), ['0 XSD tipo complejo', '1 Factura'], JSON.stringify(lines));
+  assert.ok(lines.some((line) => /^2 .*Emisor$/.test(line)), JSON.stringify(lines));
+  assert.ok(!lines.some((line) => /^1 .*Concepto$/.test(line)), JSON.stringify(lines));
+
+  // "Amount" of the invoice schema is three levels down: choosing it leaves the pane where it is
+  // and every label whole.
+  const invoice = await createTemplate(page, 'Factura honda', 'a_invoice.xsd');
+  await invoice.locator('[data-name="template_create"]').click();
+  await invoice.waitFor({ state: 'detached' });
+  await openTemplate(page, 'Factura honda');
+  await expand(page, 'Line');
+  const tree = widget(page, 'data_template_tree');
+  await select(page, 'data_template_tree', 'Amount');
+  const state = await tree.evaluate((element) => {
+    const box = element.getBoundingClientRect();
+    const cut = [...element.querySelectorAll('.webui-tree-node [data-c="0"]')].filter((cell) => {
+      const text = cell.getBoundingClientRect();
+      return text.left < box.left - 1 || cell.scrollWidth > cell.clientWidth + 1;
+    }).map((cell) => cell.textContent.trim());
+    // The view and the pane that holds it: neither wider than it shows, neither scrolled.
+    const pane = element.parentElement;
+    return { scrollLeft: element.scrollLeft + pane.scrollLeft, cut,
+      wider: element.scrollWidth > element.clientWidth + 1 || pane.scrollWidth > pane.clientWidth + 1 };
+  });
+  assert.deepEqual(state, { scrollLeft: 0, cut: [], wider: false });
+  await page.context().close();
+});

@@ -67,3 +67,24 @@ test('an exec inside a handler inside an exec returns first, then the outer one 
   await widget(page, 'outer').waitFor({ state: 'detached' });
   await page.close();
 });
+
+// Escape cancels the dialog in front wherever the focus is: in its field, on its title after a
+// click there, or on the page behind it; each press reaches the dialog once.
+test('Escape closes the dialog whether its field, its title or nothing has the focus', async () => {
+  const page = await openPage();
+  const focusOn = {
+    field: () => widget(page, 'dialog-text').focus(),
+    title: () => page.locator('[data-name="dialog"] .modal-title').click(),
+    nothing: () => page.evaluate(() => document.activeElement && document.activeElement.blur()),
+  };
+  for (const [where, focus] of Object.entries(focusOn)) {
+    await widget(page, 'open-dialog').click();
+    await box(page, 'dialog').waitFor({ state: 'visible' });
+    await focus();
+    await page.keyboard.press('Escape');
+    await widget(page, 'dialog').waitFor({ state: 'detached' });
+    await shows(page, 'dialog-report', 'dialog: rejected');
+    assert.equal(await widget(page, 'dialog').count(), 0, where);
+  }
+  await page.close();
+});

@@ -1,5 +1,5 @@
 // The spreadsheet types page over the headers of a job's types with master keys: the list
-// under the period boxes (today's types, the previous month ending at 00:00 on its last day),
+// under the period boxes (today's types, the previous month with the whole of its last day),
 // a header's activity newest first with its icons, emptied by a period change, and the
 // download: the list shown at that moment as CSV in Windows-1252 ("é" as 0xE9, inner quotes
 // doubled, LF line ends).
@@ -61,7 +61,7 @@ test('the headers under the periods, and a header\'s activity emptied by a perio
   await columnIs(headers(page), 1, ['Fecha,"Importe",Descripción del café']);
   await named(page, 'doctypes_xls_created').selectOption({ label: 'Creado' });
   await named(page, 'doctypes_xls_modified').selectOption({ label: 'Mes anterior' });
-  await columnIs(headers(page), 1, ['Mes pasado 0h']);
+  await columnIs(headers(page), 1, ['Mes pasado 10h', 'Mes pasado 0h']);
   await named(page, 'doctypes_xls_modified').selectOption({ label: 'Modificado' });
   await columnIs(headers(page), 1, all);
 

@@ -65,6 +65,11 @@ async function commit(page, key, text) {
   await field.press('Tab');
 }
 
+// Whether the field carries the invalid mark (red).
+async function invalid(page, key) {
+  return named(page, key).evaluate((element) => element.matches('.is-invalid'));
+}
+
 async function refused(page, text) {
   const notice = dialogWithTitle(page, 'Error');
   await notice.getByText(`El valor '${text}' no es válido`).waitFor();
@@ -228,6 +233,11 @@ test('web upload switches and fields store their own key; the batch name saves t
   assert.equal(await until(() => params('Alta').input_allow_set_batches_name_regexp, '^[0-9]+$'), '^[0-9]+$');
   await commit(page, 'input_max_upload_size', '4096');
   assert.equal(await until(() => params('Alta').input_max_upload_size, '4096'), '4096');
+  // A size out of range is refused, not stored.
+  await commit(page, 'input_max_upload_size', '-7');
+  await refused(page, '-7');
+  assert.equal(await named(page, 'input_max_upload_size').inputValue(), '4096');
+  assert.equal(params('Alta').input_max_upload_size, '4096');
 
   // A click into the batch-name field stores nothing; a committed change stores the name.
   const before = entries('Alta').length;
@@ -263,14 +273,23 @@ test('the separation modes act as one choice saved in the job', async () => {
   assert.deepEqual(await modes(), [true, false, false], 'clicking the mode that is on keeps it on');
   assert.equal(members('Alta').manual, '1');
 
+  // Without a count the job cannot separate every n pages: ticking it is refused, the field marked.
+  await box(page, 'split_num_pages_active').click();
+  await refused(page, '0');
+  assert.deepEqual(await modes(), [true, false, false], 'the modes stay as they were');
+  assert.equal(members('Alta').every_n_pages, '0');
+  assert.ok(await invalid(page, 'split_num_pages'), 'the count is marked');
+
   await commit(page, 'split_num_pages', '12');
   assert.equal(await until(() => members('Alta').num_pages, '12'), '12');
+  await page.waitForFunction(() => !document.querySelector('[data-name="split_num_pages"]').matches('.is-invalid'));
   await page.waitForFunction(() => !document.querySelector('[data-name="split_manual"] input').checked);
   assert.deepEqual(await modes(), [false, true, false]);
   for (const text of ['abc', '0', '10000']) {
     await commit(page, 'split_num_pages', text);
     await refused(page, text);
     assert.equal(await named(page, 'split_num_pages').inputValue(), '12', text);
+    assert.equal(await invalid(page, 'split_num_pages'), false, `the count put back is valid after ${text}`);
   }
   assert.equal(members('Alta').num_pages, '12');
 
@@ -338,6 +357,7 @@ test('PDF choices switch the conversion box; only page lists are stored', async 
     await commit(page, pagesKey, text);
     await refused(page, text);
     assert.equal(await named(page, pagesKey).inputValue(), '-3');
+    assert.equal(await invalid(page, pagesKey), false, 'the list put back shows as valid');
   }
   assert.equal(params('Ajeno')[pagesKey], '-3');
   assert.deepEqual(entries('Ajeno').filter((e) => e.startsWith(pagesKey)),

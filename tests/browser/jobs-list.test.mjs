@@ -163,7 +163,22 @@ test('a local job folder is linked with Enter; a job, loaded or not, is unlinked
   await node(tree(page), 'Recibos').waitFor({ state: 'detached' });
   assert.equal(await named(page, 'jobs_page_area').count(), 0);
 
-  // A job that cannot be read is not loaded: its tree item is unlinked after the same question.
+  // A job that cannot be read is not loaded: with one of its page items chosen, the unlink asks
+  // about that job; Cancel keeps it.
+  await expand(page, 'Roto');
+  const pageItem = (await nodeTexts(tree(page))).indexOf('Roto') + 1;
+  await tree(page).locator('.webui-tree-node').nth(pageItem).locator('[data-c="0"]').click();
+  const failed = dialogWithTitle(page, 'Atención');
+  await failed.getByText(`Error cargando trabajo '${keys.roto}'`).waitFor();
+  await failed.locator('button').click();
+  await failed.waitFor({ state: 'detached' });
+  await named(page, 'unlink_job_button').click();
+  const asked = dialogWithTitle(page, 'Acción');
+  await asked.getByText('¿Desvincular trabajo Roto de Varnex Web?').waitFor();
+  await asked.getByRole('button', { name: 'Cancelar' }).click();
+  await asked.waitFor({ state: 'detached' });
+  assert.ok((await nodeTexts(tree(page))).includes('Roto'));
+  // Its tree item is unlinked after the same question.
   await node(tree(page), 'Roto').locator('[data-c="0"]').click();
   const notice = dialogWithTitle(page, 'Atención');
   await notice.locator('button').click();

@@ -201,15 +201,24 @@ test('mail rules are added in sender order, rewritten by a cell edit and deleted
     table: named(page, 'mailrules_table'), add: named(page, 'mailrules_add'), ok: named(page, 'mailrules_ok') });
   await page.setViewportSize({ width: 1280, height: 720 });
   await assert.rejects(insertDuplicate(), 'the key refuses a second rule of the same sender');
-  // Through the form: nothing is added and the form keeps its texts.
+  // Through the form: the dialog says why, nothing is added and the form keeps its texts.
   await named(page, 'mailrules_senderregexp').fill('*');
   await named(page, 'mailrules_att_importonlyregexp').fill('\\.tif$');
   await named(page, 'mailrules_add').click();
-  assert.equal(await settled(() => run.server.output().includes('qmv_mail_rules::Source : '), true), true);
+  await notice(page, 'Error', "Ya existe una regla para el remitente '*'");
   assert.equal(await named(page, 'mailrules_senderregexp').inputValue(), '*');
   assert.equal(await named(page, 'mailrules_att_importonlyregexp').inputValue(), '\\.tif$');
   assert.equal(rules().length, 2);
   assert.deepEqual((await tableRows(dialog)).map((r) => r[0]), ['*', 'proveedor@']);
+  // An expression that does not compile is refused in the dialog, with the compiler's reason.
+  await named(page, 'mailrules_senderregexp').fill('clientes@');
+  await named(page, 'mailrules_att_importonlyregexp').fill('([unclosed');
+  await named(page, 'mailrules_add').click();
+  const invalid = dialogWithTitle(page, 'Error');
+  await invalid.getByText(/^Expresión regular no válida: \(\[unclosed \(.+\)$/).waitFor();
+  await invalid.getByRole('button').click();
+  await invalid.waitFor({ state: 'detached' });
+  assert.equal(rules().length, 2);
   await named(page, 'mailrules_senderregexp').fill('');
   await named(page, 'mailrules_att_importonlyregexp').fill('');
 
@@ -230,14 +239,19 @@ test('mail rules are added in sender order, rewritten by a cell edit and deleted
   assert.deepEqual(query(data, "SELECT activity FROM qmv_user_activity WHERE activity LIKE 'qmv_mail_rules %' " +
     "ORDER BY rowid DESC LIMIT 3").map((r) => r[0]).reverse(), ['qmv_mail_rules senderregexp set to: proveedores@',
     'qmv_mail_rules att_importonlyregexp set to: ', 'qmv_mail_rules att_ignorefilesregexp set to: ^firma']);
-  // A sender the job already has is refused by the key; the stored rule stays as it was.
+  // A sender the job already has is refused in the dialog; the stored rule stays as it was and
+  // the row shows it again.
   await editCell(page, dialog, 1, 1, '*');
-  const refused = dialogWithTitle(page, 'Error');
-  await refused.getByText(/^Source : qmv_mail_rules -Description : /).waitFor();
-  await refused.getByRole('button').click();
-  await refused.waitFor({ state: 'detached' });
+  await notice(page, 'Error', "Ya existe una regla para el remitente '*'");
   assert.deepEqual(rules().map((r) => r[0]), ['*', 'proveedores@']);
-  await editCell(page, dialog, 1, 1, 'proveedores@');
+  assert.deepEqual((await tableRows(dialog)).map((r) => r[0]), ['*', 'proveedores@']);
+  // So is an expression that does not compile, typed into a cell.
+  await editCell(page, dialog, 1, 3, '(?<');
+  const broken = dialogWithTitle(page, 'Error');
+  await broken.getByText(/^Expresión regular no válida: \(\?< /).waitFor();
+  await broken.getByRole('button').click();
+  await broken.waitFor({ state: 'detached' });
+  assert.deepEqual(rules()[1], ['proveedores@', 'NULL', '^firma', 'NULL', 'NULL']);
 
   await dialog.locator('[data-name="mailrules_table"] .webui-tv-row').nth(1).locator('.webui-tv-cell').first().click();
   await named(page, 'mailrules_delete').click();

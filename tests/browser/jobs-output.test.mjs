@@ -136,6 +136,12 @@ test('a picked batch shows the chain as a tree; one that cannot be loaded is tol
   assert.equal(await check('Documentos en el Lote B20').isDisabled(), true);
   assert.equal(await check('Texto').isChecked(), false, 'the job has "Texto" inactive');
   assert.equal(await check('Carpeta').isChecked(), true);
+  // The boxes show the job's state, which nothing here changes: a click on a module's row
+  // leaves them so, and they take no click of their own.
+  await select(page, 'Carpeta');
+  await select(page, 'Texto');
+  assert.deepEqual([await check('Carpeta').isChecked(), await check('Texto').isChecked()], [true, false]);
+  assert.equal(await check('Carpeta').isDisabled(), true);
   assert.ok(await node(outputTree(page), 'PDF').locator('img').first().getAttribute('src'));
 
   await select(page, 'Documentos en el Lote B20');

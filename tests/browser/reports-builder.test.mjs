@@ -161,6 +161,12 @@ test('a fresh user gets every panel open but the activities, "Todo" and every "T
   assert.equal(await box(page, 'Jobs', 'Facturas').isChecked(), false);
   // The job's name is plain text.
   assert.equal(await panel(page, 'Jobs').locator('b').count(), 0);
+  // The system account is nobody to report on, and a record of no object type offers no blank row.
+  const labels = async (name) => (await panel(page, name).locator('.form-check').allTextContents()).map((t) => t.trim());
+  const users = await labels('Users');
+  assert.ok(users.includes('ana') && !users.includes('system'), JSON.stringify(users));
+  const types = await labels('ObjTypes');
+  assert.ok(types.includes('batch') && !types.includes(''), JSON.stringify(types));
   await box(page, 'Jobs', 'Albaranes <b>').waitFor({ state: 'attached' });
   assert.ok((await status(page)).startsWith(`${158 + signInRecords().length} Registros encontrados - Periodo "Todo" - ` +
     'Usuarios (Todos los usuarios) - Trabajos (Todos los trabajos) - Actividad (Todo)'), await status(page));
@@ -194,14 +200,16 @@ test('unticking "Todos" of the jobs and ticking one job narrows the table and th
     .slice(1).every((input) => !input.disabled));
   assert.equal(param('yan', 'varn_Report_Jobs_Sel_All'), '0');
   await box(page, 'Jobs', 'Facturas').check();
-  // The job's records through its batch, document, document type and itself, and those of no type.
-  await waitForCount(page, 6, 0);
+  // The job's records through its batch, document, document type and itself; not those of no
+  // job (logons, the sign-ins' included).
+  await named(page, 'report_status').filter({ hasText: /^\s*4 Registros encontrados/ }).waitFor({ timeout: 20000 });
   assert.ok((await status(page)).includes('Trabajos (Facturas)'), await status(page));
   assert.equal(param('yan', `varn_Report_Jobs_Sel_${J1}`), '1');
   assert.equal(param('yan', `varn_Report_Jobs_Sel_${J2}`), '0');
   const activities = (await tableRows(page, 'report_table')).filter((row) => row[0] === 'ana').map((row) => row[2])
     .sort();
-  assert.deepEqual(activities, ['DocJoin', 'JobLinked', 'UserLogon', 'UserLogon', 'UserOpenBatch', 'ZoneCreated']);
+  assert.deepEqual(activities, ['DocJoin', 'JobLinked', 'UserOpenBatch', 'ZoneCreated']);
+  assert.ok((await tableRows(page, 'report_table')).every((row) => row[0] === 'ana'), 'no sign-in of another user');
   await page.context().close();
 });
 

@@ -147,6 +147,8 @@ bool qmk_pre_class::OpenNewBatch() {
     batch_.reset();
     return false;
   }
+  // The user who makes the batch owns it (the lists of "own batches" go by the owner).
+  if (app_->has_user()) qmk_batch::set_batch_owner(app_->client(), app_->user().id(), batch_->GetGuid());
   LogBatchActivity("UserBatchUploadStarted", batch_->GetName(), 1, batch_->GetGuid(), "batch");
   return true;
 }
@@ -257,7 +259,9 @@ void qmk_pre_class::select_Entity(const std::string& id, const std::string& name
   entity_id_ = id;
   if (entity_button_)
     entity_button_->actionButton()->setText(id.empty() ? Loc("Entidad") : qmk_fill_text("%s (%s)", {id, name}));
-  if (app_->has_user()) app_->user().save_param("entity_last_batch_created_" + JobName(), id);
+  // Remembered for the next new batch of the job: only a batch being made chooses it, not one
+  // opened for classification with the entity it already has.
+  if (mode_ == 0 && app_->has_user()) app_->user().save_param("entity_last_batch_created_" + JobName(), id);
 }
 
 void qmk_pre_class::BuildMainToolbar() {

@@ -109,6 +109,8 @@ class qmk_pre_class : public qmk_screen, public varn_upload_utils {
   void ShowFailure(const std::string& text);
   std::string SaveFailureText(const std::string& reason) const;
   bool WriteBatchStatus(const std::string& status);
+  // The core moves the saved batch on by its job's flow (check_batch_stage).
+  bool AdvanceBatch(int after_processing);
   // Frees the strip and the batch (after a finish, a cancel or the idle release).
   void ReleaseBatch();
   // Writes the new states of the mode; false when a write failed (shown).

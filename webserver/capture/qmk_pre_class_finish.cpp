@@ -106,6 +106,13 @@ bool qmk_pre_class::WriteBatchStatus(const std::string& status) {
   return true;
 }
 
+bool qmk_pre_class::AdvanceBatch(int after_processing) {
+  const std::string user = app_->has_user() ? app_->user().id() : std::string();
+  if (qmk_batch::check_batch_stage(app_->client(), *batch_, user, after_processing)) return true;
+  ShowFailure(SaveFailureText(batch_->GetName()));
+  return false;
+}
+
 void qmk_pre_class::Handle_NextStep() {
   CNFLogAv log(kTraceModule, "qmk_pre_class::Handle_NextStep");
   std::string forced;
@@ -118,14 +125,16 @@ void qmk_pre_class::Handle_NextStep() {
   }
   if (!batch_) return;
   batch_->SetEntityID(entity_id_);
-  const std::string status = qmk_finish_batch_status(mode_);
-  // Post-classification writes the batch's state last, after the documents are saved.
-  if (mode_ != 2 && !WriteBatchStatus(status)) return;
+  // Post-classification writes no state before the documents are saved: the batch leaves its
+  // stage only after, by its job's flow.
+  if (mode_ != 2 && !WriteBatchStatus(qmk_finish_batch_status(mode_))) return;
   if (!WriteFinishStates()) {
     ShowFailure(SaveFailureText(batch_->GetName()));
     return;
   }
   if (!SaveAndSync()) return;
+  // A new batch whose documents wait for pre-classification goes to that list.
+  if (mode_ == 0 && !AdvanceBatch(0)) return;
   work_timer_.StopTimer();
   const std::string& id = batch_->GetGuid();
   if (mode_ == 0) {
@@ -140,7 +149,8 @@ void qmk_pre_class::Handle_NextStep() {
     LogBatchActivity(mode_ == 1 ? "UserBatchPreclassificated" : "UserBatchPosclassificated", batch_->GetName(), 1, id,
                      "batch");
   }
-  if (mode_ == 2 && !WriteBatchStatus(status)) return;
+  // Post-classified, the batch goes on to data entry, approval or export (never back to this list).
+  if (mode_ == 2 && !AdvanceBatch(1)) return;
   ReleaseBatch();
   LeaveToStart();
 }

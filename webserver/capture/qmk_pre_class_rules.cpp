@@ -26,11 +26,10 @@ const char* qmk_mode_finish_text(int mode) {
 
 const char* qmk_finish_batch_status(int mode) {
   switch (mode) {
-    case 1:
-      return "pre_class";
     case 2:
       return "post_class";
     default:
+      // A pre-classified batch goes to processing like a new one.
       return "created";
   }
 }

@@ -14,5 +14,7 @@ std::string qmk_new_batch_name(const std::string& typed, const std::string& auto
 std::pair<std::string, std::string> qmk_job_key_parts(const std::string& job_key);
 // The canvas width of the stored text: "0", empty or not a number count as 500.
 int qmk_viewer_width(const std::string& stored);
-// The batch status that finishing writes in the mode.
+// The batch status that finishing writes before the save in the mode: "created" (processing)
+// for creation and pre-classification; post-classification's is the state it leaves, the core
+// then moves the batch on.
 const char* qmk_finish_batch_status(int mode);

@@ -286,8 +286,11 @@ int varn_upload_utils::AddPdfFile(const webui::Http::UploadedFile& file, int cou
   }
   C_PreciseTimer timer(true);
   if (job.separation.each_file) upload_batch_->StartNewDoc();
-  const bool added = varn_ImportPdf(upload_app_->client(), *upload_batch_, file.spoolFileName(), PdfSettings(file));
-  if (added && pdf_.mode == 1) LogFileActivity("AddPdfExtractImages", file.clientFileName());
+  std::string used;
+  const bool added =
+      varn_ImportPdf(upload_app_->client(), *upload_batch_, file.spoolFileName(), PdfSettings(file), &used);
+  // Logged whenever the pages were taken as stored: chosen so, or decided by the automatic mode.
+  if (added && used == "extract") LogFileActivity("AddPdfExtractImages", file.clientFileName());
   if (!added && StopAsked()) {
     // Stopped on purpose: its pages were taken back, and that is no error to show.
     upload_app_->AddStatusText(upload_batch_->GetLastIntakeError(), 0, 0);

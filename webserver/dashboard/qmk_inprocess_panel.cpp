@@ -104,8 +104,9 @@ void qmk_inprocess_panel::UpdateProgressItems() {
 }
 
 // The five latest events, newest first, each put right below the bars: they end oldest on
-// top, and the bars show the oldest of them that has counts. A database error ends this
-// batch's refresh only.
+// top. Each pass replaces the last one's rows, so an event is shown once however often it is
+// read, and the bars show the newest event that has counts (where the batch is now). A
+// database error ends this batch's refresh only.
 void qmk_inprocess_panel::Refresh(qmk_app& app, qmk_progress_item& record) {
   try {
     qmk_recordset rs(app.client());
@@ -117,12 +118,16 @@ void qmk_inprocess_panel::Refresh(qmk_app& app, qmk_progress_item& record) {
         app.client().db().dialect().Limit(kEventRows);
     if (!rs.do_select(sql)) throw std::runtime_error(rs.last_error());
     qmk_db db(app.client());
+    ClearEventRows(record);
     int read = 0;
+    bool counted = false;
     for (; !rs.is_eof(); rs.move_next(), ++read) {
       const std::string id = db.rs_get_fieldvalue(rs, "id", "");
       const std::string item = db.rs_get_fieldvalue(rs, "item", "");
       const std::string description = db.rs_get_fieldvalue(rs, "description", "");
-      if (const auto counts = qmk_progress_item::ParseItem(item)) ShowCounts(record, *counts);
+      const auto counts = counted ? std::nullopt : qmk_progress_item::ParseItem(item);
+      if (counts) ShowCounts(record, *counts);
+      counted = counted || counts.has_value();
       AddEventRow(record, EventTime(db.rs_get_fieldvalue_date(rs, "operdate")), id + " " + description);
     }
     if (record.table->rowCount() <= kBarRows || read == 0) FillBars(record);
@@ -134,8 +139,13 @@ void qmk_inprocess_panel::Refresh(qmk_app& app, qmk_progress_item& record) {
 void qmk_inprocess_panel::ShowCounts(qmk_progress_item& record, const qmk_progress_item::Counts& counts) {
   record.label_operations->setText(dashboard_.Loc("Operaciones") + " - " + counts.operations.text);
   record.label_elements->setText(dashboard_.Loc("Elementos") + " - " + counts.elements.text);
-  SetBar(record.bar_operations, 1, counts.operations.total, counts.operations.done);
-  SetBar(record.bar_elements, 1, counts.elements.total, counts.elements.done);
+  // A bar shows done of total: 3-10 fills 30 %.
+  SetBar(record.bar_operations, 0, counts.operations.total, counts.operations.done);
+  SetBar(record.bar_elements, 0, counts.elements.total, counts.elements.done);
+}
+
+void qmk_inprocess_panel::ClearEventRows(qmk_progress_item& record) {
+  while (record.table->rowCount() > kBarRows) record.table->removeRow(record.table->rowCount() - 1);
 }
 
 void qmk_inprocess_panel::AddEventRow(qmk_progress_item& record, const std::string& time, const std::string& text) {

@@ -24,6 +24,7 @@ class qmk_inprocess_panel {
   void AddBatch(int row, const qmk_batch_entry& entry);
   void Refresh(qmk_app& app, qmk_progress_item& record);
   void ShowCounts(qmk_progress_item& record, const qmk_progress_item::Counts& counts);
+  static void ClearEventRows(qmk_progress_item& record);
   static void AddEventRow(qmk_progress_item& record, const std::string& time, const std::string& text);
   static void FillBars(qmk_progress_item& record);
 

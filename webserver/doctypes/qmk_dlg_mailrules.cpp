@@ -5,6 +5,7 @@
 
 #include <core/client/varn_client.h>
 #include <core/mail/qmv_mail_rules.h>
+#include <common/HtmlEscape.h>
 #include <core/users/qmv_user.h>
 
 #include <webui/WAnchor.h>
@@ -159,6 +160,11 @@ void qmk_dlg_mailrules::handle_item_changed(webui::WStandardItem* item) {
   const int row = model_->indexFromItem(item).row();
   std::string texts[5];
   for (int c = 1; c < kColumns; ++c) texts[c - 1] = model_->item(row, c)->text();
+  if (!RuleAccepted(qmv_mail_rule{texts[0], texts[1], texts[2], texts[3], texts[4]}, row_senders_[row])) {
+    populated_ = false;
+    Populate();  // the row shows what is stored
+    return;
+  }
   if (!do_update(texts[0], texts[1], texts[2], texts[3], texts[4], row_senders_[row])) return;
   row_senders_[row] = texts[0];
   // Deleting the row addresses it by the sender it is stored under now.
@@ -172,7 +178,14 @@ void qmk_dlg_mailrules::handle_add_row() {
     webui::WMessageBox::show(L("Error"), L("Obligatorio:") + " " + L("Dirección de origen"), webui::StandardButton::Ok);
     return;
   }
-  if (!do_insert(edits_[0]->text(), edits_[1]->text(), edits_[2]->text(), edits_[3]->text(), edits_[4]->text())) return;
+  if (!RuleAccepted(qmv_mail_rule{edits_[0]->text(), edits_[1]->text(), edits_[2]->text(), edits_[3]->text(),
+                                  edits_[4]->text()},
+                    ""))
+    return;
+  if (!do_insert(edits_[0]->text(), edits_[1]->text(), edits_[2]->text(), edits_[3]->text(), edits_[4]->text())) {
+    ShowStatementError(last_insert_error_);
+    return;
+  }
   for (webui::WLineEdit* edit : edits_) edit->setText("");
   Populate();
 }
@@ -197,12 +210,26 @@ void qmk_dlg_mailrules::handle_delete_row() {
   Populate();
 }
 
+bool qmk_dlg_mailrules::RuleAccepted(const qmv_mail_rule& rule, const std::string& old_sender) const {
+  std::string text;
+  for (const auto& [row, sender] : row_senders_)
+    if (sender == rule.senderregexp && sender != old_sender)
+      text = Quoted(L("Ya existe una regla para el remitente '%s'"), HtmlEscaped(sender));
+  std::string error;
+  const std::string invalid = text.empty() ? qmv_mail_rule_invalid_expression(rule, error) : std::string();
+  if (!invalid.empty()) text = Quoted(L("Expresión regular no válida: %s"), HtmlEscaped(invalid + " (" + error + ")"));
+  if (text.empty()) return true;
+  webui::WMessageBox::show(L("Error"), text, webui::StandardButton::Ok);
+  return false;
+}
+
 bool qmk_dlg_mailrules::do_insert(const std::string& sender, const std::string& import_only, const std::string& ignore,
                                   const std::string& split, const std::string& join) {
   std::string reason;
   if (insert_qmv_mail_rule(qmk_app::instance()->client(), job_guid,
                            qmv_mail_rule{sender, import_only, ignore, split, join}, reason))
     return true;
+  last_insert_error_ = reason;
   const std::string report = "qmv_mail_rules::Source : " + std::string(kSource) + "::Description : " + reason + " \n";
   std::fputs(report.c_str(), stdout);
   std::fflush(stdout);

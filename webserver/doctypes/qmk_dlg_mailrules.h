@@ -6,6 +6,8 @@
 
 #include <webui/WDialog.h>
 
+struct qmv_mail_rule;
+
 #include <map>
 #include <memory>
 #include <string>
@@ -31,6 +33,9 @@ class qmk_dlg_mailrules : public webui::WDialog {
   void handle_item_changed(webui::WStandardItem* item);
   void handle_add_row();
   void handle_delete_row();
+  // Says in a box why the rule cannot be stored (a sender another rule of the job has, an
+  // expression that does not compile); false then. `old_sender` is the edited rule's own.
+  bool RuleAccepted(const qmv_mail_rule& rule, const std::string& old_sender) const;
   bool do_insert(const std::string& sender, const std::string& import_only, const std::string& ignore,
                  const std::string& split, const std::string& join);
   bool do_update(const std::string& sender, const std::string& import_only, const std::string& ignore,
@@ -47,6 +52,7 @@ class qmk_dlg_mailrules : public webui::WDialog {
   std::shared_ptr<webui::WStandardItemModel> model_;
   webui::WTableView* view_ = nullptr;
   std::map<int, std::string> row_senders_;
+  std::string last_insert_error_;  // the database's reason when the last insert failed
   webui::WPushButton* delete_button_ = nullptr;
   webui::WLineEdit* edits_[5] = {};
   bool populated_ = true;

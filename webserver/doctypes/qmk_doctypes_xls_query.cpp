@@ -75,7 +75,8 @@ qmk_xls_bounds qmk_xls_period_bounds(qmk_xls_period period, const std::tm& now) 
     case qmk_xls_period::LastMonth: {
       const year_month_day first_of_previous =
           year_month_day{first_of_month.year() / first_of_month.month() / 1} - months{1};
-      return Closed(first_of_previous, Shifted(first_of_month, -1));
+      // Its last day belongs to it whole: the month ends where this one begins.
+      return {Midnight(first_of_previous), true, Midnight(first_of_month), false};
     }
     case qmk_xls_period::None:
       break;

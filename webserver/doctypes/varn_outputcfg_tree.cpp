@@ -113,7 +113,8 @@ void varn_outputcfg_tree::AddConverters() {
         root ? OutputFilled(qmk_loc(*qmk_app::instance(), "Documentos en el Lote %s"), batch_->GetBatchName())
              : converter.name;
     auto item = NewItem(record, text, kConverterNode);
-    item->setCheckable(!root);
+    // The box shows the job's state and nothing here stores a change of it: a click cannot
+    // make it say otherwise.
     item->setChecked(root || batch_->GetJob()->ConversionModuleIsActive(converter.name) == 1);
     if (parent && parent->item)
       parent->item->appendRow(std::move(item));
@@ -130,7 +131,6 @@ void varn_outputcfg_tree::AddOutputModules() {
     CPanelBM* parent = findParent(module.source, 1);
     if (!parent || !parent->item) continue;
     auto item = NewItem(record, module.name, kOutputNode);
-    item->setCheckable(true);
     item->setChecked(batch_->GetJob()->OutputModuleIsActive(module.name) == 1);
     parent->item->appendRow(std::move(item));
   }

@@ -173,10 +173,16 @@ void qmk_jobcfg_input::AddWebUpload(webui::WContainerWidget* page) {
   auto validator = std::make_shared<webui::WIntValidator>(-1, kMaxUploadKb);
   validator->setMandatory(true);
   size->setValidator(validator);
-  // Stored as typed (the validator only marks the field), then the job is saved.
+  // Only a size the validator takes is stored (then the job is saved); other text is refused
+  // and the field shows the stored size again.
   size->changed().connect([this, size] {
-    size->validate();
-    if (qmk_jobcfg_store_for_session(job, kMaxSizeKey, size->text())) qmk_jobcfg_save_job(job);
+    const std::string text = size->text();
+    if (size->validate() != webui::ValidationState::Valid) {
+      size->setText(qmk_jobcfg_param(job, kMaxSizeKey, "2048"));
+      RefuseInputValue(text);
+      return;
+    }
+    if (qmk_jobcfg_store_for_session(job, kMaxSizeKey, text)) qmk_jobcfg_save_job(job);
   });
 }
 

@@ -91,6 +91,7 @@ class qmk_jobcfg_input {
   // Separation.
   void BindSeparationRows(webui::WTemplate* rows);
   void ChooseSeparation(JobSeparation::Mode mode, const char* entry);
+  void ChooseEveryNPages();
   void ShowSeparationModes();
   void StorePageCount();
   void StorePatchCodeMode();

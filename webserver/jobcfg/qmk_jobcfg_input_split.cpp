@@ -77,9 +77,7 @@ void qmk_jobcfg_input::BindSeparationRows(webui::WTemplate* rows) {
   manual_box->clicked().connect(
       [this](const webui::WMouseEvent&) { ChooseSeparation(JobSeparation::Mode::manual, "batch manual split set"); });
   every_n_box = BindSwitch(rows, "split_num_pages_active", "Separador cada n páginas", split.every_n_pages);
-  every_n_box->clicked().connect([this](const webui::WMouseEvent&) {
-    ChooseSeparation(JobSeparation::Mode::every_n_pages, "batch num pages split set");
-  });
+  every_n_box->clicked().connect([this](const webui::WMouseEvent&) { ChooseEveryNPages(); });
   page_count_edit = rows->bindNew<webui::WLineEdit>("split_num_pages", std::to_string(split.num_pages));
   page_count_edit->setObjectName("split_num_pages");
   page_count_edit->setWidth(webui::WLength(kPageCountWidth));
@@ -126,12 +124,27 @@ void qmk_jobcfg_input::ShowSeparationModes() {
   patch_box->setChecked(job->separation.patch_code_1 == 1);
 }
 
+// "Every n pages" needs a count to separate by: without one (a job that never stored one has
+// 0) the mode is refused, saying which value is wrong, and the modes stay as they were.
+void qmk_jobcfg_input::ChooseEveryNPages() {
+  CNFLogAv log(kInputTrace, "qmk_jobcfg_input::ChooseEveryNPages");
+  if (!job) return;
+  if (PageCountOf(std::to_string(job->separation.num_pages)) == 0) {
+    ShowSeparationModes();
+    page_count_edit->validate();
+    RefuseInputValue(std::to_string(job->separation.num_pages));
+    return;
+  }
+  ChooseSeparation(JobSeparation::Mode::every_n_pages, "batch num pages split set");
+}
+
 // A count from 1 to 9999 chooses "every n pages" with it; other text is refused and the
 // field shows the job's count again.
 void qmk_jobcfg_input::StorePageCount() {
   CNFLogAv log(kInputTrace, "qmk_jobcfg_input::StorePageCount");
   if (!job) return;
   const std::string text = page_count_edit->text();
+  page_count_edit->validate();
   const int count = PageCountOf(text);
   if (count == 0) {
     page_count_edit->setText(std::to_string(job->separation.num_pages));

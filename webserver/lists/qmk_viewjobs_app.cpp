@@ -168,13 +168,15 @@ void qmk_viewjobs_app::handle_unlink_clicked() {
   tree_->PopulateJobs();
 }
 
-// With no job loaded: the selected job item of the tree, after the same question.
+// With no job loaded: the job of the tree's selected item (a job item, or a page item of a job
+// that did not load), after the same question.
 void qmk_viewjobs_app::UnlinkSelected() {
   qmk_app& app = *qmk_app::instance();
   if (!tree_view_) return;
   const std::vector<webui::WModelIndex> selected = tree_view_->selectedIndexes();
-  if (selected.empty() || selected.front().parent().isValid()) return;
-  const std::string key = webui::asString(selected.front().data(webui::ItemDataRole::User));
+  if (selected.empty()) return;
+  const webui::WModelIndex job_item = selected.front().parent().isValid() ? selected.front().parent() : selected.front();
+  const std::string key = webui::asString(job_item.data(webui::ItemDataRole::User));
   if (!ConfirmUnlink(app, varn_job_key_name(key))) return;
   if (qmk_job::unlink_job_to_varnex(app.client(), varn_job_key_id(key))) tree_->PopulateJobs();
 }

@@ -120,7 +120,9 @@ std::optional<varn_docview_condition> DateBoxCondition(const view_field& field, 
     auto first = ParseDateDay(match[1].str(), context.date_format);
     auto second = ParseDateDay(match[2].str(), context.date_format);
     if (!first || !second) return std::nullopt;
-    return varn_docview_condition{"(" + field.sql + " BETWEEN ? AND ?)", {*first, *second}};
+    // Both days belong to the range: it ends where the day after the second begins.
+    return varn_docview_condition{"(" + field.sql + " >= ? AND " + field.sql + " < ?)",
+                                  {*first, qmk_stats_shift_days(*second, 1)}};
   }
   auto day = ParseDateDay(text, context.date_format);
   if (!day) return std::nullopt;

@@ -28,12 +28,6 @@ constexpr std::array<ObjectTypeGroup, 6> kTypeGroups{{
     {"xsd_template", "(to_obj_type = 'xsd_template' AND doctypes_idjob = ?)"},
 }};
 
-// Records of any other object type, or of none, pass a jobs filter.
-constexpr const char* kOtherTypes =
-    "((to_obj_type <> 'job' AND to_obj_type <> 'batch' AND to_obj_type <> 'document' AND "
-    "to_obj_type <> 'document_type' AND to_obj_type <> 'user' AND to_obj_type <> 'xsd_template') OR "
-    "(to_obj_type IS NULL))";
-
 class Conditions {
  public:
   void Add(const std::string& condition) {
@@ -122,12 +116,14 @@ void JobGroups(const std::string& job, const qmk_report_list& objtypes, std::str
       }
 }
 
+// Ticked jobs keep their own records only: a record of no job (a logon) or of a type that no
+// ticked job has is left out; with no job ticked nothing is filtered.
 std::string JobsCondition(const qmk_report_filter& filter, Conditions& out) {
-  if (filter.jobs.all) return {};
+  if (filter.jobs.all || filter.jobs.ticked.empty()) return {};
   std::string groups;
   for (const auto& job : filter.jobs.ticked) JobGroups(job, filter.objtypes, groups, out);
-  if (groups.empty()) return {};
-  return "(" + groups + " OR " + kOtherTypes + ")";
+  if (groups.empty()) return "(1 = 0)";
+  return "(" + groups + ")";
 }
 
 std::string SlotOf(const DbDialect& dialect, qmk_report_granularity granularity) {

@@ -173,11 +173,15 @@ int qmk_usage_stats2::CreateAppView(webui::WVBoxLayout* root) {
   column->addWidget(PeriodPanel());
   column->addWidget(ListPanelWidget(jobs, "Trabajos", "SELECT * FROM qmv_jobs ORDER BY job_name",
                                     &qmk_usage_stats2::Handle_JobsClicked));
+  // A record of no object type (a logon) has an empty one: nothing to tick.
   column->addWidget(ListPanelWidget(objtypes, "Obj type",
                                     "SELECT DISTINCT to_obj_type FROM qmv_user_activity_view2 WHERE to_obj_type IS "
-                                    "NOT NULL ORDER BY to_obj_type",
+                                    "NOT NULL AND to_obj_type <> '' ORDER BY to_obj_type",
                                     &qmk_usage_stats2::Handle_ObjTypesClicked));
-  column->addWidget(ListPanelWidget(users, "Usuarios", "SELECT * FROM qmv_users ORDER BY name",
+  // The system account acts for the batch servers; nobody reports on it as a person.
+  column->addWidget(ListPanelWidget(users, "Usuarios",
+                                    std::string("SELECT * FROM qmv_users WHERE id <> '") + qmv_user::kSystemUserId +
+                                        "' ORDER BY name",
                                     &qmk_usage_stats2::Handle_UsersClicked));
   column->addWidget(ListPanelWidget(activity, "Actividad",
                                     "SELECT DISTINCT activity AS actv FROM qmv_user_activity_view ORDER BY activity",

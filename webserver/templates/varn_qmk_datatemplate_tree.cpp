@@ -96,13 +96,15 @@ bool varn_qmk_datatemplate_tree::PopulateItem() {
   auto complex = NewNode(Icon("document_text.png"), Loc("XSD tipo complejo"));
   webui::WStandardItem* section = complex.get();
   model_->appendRow(std::move(complex));
-  if (pugi::xml_node root = xsd.SelectNode("//xs:element")) {
+  if (pugi::xml_node root = qmk_datatemplate::xsd_root_element(xsd)) {
     const std::string name = xsd.NodeAttribValue(root, "name");
     auto root_node = NewNode(Icon("registry.png"), name);
     root_node->setData(name, Roles::kElement);
     webui::WStandardItem* raw = root_node.get();
     section->appendRow(std::move(root_node));
     ShowComplexTypes(NamedStep("//xs:element", name), raw, root);
+    // A root declared with a named type holds that type's elements.
+    ShowComplexTypeElementChilds(raw, xsd.NodeAttribValue(root, "type"), "", "");
   }
   auto simple = NewNode(Icon("folder3_document.png"), Loc("XSD tipos simples"));
   webui::WStandardItem* simple_section = simple.get();

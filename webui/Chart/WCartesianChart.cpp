@@ -183,8 +183,18 @@ nlohmann::json WCartesianChart::chartConfiguration() const {
         {"layout", {{"padding", paddingOptions()}}},
         {"plugins", std::move(plugins)},
         {"scales", std::move(scales)}}},
-      {"webui", {{"dates", dates ? nlohmann::json(dates) : nlohmann::json(nullptr)}, {"formats", std::move(formats)}}},
+      {"webui", webuiOptions(dates, std::move(formats))},
   };
+}
+
+// The browser's part of the configuration; "plotArea" once a padding is set, so that the
+// plot keeps that distance from the edges as in Wt (the axes' labels and the legend inside it).
+nlohmann::json WCartesianChart::webuiOptions(const char* dates, nlohmann::json formats) const {
+  nlohmann::json options = {{"dates", dates ? nlohmann::json(dates) : nlohmann::json(nullptr)},
+                            {"formats", std::move(formats)}};
+  for (Side side : {Side::Top, Side::Bottom, Side::Left, Side::Right})
+    if (plotAreaPadding(side) > 0) options["plotArea"] = true;
+  return options;
 }
 
 std::string WCartesianChart::extraStyle() const {

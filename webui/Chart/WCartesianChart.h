@@ -3,7 +3,10 @@
 // Chart::WCartesianChart: a category chart (X values as labels) or a scatter chart
 // (numeric or date X values), with point, line and bar series, axis titles, label
 // formats, a legend and colours. Drawn in the browser by Chart.js from the model's data
-// (static/webui-chart.js); any change of the model redraws it with the next reply.
+// (static/webui-chart.js); any change of the model redraws it with the next reply. A plot-area
+// padding works as Wt's: the plot keeps that distance from the chart's edges, the axes' labels
+// drawn in it, and an enabled legend stands in the right padding (a list that scrolls when the
+// series are many), so that no number of series takes room from the plot.
 
 #include "../WBrush.h"
 #include "WAbstractChart.h"
@@ -59,6 +62,7 @@ class WCartesianChart : public WAbstractChart {
   nlohmann::json dataset(const WDataSeries& series, std::size_t index) const;
   nlohmann::json xValue(int row) const;
   nlohmann::json axisOptions(Axis axis) const;
+  nlohmann::json webuiOptions(const char* dates, nlohmann::json formats) const;
 
   ChartType type_;
   int xColumn_ = -1;

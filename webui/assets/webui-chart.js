@@ -3,7 +3,8 @@
 // page. Functions Chart.js wants (label formats, dates) are made here from the
 // configuration's "webui" part; nothing from the server is evaluated. A pie's labels
 // (label text and/or percentage, inside the slices or outside with a leader line) are
-// drawn here too; the texts drawn are kept on the chart as `webuiLabels`.
+// drawn here too; the texts drawn are kept on the chart as `webuiLabels`. A cartesian chart
+// with a plot-area padding keeps its plot inside that padding and its legend as a list beside it.
 (function () {
   'use strict';
 
@@ -117,10 +118,73 @@
     return config;
   }
 
+  // The legend as a list in the chart's right padding, one row per series (its colour and
+  // label; a click hides or shows the series, as on Chart.js's own legend). It scrolls when the
+  // rows outnumber its height, so that the plot keeps its size whatever the series.
+  function listLegendPlugin(box) {
+    return {
+      id: 'webuiListLegend',
+      afterUpdate(chart) {
+        const holder = chart.canvas.parentNode;
+        let list = holder.querySelector(':scope > .webui-chart-legend');
+        if (!list) {
+          list = document.createElement('ul');
+          list.className = 'webui-chart-legend';
+          holder.appendChild(list);
+        }
+        Object.assign(list.style, {
+          position: 'absolute', top: `${box.top}px`, right: '0', width: `${Math.max(box.right - 12, 0)}px`,
+          maxHeight: `calc(100% - ${box.top + box.bottom}px)`, overflowY: 'auto', margin: '0', padding: '0 4px',
+          listStyle: 'none', font: '12px sans-serif', boxSizing: 'border-box',
+        });
+        list.replaceChildren(...chart.data.datasets.map((set, index) => {
+          const row = document.createElement('li');
+          const swatch = document.createElement('span');
+          Object.assign(swatch.style, { display: 'inline-block', width: '12px', height: '12px', marginRight: '6px',
+            verticalAlign: 'middle', background: set.borderColor });
+          row.append(swatch, document.createTextNode(set.label));
+          row.title = set.label;
+          Object.assign(row.style, { cursor: 'pointer', whiteSpace: 'nowrap', overflow: 'hidden',
+            textOverflow: 'ellipsis', lineHeight: '18px',
+            textDecoration: chart.isDatasetVisible(index) ? 'none' : 'line-through' });
+          row.addEventListener('click', () => {
+            chart.setDatasetVisibility(index, !chart.isDatasetVisible(index));
+            chart.update();
+          });
+          return row;
+        }));
+      },
+    };
+  }
+
+  // A plot-area padding as Wt's: the plot keeps that distance from the edges, the axes sized to
+  // the left and bottom paddings (their labels drawn in them), the legend in the right one when
+  // it has room for it. A side without padding is left to Chart.js.
+  function placePlotArea(config) {
+    const box = Object.assign({}, config.options.layout.padding);
+    const scales = config.options.scales;
+    const padding = { top: box.top, right: box.right, bottom: box.bottom, left: box.left };
+    if (box.bottom > 0) {
+      scales.x.afterFit = (scale) => { scale.height = box.bottom; };
+      padding.bottom = 0;
+    }
+    if (box.left > 0) {
+      scales.y.afterFit = (scale) => { scale.width = box.left; };
+      padding.left = 0;
+    }
+    config.options.layout.padding = padding;
+    const legend = config.options.plugins.legend;
+    if (legend.display && box.right >= 60) {
+      legend.display = false;
+      config.plugins = (config.plugins || []).concat(listLegendPlugin(box));
+    }
+  }
+
   function prepare(config) {
     const extra = config.webui || {};
     delete config.webui;
     if (config.type === 'pie') return preparePie(config, extra);
+    if (extra.plotArea) placePlotArea(config);
     const scales = config.options.scales;
     for (const [id, format] of Object.entries(extra.formats || {})) {
       const format_ = formatter(format);
@@ -129,7 +193,10 @@
     if (extra.dates) {
       const withTime = extra.dates === 'datetime';
       for (const set of config.data.datasets) for (const point of set.data) point.x = dateValue(point.x);
-      scales.x.ticks = Object.assign(scales.x.ticks || {}, { callback: (value) => dateText(value, withTime) });
+      // Without a point the axis has no dates to show (its 0 would read 1970-01-01).
+      const empty = config.data.datasets.every((set) => set.data.length === 0);
+      scales.x.ticks = Object.assign(scales.x.ticks || {},
+        { callback: (value) => (empty ? '' : dateText(value, withTime)) });
       config.options.plugins.tooltip = {
         callbacks: { title: (items) => (items.length ? dateText(items[0].parsed.x, withTime) : '') },
       };

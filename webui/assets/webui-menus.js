@@ -261,6 +261,8 @@
     if (event.key === 'Escape') {
       const open = openMenus();
       if (open.length > 0) close(open[open.length - 1]);
+      // The dialog around the menu keeps its Escape listeners out of it (webui.js).
+      if (open.length > 0) event.webuiMenuClosed = true;
     }
     if (isPrevented(event)) event.preventDefault();
     fireGlobal(event, 'keydown');

@@ -634,24 +634,51 @@
   // that ask for them (data-keys): the target and each such ancestor, as keys bubble. An
   // element whose data-keystop names a key keeps it from its ancestors (a cell editor's
   // Enter and Escape end the edit, not the dialog around it).
+  // Returns the elements that got Escape and whether one kept it from its ancestors.
   function dispatchKey(event, names) {
     let element = event.target.closest && event.target.closest('[data-keys]');
     const stopped = new Set();
+    const escaped = [];
     while (element) {
       const wanted = element.dataset.keys.split(' ');
       for (const name of names) {
-        if (!stopped.has(name) && wanted.includes(name))
+        if (!stopped.has(name) && wanted.includes(name)) {
           element.dispatchEvent(new CustomEvent('webui:' + name, { detail: { keyEvent: event } }));
+          if (name === 'escape') escaped.push(element);
+        }
       }
       for (const name of (element.dataset.keystop || '').split(' ')) if (name) stopped.add(name);
       element = element.parentElement && element.parentElement.closest('[data-keys]');
+    }
+    return { escaped, escapeStopped: stopped.has('escape') };
+  }
+
+  // Escape belongs to the dialog in front wherever the focus is (on the page behind it, on the
+  // dialog's title or footer after a click there): when it reached none of that dialog's own
+  // listeners, they get it, unless an open popup menu takes it or an editor kept it.
+  function escapeToFrontDialog(event, reached) {
+    if (reached.escapeStopped) return;
+    const dialogs = document.querySelectorAll('.modal.d-block:not(.webui-modeless)');
+    const front = dialogs[dialogs.length - 1];
+    if (!front || reached.escaped.some((element) => front.contains(element))) return;
+    const menuShown = (menu) => menu.isConnected && menu.style.display !== 'none';
+    if (event.webuiMenuClosed || Array.from(document.querySelectorAll('.webui-popup')).some(menuShown)) return;
+    // The dialog's own element holds the .modal; then its parts, not those of a dialog inside.
+    const own = (element) => element === front.parentElement ||
+      element.closest('.modal.d-block:not(.webui-modeless)') === front;
+    for (const element of [front.parentElement, ...front.querySelectorAll('[data-keys]')]) {
+      if (!element || !element.dataset.keys || !element.dataset.keys.split(' ').includes('escape')) continue;
+      if (!own(element)) continue;
+      element.dispatchEvent(new CustomEvent('webui:escape', { detail: { keyEvent: event } }));
+      return;
     }
   }
   document.addEventListener('keydown', (event) => {
     const names = ['keydown'];
     if (event.key === 'Enter') names.push('enter');
     if (event.key === 'Escape') names.push('escape');
-    dispatchKey(event, names);
+    const reached = dispatchKey(event, names);
+    if (event.key === 'Escape') escapeToFrontDialog(event, reached);
   });
   document.addEventListener('keyup', (event) => {
     if (!event.webuiStray) dispatchKey(event, ['keyup']);

@@ -229,7 +229,7 @@ TEST(WCartesianChartTest, AxesLegendPaddingAndDatesReachTheConfiguration) {
   EXPECT_EQ(config["options"]["layout"]["padding"], json::parse(R"({"top":80,"bottom":80,"left":80,"right":220})"));
   EXPECT_EQ(config["options"]["scales"]["x"]["type"], "linear");
   EXPECT_EQ(config["options"]["scales"]["y"]["title"]["text"], "count");
-  EXPECT_EQ(config["webui"], json::parse(R"({"dates":"datetime","formats":{"y":"%.1f"}})"));
+  EXPECT_EQ(config["webui"], json::parse(R"({"dates":"datetime","formats":{"y":"%.1f"},"plotArea":true})"));
 }
 
 // Date and date-time X values reach the browser in the form its part reads, not in the

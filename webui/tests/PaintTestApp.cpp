@@ -5,6 +5,7 @@
 #include <webui/Chart/WPieChart.h>
 #include <webui/ItemValue.h>
 #include <webui/WContainerWidget.h>
+#include <webui/WDate.h>
 #include <webui/WImage.h>
 #include <webui/WMemoryResource.h>
 #include <webui/WPaintDevice.h>
@@ -210,6 +211,8 @@ void PaintTestApp::buildCharts() {
   dated->setPlotAreaPadding(220, Side::Right);
   dated->addSeries(std::make_unique<Chart::WDataSeries>(1, Chart::SeriesType::Line, Chart::Axis::Y1));
 
+  buildManySeriesCharts();
+
   auto* pie = named(root()->addNew<Chart::WPieChart>(), "chart-pie");
   pie->resize(500, 300);
   pie->setModel(model);
@@ -219,6 +222,42 @@ void PaintTestApp::buildCharts() {
   pie->setDisplayLabels(Chart::LabelOption::Outside | Chart::LabelOption::TextLabel |
                         Chart::LabelOption::TextPercentage);
   model->item(0, 1)->setToolTip("the first");
+}
+
+// A report's chart of twenty activities by day, as the report builder sets it up, and the
+// same chart without rows or series.
+void PaintTestApp::buildManySeriesCharts() {
+  constexpr int kSeries = 20;
+  auto many = std::make_shared<WStandardItemModel>(0, kSeries + 1);
+  for (int c = 1; c <= kSeries; ++c)
+    many->setHeaderData(c, Orientation::Horizontal, "UserActivityNumber" + std::to_string(c));
+  for (int day = 1; day <= 5; ++day) {
+    WStandardItem::Items row;
+    row.push_back(std::make_unique<WStandardItem>());
+    row[0]->setData(WDate(2026, 1, day), ItemDataRole::Display);
+    for (int c = 1; c <= kSeries; ++c) {
+      row.push_back(std::make_unique<WStandardItem>());
+      row[c]->setData(static_cast<double>(day * c % 7), ItemDataRole::Display);
+    }
+    many->appendRow(std::move(row));
+  }
+  auto setUp = [this](const std::string& name, const std::shared_ptr<WStandardItemModel>& model) {
+    auto* chart = named(root()->addNew<Chart::WCartesianChart>(Chart::ChartType::Scatter), name);
+    chart->resize(700, 400);
+    chart->setModel(model);
+    chart->setXSeriesColumn(0);
+    chart->setLegendEnabled(true);
+    chart->axis(Chart::Axis::X).setScale(Chart::AxisScale::Date);
+    chart->axis(Chart::Axis::Y).setLabelFormat("%.1f");
+    chart->setPlotAreaPadding(80, Side::Top | Side::Bottom | Side::Left);
+    chart->setPlotAreaPadding(220, Side::Right);
+    std::vector<std::unique_ptr<Chart::WDataSeries>> lines;
+    for (int c = 1; c < model->columnCount(); ++c)
+      lines.push_back(std::make_unique<Chart::WDataSeries>(c, Chart::SeriesType::Line, Chart::Axis::Y1));
+    chart->setSeries(std::move(lines));
+  };
+  setUp("chart-many", many);
+  setUp("chart-empty", std::make_shared<WStandardItemModel>(0, 0));
 }
 
 void PaintTestApp::buildThumbs() {

@@ -21,6 +21,7 @@ class PaintTestApp : public WApplication {
  private:
   void buildPainted();
   void buildCharts();
+  void buildManySeriesCharts();
   void buildThumbs();
   void buildUserRoles();
 

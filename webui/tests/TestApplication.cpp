@@ -241,6 +241,9 @@ void TestApplication::buildDialogs() {
     auto* dialog = new WDialog("Un diálogo");
     dialog->setObjectName("dialog");
     dialog->contents()->addNew<WText>("Diga algo", TextFormat::Plain);
+    named(dialog->contents()->addNew<WLineEdit>(), "dialog-text");
+    // Escape cancels it, as the screens' dialogs listen for it on their contents.
+    dialog->contents()->escapePressed().connect([dialog] { dialog->reject(); });
     named(dialog->footer()->addNew<WPushButton>("Aceptar"), "dialog-ok")->clicked().connect([dialog] {
       dialog->accept();
     });

@@ -192,9 +192,14 @@ TEST_F(WTreeViewTest, AColumnWidthSizesTheNodeTextsAndToolTipsAreKept) {
   tree_->setColumnWidth(1, WLength(80));  // kept for a model with a second column
   EXPECT_EQ(tree_->columnWidth(1).cssText(), "80px");
   const std::string html = nodes().html();
-  EXPECT_NE(html.find("<span data-c=\"0\" style=\"display:inline-block;width:250px;"), std::string::npos);
+  // A node with children gives its toggle's room from the column, so every row ends alike.
+  EXPECT_NE(html.find("<span data-c=\"0\" style=\"display:inline-block;width:calc(250px - 1.1em);"),
+            std::string::npos);
   EXPECT_NE(html.find("<span data-c=\"0\" title=\"the &lt;b&gt; leaf\" style=\"display:inline-block;width:250px;"),
             std::string::npos);
+  // One level down the indentation comes off the column too.
+  tree_->setExpanded(model_->index(0, 0), true);
+  EXPECT_NE(nodes().html().find("width:calc(250px - 18px"), std::string::npos);
 }
 
 // Further columns are drawn beside the node, each under its header text and at its width; a

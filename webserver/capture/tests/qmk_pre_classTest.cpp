@@ -57,7 +57,7 @@ TEST(qmk_pre_class_rules, ViewerWidthCountsZeroAndNonsenseAs500) {
 
 TEST(qmk_pre_class_rules, TextsAndStatesByMode) {
   EXPECT_STREQ(qmk_finish_batch_status(0), "created");
-  EXPECT_STREQ(qmk_finish_batch_status(1), "pre_class");
+  EXPECT_STREQ(qmk_finish_batch_status(1), "created");
   EXPECT_STREQ(qmk_finish_batch_status(2), "post_class");
   EXPECT_STREQ(qmk_mode_finish_text(0), "Guardar lote");
   EXPECT_STREQ(qmk_mode_title(2), "Pos-clasificando lote '{1}' en trabajo '{2}'");

@@ -114,9 +114,9 @@ TEST_P(DoctypesListsTest, HeadersUnderThePeriodsAndTheirDownload) {
       {"2026-03-02 15:00:00", qmk_xls_period::Today, qmk_xls_period::None, {"K3"}},
       {"2026-03-02 15:00:00", qmk_xls_period::Yesterday, qmk_xls_period::None, {"K1"}},
       {"2026-03-02 15:00:00", qmk_xls_period::ThisMonth, qmk_xls_period::Today, {}},
-      // The previous month ends at 00:00 on its last day: 10:00 that day is outside.
-      {"2026-04-05 12:00:00", qmk_xls_period::None, qmk_xls_period::LastMonth, {"K3"}},
-      {"2026-04-05 12:00:00", qmk_xls_period::LastMonth, qmk_xls_period::LastMonth, {"K3"}},
+      // The previous month keeps its last day whole: 00:00 and 10:00 that day are inside.
+      {"2026-04-05 12:00:00", qmk_xls_period::None, qmk_xls_period::LastMonth, {"K1", "K3"}},
+      {"2026-04-05 12:00:00", qmk_xls_period::LastMonth, qmk_xls_period::LastMonth, {"K1", "K3"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.now);

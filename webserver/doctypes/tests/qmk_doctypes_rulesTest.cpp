@@ -31,8 +31,8 @@ TEST(XlsPeriodBounds, EachPeriodAtAFixedTime) {
       {"2026-03-12 15:30:00", qmk_xls_period::LastWeek, "2026-03-02 00:00:00", true, "2026-03-09 00:00:00", true},
       {"2025-01-01 08:00:00", qmk_xls_period::LastWeek, "2024-12-23 00:00:00", true, "2024-12-30 00:00:00", true},
       {"2026-03-12 15:30:00", qmk_xls_period::ThisMonth, "2026-03-01 00:00:00", true, "open", false},
-      {"2026-03-12 15:30:00", qmk_xls_period::LastMonth, "2026-02-01 00:00:00", true, "2026-02-28 00:00:00", true},
-      {"2026-01-05 10:00:00", qmk_xls_period::LastMonth, "2025-12-01 00:00:00", true, "2025-12-31 00:00:00", true},
+      {"2026-03-12 15:30:00", qmk_xls_period::LastMonth, "2026-02-01 00:00:00", true, "2026-03-01 00:00:00", false},
+      {"2026-01-05 10:00:00", qmk_xls_period::LastMonth, "2025-12-01 00:00:00", true, "2026-01-01 00:00:00", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.now) + " period " + std::to_string(static_cast<int>(c.period)));

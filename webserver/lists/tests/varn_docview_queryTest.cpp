@@ -256,6 +256,14 @@ TEST_P(DocViewQueryTest, ConditionsRunOnTheEngine) {
   context.period_words = {"Hoy", "Ayer", "Esta semana", "Semana anterior", "Este mes", "Mes anterior"};
   const std::string jt = "[" + table_ + "]";
   definition.orderview_fields = {"[qmv_batches_status].batch_name"};
+  const auto day_text = [](std::time_t at) {
+    std::tm day{};
+    localtime_r(&at, &day);
+    char text[16];
+    std::strftime(text, sizeof text, "%d/%m/%Y", &day);
+    return std::string(text);
+  };
+  const std::string today = day_text(now), yesterday = day_text(now - 24 * 3600);
   struct Case {
     std::vector<std::pair<std::string, std::string>> boxes;
     size_t rows;
@@ -270,6 +278,9 @@ TEST_P(DocViewQueryTest, ConditionsRunOnTheEngine) {
       {{{jt + ".[docpos]", "3"}}, 1},
       {{{"[qmv_users_1].name AS doc_creator_name", "AN"}, {"[qmv_batches_status].batch_name", "f-"}}, 2},
       {{{"[qmv_doc_status].doc_creation", "BETWEEN 01/01/2000 AND 01/01/2100"}}, 6},
+      // A range of one day finds that day's documents, made at any hour of it.
+      {{{"[qmv_doc_status].doc_creation", "BETWEEN " + today + " AND " + today}}, 6},
+      {{{"[qmv_doc_status].doc_creation", "BETWEEN 01/01/2000 AND " + yesterday}}, 0},
   };
   for (const Case& c : cases) {
     varn_docview_query_input input = Input();

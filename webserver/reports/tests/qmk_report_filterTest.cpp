@@ -16,10 +16,8 @@ namespace {
 
 using Period = qmk_report_period;
 
-const std::string kOther =
-    " OR ((to_obj_type <> 'job' AND to_obj_type <> 'batch' AND to_obj_type <> 'document' AND "
-    "to_obj_type <> 'document_type' AND to_obj_type <> 'user' AND to_obj_type <> 'xsd_template') OR "
-    "(to_obj_type IS NULL)))";
+// A jobs filter ends its groups here: records of no job (the two logons) stay out.
+const std::string kOther = ")";
 const std::string kJobAnyType =
     "((to_obj_type = 'job' AND to_obj_id = ?) OR (to_obj_type = 'batch' AND batches_idjob = ?) OR "
     "(to_obj_type = 'document' AND doc_idjob = ?) OR (to_obj_type = 'document_type' AND doctypes_idjob = ?))";
@@ -101,7 +99,7 @@ const std::vector<Case>& Cases() {
        [](qmk_report_filter& f) { f.jobs = Ticked({"J1"}); },
        " WHERE (" + kJobAnyType + kOther,
        {"J1", "J1", "J1", "J1"},
-       6},
+       4},
       {"a job with chosen object types, one unknown",
        [](qmk_report_filter& f) {
          f.jobs = Ticked({"J1"});
@@ -110,7 +108,7 @@ const std::vector<Case>& Cases() {
        " WHERE ((to_obj_type = 'batch' AND batches_idjob = ?) Or (to_obj_type = 'user' AND doctypes_idjob = ?)" +
            kOther,
        {"J1", "J1"},
-       3},
+       1},
       {"a job without object types",
        [](qmk_report_filter& f) {
          f.jobs = Ticked({"J1"});
@@ -118,15 +116,25 @@ const std::vector<Case>& Cases() {
        },
        " WHERE ((doctypes_idjob = ?)" + kOther,
        {"J1"},
-       3},
+       1},
       {"a job with an unknown object type only",
        [](qmk_report_filter& f) {
          f.jobs = Ticked({"J1"});
          f.objtypes = Ticked({"folder"});
        },
-       "",
+       " WHERE (1 = 0)",
        {},
-       8},
+       0},
+      {"a job of no records of its own among those of other jobs and of none",
+       [](qmk_report_filter& f) { f.jobs = Ticked({"J3"}); },
+       " WHERE (" + kJobAnyType + kOther,
+       {"J3", "J3", "J3", "J3"},
+       0},
+      {"the other job",
+       [](qmk_report_filter& f) { f.jobs = Ticked({"J2"}); },
+       " WHERE (" + kJobAnyType + kOther,
+       {"J2", "J2", "J2", "J2"},
+       1},
       {"period, user, two jobs and two activities",
        [](qmk_report_filter& f) {
          f.period = Period::LastWeek;

@@ -16,7 +16,7 @@ export async function openSideBySide(run, internalPath, people, { viewport = { w
 // The server arguments for a session time-out of `seconds` after a page's last sign of life:
 // a closed page's session ends that long after it went.
 export function shortSessionArgs(data, seconds = 2) {
-  const file = path.join(data.env.VARN_DATA_DIR, 'short_sessions.xml');
+  const file = path.join(data.folder, 'short_sessions.xml');
   writeFileSync(file, `<webui><session-timeout>${seconds}</session-timeout><bootstrap-timeout>20</bootstrap-timeout></webui>`);
   return [`--config=${file}`];
 }

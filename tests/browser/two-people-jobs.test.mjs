@@ -1,5 +1,5 @@
 // Two administrators on one job's pages: each saves only what they changed, so neither a
-// switch to another job nor a session's expiry writes a stale copy of the job
+// switch to another job, signing out nor a session's expiry writes a stale copy of the job
 // back; a value the other stored meanwhile is refused with a message and never written later.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
@@ -52,6 +52,12 @@ const LEAVINGS = [
     await expand(page, 'Otro');
     await choose(page, 'Otro', 'Configuración');
     await waitForQuiet(page);
+  }],
+  ['signing out', async (page) => {
+    await named(page, 'qmk_user_menu').getByText('admin', { exact: true }).click();
+    await named(page, 'qmk_user_popup').getByText('Cerrar sesión').click();
+    await page.locator('.webui-dialog .modal-content:visible').getByRole('button', { name: 'Sí' }).click();
+    await named(page, 'user').waitFor();
   }],
   ['letting the session expire', async (page) => {
     await page.context().close();

@@ -295,6 +295,11 @@ std::string C_Varnex_Batch::GetJobName() const {
   return job_->Name.empty() ? job_->basedir : job_->Name;
 }
 
+std::string C_Varnex_Batch::GetJobKey() const {
+  if (!job_) return "";
+  return GetJobName() + "@" + job_->GetGuid();
+}
+
 void C_Varnex_Batch::UpdateCounters() {
   std::map<std::string, int> by_status;
   UpdateCounters(by_status);

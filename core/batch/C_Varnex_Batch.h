@@ -87,6 +87,8 @@ class C_Varnex_Batch {
   void SetName(const std::string& name) { header_.name = name; }
   const std::string& GetBatchName() const { return header_.batch_name; }
   std::string GetJobName() const;
+  // "job name@job id", the job's part of the key by which sessions and lists name a batch.
+  std::string GetJobKey() const;
   const std::string& GetBatchEntityID() const { return header_.entity_id; }
   void SetEntityID(const std::string& id) { header_.entity_id = id; }
   const std::string& GetStatus() const { return header_.status; }

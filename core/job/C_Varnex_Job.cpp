@@ -1,6 +1,7 @@
 #include "C_Varnex_Job.h"
 
 #include "C_Varnex_Shared_Type.h"
+#include "JobConfigMerge.h"
 #include "client/varn_client.h"
 #include "db/DbConnection.h"
 #include "db/DbTime.h"
@@ -18,6 +19,8 @@
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
+#include <mutex>
+#include <sstream>
 #include <stdexcept>
 
 namespace {
@@ -297,6 +300,7 @@ int C_Varnex_Job::Load(const std::string& key, const std::string& /*unused*/, in
     if (!IsSafeFolderName(folder)) return 0;
     basedir = folder;
     ReadConfig();
+    loaded_config_ = ConfigText();
     masterkeys.clear();
     if (client_.IsQMVConnected()) ReadMasterKeyLinks();
     edited_ = 0;
@@ -304,24 +308,89 @@ int C_Varnex_Job::Load(const std::string& key, const std::string& /*unused*/, in
   });
 }
 
+// One save at a time in the process: the stored file is read, merged and written in one go.
+static std::mutex& JobSaveMutex() {
+  static std::mutex mutex;
+  return mutex;
+}
+
 int C_Varnex_Job::Save(int /*flag*/) {
+  save_conflicts_.clear();
   return CoreGuard("C_Varnex_Job::Save", [&] {
     if (!IsSafeFolderName(basedir)) throw std::runtime_error("The job folder name '" + basedir + "' is not valid");
     if (Id.empty()) Id = NewGuidString();
     Id = varn_canonical_id(Id);
     std::filesystem::create_directories(GetJobConfigDir());
-    WriteConfig();
-    if (client_.IsQMVConnected()) SaveRow();
+    const std::lock_guard<std::mutex> lock(JobSaveMutex());
+    pugi::xml_document mine;
+    BuildReadBackConfig(mine);
+    pugi::xml_document stored;
+    if (!MergeIntoStored(mine, stored)) return 0;
+    const pugi::xml_node root = stored.document_element();
+    if (client_.IsQMVConnected()) SaveRow(root.attribute("name").value(), root.child("description").text().get());
     edited_ = 0;
     return 1;
   });
 }
 
-void C_Varnex_Job::SaveRow() {
+std::string C_Varnex_Job::ConfigText() const {
+  pugi::xml_document doc;
+  BuildConfig(doc);
+  std::ostringstream out;
+  doc.print(out, "", pugi::format_raw);
+  return out.str();
+}
+
+// The configuration as it reads back from its text: an element built with an empty text prints
+// otherwise than one read back, so that values compare alike only in one form.
+void C_Varnex_Job::BuildReadBackConfig(pugi::xml_document& doc) const {
+  doc.load_string(ConfigText().c_str());
+}
+
+// The stored configuration as this object would write it, so that both compare value by value.
+bool C_Varnex_Job::ReadStoredConfig(pugi::xml_document& doc) const {
+  pugi::xml_document file;
+  if (!TryLoadXmlFile(file, GetJobConfigDir() + "/" + kConfigFile, "varn_job")) return false;
+  C_Varnex_Job stored(client_, 0);
+  stored.basedir = basedir;
+  stored.ReadConfigFrom(file.document_element());
+  stored.BuildReadBackConfig(doc);
+  return true;
+}
+
+// Writes what this object changed since it was loaded or last saved into the stored file and
+// leaves the result in `stored`; every other value stays as another session may have stored
+// it. A change refused (another session stored the same value meanwhile) or not written is
+// dropped: a later save does not write it either.
+bool C_Varnex_Job::MergeIntoStored(const pugi::xml_document& mine, pugi::xml_document& stored) {
+  const std::string path = GetJobConfigDir() + "/" + kConfigFile;
+  pugi::xml_document base;
+  const bool merging = !loaded_config_.empty() && base.load_string(loaded_config_.c_str()) && ReadStoredConfig(stored);
+  std::ostringstream mine_text;
+  mine.print(mine_text, "", pugi::format_raw);
+  loaded_config_ = mine_text.str();
+  if (!merging) {
+    stored.reset(mine);
+    SaveXmlAtomically(stored, path);
+    return true;
+  }
+  if (JobConfigMerge::Unchanged(base.document_element(), mine.document_element())) return true;
+  save_conflicts_ = JobConfigMerge::Merge(base.document_element(), mine.document_element(), stored.document_element());
+  if (!save_conflicts_.empty()) {
+    std::string names;
+    for (const std::string& name : save_conflicts_) names += (names.empty() ? "" : ", ") + name;
+    LogCoreError("C_Varnex_Job::Save", "Job '" + basedir + "': another session stored " + names + " meanwhile");
+    return false;
+  }
+  SaveXmlAtomically(stored, path);
+  return true;
+}
+
+void C_Varnex_Job::SaveRow(const std::string& name, const std::string& description) {
   qmk_recordset rs(client_);
   rs.add_param("id_job", Id);
-  rs.add_param("job_name", Name.empty() ? basedir : Name);
-  rs.add_param("job_description", Description);
+  rs.add_param("job_name", name.empty() ? basedir : name);
+  rs.add_param("job_description", description);
   rs.add_param("job_basedir", basedir);
   rs.add_param("created", NowLocalTm());
   const std::string sql =
@@ -374,8 +443,8 @@ const std::vector<C_Varnex_Job::ListMember>& C_Varnex_Job::ListMembers() {
   return members;
 }
 
-void C_Varnex_Job::WriteConfig() const {
-  pugi::xml_document doc;
+void C_Varnex_Job::BuildConfig(pugi::xml_document& doc) const {
+  doc.reset();
   pugi::xml_node root = doc.append_child("varn_job");
   root.append_attribute("version") = 1;
   root.append_attribute("id") = Id.c_str();
@@ -402,7 +471,6 @@ void C_Varnex_Job::WriteConfig() const {
   WriteTriggerList(root.append_child("triggers"), triggers);
   WriteXmlFields(root.append_child("settings"), "p", settings);
   WriteOverrides(root, overrides);
-  SaveXmlAtomically(doc, GetJobConfigDir() + "/" + kConfigFile);
 }
 
 void C_Varnex_Job::WriteFieldList(pugi::xml_node list) const {
@@ -472,7 +540,10 @@ void C_Varnex_Job::ReadUserButtons(pugi::xml_node actions) {
 void C_Varnex_Job::ReadConfig() {
   pugi::xml_document doc;
   LoadXmlFile(doc, GetJobConfigDir() + "/" + kConfigFile, "varn_job");
-  pugi::xml_node root = doc.document_element();
+  ReadConfigFrom(doc.document_element());
+}
+
+void C_Varnex_Job::ReadConfigFrom(const pugi::xml_node& root) {
   Id = varn_canonical_id(root.attribute("id").value());
   Name = root.attribute("name").value();
   doctype_version = root.attribute("doctype_version").as_int(1);

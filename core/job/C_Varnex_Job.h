@@ -18,6 +18,7 @@ class C_Varnex_Shared_Type;
 class qmv_user;
 class varn_client;
 namespace pugi {
+class xml_document;
 class xml_node;
 }
 
@@ -67,8 +68,14 @@ class C_Varnex_Job {
   // "" when none does.
   static std::string FolderOfJobId(varn_client& client, const std::string& id);
   // Writes the configuration file and the job's row; creates the folder and a new id for a
-  // new job. Nonzero on success.
+  // new job. A loaded job writes only the values it changed since it was loaded or last saved,
+  // over what is stored now, so that another session's saves stay. When another session
+  // stored a different value meanwhile for one this object changed, nothing is written, 0 is
+  // returned and SaveConflicts names the values; a refused change is not written by a later
+  // save either. Nonzero on success.
   int Save(int flag = 0);
+  // The values the last Save refused (empty when it did not refuse).
+  const std::vector<std::string>& SaveConflicts() const { return save_conflicts_; }
   void SetEdited(int edited) { edited_ = edited; }
 
   const std::string& GetGuid() const { return Id; }
@@ -278,13 +285,21 @@ class C_Varnex_Job {
 
   std::string ResolveFolder(const std::string& key);
   void ReadConfig();
+  void ReadConfigFrom(const pugi::xml_node& root);
   void ReadUserButtons(pugi::xml_node actions);
-  void WriteConfig() const;
+  void BuildConfig(pugi::xml_document& doc) const;
+  std::string ConfigText() const;
+  void BuildReadBackConfig(pugi::xml_document& doc) const;
+  bool ReadStoredConfig(pugi::xml_document& doc) const;
+  bool MergeIntoStored(const pugi::xml_document& mine, pugi::xml_document& stored);
   void WriteFieldList(pugi::xml_node list) const;
   void WriteActionsAndLinks(pugi::xml_node root) const;
-  void SaveRow();
+  void SaveRow(const std::string& name, const std::string& description);
 
   varn_client& client_;
   int edited_ = 0;
   std::string module_error_;
+  // The configuration as loaded or last saved: what a save compares with to know what changed.
+  std::string loaded_config_;
+  std::vector<std::string> save_conflicts_;
 };

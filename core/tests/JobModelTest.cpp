@@ -148,6 +148,53 @@ TEST_P(JobModelTest, InputMembersBatchNameSeparationAndModulesAreKeptWithTheJob)
             std::vector<int>({0, 0, 1, 0, 0, 0, 4, 12, 1}));
 }
 
+// Two sessions hold the same job: each save writes only what its own session changed, over
+// what the other stored meanwhile, and the job's row follows the stored values.
+TEST_P(JobModelTest, TwoSessionsSavingOneJobKeepEachOthersChanges) {
+  auto first = LoadedJob(), second = LoadedJob();
+  first->Description = "Descripción del primero";
+  first->settings["input_base_name"] = "Lote";
+  ASSERT_TRUE(first->Save(0));
+  second->task_OnExportBegin_cfg = "task_a;task_b";
+  second->overrides.set_param("job_admin_email", "admin@example.com");
+  ASSERT_TRUE(second->Save(0));
+  ASSERT_TRUE(first->Save(0)) << "an unchanged job writes nothing back";
+
+  C_Varnex_Job stored(*client_, 0);
+  ASSERT_TRUE(stored.Load(kJob, "", 0, 0));
+  EXPECT_EQ(stored.Description, "Descripción del primero");
+  EXPECT_EQ(stored.settings["input_base_name"], "Lote");
+  EXPECT_EQ(stored.task_OnExportBegin_cfg, "task_a;task_b");
+  std::string email;
+  stored.overrides.get_param("job_admin_email", email);
+  EXPECT_EQ(email, "admin@example.com");
+  qmk_recordset rs(*client_);
+  rs.add_param_id("job", stored.Id);
+  ASSERT_TRUE(rs.do_select("SELECT job_description FROM qmv_jobs WHERE id_job = :job"));
+  ASSERT_FALSE(rs.is_eof());
+  EXPECT_EQ(rs.get_val_string("job_description"), "Descripción del primero");
+}
+
+// A value the other session stored meanwhile is not overwritten: the save is refused and names
+// it, writes nothing, and the refused change is not written by a later save.
+TEST_P(JobModelTest, ASaveOverAValueAnotherSessionStoredIsRefusedAndNeverWrittenLater) {
+  auto first = LoadedJob(), second = LoadedJob();
+  first->Description = "Del primero";
+  ASSERT_TRUE(first->Save(0));
+  second->Description = "Del segundo";
+  second->batch_basename = "Segundo";
+  EXPECT_FALSE(second->Save(0));
+  EXPECT_EQ(second->SaveConflicts(), std::vector<std::string>{"description"});
+  second->settings["input_base_name"] = "Otro";
+  ASSERT_TRUE(second->Save(0));
+
+  C_Varnex_Job stored(*client_, 0);
+  ASSERT_TRUE(stored.Load(kJob, "", 0, 0));
+  EXPECT_EQ(stored.Description, "Del primero");
+  EXPECT_EQ(stored.batch_basename, "") << "a refused save writes none of its values";
+  EXPECT_EQ(stored.settings["input_base_name"], "Otro");
+}
+
 TEST(JobSeparationChoice, EachModeTurnsTheOthersAndTheFurtherFlagsOff) {
   const struct {
     JobSeparation::Mode mode;

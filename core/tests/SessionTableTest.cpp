@@ -4,6 +4,9 @@
 #include <core/users/CoreSecrets.h>
 #include <core/users/qmk_sessman.h>
 
+#include <string>
+#include <vector>
+
 namespace {
 
 using std::chrono::system_clock;
@@ -149,6 +152,23 @@ TEST_P(SessionTableTest, CreatingAgainReplacesTheRowAndItsMessage) {
   std::string message = "x";
   ASSERT_TRUE(sessions_->get_stat_to_session("again", message));
   EXPECT_EQ(message, "");
+}
+
+// Rows that stopped updating go, whatever their session ids; rows updated at or after the
+// limit stay.
+TEST_P(SessionTableTest, RowsLastUpdatedBeforeALimitGoAndTheOthersStay) {
+  using std::chrono::minutes;
+  const system_clock::time_point limit = start_ - minutes(10);
+  sessions_->create_session("gone-long-ago", kUser, start_ - minutes(60), start_ - minutes(50), "m", "ip", "/");
+  sessions_->create_session("just-gone", kUser, start_ - minutes(60), limit - std::chrono::seconds(1), "m", "ip", "/");
+  sessions_->create_session("at-the-limit", kUser, start_ - minutes(60), limit, "m", "ip", "/");
+  sessions_->create_session("live", kUser, start_ - minutes(60), start_, "m", "ip", "/Jobs");
+  ASSERT_TRUE(sessions_->delete_sessions_updated_before(limit));
+  qmk_recordset rs(*client_);
+  ASSERT_TRUE(rs.do_select("SELECT sessionid FROM qmv_session_man ORDER BY sessionid"));
+  std::vector<std::string> kept;
+  for (; !rs.is_eof(); rs.move_next()) kept.push_back(rs.get_val_string("sessionid"));
+  EXPECT_EQ(kept, (std::vector<std::string>{"at-the-limit", "live"}));
 }
 
 CORE_INSTANTIATE_ENGINES(SessionTableTest);

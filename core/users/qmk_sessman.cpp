@@ -88,3 +88,11 @@ int qmk_sessman::delete_session(const std::string& sid) {
     return 1;
   });
 }
+
+int qmk_sessman::delete_sessions_updated_before(time_point before) {
+  return CoreGuard("qmk_sessman::delete_sessions_updated_before", [&] {
+    std::tm limit = ToLocalTm(before);
+    client_.db().sql() << "DELETE FROM qmv_session_man WHERE lupt < :limit", soci::use(limit, "limit");
+    return 1;
+  });
+}

@@ -31,6 +31,10 @@ class qmk_sessman {
   // Nonzero when the row was read; the message is "kind|user|payload" or empty.
   int get_stat_to_session(const std::string& sid, std::string& message);
   int delete_session(const std::string& sid);
+  // Removes the rows last updated before `before`: sessions that stopped updating because
+  // their browser went away, or because their server ended without removing them. Nonzero on
+  // success.
+  int delete_sessions_updated_before(time_point before);
 
  private:
   varn_client& client_;

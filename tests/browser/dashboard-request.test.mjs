@@ -4,12 +4,12 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { saveScreenshot, widget as named } from './helpers.mjs';
-import { ADMIN_PASSWORD, makeDataFolder, useProgram } from './qmv-helpers.mjs';
+import { ADMIN_PASSWORD, fullBatchKey, makeDataFolder, useProgram } from './qmv-helpers.mjs';
 import * as dash from './dashboard-helpers.mjs';
 import { PASSWORD, chooseOption, titleOf } from './dashboard-helpers.mjs';
 
 const data = makeDataFolder();
-const KEY = 'Facturas\\LOTE001';
+const key = () => fullBatchKey(data, 'Facturas', 'LOTE001');
 
 // Session rows written every 300 ms; the request dialogs tick every 100 ms, so the holder's
 // question accepts by itself after 10 s and the requester waits 15 s for an answer.
@@ -59,9 +59,9 @@ test('a batch held by a live session is asked for; refused, then accepted, it op
   // Refused: the holder keeps the batch; only Cancel closes the requester's dialog.
   await button.click();
   const waiting = named(requester, 'batch_wait_dialog');
-  await waiting.getByText(`Solicitando lote '${KEY}' al usuario operador`).waitFor();
+  await waiting.getByText(`Solicitando lote '${key()}' al usuario operador`).waitFor();
   const asked = named(holder, 'batch_request_dialog');
-  await asked.getByText(`El usuario editora está solicitando el lote '${KEY}' para edición`, { exact: false })
+  await asked.getByText(`El usuario editora está solicitando el lote '${key()}' para edición`, { exact: false })
     .waitFor({ timeout: 10000 });
   assert.match(await asked.locator('.modal-title, .modal-header').first().textContent(), /Petición de editora/);
   await saveScreenshot(holder, 'dashboard-request-asked');
@@ -78,7 +78,7 @@ test('a batch held by a live session is asked for; refused, then accepted, it op
   // Accepted: the holder's workspace closes on its dashboard; the requester's answer
   // rebuilds the dashboard, where the freed batch opens.
   await button.click();
-  await asked.getByText(`El usuario editora está solicitando el lote '${KEY}'`, { exact: false })
+  await asked.getByText(`El usuario editora está solicitando el lote '${key()}'`, { exact: false })
     .waitFor({ timeout: 10000 });
   await asked.getByRole('button', { name: 'Aceptar' }).click();
   await named(holder, 'qmk_dashboard_refresh').waitFor({ timeout: 30000 });

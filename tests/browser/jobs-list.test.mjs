@@ -1,5 +1,5 @@
 // The job list of varn_qmv ("/Jobs") as an administrator uses it: the tree of the linked jobs
-// with their page items, a job loaded once while its items are chosen and saved before
+// with their page items, a job loaded once while its items are chosen and left as stored when
 // another is loaded, a job that cannot be read, linking a local job folder and unlinking a
 // job; other users see the permission text only.
 import { test } from 'node:test';
@@ -102,7 +102,7 @@ test('the boundary between the tree and the page is dragged, and stays where it 
   await page.context().close();
 });
 
-test('items of one job load it once; another job saves it first; an unreadable job says so', async () => {
+test('items of one job load it once; another job leaves it as stored; an unreadable job says so', async () => {
   const page = await openJobs();
   await tree(page).waitFor();
   // Other tests of the file may have loaded these jobs already: the loads are counted from here.
@@ -116,7 +116,9 @@ test('items of one job load it once; another job saves it first; an unreadable j
   await named(page, 'jobcfg_settings').waitFor();
   assert.equal(await waitForLoads(keys.facturas, earlier.facturas + 1), earlier.facturas + 1);
   assert.equal(loadsOf(keys.albaranes), earlier.albaranes + 1);
-  assert.ok(configTime('Albaranes') > saved, 'the first job is saved before the second loads');
+  // Its pages wrote each change when it was made: the save before the second job loads has
+  // nothing of this session's to write, and writes no stale copy over the stored job.
+  assert.equal(configTime('Albaranes'), saved, 'the unchanged first job is not written back');
 
   await node(tree(page), 'Roto').locator('[data-c="0"]').click();
   const notice = dialogWithTitle(page, 'Atención');

@@ -104,6 +104,11 @@ export function query(data, sql) {
     .map((line) => line.split('\t'));
 }
 
+// The key by which the session rows and the lists name a batch of a job: "<job>@<id>\<batch>".
+export function fullBatchKey(data, job, batch) {
+  return `${job}@${query(data, `SELECT id_job FROM qmv_jobs WHERE job_name = '${job}'`)[0][0]}\\${batch}`;
+}
+
 // Signs in through the login form of the page.
 export async function signIn(page, user, password, { remember = false } = {}) {
   await page.locator('[data-name="user"]').fill(user);

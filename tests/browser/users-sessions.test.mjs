@@ -57,9 +57,17 @@ test('a message typed for a session shows there as plain text, from its sender',
   await page.context().close();
 });
 
-test('an ended session leaves the list and returns to the start at its next update', async () => {
+test('an ended session ends at once: its page returns to the login page and its row stays gone', async () => {
   const fran = await openScreen(run, 'fran', 'fran-pass-1', { path: '/Batches', ready: 'qmk_header' });
+  let lastEvent = null;
+  fran.on('request', (request) => {
+    if (request.method() === 'POST' && request.url().endsWith('/_ev')) lastEvent = request;
+  });
+  await named(fran, 'batches_refresh').click();
+  const oldEvent = lastEvent;
   const page = await openScreen(run, 'admin', ADMIN_PASSWORD);
+  // The own session is listed from the start.
+  assert.equal(await rowOf(page, 'sessions_table', 'admin').count(), 1);
   await rowOf(page, 'sessions_table', 'fran').waitFor();
   const row = await rowTexts(page, 'sessions_table', 'fran');
   assert.equal(row[5], ids.fran);
@@ -75,10 +83,18 @@ test('an ended session leaves the list and returns to the start at its next upda
   await named(page, 'kill_sessions').click();
   await answer(page, '¿Está seguro?', 'Sí');
   await rowOf(page, 'sessions_table', 'fran').waitFor({ state: 'detached' });
-  // At its next update the page finds its row gone and starts again from "/".
-  await fran.waitForURL((url) => !url.search.includes('Batches'), { timeout: 20000 });
-  await refreshUntil(page, async () => (await rowOf(page, 'sessions_table', 'fran').count()) === 1);
-  assert.equal((await rowTexts(page, 'sessions_table', 'fran'))[1], '/Dashboard');
+  // The ended page shows the login form, signed out: no session of fran registers again.
+  await named(fran, 'user').waitFor({ timeout: 20000 });
+  assert.equal(await named(fran, 'qmk_header').count(), 0);
+  assert.deepEqual(query(data, `SELECT COUNT(*) FROM qmv_session_man WHERE userid = '${ids.fran}'`), [['0']]);
+  await named(page, 'refresh_sessions').click();
+  await rowOf(page, 'sessions_table', 'admin').waitFor();
+  assert.equal(await rowOf(page, 'sessions_table', 'fran').count(), 0);
+  // An event of the ended page, sent again, finds no session.
+  assert.ok(oldEvent, 'the refresh went out as an event');
+  const replay = await fran.context().request.post(oldEvent.url(), { headers: await oldEvent.allHeaders(),
+    data: oldEvent.postData() });
+  assert.equal(replay.status(), 410);
   await fran.context().close();
   await page.context().close();
 });

@@ -5,7 +5,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import path from 'node:path';
 import { WINDOW_SIZES, assertMenuWhole, assertScreen, assertVisible, saveScreenshot, startBrowser } from './helpers.mjs';
-import { makeDataFolder, query, startProgram, testData } from './qmv-helpers.mjs';
+import { fullBatchKey, makeDataFolder, query, startProgram, testData } from './qmv-helpers.mjs';
 import {
   shownPage,
   named, newestTree as newestTreeOf, openBatch as openBatchOf, verifyData as verifyDataOf,
@@ -147,7 +147,7 @@ test('the workspace\'s regions fill the window side by side at each size, with t
   await named(page, 'qmk_main_toolbar').waitFor({ timeout: 30000 });
   await shownPage(page);
   // The session's row names the screen and the batch it holds.
-  const open = '/IndexView|batch=Facturas\\LOTE001';
+  const open = `/IndexView|batch=${fullBatchKey(data, 'Facturas', 'LOTE001')}`;
   assert.equal(await sessionScreens(open), open);
   for (const size of WINDOW_SIZES) {
     await page.setViewportSize(size);
@@ -287,7 +287,7 @@ test('the session\'s row names the open batch and keeps its time moving, and los
   const page = await openBatch('ana', key);
   await named(page, 'qmk_main_toolbar').waitFor({ timeout: 30000 });
   const screens = () => sessionColumn('admstat1', earlier);
-  const open = '/IndexView|batch=Facturas\\LOTE006';
+  const open = `/IndexView|batch=${fullBatchKey(data, 'Facturas', 'LOTE006')}`;
   assert.equal(await readUntil(screens, (value) => value === open), open);
   // The row's time goes on while the page lives.
   const time = () => sessionColumn('lupt', earlier);

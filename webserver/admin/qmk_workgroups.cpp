@@ -146,6 +146,8 @@ int qmk_workgroups::CreateAppView(webui::WVBoxLayout* layout) {
   sessions_part->addWidget(SessionsToolBar(), 0);
   sessions_part->addWidget(sessions_table_->CreateView(), 1);
   main->addLayout(std::move(sessions_part), 1);
+  // The own session is listed from the start, not only once the dispatcher has registered it.
+  App().RegisterSession();
   sessions_table_->Populate();
 
   main->setResizable(0, false);
@@ -256,8 +258,12 @@ void qmk_workgroups::KillSessions() {
   if (!sessions_table_ || !qmk_require_administrator(App())) return;
   if (!Confirmed(Loc("Acción"), Loc("¿Está seguro?"))) return;
   if (!qmk_require_administrator(App())) return;
-  for (int row : SelectedSessionRows())
-    App().sessman().delete_session(SessionCell(*sessions_table_->model, row, 0, webui::ItemDataRole::User));
+  // The ended sessions stop at once, not only when their next row update finds the row gone.
+  for (int row : SelectedSessionRows()) {
+    const std::string session = SessionCell(*sessions_table_->model, row, 0, webui::ItemDataRole::User);
+    App().sessman().delete_session(session);
+    qmk_app::EndSessionById(session);
+  }
   RefreshSessions();
 }
 

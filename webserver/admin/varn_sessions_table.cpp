@@ -5,7 +5,10 @@
 #include <webserver/session/qmk_loc.h>
 
 #include <core/db/qmk_recordset.h>
+#include <core/users/qmk_sessman.h>
+#include <webserver/session/qmk_host_services.h>
 #include <webui/WLength.h>
+#include <webui/WServer.h>
 #include <webui/WStandardItem.h>
 #include <webui/WTableView.h>
 
@@ -22,6 +25,15 @@ constexpr long long kStaleSeconds = 30;
 constexpr const char* kQuery =
     "SELECT qmv_users.name AS name, qmv_session_man.* FROM qmv_session_man INNER JOIN qmv_users ON "
     "qmv_session_man.userid = qmv_users.id";
+
+// A live session writes its row at every tick of its session timer, and the server ends a
+// page that the browser has not reached for the session time-out: a row silent for longer
+// than both is left by a session whose browser went away (or whose server ended).
+std::chrono::milliseconds LongestSilence() {
+  std::chrono::milliseconds timeout = webui::ServerConfig().sessionTimeout;
+  if (const webui::WServer* server = webui::WServer::instance()) timeout = server->configuration().sessionTimeout;
+  return timeout + qmk_host().settings.session.session_tick;
+}
 
 std::unique_ptr<webui::WStandardItem> Cell(const std::any& value) {
   auto item = std::make_unique<webui::WStandardItem>();
@@ -67,6 +79,7 @@ bool varn_sessions_table::Populate() {
     headers.push_back(column == kUntranslatedHeader ? kHeaders[column] : qmk_loc(*app, kHeaders[column]));
   qmk_reset_list(app->user(), model, view, headers, kTable);
   try {
+    app->sessman().delete_sessions_updated_before(std::chrono::system_clock::now() - LongestSilence());
     ReadRows();
   } catch (const std::exception& error) {
     app->ReportDbError("varn_sessions_table::Populate", "qmv_session_man", error.what());

@@ -34,8 +34,9 @@ class varn_sessions_table : public webui::WObject {
   ~varn_sessions_table() override;
 
   std::unique_ptr<webui::WTableView> CreateView();
-  // Refills the list from the session table (one query); a database error leaves the rows
-  // read so far and goes to the status text.
+  // Refills the list from the session table (one query), once the rows silent for longer
+  // than the session time-out and one session-timer tick are removed: their browsers went
+  // away. A database error leaves the rows read so far and goes to the status text.
   bool Populate();
 
   // Whole seconds from `then` to `now`, rounded to the nearest; none without a date.

@@ -103,7 +103,7 @@ int qmk_pre_class::CreateAppView(webui::WVBoxLayout* layout, int mode) {
   }
   SetUploadContext(app_, batch_.get());
   qmk_pre_class_start_watchdog(*this, *watchdog_, mode_ != 0, alive_);
-  app_->held_batch = qmk_open_batch(batch_->GetJob()->Name + "@" + batch_->GetJob()->GetGuid(), batch_->GetBatchName());
+  app_->held_batch = qmk_open_batch(batch_->GetJobKey(), batch_->GetBatchName());
   BuildMainToolbar();
   BuildTitle(header_);
   BuildWorkArea(layout);

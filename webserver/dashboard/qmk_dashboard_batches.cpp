@@ -199,7 +199,7 @@ void qmk_dashboard_app::AddLockedTitle(int row, const qmk_batch_entry& entry) {
     cell->setToolTip(Loc("Lote bloqueado por otro usuario o proceso"));
     cell->addStyleClass("danger");
   }
-  const std::string key = entry.job_name + "\\" + entry.batch_name;
+  const std::string key = entry.JobKey() + "\\" + entry.batch_name;
   std::string session_id, user_name;
   if (!app.batch_locked_by_user(key, session_id, user_name)) return;
   auto* request = text_cell->addNew<webui::WPushButton>(qmk_fill_text(Loc("Solicitar lote a %s"), {user_name}));

@@ -211,8 +211,7 @@ void qmk_jobcfg_flow::StoreMinutes(webui::WLineEdit* minutes) {
   qmk_app* app = qmk_app::instance();
   if (!app || !job) return;
   qmk_job::set_param(app->client(), job->Id, kDelayMinutesKey, value);
-  job->SetEdited(1);
-  job->Save(0);
+  if (!qmk_jobcfg_save_job(job)) return;
   qmk_jobcfg_log_change(job, std::string(kDelayMinutesKey) + " set to " + value);
 }
 

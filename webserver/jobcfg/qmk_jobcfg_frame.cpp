@@ -98,6 +98,11 @@ std::string qmk_jobcfg_override_text(const std::string& key, const std::string& 
   return "item " + key + " set to (" + value + "), previous value (" + previous + ")";
 }
 
+// A save refused because another session stored the same value of the job meanwhile.
+constexpr const char* kRefusedText =
+    "Otro usuario ha guardado este valor del trabajo mientras tanto: el cambio no se ha guardado. Vuelva a abrir "
+    "el trabajo para ver el valor guardado.";
+
 void qmk_jobcfg_report_not_stored(const std::string& what) {
   CNFLogAv log(kTraceModule, "qmk_jobcfg_report_not_stored");
   log.syslog(__FILE__, __LINE__, CNFLogAv::kError, "The change of '" + what + "' was not stored");
@@ -130,11 +135,20 @@ void qmk_jobcfg_log_change(const C_Varnex_Job* job, const std::string& text) {
   qmv_user::log_user_activity(app->client(), app->user().id(), "JobSettingsChanged", text, 1, job->Id, "job", 0);
 }
 
+void qmk_jobcfg_report_refused() {
+  qmk_app* app = qmk_app::instance();
+  if (!app) return;
+  webui::WMessageBox::show(qmk_loc(*app, "Atención"), qmk_loc(*app, kRefusedText), webui::StandardButton::Ok);
+}
+
 bool qmk_jobcfg_save_job(C_Varnex_Job* job) {
   if (!job) return false;
   job->SetEdited(1);
   if (job->Save(0)) return true;
-  qmk_jobcfg_report_not_stored(job->Name);
+  if (!job->SaveConflicts().empty())
+    qmk_jobcfg_report_refused();
+  else
+    qmk_jobcfg_report_not_stored(job->Name);
   return false;
 }
 

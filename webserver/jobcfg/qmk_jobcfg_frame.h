@@ -63,7 +63,11 @@ bool qmk_jobcfg_store_param(varn_client& client, const std::string& user_id, con
 // or a user).
 bool qmk_jobcfg_store_for_session(const C_Varnex_Job* job, const std::string& key, const std::string& value);
 
-// Marks the job edited and saves it; a save that fails is reported (false then).
+// Tells that a save of the job was refused because another session stored one of its changed
+// values meanwhile (the notice "Atención", when a session runs).
+void qmk_jobcfg_report_refused();
+
+// Marks the job edited and saves it; a save that fails or is refused is reported (false then).
 bool qmk_jobcfg_save_job(C_Varnex_Job* job);
 
 // After a member of the job was set: saves the job and, once saved, writes "JobSettingsChanged"

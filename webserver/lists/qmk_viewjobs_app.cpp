@@ -2,6 +2,7 @@
 
 #include <webserver/dialogs/varn_progress_dialog.h>
 #include <webserver/jobcfg/qmk_dlg_link_varn_job.h>
+#include <webserver/jobcfg/qmk_jobcfg_frame.h>
 #include <webserver/session/qmk_app.h>
 #include <webserver/session/qmk_helpers.h>
 #include <webserver/session/qmk_loc.h>
@@ -58,6 +59,8 @@ bool ConfirmUnlink(qmk_app& app, const std::string& name) {
 
 qmk_viewjobs_app::qmk_viewjobs_app() = default;
 
+// The job's saves write only what this session changed and refuse what another one stored
+// meanwhile, so the save at the end (sign-out, expiry) never undoes another session's work.
 qmk_viewjobs_app::~qmk_viewjobs_app() {
   if (job_) job_->Save(0);
   ReleaseJob();
@@ -105,7 +108,7 @@ void qmk_viewjobs_app::ReleaseJob() { job_.reset(); }
 
 bool qmk_viewjobs_app::LoadJob(const std::string& job_key) {
   if (job_ && !varn_compare_ids(job_->Id, varn_job_key_id(job_key))) {
-    job_->Save(0);
+    qmk_jobcfg_save_job(job_.get());
     ReleaseJob();
   }
   if (job_) return true;
@@ -161,7 +164,7 @@ void qmk_viewjobs_app::handle_unlink_clicked() {
   qmk_app& app = *qmk_app::instance();
   if (!job_) return UnlinkSelected();
   if (!ConfirmUnlink(app, job_->Name)) return;
-  job_->Save(0);
+  qmk_jobcfg_save_job(job_.get());
   if (!qmk_job::unlink_job_to_varnex(app.client(), job_->Id)) return;
   Clean();
   ReleaseJob();

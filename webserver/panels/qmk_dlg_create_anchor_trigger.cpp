@@ -2,6 +2,7 @@
 
 #include <webserver/session/qmk_app.h>
 #include <webserver/verify/qmk_indexview_app.h>
+#include <webserver/verify/qmk_type_lock.h>
 #include <webserver/verify/qmk_trigger_dialogs_hook.h>
 
 #include <core/batch/C_Varnex_Batch.h>
@@ -142,9 +143,9 @@ void qmk_dlg_create_anchor_trigger::handleOk() {
   // The receiving type (and the type the field is linked in) is stored only while nobody else
   // holds it.
   const bool stores_in_type = (job->TriggersKeptWithTypes() && receivingType) || linkFlag;
-  const std::string holder = stores_in_type ? qmk_trigger_form::OtherHolder(receivingType, *job) : std::string();
+  const std::string holder = stores_in_type ? qmk_type_other_holder(receivingType, *job) : std::string();
   if (!holder.empty()) {
-    qmk_trigger_form::ShowHeldByOther(holder);
+    qmk_show_type_held_by_other(holder);
     return;
   }
   trigger_->trigger_name = job->CheckTriggerName(form.name->text(), baseType, nullptr);

@@ -4,6 +4,7 @@
 #include <webserver/session/qmk_app.h>
 #include <webserver/session/qmk_htmldec.h>
 #include <webserver/verify/qmk_trigger_dialogs_hook.h>
+#include <webserver/verify/qmk_type_lock.h>
 
 #include <core/batch/C_Varnex_Batch.h>
 #include <core/db/varn_ids.h>
@@ -162,9 +163,9 @@ void qmk_dlg_trigger_props::BuildFooter() {
 }
 
 bool qmk_dlg_trigger_props::TypeHeldByOther() const {
-  const std::string holder = qmk_trigger_form::OtherHolder(doctype, *batch->GetJob());
+  const std::string holder = qmk_type_other_holder(doctype, *batch->GetJob());
   if (holder.empty()) return false;
-  qmk_trigger_form::ShowHeldByOther(holder);
+  qmk_show_type_held_by_other(holder);
   return true;
 }
 

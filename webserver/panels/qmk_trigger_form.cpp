@@ -3,17 +3,12 @@
 #include <webserver/session/qmk_app.h>
 #include <webserver/session/qmk_loc.h>
 
-#include <core/job/C_Varnex_Job.h>
 #include <core/job/C_Varnex_Shared_OCR_Trigger.h>
-#include <core/job/C_Varnex_Shared_Type.h>
-#include <core/users/qmv_user.h>
-#include <webui/HtmlEscape.h>
 #include <webui/WCheckBox.h>
 #include <webui/WComboBox.h>
 #include <webui/WContainerWidget.h>
 #include <webui/WLabel.h>
 #include <webui/WLineEdit.h>
-#include <webui/WMessageBox.h>
 #include <webui/WPushButton.h>
 #include <webui/WSlider.h>
 #include <webui/WTemplate.h>
@@ -57,20 +52,6 @@ webui::WPushButton* qmk_trigger_form::AddFooterButton(webui::WContainerWidget* f
   if (icon) button->setIcon(webui::WLink(std::string("qmv/icons_o/24x24/") + icon));
   button->setObjectName(name);
   return button;
-}
-
-std::string qmk_trigger_form::OtherHolder(C_Varnex_Shared_Type* type, C_Varnex_Job& job) {
-  qmk_app* app = qmk_app::instance();
-  if (!type || !app || type->db_CanEditType(job, app->user().id())) return "";
-  qmv_user holder(app->client());
-  holder.load_user(type->id_edituser, "", "");
-  return holder.get_username().empty() ? type->id_edituser : holder.get_username();
-}
-
-void qmk_trigger_form::ShowHeldByOther(const std::string& holder) {
-  webui::WMessageBox::show(Loc("Atención"),
-                           webui::escapeHtml(Loc("Bloqueado para edición por otro usuario") + " (" + holder + ")"),
-                           webui::StandardButton::Ok);
 }
 
 std::string qmk_trigger_form::Row(const std::string& key, const std::string& label_class,

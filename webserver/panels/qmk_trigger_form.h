@@ -2,7 +2,7 @@
 // The trigger form the two trigger dialogs share: the name line, the page and area choices,
 // the fuzziness slider with its value, the text and regular-expression lines and the
 // word-start box, as rows of a horizontal form bound in a template, read back into the
-// trigger record. Also the dialogs' common footer buttons and their lock check.
+// trigger record. Also the dialogs' common footer buttons.
 
 #include "qmk_trigger_codes.h"
 
@@ -10,9 +10,7 @@
 #include <string>
 #include <vector>
 
-class C_Varnex_Job;
 class C_Varnex_Shared_OCR_Trigger;
-class C_Varnex_Shared_Type;
 
 namespace webui {
 class WCheckBox;
@@ -32,10 +30,6 @@ class qmk_trigger_form {
   // A footer button with its translated text and (when given) its 24×24 icon.
   static webui::WPushButton* AddFooterButton(webui::WContainerWidget* footer, const std::string& text, const char* icon,
                                              const char* name);
-  // The name of the other user who holds the type (empty when nobody else does, or no type).
-  static std::string OtherHolder(C_Varnex_Shared_Type* type, C_Varnex_Job& job);
-  // Says that the type is held by `holder`.
-  static void ShowHeldByOther(const std::string& holder);
 
   // A row "<label> <widget>" of a horizontal form under `key`: the label in `label_class`,
   // the widget in `widget_class`.

@@ -63,6 +63,15 @@ class qmk_app : public webui::WApplication, public varn_client, public qmk_page_
   void FollowPath(const std::string& path, bool reload) override;
   // Stops the session timer and removes the session's live-session row and map entry.
   void UnregisterSession();
+  // Ends the session on the server as signing out does, without asking: its row goes, its
+  // browser returns to the login page, and an event of its page replayed afterwards finds no
+  // session. For a session an administrator ended, or whose row is gone.
+  void EndKilledSession();
+  // Ends the live session of that id in this server at once (on its own strand).
+  static void EndSessionById(const std::string& session_id);
+  // Enters the signed-in session in the session table and the session map (once); the
+  // dispatcher does so after building a screen, a screen that lists the sessions before.
+  void RegisterSession();
 
   // The header bar of a screen for `path`; null when the path has none.
   std::unique_ptr<webui::WWidget> headerDisplay(const std::string& path);
@@ -229,7 +238,6 @@ class qmk_app : public webui::WApplication, public varn_client, public qmk_page_
   bool OpenScreen(qmk_screen_slot slot, int argument, webui::WVBoxLayout* layout);
   bool OpenCloudWelcome(std::unique_ptr<webui::WVBoxLayout>& layout);
   void StartRedirect(const std::string& target, webui::WVBoxLayout* layout);
-  void RegisterSession();
 
   std::unique_ptr<qmk_sessman> sessman_;
   std::unique_ptr<qmv_user> user_;

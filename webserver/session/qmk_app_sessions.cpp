@@ -7,6 +7,7 @@
 #include "qmk_helpers.h"
 #include "qmk_host_services.h"
 #include "qmk_loc.h"
+#include "qmk_redirect.h"
 #include "qmk_session_map.h"
 
 #include <common/HtmlEscape.h>
@@ -15,6 +16,7 @@
 #include <core/users/qmk_sessman.h>
 #include <core/users/qmv_user.h>
 #include <webui/WMessageBox.h>
+#include <webui/WServer.h>
 #include <webui/WTimer.h>
 
 #include <chrono>
@@ -52,22 +54,36 @@ void qmk_app::update_session_app_timer() {
     updated = sessman().update_session(sid, user().id(), record->registered, now, SessionStatusText(), message);
     last_session_message = message;
   }
-  // Unregistering takes the session-table lock itself, so it runs after the update.
+  // Unregistering takes the session-table lock itself, so it runs after the update. A row
+  // that is gone was ended by an administrator (or with the account): the session ends, it
+  // does not register again.
   if (!updated) {
     CNFLogAv log(get_PROGRAM_NAME(), "qmk_app::update_session_app_timer");
     log.syslog(kTraceSource, __LINE__, CNFLogAv::kInformation, "error updating session information");
-    DeleteScreens();
-    UnregisterSession();
-    // The row also goes when the account is deleted or disabled: such a session signs in again.
-    qmv_user stored(client());
-    if (!stored.load_user(user().id(), "", "") || !stored.is_active()) user_ = std::make_unique<qmv_user>(client());
-    setInternalPath("/", false);
-    OpenCurrentApp("", "");
+    EndKilledSession();
     return;
   }
   if (message.empty() || IsOwnAnswer(message)) return;
   sessman().send_stat_to_session(sid, "", "", "");
   HandleSessionMessage(sid, message);
+}
+
+void qmk_app::EndKilledSession() {
+  if (hasQuit()) return;
+  DeleteScreens();
+  UnregisterSession();
+  // Also the browser's remembered sign-in goes: the login page shows, not a new signed-in page.
+  if (has_user()) user().qmv_CloseSession(machine_id);
+  qmk_redirect(*this, "/");
+  quit();
+}
+
+void qmk_app::EndSessionById(const std::string& session_id) {
+  webui::WServer* server = webui::WServer::instance();
+  if (!server || session_id.empty()) return;
+  server->post(session_id, [] {
+    if (qmk_app* app = qmk_app::instance()) app->EndKilledSession();
+  });
 }
 
 void qmk_app::HandleSessionMessage(const std::string& own_id, const std::string& message) {

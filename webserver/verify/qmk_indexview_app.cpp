@@ -143,7 +143,7 @@ bool qmk_indexview_app::CreateAppView(webui::WVBoxLayout* layout, int screen_mod
   const qmk_open_batch wanted = app_->open_batch;
   if (!MayWorkOnJob(wanted.job()) || !LoadBatch(wanted.job(), wanted.batch())) return false;
   StartWatchdog();
-  app_->held_batch = qmk_open_batch(batch->GetJobName(), batch->GetBatchName());
+  app_->held_batch = qmk_open_batch(batch->GetJobKey(), batch->GetBatchName());
   ReadSettings();
   ConnectWorkspaceKeys();
   BuildToolbarRow(layout);

@@ -346,6 +346,7 @@ class qmk_indexview_app : public qmk_screen {
   // ---- the page and the form together ----
   void ConnectAreaSignals();
   bool MayChangeDefinitions();
+  bool CheckOutTypeOrSayWhoHolds();
   void FollowCaptureMode(varn_user_field_info* field);
   void FocusDefinedField(varn_user_field_info* field, bool changed);
   void FocusUndefinedField(varn_user_field_info* field, bool changed);

@@ -175,7 +175,7 @@ void qmk_indexview_app::RecordTriggerPositions(C_Varnex_Shared_Type_DataField* z
 bool qmk_indexview_app::CheckOutForArea() {
   if (!UserCanEditTemplate()) return false;
   const int version = edit_type->version;
-  if (!edit_type->db_CheckOut(batch.get(), app_->user().id())) return false;
+  if (!CheckOutTypeOrSayWhoHolds()) return false;
   if (edit_type->version != version) {
     ShowPageAgain(1, 0);
     return false;

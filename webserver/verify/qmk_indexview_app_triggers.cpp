@@ -9,6 +9,7 @@
 #include "qmk_indexview_side_panels.h"
 #include "qmk_side_panel.h"
 #include "qmk_trigger_dialogs_hook.h"
+#include "qmk_type_lock.h"
 #include "varn_inputform.h"
 
 #include <webserver/canvas/qmk_imagew_canvas.h>
@@ -62,9 +63,22 @@ std::vector<std::string> qmk_indexview_app::WordsOfTrigger(const C_Varnex_Shared
   return texts;
 }
 
+// The type's check-out for this user; a type another user holds is said so instead of
+// refusing without a word.
+bool qmk_indexview_app::CheckOutTypeOrSayWhoHolds() {
+  if (edit_type->db_CheckOut(batch.get(), app_->user().id())) return true;
+  const std::string holder = qmk_type_other_holder(edit_type.get(), *batch->GetJob());
+  if (!holder.empty()) qmk_show_type_held_by_other(holder);
+  return false;
+}
+
 // The type (and the job) may change: the user has the right and holds the type's check-out.
+// A check-out taken here shows on the type panel at once, so that its button releases what
+// it says.
 bool qmk_indexview_app::MayChangeDefinitions() {
-  return UserCanEditTemplate() && edit_type->db_CheckOut(batch.get(), app_->user().id());
+  if (!UserCanEditTemplate() || !CheckOutTypeOrSayWhoHolds()) return false;
+  if (panels_->type_props) panels_->type_props->Activation();
+  return true;
 }
 
 void qmk_indexview_app::handle_OnTriggerProperties(C_Varnex_Shared_OCR_Trigger* trigger) {
@@ -154,7 +168,8 @@ void qmk_indexview_app::handle_OnFieldCopyTriggers(const std::string& source_id,
   if (edit_type->GetObjectType(source_id) != 1 || edit_type->GetObjectType(target_id) != 1) return;
   C_Varnex_Shared_Type_DataField* source = edit_type->GetField(source_id);
   C_Varnex_Shared_Type_DataField* target = edit_type->GetField(target_id);
-  if (!source || !target) return;
+  // Asked once for all the links: a type held by another user is said so once.
+  if (!source || !target || !MayChangeDefinitions()) return;
   const std::string target_guid = target->guid;
   for (const std::string& name : source->LinkedTriggerNames()) AddTriggerToField(target_guid, name);
   AfterTriggerLink();

@@ -540,10 +540,12 @@
     if (widget && window.webui) window.webui.emit(widget, SIGNAL, text);
   }
 
+  // The button under the pointer that was drawn last, so on top: a zone's icons lie over its
+  // own select area, and the first of them would shadow every icon.
   function buttonAt(id, pointer) {
     const buttons = cv_sel_objs[id] || [];
     return buttons.find((b) => b.t === '13' && ptInRect(pointer, b.ptrect)) ||
-      buttons.find((b) => b.t !== '13' && ptInRect(pointer, b.ptrect));
+      buttons.findLast((b) => b.t !== '13' && ptInRect(pointer, b.ptrect));
   }
 
   function lclick_check_opers(id, event) {

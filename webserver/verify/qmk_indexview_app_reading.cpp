@@ -242,9 +242,10 @@ void qmk_indexview_app::ReadAreaIntoDbLink(double left, double top, double right
   if (ReadWords(*canvas, left, top, right, bottom, words)) panels_->dblinks_form->handle_text_selected(words.text);
 }
 
+// An area without words reads nothing, and a reading that found nothing changes no value.
 void qmk_indexview_app::ReadAreaText(double left, double top, double right, double bottom) {
   AreaWords words;
-  if (ReadWords(*canvas, left, top, right, bottom, words)) {
+  if (ReadWords(*canvas, left, top, right, bottom, words) && !words.text.empty()) {
     if (CellEditorOpen()) {  // the open capture-table cell takes the text
       TextIntoCell(words.text);
       return;

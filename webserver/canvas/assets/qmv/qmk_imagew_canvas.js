@@ -201,8 +201,9 @@
 
   // ---- drawing helpers ----
 
-  function button(id, t, pid, code, x, y, sx, sy) {
-    cv_sel_objs[id].push({ t: t, pid: pid, obj_code: code, i: '', ptrect: { x: x, y: y, sx: sx, sy: sy } });
+  function button(id, t, pid, code, x, y, sx, sy, icon) {
+    cv_sel_objs[id].push({ t: t, pid: pid, obj_code: code, i: '', icon: !!icon,
+      ptrect: { x: x, y: y, sx: sx, sy: sy } });
   }
 
   function iconButton(id, ctx, name, t, pid, code, x, y, size, pointer, background) {
@@ -214,7 +215,7 @@
     }
     const icon = icons[name];
     if (icon && icon.complete && icon.naturalWidth) ctx.drawImage(icon, x, y, shown, shown);
-    button(id, t, pid, code, x, y, x + shown, y + shown);
+    button(id, t, pid, code, x, y, x + shown, y + shown, true);
   }
 
   function label(ctx, text, x, y, size, colour, band) {
@@ -540,10 +541,11 @@
     if (widget && window.webui) window.webui.emit(widget, SIGNAL, text);
   }
 
+  // The canvas's own toolbar first, then the icons an object carries (drawn over its area),
+  // then the objects' areas: an area registered before its icons must not hide them.
   function buttonAt(id, pointer) {
-    const buttons = cv_sel_objs[id] || [];
-    return buttons.find((b) => b.t === '13' && ptInRect(pointer, b.ptrect)) ||
-      buttons.find((b) => b.t !== '13' && ptInRect(pointer, b.ptrect));
+    const hit = (cv_sel_objs[id] || []).filter((b) => ptInRect(pointer, b.ptrect));
+    return hit.find((b) => b.t === '13') || hit.find((b) => b.icon) || hit[0];
   }
 
   function lclick_check_opers(id, event) {

@@ -124,6 +124,37 @@ TEST_P(MasterKeyTypesTest, DeleteTypeIsRefusedWhileAnotherBatchUsesIt) {
   EXPECT_EQ(job_->masterkeys.count("K1"), 0u);
 }
 
+// A subtype refined from a configured type is a new type of its own, waiting for its
+// configuration: its own id, name, triggers and sample, nobody holding it, "toconfigure".
+TEST_P(MasterKeyTypesTest, SubtypeIsANewTypeToConfigure) {
+  const std::filesystem::path sample = std::filesystem::path(job_->GetDocTypesDir()) / "sample-source.png";
+  std::filesystem::create_directories(sample.parent_path());
+  ASSERT_TRUE(cv::imwrite(sample.string(), cv::Mat(20, 20, CV_8UC3, cv::Scalar(255, 255, 255))));
+  C_Varnex_Shared_Type base(*client_);
+  ASSERT_TRUE(base.Load(*job_, NewType("Factura", sample.string())));
+  auto owned = std::make_unique<C_Varnex_Shared_OCR_Trigger>(job_.get());
+  owned->trigger_id = "2C1A4B7E-0000-4000-8000-00000000AB01";
+  owned->trigger_name = "CABECERA";
+  owned->trigger_doctype_guid = base.GetGuid();
+  base.triggers.push_back(std::move(owned));
+  ASSERT_TRUE(base.Save(*job_));
+  ASSERT_TRUE(base.db_SetStatus(*job_, "configured", ""));
+
+  std::unique_ptr<C_Varnex_Shared_Type> subtype = base.CreateSubtype(*job_, "ACME");
+  ASSERT_TRUE(subtype);
+  EXPECT_FALSE(varn_compare_ids(subtype->GetGuid(), base.GetGuid()));
+  C_Varnex_Shared_Type loaded(*client_);
+  ASSERT_TRUE(loaded.Load(*job_, subtype->GetGuid()));
+  EXPECT_EQ(loaded.name, "Factura ACME");
+  EXPECT_EQ(loaded.db_GetStatus(), "toconfigure");
+  EXPECT_EQ(loaded.editstatus, 0);
+  ASSERT_EQ(loaded.triggers.size(), 1u);
+  EXPECT_FALSE(varn_compare_ids(loaded.triggers[0]->trigger_id, "2C1A4B7E-0000-4000-8000-00000000AB01"));
+  EXPECT_TRUE(varn_compare_ids(loaded.triggers[0]->trigger_doctype_guid, loaded.GetGuid()));
+  EXPECT_FALSE(loaded.GetThumbNailOR(*job_).empty()) << "the sample page is the subtype's too";
+  EXPECT_EQ(base.db_GetStatus(), "configured") << "the base type stays as it was";
+}
+
 // Each validation of a whole document leaves one "doc_validation" row with its key; a field's
 // own validation leaves none.
 TEST_P(MasterKeyTypesTest, DocumentValidationsAreTrackedPerMasterKey) {

@@ -230,7 +230,7 @@ int C_Varnex_Shared_Type::SaveLocal(C_Varnex_Job& job, const std::string& thumbn
 }
 
 std::unique_ptr<C_Varnex_Shared_Type> C_Varnex_Shared_Type::CreateSubtype(C_Varnex_Job& job,
-                                                                         const std::string& suffix) const {
+                                                                          const std::string& suffix) const {
   auto copy = std::make_unique<C_Varnex_Shared_Type>(client_);
   if (guid.empty() || !copy->Load(job, guid, nullptr)) return nullptr;
   copy->guid.clear();

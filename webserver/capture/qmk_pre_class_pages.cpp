@@ -272,7 +272,7 @@ void qmk_pre_class::DeleteDocumentPages(varn_item* page) {
 }
 
 void qmk_pre_class::ChangeOneImage(varn_item* page, const std::string& text, const std::function<void()>& change) {
-  auto dialog = app_->CreateProgressDialog("Progress", text, 0, 1, false);
+  auto dialog = app_->CreateProgressDialog(Loc("Progreso"), Loc(text), 0, 1, false);
   if (canvas_) canvas_->SetPage(nullptr, nullptr);
   change();
   if (canvas_) canvas_->SetPage(page, batch_.get());
@@ -331,13 +331,15 @@ void qmk_pre_class::Handle_drop_down_menu_clicked(WImageThumb* thumb, const webu
     const double angle = rotations[i].second;
     add(icons[i], rotations[i].first, ("qmk_menu_rotate_" + std::to_string(static_cast<int>(angle))).c_str(),
         [this, page, angle] {
-          ChangeOneImage(page, "Rotating image, please wait", [&] { batch_->RotatePage(page, angle, 0, 1); });
+          ChangeOneImage(page, "Rotando imagen, espere por favor", [&] { batch_->RotatePage(page, angle, 0, 1); });
         });
   }
-  add("qmv/icons/16x16/magic-wand.png", "Enderezar imagen", "qmk_menu_deskew",
-      [this, page] { ChangeOneImage(page, "Deskewing image, please wait", [&] { batch_->DeSkewPage(page, 0, 0); }); });
-  add("qmv/icons/16x16/cut.png", "Recortar bordes", "qmk_menu_crop",
-      [this, page] { ChangeOneImage(page, "Cropping image, please wait", [&] { batch_->CropPage(page, 0); }); });
+  add("qmv/icons/16x16/magic-wand.png", "Enderezar imagen", "qmk_menu_deskew", [this, page] {
+    ChangeOneImage(page, "Enderezando imagen, espere por favor", [&] { batch_->DeSkewPage(page, 0, 0); });
+  });
+  add("qmv/icons/16x16/cut.png", "Recortar bordes", "qmk_menu_crop", [this, page] {
+    ChangeOneImage(page, "Recortando bordes, espere por favor", [&] { batch_->CropPage(page, 0); });
+  });
   if (document) {
     page_menu_->addSeparator();
     const int notes = qmk_notes::get_notes_count(app_->client(), "qmv_notes_document", document->get_guid());

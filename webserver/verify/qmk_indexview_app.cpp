@@ -167,8 +167,13 @@ bool qmk_indexview_app::CreateAppView(webui::WVBoxLayout* layout, int screen_mod
   return true;
 }
 
+std::unique_ptr<varn_progress_dialog> qmk_indexview_app::NewProgressDialog(const std::string& text, double maximum,
+                                                                           const std::string& title) const {
+  return app_->CreateProgressDialog(qmk_loc(*app_, title), qmk_loc(*app_, text), 0, maximum, false);
+}
+
 void qmk_indexview_app::StartLoadingDialog() {
-  loading_dialog_ = app_->CreateProgressDialog("Progress", "Loading batch", 0, 0, false);
+  loading_dialog_ = NewProgressDialog("Cargando lote");
   app_->SetProgressApp(100, loading_dialog_.get());
 }
 

@@ -168,6 +168,9 @@ class qmk_indexview_app : public qmk_screen {
  private:
   // ---- construction (CreateAppView's step groups) ----
   void StartLoadingDialog();
+  // A progress dialog without cancel, titled "Progreso" (or `title`), its texts translated.
+  std::unique_ptr<varn_progress_dialog> NewProgressDialog(const std::string& text, double maximum = 0,
+                                                          const std::string& title = "Progreso") const;
   void EndLoadingDialog();
   bool MayWorkOnJob(const std::string& job_key);
   bool LoadBatch(const std::string& job_key, const std::string& batch_key);

@@ -193,8 +193,7 @@ bool qmk_indexview_app::DetectTypeForArea() {
   C_Varnex_Job& job = *batch->GetJob();
   if (job.MasterKeyActive() && focus_field && job.IsMasterField(focus_field->GetName())) return false;
   {
-    ProgressScope scope(*app_, form.get(),
-                        app_->CreateProgressDialog("Field area change", "Reading area...", 0, 0, false), 100);
+    ProgressScope scope(*app_, form.get(), NewProgressDialog("Detectando el tipo de documento"), 100);
     const int learn = job.learn_new_types;
     job.learn_new_types = 1;
     job.interactive_processing = 1;
@@ -322,9 +321,7 @@ void qmk_indexview_app::CreateFieldZone(double left, double top, double right, d
   C_Varnex_Shared_Type_DataField* zone = edit_type->GetField(canvas->target_guid);
   if (!zone) zone = edit_type->GetField(name);
   if (!zone) return;
-  ProgressScope scope(*app_, form.get(),
-                      app_->CreateProgressDialog("Field area change", "Reading area...", 0, 0, false), 100);
-  if (scope.dialog()) scope.dialog()->SetText("Reading area....");
+  ProgressScope scope(*app_, form.get(), NewProgressDialog("Leyendo zona...", 0, "Nueva zona de captura"), 100);
   zone->properties["zone_alpha"] = "128";
   zone->page_rule = qmk_area_rules::ZonePageRule(canvas->page_number, canvas->page_count);
   zone->SetOcrEnabled(0);

@@ -213,9 +213,8 @@ void qmk_indexview_app::CheckMasterKeyLoaded(varn_item* document) {
   log.syslog(__FILE__, __LINE__, CNFLogAv::kInformation,
              "reprocessing document " + document->get_guid() + ": " + steps);
   std::unique_ptr<varn_progress_dialog> dialog;
-  if (!constructing) dialog = app_->CreateProgressDialog("Progress", "Loading...", 0, 0, false);
+  if (!constructing) dialog = NewProgressDialog("Reprocesando, espere por favor...");
   ProgressScope scope(*app_, form.get(), std::move(dialog), 1);
-  if (scope.dialog()) scope.dialog()->SetText("Reprocessing, please wait...");
   RunTypeActions(document);
   ProcessDocumentPages(document, 1, steps);
   batch->Validate_Item(document, "", 0, 0, 0);
@@ -233,7 +232,7 @@ bool qmk_indexview_app::ProcessDocumentPages(varn_item* document, int flag, cons
   varn_event done(false);
   processing.completion_event = &done;
   processing.SetProgressCallback([this](int, int, int items, int item, const std::string& text) {
-    app_->AddStatusText(text, item, items);
+    app_->AddStatusText(qmk_loc(*app_, rules::ProcessingStepText(text)), item + 1, items);
     return 1;
   });
   int result = 0;
@@ -618,7 +617,7 @@ void qmk_indexview_app::handle_reset_doc() {
   check_activity();
   if (!Ask("Acción", "¿Desea resetear el documento a valores por defecto?", true)) return;
   varn_item* document = canvas->document;
-  ProgressScope scope(*app_, nullptr, app_->CreateProgressDialog("Progreso", "Resetear documento", 0, 0, false), 1);
+  ProgressScope scope(*app_, nullptr, NewProgressDialog("Resetear documento"), 1);
   if (areas_->title_text2) areas_->title_text2->setText("Resetear documento");
   if (!batch->ResetDocToDefaults(document)) ReportFailure(qmk_loc(*app_, "Resetear documento"));
   LogDocumentEvent("UserResetDocument", 0);
@@ -670,10 +669,8 @@ void qmk_indexview_app::handle_reprocess() {
   varn_item* page = canvas->page;
   C_PreciseTimer timer(true);
   {
-    ProgressScope scope(*app_, form.get(), app_->CreateProgressDialog("Progress", "Processing document", 0, 0, false),
-                        1);
+    ProgressScope scope(*app_, form.get(), NewProgressDialog("Procesando documento, espere por favor"), 1);
     form->focus_field("");
-    if (scope.dialog()) scope.dialog()->SetText("Processing document, please wait");
     ProcessDocumentPages(document, 0, "");
     CheckDocumentTypeLoaded(document, false);
     timer.StopTimer();

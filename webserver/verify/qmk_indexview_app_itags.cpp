@@ -122,7 +122,7 @@ void qmk_indexview_app::handle_OnItagToZone(C_Varnex_Shared_OCR_Trigger* result)
   canvas->UpdateObjectsView();
   form->SetPage(canvas->page, created ? 1 : 0, created ? 0 : 1);
   edit_type->SetEdited();
-  edit_type->Save(job);
+  SaveEditedType();
   if (created) {
     LogZoneActivity("ZoneCreated", "/docnum:" + std::to_string(DocumentNumber()) + "/field:" + field_name);
   } else {

@@ -136,7 +136,7 @@ C_Varnex_Shared_OCR_Trigger* qmk_indexview_app::AddNewTrigger(std::unique_ptr<C_
   if (TypeKeepsTriggers() && edit_type && trigger->IsTypeOwned()) {
     C_Varnex_Shared_OCR_Trigger* added = edit_type->AddTrigger(std::move(trigger));
     edit_type->SetEdited();
-    edit_type->Save(job);
+    SaveEditedType();
     return added;
   }
   job.SetEdited(1);
@@ -339,7 +339,7 @@ void qmk_indexview_app::CreateFieldZone(double left, double top, double right, d
   ShowPageAgain(1, 0);
   form->focus_field(name);
   edit_type->SetEdited();
-  edit_type->Save(job);
+  SaveEditedType();
   LogEnterprise("UserOCRZoneCreated", "field:" + name, edit_type->GetGuid(), "document_type");
   RefreshBatchTable();
 }
@@ -370,7 +370,7 @@ void qmk_indexview_app::ChangeFieldZone(C_Varnex_Shared_Type_DataField* zone, do
   }
   PlaceZone(zone, left, top, right, bottom);
   edit_type->SetEdited();
-  edit_type->Save(job);
+  SaveEditedType();
   ReadZoneIntoForm(zone, name);
   canvas->SetPage(canvas->page, batch.get());
   canvas->UpdateObjectsView();
@@ -394,7 +394,7 @@ void qmk_indexview_app::ReadAreaTrigger(double left, double top, double right, d
     trigger->SetOrigin(0);
     if (edit_type) {
       edit_type->SetEdited();
-      edit_type->Save(job);
+      SaveEditedType();
     }
     job.SetEdited(1);
     job.Save(0);

@@ -52,6 +52,7 @@
 #include <webui/WTimer.h>
 #include <webui/WToolBar.h>
 
+#include <algorithm>
 #include <chrono>
 #include <exception>
 
@@ -297,6 +298,30 @@ void qmk_indexview_app::Handle_PrevDocument() {
 }
 
 // ---- status and buttons ----
+
+void qmk_indexview_app::SaveEditedType() {
+  if (!edit_type || !batch || !batch->GetJob()) return;
+  if (edit_type->Save(*batch->GetJob())) changed_types.insert(edit_type->GetGuid());
+}
+
+// A type the panel set "configured" may be one the workspace changed too: the larger count
+// is the nearer one.
+int qmk_indexview_app::ChangedTypeCount() const {
+  const int by_panel = panels_->type_props ? panels_->type_props->ConfiguredCount() : 0;
+  return std::max(by_panel, static_cast<int>(changed_types.size()));
+}
+
+// The batch's own count of documents to index holds those waiting for review or
+// configuration too, which no operator can index here, and those the filter hides.
+int qmk_indexview_app::VisibleReadyToIndex() const {
+  int count = 0;
+  varn_fs& tree = batch->GetFS();
+  for (int d = 0; d < tree.get_item_count(); ++d) {
+    const varn_item* document = tree.get_item(d);
+    if (document->visible && rules::ReadyToIndex(document->get_FieldValue("doc_status"))) ++count;
+  }
+  return count;
+}
 
 void qmk_indexview_app::UpdateStatusText() {
   check_activity();
@@ -756,7 +781,7 @@ void qmk_indexview_app::handle_mark_to_review() {
     edit_type->OnDocumentType_ToReview_Recipients(batch.get(), canvas->document, &job, app_->user().get_username());
   }
   batch->UpdateCounters(doc_counters);
-  if (batch->batch_toindex() == 0) {
+  if (VisibleReadyToIndex() == 0) {
     Tell("Atención", "No quedan documentos para indexar");
     LeaveWorkspace();
     return;
@@ -813,9 +838,9 @@ void qmk_indexview_app::Handle_Batches_Home() {
     return;
   }
   check_activity();
-  if (mode == 1 && panels_->type_props && panels_->type_props->ConfiguredCount() >= 1) {
+  if (mode == 1 && ChangedTypeCount() >= 1) {
     std::string text = qmk_loc(*app_, "Tipos de documento modificados {1}, ¿desea enviar el lote a reprocesado?");
-    ReplacePlaceholder(text, "{1}", std::to_string(panels_->type_props->ConfiguredCount()));
+    ReplacePlaceholder(text, "{1}", std::to_string(ChangedTypeCount()));
     if (webui::WMessageBox::show(qmk_loc(*app_, "Atención"), HtmlEscaped(text),
                                  webui::StandardButton::Yes | webui::StandardButton::No) ==
         webui::StandardButton::Yes) {

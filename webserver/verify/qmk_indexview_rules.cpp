@@ -100,6 +100,8 @@ std::string StatusBarText(const std::string& folder, const std::string& icon, in
   return text;
 }
 
+bool ReadyToIndex(const std::string& doc_status) { return doc_status == "manual_index"; }
+
 std::string ProcessingStepText(const std::string& progress_text) {
   static const std::map<std::string, std::string> kSteps = {
       {"OCR", "Leyendo el texto de las páginas"},

@@ -95,6 +95,21 @@ TEST(qmk_indexview_rules, StatusTexts) {
   EXPECT_EQ(WithArgument("%d notas", "3"), "3 notas");
 }
 
+// Only a document in manual entry waits for the operator: one waiting for review or
+// configuration leaves nothing to index.
+TEST(qmk_indexview_rules, ReadyToIndexIsManualEntryOnly) {
+  const std::pair<const char*, bool> cases[] = {
+      {"manual_index", true},
+      {"toreview", false},
+      {"toconfigure", false},
+      {"toreprocess", false},
+      {"toprocess", false},
+      {"user_indexed", false},
+      {"", false},
+  };
+  for (const auto& [status, ready] : cases) EXPECT_EQ(ReadyToIndex(status), ready) << status;
+}
+
 // The person reads what is being done, never a step's name or an item's id.
 TEST(qmk_indexview_rules, ProcessingStepTextNamesWhatIsDone) {
   const std::pair<const char*, const char*> cases[] = {

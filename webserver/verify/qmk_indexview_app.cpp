@@ -288,6 +288,7 @@ void qmk_indexview_app::BuildWorkArea(webui::WVBoxLayout* root) {
   auto main = LayoutBox(areas_->main_layout);
   auto work = LayoutBox(areas_->work_layout);
   work->setObjectName("qmk_work_area");
+  work->addStyleClass("qmk-page-room");
   BuildThumbsColumn(areas_->work_layout);
   BuildCentreColumn(areas_->work_layout);
   BuildRightColumn(areas_->work_layout);
@@ -369,6 +370,7 @@ void qmk_indexview_app::BuildCentreColumn(webui::WHBoxLayout* work) {
   page_canvas->template_mode = mode;
   page_canvas->SetEditMode(settings_->simple_view ? 0 : 1);
   page_canvas->setWidth(webui::WLength(900));
+  page_canvas->addStyleClass("qmk-page-room");
   canvas = areas_->centre_layout->addWidget(std::move(page_canvas), 1);
   BuildTablePanel();
   work->addWidget(std::move(centre), 1);

@@ -248,6 +248,11 @@ bool qmk_indexview_app::ProcessDocumentPages(varn_item* document, int flag, cons
     log.syslog(__FILE__, __LINE__, CNFLogAv::kInformation, "processing returned without its completion signal");
   }
   if (!result) ReportFailure(qmk_loc(*app_, "Reprocesar documento"));
+  // A document that waited for this processing takes the state the processing gives it, as
+  // after the processing server's pass.
+  const std::string next = qmk_doc::state_after_processing(app_->client(), *batch, *document);
+  if (result && !next.empty() && !qmk_doc::qmvdoc_update(app_->client(), batch.get(), document, next))
+    ReportFailure(qmk_loc(*app_, "Reprocesar documento"));
   return result != 0;
 }
 

@@ -148,7 +148,7 @@ test('a batch with errors stays while the job refuses to export it; otherwise th
   await asked.context().close();
 });
 
-test('a reset document is read again by the reprocessing: its zone gives the page\'s text', async () => {
+test('a reset document is read again by the reprocessing: its zone gives the page\'s text, its state the processing\'s', async () => {
   const page = await openWith('REP1', 'manual_index');
   await named(page, 'field_Referencia').fill('A MANO');
   await named(page, 'field_Referencia').press('Tab');
@@ -160,6 +160,9 @@ test('a reset document is read again by the reprocessing: its zone gives the pag
   await page.waitForFunction(() => /4711/.test(document.querySelector('[data-name="field_Referencia"]').value),
     null, { timeout: 60000 });
   await assertVisible(named(page, 'field_Referencia'), 'the field read again');
+  // Processed, it waits for processing no more: its state is the one the processing gives.
+  await page.waitForFunction(() => /DocStatus="processed"/.test(
+    document.querySelector('[data-name="qmk_title_row"]').textContent));
   await saveScreenshot(page, 'workspace-reprocessed');
   await page.context().close();
 });

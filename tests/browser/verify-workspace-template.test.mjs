@@ -5,26 +5,12 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { readdirSync, readFileSync } from 'node:fs';
 import path from 'node:path';
-import { saveScreenshot, startBrowser } from './helpers.mjs';
-import { makeDataFolder, query, startProgram } from './qmv-helpers.mjs';
-import { answerBox, drag, named, openBatch, until, verifyData } from './verify-workspace-helpers.mjs';
+import { saveScreenshot } from './helpers.mjs';
+import { query } from './qmv-helpers.mjs';
+import { answerBox, drag, named, openBatch, until, useWorkspaceServer } from './verify-workspace-helpers.mjs';
 
-const data = makeDataFolder();
-let server;
-let browser;
-let batchKey;
-
-test.before(async () => {
-  server = await startProgram(data);
-  browser = await startBrowser();
-  batchKey = verifyData(data, '--templates', 'eva', 'Eva-pass-1', 'editor');
-});
-
-test.after(async () => {
-  if (browser) await browser.close();
-  if (server) await server.stop();
-  data.remove();
-});
+const context = useWorkspaceServer(test, '--templates', 'eva', 'Eva-pass-1', 'editor');
+const { data } = context;
 
 // The job's type definitions that give "Importe" a zone.
 function typesWithZone() {
@@ -40,7 +26,7 @@ function documentStates() {
 }
 
 test('a zone drawn in template configuration asks the reprocess question on the way home', async () => {
-  const page = await openBatch(browser, server, data, 'eva', batchKey, { action: 'batch_configure' });
+  const page = await openBatch(context.browser, context.server, data, 'eva', context.key, { action: 'batch_configure' });
   try {
     await named(page, 'field_Importe').waitFor({ timeout: 30000 });
     assert.equal(typesWithZone(), 0);

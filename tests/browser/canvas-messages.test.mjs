@@ -123,7 +123,6 @@ test('the zone\'s properties and anchor icons show their tool tips and do their 
   const { page, close } = await signIn();
   const { id, at } = await fitted(page);
   const zone = at(400, 500);
-  await page.mouse.move(zone.x, zone.y);
   const box = await page.locator('#pl_c' + id).boundingBox();
   const icon = async (code) => {
     const handle = await page.waitForFunction(([canvas, wanted]) => window.qmk_imagew_canvas_engine.buttons(canvas)
@@ -136,6 +135,9 @@ test('the zone\'s properties and anchor icons show their tool tips and do their 
     ['trga', 'Click para añadir anclaje a: Importe', /^cursor 6$/],
   ];
   for (const [code, tip, signal] of cases) {
+    // The engine lists an object's buttons as it draws them under the pointer.
+    await page.mouse.move(zone.x + 1, zone.y);
+    await page.mouse.move(zone.x, zone.y);
     const point = await icon(code);
     await page.mouse.move(point.x - 2, point.y);
     await page.mouse.move(point.x, point.y);

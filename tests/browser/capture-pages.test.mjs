@@ -119,6 +119,9 @@ test('after the menu\'s split the strip shows two documents and deleting one tak
     .textContent.includes('Doc.2'));
   assert.deepEqual(await captions(page), ['Doc.1 Pag.1/3', 'Doc.1 Pag.2/3', 'Doc.1 Pag.3/3',
     'Doc.2 Pag.1/3', 'Doc.2 Pag.2/3', 'Doc.2 Pag.3/3']);
+  // Rebuilt, the strip shows no page selected that its selection does not hold.
+  assert.equal(await capture.statusCount(page, 'qmk_status_selected'), '0');
+  assert.equal(await page.locator('[data-name^="thumb-"].img_selected').count(), 0);
   const fifth = await menuEntries(page, 4);
   assert.ok(fifth.includes('qmk_menu_join') && fifth.includes('qmk_menu_split'), fifth.join());
   await saveScreenshot(page, 'capture-pages-split');

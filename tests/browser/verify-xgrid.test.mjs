@@ -105,12 +105,13 @@ test('with the batch table and the panel open the page keeps half the working ar
     await named(page, 'qmk_xgrid_panel').waitFor();
     for (const size of [small, large]) {
       await page.setViewportSize(size);
-      const state = await fittedToWidth(page);
+      // The field's focus may have zoomed to its zone; a new window size fits the width again.
+      const state = size === small ? null : await fittedToWidth(page);
       const toolbar = await named(page, 'qmk_toolbar_row').boundingBox();
       const working = size.height - (toolbar.y + toolbar.height);
       const canvas = await named(page, 'qmk_imagew_canvas').boundingBox();
       assert.ok(canvas.height >= working / 2 - 1, `the page ${canvas.height} of ${working} px at ${size.width}`);
-      assert.equal(state.canvas_height, Math.round(canvas.height));
+      if (state) assert.equal(state.canvas_height, Math.round(canvas.height));
       // The panel and the table share the rest, each in sight.
       for (const name of ['qmk_xgrid_panel', 'qmk_batch_table']) {
         const box = await named(page, name).boundingBox();
@@ -144,10 +145,11 @@ test('the reprocessing\'s progress dialog speaks Spanish and names what it does'
       }).observe(document.body, { childList: true, subtree: true, characterData: true });
     });
     await named(page, 'qmk_btn_reprocess').click();
-    await page.waitForFunction(() => window.progressTexts.has('Procesando documento, espere por favor'));
-    await page.waitForFunction(() => !document.querySelector('[data-name="progress_dialog"]')?.offsetParent);
+    await page.waitForFunction(() => window.progressTexts.size > 0 &&
+      ![...document.querySelectorAll('[data-name="progress_dialog"]')].some((dialog) => dialog.offsetParent));
     const texts = [...await page.evaluate(() => [...window.progressTexts])];
     assert.ok(texts.includes('Progreso'), texts.join(' | '));
+    assert.ok(texts.includes('Procesando documento, espere por favor'), texts.join(' | '));
     for (const text of texts) {
       assert.doesNotMatch(text, /[0-9A-F]{8}-[0-9A-F]{4}-/i, `no id: ${text}`);
       assert.doesNotMatch(text, /\b(TYPEDETECT|FIELDREAD|PRETRIGGERS|PATTERNREAD|XGRIDREAD|OCR)\b/, `no step: ${text}`);

@@ -108,9 +108,9 @@ void qmk_imagew_canvas::SetPageUnlocked(varn_item* new_page, C_Varnex_Batch* new
   LoadTriggerCandidates();
   CleanObjectsView();
   SetImage(image_file, page_words.get());
-  if (zoom_all_pending) {
-    zoom_all_pending = 0;
-    ZoomAll();
+  if (fit_width_pending) {
+    fit_width_pending = 0;
+    ZoomWidth();
   }
 }
 

@@ -208,6 +208,9 @@ void qmk_pre_class::handle_split_selection() {
   if (canvas_) canvas_->SetPage(nullptr, nullptr);
   RunOnPages(pages, Loc("Dividiendo elementos"), "(Dividiendo elemento {1}/{2})", false,
              [this](varn_item* page) { batch_->SplitDocument(page, 1); });
+  // A strip built again starts without a selection: pages shown selected that its list does
+  // not hold would take no action.
+  strip_->DeSelectAll();
   strip_->PopulateView();
   UpdateStatusText();
 }
@@ -255,6 +258,7 @@ void qmk_pre_class::MoveSelectionTo(varn_item* target, bool after) {
 void qmk_pre_class::SplitAtPage(varn_item* page) {
   RunOnPage("Dividiendo documento, espere por favor", [&] { batch_->SplitDocument(page, 1); });
   if (canvas_) canvas_->SetPage(page, batch_.get());
+  strip_->DeSelectAll();
   strip_->PopulateView();
   UpdateStatusText();
 }

@@ -12,6 +12,7 @@ import assert from 'node:assert/strict';
 import { readdirSync, readFileSync, statSync } from 'node:fs';
 import path from 'node:path';
 import { WINDOW_SIZES, assertScreen, assertVisible, dragBy, saveScreenshot } from './helpers.mjs';
+import { query } from './qmv-helpers.mjs';
 import { answerBox, named, openBatch, until, useWorkspaceFixture } from './verify-workspace-helpers.mjs';
 
 const fixture = useWorkspaceFixture(test, '--xgrid', 'tere', 'Tere-pass-1', 'editor', 'field_Proveedor');
@@ -112,10 +113,13 @@ test('with the batch table and the panel open the page keeps half the working ar
       const canvas = await named(page, 'qmk_imagew_canvas').boundingBox();
       assert.ok(canvas.height >= working / 2 - 1, `the page ${canvas.height} of ${working} px at ${size.width}`);
       if (state) assert.equal(state.canvas_height, Math.round(canvas.height));
-      // The panel and the table share the rest, each in sight.
+      // The panel and the table share the rest, each in sight, under the page, nothing over it.
+      let top = canvas.y + canvas.height;
       for (const name of ['qmk_xgrid_panel', 'qmk_batch_table']) {
         const box = await named(page, name).boundingBox();
-        assert.ok(box.height > 40 && box.y + box.height <= size.height + 1, `${name} ${box.y}+${box.height}`);
+        assert.ok(box.height > 40 && box.y >= top - 1 && box.y + box.height <= size.height + 1,
+          `${name} ${box.y}+${box.height} under ${top}`);
+        top = box.y + box.height;
       }
       await saveScreenshot(page, 'verify-xgrid-room');
     }
@@ -127,6 +131,9 @@ test('with the batch table and the panel open the page keeps half the working ar
 // What the person reads while a document is processed again, in a Spanish session: what is
 // done, never a step's name or an id.
 test('the reprocessing\'s progress dialog speaks Spanish and names what it does', async () => {
+  // The session takes the user's language; for this test only, Spanish.
+  const language = (sql) => query(data, sql.replace('USER', "(SELECT id FROM qmv_users WHERE name = 'tere')"));
+  language("INSERT INTO qmv_user_params (usr_id, property, value) VALUES (USER, 'ui_language', 'spanish')");
   const page = await openBatch(fixture.browser, fixture.server, data, 'tere', fixture.batchKey,
     { viewport: WINDOW_SIZES[0], locale: 'es-ES' });
   try {
@@ -157,6 +164,7 @@ test('the reprocessing\'s progress dialog speaks Spanish and names what it does'
     }
   } finally {
     await page.context().close();
+    language("DELETE FROM qmv_user_params WHERE usr_id = USER AND property = 'ui_language'");
   }
 });
 

@@ -296,7 +296,7 @@ void qmk_indexview_app::BuildWorkArea(webui::WVBoxLayout* root) {
   areas_->main_layout->addWidget(std::move(work), 1);
   auto table = std::make_unique<webui::WContainerWidget>();
   table->setObjectName("qmk_batch_table");
-  table->addStyleClass("m-0 p-0 qmk-band");
+  table->addStyleClass("m-0 p-0 qmk-band qmk-band-capped");
   // Its rows scroll inside: the table takes a fixed band under the working area.
   table->setHeight(webui::WLength(250));
   areas_->table_box = areas_->main_layout->addWidget(std::move(table), 0);

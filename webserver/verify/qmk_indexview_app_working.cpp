@@ -214,8 +214,9 @@ void qmk_indexview_app::CheckMasterKeyLoaded(varn_item* document) {
   log.syslog(__FILE__, __LINE__, CNFLogAv::kInformation,
              "reprocessing document " + document->get_guid() + ": " + steps);
   std::unique_ptr<varn_progress_dialog> dialog;
-  if (!constructing) dialog = NewProgressDialog("Reprocesando, espere por favor...");
+  if (!constructing) dialog = NewProgressDialog("Cargando...");
   ProgressScope scope(*app_, form.get(), std::move(dialog), 1);
+  if (scope.dialog()) scope.dialog()->SetText(qmk_loc(*app_, "Reprocesando, espere por favor..."));
   RunTypeActions(document);
   ProcessDocumentPages(document, 1, steps);
   batch->Validate_Item(document, "", 0, 0, 0);
@@ -699,8 +700,9 @@ void qmk_indexview_app::handle_reprocess() {
   varn_item* page = canvas->page;
   C_PreciseTimer timer(true);
   {
-    ProgressScope scope(*app_, form.get(), NewProgressDialog("Procesando documento, espere por favor"), 1);
+    ProgressScope scope(*app_, form.get(), NewProgressDialog("Procesando documento"), 1);
     form->focus_field("");
+    if (scope.dialog()) scope.dialog()->SetText(qmk_loc(*app_, "Procesando documento, espere por favor"));
     ProcessDocumentPages(document, 0, "");
     CheckDocumentTypeLoaded(document, false);
     timer.StopTimer();

@@ -34,7 +34,7 @@ test('a zone drawn in template configuration asks the reprocess question on the 
     await named(page, 'qmk_btn_mode_zones').click();
     await page.waitForFunction(() => document.querySelector('[data-name="qmk_btn_mode_zones"]')
       .classList.contains('btn-success'));
-    await drag(page, [100, 300], [300, 400]);
+    await drag(page, [100, 60], [300, 160]);  // near the top: the page is fitted to its width
     assert.equal(await until(typesWithZone, 1), 1, 'the zone is saved with its type');
 
     await named(page, 'qmk_btn_home').click();

@@ -29,6 +29,9 @@ class WCheckBox : public WFormWidget {
 
  protected:
   std::string themeClasses() const override { return isInline() ? "form-check form-check-inline" : "form-check"; }
+  // The box is the input inside the outer element.
+  const char* focusEvent() const override { return "focusin"; }
+  const char* blurEvent() const override { return "focusout"; }
 
  private:
   void watchChanges();

@@ -15,8 +15,8 @@ class WFormWidget : public WInteractWidget {
  public:
   EventSignal<>& changed() { return eventSignal<NoClass>("change", "change"); }
   EventSignal<>& textInput() { return eventSignal<NoClass>("input", "input"); }
-  EventSignal<>& focussed() { return eventSignal<NoClass>("focus", "focus"); }
-  EventSignal<>& blurred() { return eventSignal<NoClass>("blur", "blur"); }
+  EventSignal<>& focussed() { return eventSignal<NoClass>(focusEvent(), focusEvent()); }
+  EventSignal<>& blurred() { return eventSignal<NoClass>(blurEvent(), blurEvent()); }
 
   void setValidator(const std::shared_ptr<WValidator>& validator) { validator_ = validator; }
   std::shared_ptr<WValidator> validator() const { return validator_; }
@@ -36,6 +36,10 @@ class WFormWidget : public WInteractWidget {
  protected:
   // The attributes every form control carries: data-wv, disabled, readonly, placeholder.
   void addControlAttributes(std::string& out, bool withPlaceholder) const;
+  // The browser events of focus and blur on the widget's element; a control inside an outer
+  // element reaches that element only with the bubbling "focusin" and "focusout".
+  virtual const char* focusEvent() const { return "focus"; }
+  virtual const char* blurEvent() const { return "blur"; }
 
  private:
   friend class WLabel;

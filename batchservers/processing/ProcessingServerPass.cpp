@@ -6,6 +6,7 @@
 
 #include <core/batch/C_Varnex_Batch.h>
 #include <core/batch/qmk_batch.h>
+#include <core/batch/qmk_doc.h>
 #include <core/db/DbTransaction.h>
 #include <core/job/C_Varnex_Job.h>
 #include <core/job/qmk_doctype.h>
@@ -138,12 +139,10 @@ void ProcessingServerPass::ProcessBatch(const qmk_batch_entry& entry, PassClient
   // fails leaves files and rows as they were.
   varn_fs& fs = batch.GetFS();
   if (result != "reprocess_delay") {
-    const std::string unconfigured = UnconfiguredTypeState(pass, batch);
     for (int i = 0; i < fs.get_item_count(); ++i) {
       varn_item* document = fs.get_item(i);
-      if (!WaitsForProcessing(document->get_FieldValue("doc_status"))) continue;
-      const bool waits = !unconfigured.empty() && HasUnconfiguredType(pass, document);
-      document->set_FieldValue("doc_status", waits ? unconfigured : std::string("processed"), 0);
+      const std::string next = qmk_doc::state_after_processing(pass.client(), batch, *document);
+      if (!next.empty()) document->set_FieldValue("doc_status", next, 0);
     }
   }
   timer.StopTimer();
@@ -175,23 +174,6 @@ void ProcessingServerPass::SetAsIndexed(const qmk_batch_entry& /*entry*/, PassCl
     }
     item->set_FieldValue("doc_status", "system_indexed", 0);
   }
-}
-
-// A document of a type that is still to be configured (one just learned from it, say) has had
-// nothing read: it waits for the type's configuration when the job's flow has that stage, else
-// for manual entry when the flow has that. Empty when the flow has neither.
-std::string ProcessingServerPass::UnconfiguredTypeState(PassClient& pass, C_Varnex_Batch& batch) {
-  const std::string job_id = batch.GetJob()->GetGuid();
-  if (JobParam(pass, job_id, "job_flow_template_cfg", "1") == "1") return "toconfigure";
-  if (JobParam(pass, job_id, "job_flow_index", "1") == "1") return "manual_index";
-  return "";
-}
-
-bool ProcessingServerPass::HasUnconfiguredType(PassClient& pass, varn_item* document) {
-  const std::string type_id = document->get_FieldValue("shared_type_id");
-  std::string status;
-  return !type_id.empty() && qmk_doctype::get_type_status(pass.client(), type_id, status) &&
-         (status == "toconfigure" || status == "0");
 }
 
 // A batch of no documents (its files were all refused) has nothing to process or to export:

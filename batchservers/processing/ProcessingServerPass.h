@@ -25,9 +25,6 @@ class ProcessingServerPass : public BatchServerPass {
   bool IsDelayed(PassClient& pass, const qmk_batch_entry& entry);
   void ProcessBatch(const qmk_batch_entry& entry, PassClient& pass);
   void SetAsIndexed(const qmk_batch_entry& entry, PassClient& pass, C_Varnex_Batch& batch);
-  // The state of a document whose type is still to be configured; empty: "processed".
-  std::string UnconfiguredTypeState(PassClient& pass, C_Varnex_Batch& batch);
-  bool HasUnconfiguredType(PassClient& pass, varn_item* document);
   // Ends a batch of no documents in "processing_error", saying why.
   void EndEmpty(PassClient& pass, C_Varnex_Batch& batch);
   // Saves and synchronises; false (logged, the claim given back) when either failed.

@@ -6,10 +6,29 @@
 #include "db/DbTime.h"
 #include "db/qmk_recordset.h"
 #include "job/C_Varnex_Job.h"
+#include "job/qmk_doctype.h"
 #include "job/qmk_job.h"
 #include "log/CoreLog.h"
 
 #include <stdexcept>
+
+std::string qmk_doc::state_after_processing(varn_client& client, C_Varnex_Batch& batch, const varn_item& document) {
+  const std::string current = document.get_FieldValue("doc_status");
+  if (current != "toreprocess" && current != "toprocess") return "";
+  const std::string type_id = document.get_FieldValue("shared_type_id");
+  std::string type_status;
+  const bool unconfigured = !type_id.empty() && qmk_doctype::get_type_status(client, type_id, type_status) &&
+                            (type_status == "toconfigure" || type_status == "0");
+  if (!unconfigured || !batch.GetJob()) return "processed";
+  const auto flow_has = [&](const char* stage) {
+    std::string value;
+    qmk_job::get_param(client, batch.GetJob()->GetGuid(), stage, value, "1");
+    return value == "1";
+  };
+  if (flow_has("job_flow_template_cfg")) return "toconfigure";
+  if (flow_has("job_flow_index")) return "manual_index";
+  return "processed";
+}
 
 void qmk_doc::write_row(varn_client& client, C_Varnex_Batch& batch, varn_item& document) {
   varn_fs& fs = batch.GetFS();

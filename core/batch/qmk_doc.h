@@ -24,6 +24,12 @@ class qmk_doc {
   // Sets the document back to "manual_index", saved in the batch's folder before its row.
   static int qmvdoc_tomanualindex(varn_client& client, C_Varnex_Batch* batch, varn_item* document);
 
+  // The state a document waiting for processing ("toreprocess", "toprocess") takes once it
+  // has been processed: one of a type still to configure waits for that configuration
+  // ("toconfigure") when the job's flow has the stage, else for entry ("manual_index") when
+  // the flow has that; any other is "processed". Empty for a document that was not waiting.
+  static std::string state_after_processing(varn_client& client, C_Varnex_Batch& batch, const varn_item& document);
+
   // The row of one document at its position (throws on failure).
   static void write_row(varn_client& client, C_Varnex_Batch& batch, varn_item& document);
 };

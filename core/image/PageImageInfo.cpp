@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <csetjmp>
 #include <cstdint>
 #include <cstdio>
@@ -26,6 +27,10 @@ struct FileCloser {
   void operator()(std::FILE* file) const { std::fclose(file); }
 };
 using FileHandle = std::unique_ptr<std::FILE, FileCloser>;
+
+// PNG and BMP keep whole dots per metre, the dpi a scanner set rounded to them (300 dpi is
+// 11811, 299.9994 dpi back): the dpi is the whole number they stand for.
+double DpiOfDotsPerMetre(double dots_per_metre) { return std::round(dots_per_metre * kMetresPerInch); }
 
 PageImageInfo TiffInfo(const std::string& path, int frame) {
   PageImageInfo info;
@@ -76,8 +81,8 @@ PageImageInfo PngInfo(const std::string& path) {
   png_uint_32 x = 0, y = 0;
   int unit = PNG_RESOLUTION_UNKNOWN;
   if (png_get_pHYs(png, header, &x, &y, &unit) && unit == PNG_RESOLUTION_METER) {
-    info.x_resolution = x * kMetresPerInch;
-    info.y_resolution = y * kMetresPerInch;
+    info.x_resolution = DpiOfDotsPerMetre(x);
+    info.y_resolution = DpiOfDotsPerMetre(y);
   }
   png_destroy_read_struct(&png, &header, nullptr);
   return info;
@@ -144,8 +149,8 @@ PageImageInfo BmpInfo(const std::string& path) {
   info.width = i32(18);
   info.height = static_cast<int>(height);
   info.bits_per_pixel = static_cast<int>(u16(28));
-  info.x_resolution = std::max(0, i32(38)) * kMetresPerInch;
-  info.y_resolution = std::max(0, i32(42)) * kMetresPerInch;
+  info.x_resolution = DpiOfDotsPerMetre(std::max(0, i32(38)));
+  info.y_resolution = DpiOfDotsPerMetre(std::max(0, i32(42)));
   return info;
 }
 

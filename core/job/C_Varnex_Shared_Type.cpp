@@ -229,6 +229,25 @@ int C_Varnex_Shared_Type::SaveLocal(C_Varnex_Job& job, const std::string& thumbn
   });
 }
 
+std::unique_ptr<C_Varnex_Shared_Type> C_Varnex_Shared_Type::CreateSubtype(C_Varnex_Job& job,
+                                                                          const std::string& suffix) const {
+  auto copy = std::make_unique<C_Varnex_Shared_Type>(client_);
+  if (guid.empty() || !copy->Load(job, guid, nullptr)) return nullptr;
+  copy->guid.clear();
+  copy->name += " " + suffix;
+  copy->editstatus = 0;
+  copy->SetEdited();
+  if (!copy->SaveLocal(job, GetCachedThumbNail(job), GetThumbNailHR(job), GetThumbNailOR(job), 1)) return nullptr;
+  // The triggers this type owns become the copy's own, so its zones still find them.
+  for (const auto& owned : copy->triggers) {
+    owned->trigger_id = NewGuidString();
+    owned->trigger_doctype_guid = copy->GetGuid();
+  }
+  if (!copy->triggers.empty() && !copy->Save(job)) return nullptr;
+  if (client_.IsQMVConnected() && !copy->db_SetStatus(job, "toconfigure", "")) return nullptr;
+  return copy;
+}
+
 int C_Varnex_Shared_Type::Reload() { return job_ && !guid.empty() ? Load(*job_, guid, nullptr) : 0; }
 
 C_Varnex_Shared_Type_DataField* C_Varnex_Shared_Type::GetField(const std::string& key) const {

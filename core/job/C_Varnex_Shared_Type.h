@@ -32,6 +32,10 @@ class C_Varnex_Shared_Type {
                 const std::string& sample, int flag = 1);
   // Reads the definition and the row again from the job it was loaded from or saved in.
   int Reload();
+  // A new type with the stored definition of this one, named this one's name + " " + `suffix`:
+  // its triggers its own, its sample images copied, held by nobody and "toconfigure" (a type
+  // nobody has configured yet is a pending task). Null when it cannot be loaded or saved.
+  std::unique_ptr<C_Varnex_Shared_Type> CreateSubtype(C_Varnex_Job& job, const std::string& suffix) const;
   int RenameType(C_Varnex_Job& job, const std::string& name);
   void SetEdited(int edited = 1) { edited_ = edited; }
 

@@ -2,10 +2,12 @@
 // form of type detection, on both engines.
 #include "BatchTestSupport.h"
 
+#include <core/batch/qmk_doc.h>
 #include <core/batch/varn_event_track.h>
 #include <core/db/qmk_recordset.h>
 #include <core/db/varn_ids.h>
 #include <core/job/C_Varnex_Shared_Type.h>
+#include <core/job/qmk_job.h>
 #include <core/job/varn_masterkey_params.h>
 #include <core/ocr/CBatch_processing.h>
 #include <core/ocr/TypeDetection.h>
@@ -122,6 +124,72 @@ TEST_P(MasterKeyTypesTest, DeleteTypeIsRefusedWhileAnotherBatchUsesIt) {
   EXPECT_EQ(Count("SELECT COUNT(*) AS n FROM qmv_jobtypes WHERE id_type = :v", used), 0);
   EXPECT_EQ(job_->type_detection_type_masterkeys_count(used), 0);
   EXPECT_EQ(job_->masterkeys.count("K1"), 0u);
+}
+
+// A subtype refined from a configured type is a new type of its own, waiting for its
+// configuration: its own id, name, triggers and sample, nobody holding it, "toconfigure".
+TEST_P(MasterKeyTypesTest, SubtypeIsANewTypeToConfigure) {
+  const std::filesystem::path sample = std::filesystem::path(job_->GetDocTypesDir()) / "sample-source.png";
+  std::filesystem::create_directories(sample.parent_path());
+  ASSERT_TRUE(cv::imwrite(sample.string(), cv::Mat(20, 20, CV_8UC3, cv::Scalar(255, 255, 255))));
+  C_Varnex_Shared_Type base(*client_);
+  ASSERT_TRUE(base.Load(*job_, NewType("Factura", sample.string())));
+  auto owned = std::make_unique<C_Varnex_Shared_OCR_Trigger>(job_.get());
+  owned->trigger_id = "2C1A4B7E-0000-4000-8000-00000000AB01";
+  owned->trigger_name = "CABECERA";
+  owned->trigger_doctype_guid = base.GetGuid();
+  base.triggers.push_back(std::move(owned));
+  ASSERT_TRUE(base.Save(*job_));
+  ASSERT_TRUE(base.db_SetStatus(*job_, "configured", ""));
+
+  std::unique_ptr<C_Varnex_Shared_Type> subtype = base.CreateSubtype(*job_, "ACME");
+  ASSERT_TRUE(subtype);
+  EXPECT_FALSE(varn_compare_ids(subtype->GetGuid(), base.GetGuid()));
+  C_Varnex_Shared_Type loaded(*client_);
+  ASSERT_TRUE(loaded.Load(*job_, subtype->GetGuid()));
+  EXPECT_EQ(loaded.name, "Factura ACME");
+  EXPECT_EQ(loaded.db_GetStatus(), "toconfigure");
+  EXPECT_EQ(loaded.editstatus, 0);
+  ASSERT_EQ(loaded.triggers.size(), 1u);
+  EXPECT_FALSE(varn_compare_ids(loaded.triggers[0]->trigger_id, "2C1A4B7E-0000-4000-8000-00000000AB01"));
+  EXPECT_TRUE(varn_compare_ids(loaded.triggers[0]->trigger_doctype_guid, loaded.GetGuid()));
+  EXPECT_FALSE(loaded.GetThumbNailOR(*job_).empty()) << "the sample page is the subtype's too";
+  EXPECT_EQ(base.db_GetStatus(), "configured") << "the base type stays as it was";
+}
+
+// A document that waited for processing takes, once processed, the state its type and the
+// job's flow give it; one that did not wait keeps its own.
+TEST_P(MasterKeyTypesTest, StateAfterProcessingFollowsTheTypeAndTheFlow) {
+  C_Varnex_Batch& batch = OpenBatch("Lote estados", 1);
+  varn_item& document = *batch.GetFS().get_item(0);
+  C_Varnex_Shared_Type configured(*client_), unconfigured(*client_);
+  ASSERT_TRUE(configured.Load(*job_, NewType("Listo")));
+  ASSERT_TRUE(configured.db_SetStatus(*job_, "configured", ""));
+  ASSERT_TRUE(unconfigured.Load(*job_, NewType("Nuevo")));
+  ASSERT_TRUE(unconfigured.db_SetStatus(*job_, "toconfigure", ""));
+  struct Case {
+    const char* state;
+    const C_Varnex_Shared_Type* type;
+    const char* template_stage;  // "job_flow_template_cfg"
+    const char* index_stage;     // "job_flow_index"
+    const char* next;
+  } cases[] = {
+      {"toreprocess", &configured, "1", "1", "processed"},
+      {"toprocess", nullptr, "1", "1", "processed"},
+      {"toreprocess", &unconfigured, "1", "1", "toconfigure"},
+      {"toprocess", &unconfigured, "0", "1", "manual_index"},
+      {"toreprocess", &unconfigured, "0", "0", "processed"},
+      {"manual_index", &unconfigured, "1", "1", ""},
+      {"user_indexed", &configured, "1", "1", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.state) + " " + (c.type ? c.type->name : "-") + " " + c.template_stage + c.index_stage);
+    ASSERT_TRUE(qmk_job::set_param(*client_, job_->GetGuid(), "job_flow_template_cfg", c.template_stage));
+    ASSERT_TRUE(qmk_job::set_param(*client_, job_->GetGuid(), "job_flow_index", c.index_stage));
+    document.set_FieldValue("shared_type_id", c.type ? c.type->GetGuid() : "", 0);
+    document.set_FieldValue("doc_status", c.state, 0);
+    EXPECT_EQ(qmk_doc::state_after_processing(*client_, batch, document), c.next);
+  }
 }
 
 // Each validation of a whole document leaves one "doc_validation" row with its key; a field's

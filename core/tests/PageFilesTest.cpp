@@ -45,9 +45,8 @@ TEST(PageImageInfo, SizeResolutionAndDepthAsTheFileRecordsThem) {
     const PageImageInfo info = ReadPageImageInfo(c.path);
     EXPECT_EQ(info.width, c.width);
     EXPECT_EQ(info.height, c.height);
-    // pHYs keeps whole dots per metre: 150 dpi comes back within 0.02.
-    EXPECT_NEAR(info.x_resolution, c.x_dpi, 0.02);
-    EXPECT_NEAR(info.y_resolution, c.y_dpi, 0.02);
+    EXPECT_EQ(info.x_resolution, c.x_dpi);
+    EXPECT_EQ(info.y_resolution, c.y_dpi);
     EXPECT_EQ(info.bits_per_pixel, c.bits);
   }
   // The G4 page decodes, ink where it was drawn.
@@ -58,6 +57,20 @@ TEST(PageImageInfo, SizeResolutionAndDepthAsTheFileRecordsThem) {
   ASSERT_EQ(decoded.size(), grey.size());
   EXPECT_EQ(decoded.at<cv::Vec3b>(15, 15), cv::Vec3b(0, 0, 0));
   EXPECT_EQ(decoded.at<cv::Vec3b>(50, 50), cv::Vec3b(255, 255, 255));
+}
+
+// pHYs keeps whole dots per metre (300 dpi is 11811, which is 299.9994 dpi): a page reads as
+// the whole dpi it was written with, or every millimetre on it is off.
+TEST(PageImageInfo, PngResolutionIsTheWholeDpiItWasWrittenWith) {
+  TempFolder folder;
+  for (const double dpi : {72.0, 96.0, 150.0, 200.0, 300.0, 400.0, 600.0, 1200.0}) {
+    SCOPED_TRACE(dpi);
+    const std::string png = (folder / "page.png").string();
+    ASSERT_TRUE(WriteTestPng(png, cv::Mat(10, 10, CV_8UC1, cv::Scalar(255)), dpi));
+    const PageImageInfo info = ReadPageImageInfo(png);
+    EXPECT_EQ(info.x_resolution, dpi);
+    EXPECT_EQ(info.y_resolution, dpi);
+  }
 }
 
 TEST(ZonePageRule, EachRuleShowsOnItsPages) {

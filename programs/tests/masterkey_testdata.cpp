@@ -115,9 +115,17 @@ bool EnsureMasterKeyBatch(varn_client& client, C_Varnex_Job& job) {
   }
   std::filesystem::remove_all(pages);
   if (!batch.Save("")) return Fail("batch: cannot save: " + batch.GetLastErrorText());
-  for (const auto& [key, passed] : {std::pair{"P1", "0"}, {"P1", "0"}, {"P1", "1"}, {"P2", "1"}})
+  // The first document failed, the second failed and then passed, the third passed.
+  struct Validation {
+    int document;
+    const char* key;
+    const char* passed;
+  };
+  for (const Validation& v : {Validation{0, "P1", "0"}, {1, "P1", "0"}, {1, "P1", "1"}, {2, "P2", "1"}}) {
+    const std::string guid = batch.GetFS().get_item(v.document)->get_guid();
     if (!varn_event_track::add_event(
-            client, {key, varn_event_track::kDocValidation, passed, "", kMasterKeyJob, kMasterKeyBatch}))
+            client, {v.key, varn_event_track::kDocValidation, v.passed, guid, kMasterKeyJob, kMasterKeyBatch}))
       return Fail("batch: cannot write the validation events");
+  }
   return batch.db_sync_batch() || Fail("batch: cannot synchronise");
 }

@@ -9,8 +9,9 @@
 //   3. key "P2", type "Albaran" (sys_forcedtype "0"), a page like no type;
 //   4. no key, no type.
 // Links: "P1" to "Factura A" (uses 3) and "Factura B" (uses 1), "P2" to "Albaran" (uses 2).
-// Masks of "P1" for "Importe": "#.##0,00" and "0000". Validation events of the batch: two
-// failed ones of "P1", one passed of "P1" and one passed of "P2".
+// Masks of "P1" for "Importe": "#.##0,00" and "0000". Validation events of the batch: the
+// first document failed, the second failed and then passed (both "P1"), the third ("P2")
+// passed.
 
 class C_Varnex_Job;
 class varn_client;

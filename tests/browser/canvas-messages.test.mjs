@@ -118,6 +118,41 @@ test('resting on a zone shows its information popup, which closes by itself', as
   await close();
 });
 
+// The zone's icons lie on its area: they win, show their own tool tips and do their own work.
+test('the zone\'s properties and anchor icons show their tool tips and do their work', async () => {
+  const { page, close } = await signIn();
+  const { id, at } = await fitted(page);
+  const zone = at(400, 500);
+  const box = await page.locator('#pl_c' + id).boundingBox();
+  const icon = async (code) => {
+    const handle = await page.waitForFunction(([canvas, wanted]) => window.qmk_imagew_canvas_engine.buttons(canvas)
+      .find((button) => button.pid === 'ZONE-1' && button.obj_code === wanted), [id, code]);
+    const { ptrect } = await handle.jsonValue();
+    return { x: box.x + (ptrect.x + ptrect.sx) / 2, y: box.y + (ptrect.y + ptrect.sy) / 2 };
+  };
+  const cases = [
+    ['ocrp', 'Click para ver propiedades OCR zona: Importe', /^properties ZONE-1 ocrp$/],
+    ['trga', 'Click para añadir anclaje a: Importe', /^cursor 6$/],
+  ];
+  for (const [code, tip, signal] of cases) {
+    // The engine lists an object's buttons as it draws them under the pointer.
+    await page.mouse.move(zone.x + 1, zone.y);
+    await page.mouse.move(zone.x, zone.y);
+    const point = await icon(code);
+    await page.mouse.move(point.x - 2, point.y);
+    await page.mouse.move(point.x, point.y);
+    const popup = page.locator('.webui-popup:visible').filter({ hasText: tip });
+    await assertVisible(popup, `the tool tip of ${code}`);
+    await saveScreenshot(page, `canvas-messages-icon-${code}`);
+    await page.mouse.click(point.x, point.y);
+    await signalsUntil(page, signal);
+  }
+  const lines = (await widget(page, 'signals').textContent()).split('\n');
+  assert.ok(!lines.includes('zone Importe') || lines.indexOf('zone Importe') > lines.indexOf('properties ZONE-1 ocrp'),
+    'the gear did not select the zone');
+  await close();
+});
+
 test('each mouse mode shows its cursor and caption; the pan mode drags the view', async () => {
   const { page, close } = await signIn();
   const { id, at } = await fitted(page);

@@ -113,17 +113,18 @@ test('each page is drawn with its resource, its words and the zones of its page 
   });
   await named(page, 'qmk_main_toolbar').waitFor({ timeout: 30000 });
 
-  // Page 1 of 3, the G4 TIFF at 200 dpi: fitted whole into the canvas, black where it is black.
+  // Page 1 of 3, the G4 TIFF at 200 dpi: fitted to the canvas's width, black where it is black.
   const first = await shown(page);
   assert.equal(first.state.image_width, 1700);
   assert.equal(first.state.xres, 200);
-  const fit = Math.min(first.state.canvas_width / 1700, first.state.canvas_height / 2200);
+  const fit = first.state.canvas_width / 1700;
   assert.ok(Math.abs(first.state.zoom - fit) < 1e-9, `zoom ${first.state.zoom} fits ${fit}`);
+  assert.equal(first.state.current_zoom, 1);
   await page.waitForFunction((id) => document.getElementById('c' + id).getContext('2d')
     .getImageData(0, 0, 1, 1) !== null, first.id);
   const dark = await pixelAt(page, first, 450, 400);
   assert.ok(dark.every((v) => v < 80), `black area drawn: ${dark}`);
-  const light = await pixelAt(page, first, 1200, 1800);
+  const light = await pixelAt(page, first, 1200, 600);
   assert.ok(light.every((v) => v > 200), `white paper drawn: ${light}`);
   assert.deepEqual(zoneNames(first), ['Cero', 'Enlazada', 'Extremos', 'Todas']);
   // The linked zone's trigger was found on this page; the trigger's found text widened by 2.

@@ -1,7 +1,8 @@
 // The page operations of the batch creation screen on ten uploaded pages (the fixture's page
 // i is 400 + 10 i pixels wide, so the saved tree names them): moving selected pages before
 // and after a page, splitting, the page menu's entries by position, ignoring and deleting
-// the ignored pages, deleting a selection and rotating, checked in the tree saved at finish.
+// the ignored pages, deleting a selection and rotating, checked in the tree saved at finish;
+// the menu's split redraws the strip, so the next entry acts on the document the person sees.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdtempSync } from 'node:fs';
@@ -94,5 +95,44 @@ test('moves, splits, ignores, deletes and rotates pages as the saved tree shows'
   await named(page, 'qmk_pre_class_finish').click();
   await named(page, 'qmk_dashboard_refresh').waitFor();
   assert.equal(capture.tree(data, name), '450 560 560');
+  await page.context().close();
+});
+
+// The strip's captions ("Doc.1", "Pag.1/3") of the thumbnails, in strip order.
+function captions(page) {
+  return page.locator('[data-name^="thumb-"]').evaluateAll((thumbs) => thumbs.map((thumb) => {
+    const cell = thumb.parentElement;
+    const text = (name) => cell.querySelector(name)?.textContent.trim() ?? '';
+    return `${text('.qmv_form_group_table')} ${text('.varn-thumb-page-caption')}`.trim();
+  }));
+}
+
+test('after the menu\'s split the strip shows two documents and deleting one takes only its pages', async () => {
+  const page = await dash.openDashboard(run, 'operador');
+  const name = await capture.createBatch(page);
+  await capture.upload(page, Array.from({ length: 6 }, (_, i) => path.join(files, `T${i + 1}.png`)));
+  await waitForCount(page, 'qmk_status_images', 6);
+
+  await menuAction(page, 3, 'qmk_menu_split');
+  await waitForCount(page, 'qmk_status_documents', 2);
+  await page.waitForFunction(() => document.querySelector('[data-name="thumb-4"]')?.parentElement
+    .textContent.includes('Doc.2'));
+  assert.deepEqual(await captions(page), ['Doc.1 Pag.1/3', 'Doc.1 Pag.2/3', 'Doc.1 Pag.3/3',
+    'Doc.2 Pag.1/3', 'Doc.2 Pag.2/3', 'Doc.2 Pag.3/3']);
+  // Rebuilt, the strip shows no page selected that its selection does not hold.
+  assert.equal(await capture.statusCount(page, 'qmk_status_selected'), '0');
+  assert.equal(await page.locator('[data-name^="thumb-"].img_selected').count(), 0);
+  const fifth = await menuEntries(page, 4);
+  assert.ok(fifth.includes('qmk_menu_join') && fifth.includes('qmk_menu_split'), fifth.join());
+  await saveScreenshot(page, 'capture-pages-split');
+
+  await menuAction(page, 4, 'qmk_menu_delete_document');
+  await waitForCount(page, 'qmk_status_images', 3);
+  await waitForCount(page, 'qmk_status_documents', 1);
+  await named(page, 'qmk_pre_class_finish').click();
+  await named(page, 'qmk_dashboard_refresh').waitFor();
+  assert.equal(capture.tree(data, name), '410 420 430');
+  const row = capture.batchRow(data, name);
+  assert.deepEqual([Number(row[1]), Number(row[2])], [1, 3], `documents and images of ${row}`);
   await page.context().close();
 });

@@ -123,7 +123,8 @@ test('steps of each kind are added, edited, moved at both ends and deleted, and 
   assert.equal(await stepDialog(page).locator('.modal-title').textContent(), 'Editar línea');
   assert.equal(await inStep(page, 'advfld_search_in').inputValue(), '2');
   assert.equal(await inStep(page, 'advfld_sendto').inputValue(), 'Calle');
-  await inStep(page, 'advfld_search_in').fill('');  // the list shows what matches the text
+  // The arrow offers every choice, whatever the edit shows.
+  await inStep(page, 'advfld_search_in').focus();
   await page.keyboard.press('ArrowDown');
   await page.locator('.webui-suggest-row').first().waitFor();
   assert.equal(await page.locator('.webui-suggest-row').count(), 6);

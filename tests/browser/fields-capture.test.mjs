@@ -32,6 +32,29 @@ test('the dialog opens on the capture page with its menu, rows and footer at bot
   await close();
 });
 
+// "Permitir espacios" shows what the reader does with nothing stored (spaces kept), and a
+// "Refrescar" that nobody changed anything for stores nothing.
+test('Refrescar without a change keeps every stored setting and the spaces of the value', async () => {
+  const { page, close } = await signIn(context, 'ana');
+  const before = await storedZone(page, 'Codigo');
+  assert.equal(before.properties.allowspaces, undefined, 'the fixture stores no spaces setting');
+  await openZone(page, 'open_Codigo');
+  assert.equal(await widget(page, 'field_allowspaces').locator('input').isChecked(), true);
+  assert.equal(await widget(page, 'field_allowcr').locator('input').isChecked(), true);
+  await widget(page, 'field_refresh').click();
+  await valueShown(page, /^FACTURA 4711$/);
+  assert.deepEqual((await storedZone(page, 'Codigo')).properties, before.properties);
+  // The person's own change is stored, and read with at once.
+  await widget(page, 'field_allowspaces').locator('input').uncheck();
+  await valueShown(page, /^FACTURA4711$/);
+  assert.deepEqual((await storedZone(page, 'Codigo')).properties, { ...before.properties, allowspaces: 'false' });
+  await widget(page, 'field_allowspaces').locator('input').check();
+  await valueShown(page, /^FACTURA 4711$/);
+  assert.equal((await storedZone(page, 'Codigo')).properties.allowspaces, 'true');
+  await closeDialog(page);
+  await close();
+});
+
 test('a kind change with automatic refresh stores the code and shows the value read', async () => {
   const { page, close } = await signIn(context, 'ana');
   await openZone(page, 'open_Importe');

@@ -95,9 +95,18 @@ test('without a match the key text shows, with the add link or its refusal', asy
   assert.equal(await message(page).textContent(), 'No result for Clientes(Codigo=C9)');
   assert.equal(await widget(page, 'xdb_add').textContent(), 'Adding new ones is not allowed');
   assert.equal(await widget(page, 'xdb_add').getAttribute('aria-disabled'), 'true');
-  // A click on the refusal adds nothing.
-  await widget(page, 'xdb_add').dispatchEvent('click');
-  await page.waitForTimeout(300);
+  // A click on the refusal adds nothing, and it is no navigation: the screen stays, its
+  // internal path unchanged (the link's "#" changes only the fragment).
+  const paths = [];
+  page.on('request', (request) => {
+    if (new URLSearchParams(request.postData() || '').get('_s') === 'path') paths.push(request.url());
+  });
+  const refusal = await widget(page, 'xdb_add').boundingBox();  // a person clicks it, disabled or not
+  await page.mouse.click(refusal.x + refusal.width / 2, refusal.y + refusal.height / 2);
+  await page.waitForFunction(() => window.location.href.endsWith('#'));
+  await show(page, 'Clientes', 2);  // a round trip after the click's
+  assert.deepEqual(paths, []);
+  assert.equal(await message(page).textContent(), 'No result for Clientes(Codigo=C9)');
   assert.deepEqual(outside("SELECT COUNT(*) FROM clientes WHERE Codigo = 'C9'"), [['0']]);
   await close();
 });

@@ -30,6 +30,14 @@ test('a treatment choice reads again and changes the after-crop', async () => {
   const folder = await widget(page, 'document_folder').textContent();
   const crop = path.join(folder, 'Codigo.bmp');
   await page.waitForFunction(() => document.querySelector('[data-name="treat_dilate"]')?.textContent.includes('[0]'));
+  // Every treatment button lies within the page (400 px wide).
+  const area = await widget(page, 'field_page_engine').boundingBox();
+  for (const name of ['treat_fit', 'treat_mode', 'treat_filter', 'treat_dilate', 'treat_erode']) {
+    const box = await widget(page, name).boundingBox();
+    assert.ok(box.x >= area.x && box.x + box.width <= area.x + area.width + 0.5,
+      `${name} ${box.x}+${box.width} within ${area.x}+${area.width}`);
+  }
+  await saveScreenshot(page, 'fields-engine-treatment');
   const before = readFileSync(crop);
   await widget(page, 'treat_dilate').click();
   await page.locator('.dropdown-menu:visible').getByText('Engordar alto', { exact: true }).click();

@@ -1,6 +1,7 @@
 // The master-key search on the panels test server: failed validations and validated
-// documents per key of the fixture batch "Claves\MK001" (two failures and one pass of "P1",
-// one pass of "P2"), highest first, and the filter that leaves one key's documents.
+// documents per key of the fixture batch "Claves\MK001" (two documents of "P1", one failed,
+// one failed and then passed; one passed of "P2"), highest first, and the filter that leaves
+// one key's documents.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { WINDOW_SIZES, assertVisible, saveScreenshot, signInAs, useTestServer, widget } from './helpers.mjs';
@@ -51,8 +52,8 @@ test('errors and documents per key, highest first; closing changes nothing', asy
     await saveScreenshot(page, 'master-key-search');
   }
   await widget(page, 'qmk_search_docs').click();
-  // One row per key and validation result: "P1" passed once and failed twice.
-  await rowsBecome(page, ['P1 2', 'P1 1', 'P2 1']);
+  // One row per key with its documents, however often each was validated.
+  await rowsBecome(page, ['P1 2', 'P2 1']);
   assert.match(await dialog.textContent(), /Documents/);
   // Nothing selected: the dialog stays.
   await widget(page, 'qmk_search_apply').click();
@@ -76,8 +77,8 @@ test('"Filter documents" leaves only the chosen key\'s documents; a double click
 
   await widget(page, 'open_search').click();
   await widget(page, 'qmk_search_docs').click();
-  await rowsBecome(page, ['P1 2', 'P1 1', 'P2 1']);
-  await widget(page, 'qmk_search_keys').locator('.webui-tv-row').nth(2).locator('.webui-tv-cell').first().dblclick();
+  await rowsBecome(page, ['P1 2', 'P2 1']);
+  await widget(page, 'qmk_search_keys').locator('.webui-tv-row').nth(1).locator('.webui-tv-cell').first().dblclick();
   await widget(page, 'qmk_search_panel').waitFor({ state: 'hidden' });
   assert.equal(await widget(page, 'visible_keys').textContent(), 'P2');
   await close();

@@ -15,6 +15,8 @@ async function openNotes(page, button = 'open_notes') {
 }
 
 async function closeNotes(page, box) {
+  // Closing deletes nothing: its icon is no trash can.
+  assert.match(await box.locator('[data-name="notes_close"] img').getAttribute('src'), /check\.png$/);
   await box.getByRole('button', { name: 'Close' }).click();
   await box.waitFor({ state: 'detached' });
 }

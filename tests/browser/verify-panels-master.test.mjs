@@ -321,5 +321,8 @@ test('unlink asks, stamps the key, offers to reprocess and to delete a type left
   const folder = path.join(data.env.VARN_DATA_DIR, 'batches', 'Claves', 'MK001');
   const trees = readdirSync(folder).filter((name) => /^tree\.\d+\.xml$/.test(name)).sort();
   const tree = readFileSync(path.join(folder, trees[trees.length - 1]), 'utf8');
-  assert.match(tree, /toreprocess/);
+  // The second document, processed again without a type, took the processing's state: it
+  // waits for processing no more.
+  const states = [...tree.matchAll(/<f n="doc_status">([^<]*)<\/f>/g)].map((m) => m[1]);
+  assert.deepEqual(states, ['manual_index', 'processed', 'manual_index', 'manual_index']);
 }));

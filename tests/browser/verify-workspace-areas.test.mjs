@@ -1,8 +1,9 @@
 // The page and the form together in the workspace, on the areas fixture (see
 // programs/tests/areas_testdata.h): a focused field shows its zone's page, zooms there and
 // labels the zone with what is typed; Enter and Tab walk the fields; words dragged over in
-// text mode fill the focused field; an editor draws a zone (read at once), a trigger and
-// pins a Zaredor-Udu result; an operator's pin changes nothing.
+// text mode fill the focused field, an area without words keeps its value; an editor draws a
+// zone (read at once), a trigger and pins a Zaredor-Udu result; an operator's pin changes
+// nothing.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { readdirSync, readFileSync } from 'node:fs';
@@ -144,6 +145,18 @@ test('words dragged over in text mode fill the focused field and are logged with
     assert.match(activityDescriptions('UserFieldValueChangedTextSel')[0],
       /\/field:Proveedor\/new_value:ACME SOCIEDAD\/old_value:$/);
     await saveScreenshot(page, 'verify-areas-text');
+
+    // An area without words reads nothing, and nothing changes. The session handles its
+    // requests in order: once the focus on "Total" (read nowhere) has cleared the highlight,
+    // the area has been handled.
+    await drag(page, [400, 300], [900, 520]);
+    await named(page, 'field_Total').click();
+    await page.waitForFunction(() => {
+      const element = document.querySelector('[data-name="qmk_imagew_canvas"]');
+      return window.qmk_imagew_canvas_engine.highlight(element.id).text === '';
+    });
+    assert.equal(await named(page, 'field_Proveedor').inputValue(), 'ACME SOCIEDAD');
+    assert.equal(activityDescriptions('UserFieldValueChangedTextSel').length, 1, 'no change logged');
   });
 });
 

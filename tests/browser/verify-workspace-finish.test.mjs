@@ -148,7 +148,7 @@ test('a batch with errors stays while the job refuses to export it; otherwise th
   await asked.context().close();
 });
 
-test('a reset document is read again by the reprocessing: its zone gives the page\'s text', async () => {
+test('a reset document is read again by the reprocessing: its zone gives the page\'s text, its state the processing\'s', async () => {
   const page = await openWith('REP1', 'manual_index');
   await named(page, 'field_Referencia').fill('A MANO');
   await named(page, 'field_Referencia').press('Tab');
@@ -160,6 +160,9 @@ test('a reset document is read again by the reprocessing: its zone gives the pag
   await page.waitForFunction(() => /4711/.test(document.querySelector('[data-name="field_Referencia"]').value),
     null, { timeout: 60000 });
   await assertVisible(named(page, 'field_Referencia'), 'the field read again');
+  // Processed, it waits for processing no more: its state is the one the processing gives.
+  await page.waitForFunction(() => /DocStatus="processed"/.test(
+    document.querySelector('[data-name="qmk_title_row"]').textContent));
   await saveScreenshot(page, 'workspace-reprocessed');
   await page.context().close();
 });
@@ -196,22 +199,28 @@ test('the twelfth page switch after opening writes a new tree generation first',
   await page.context().close();
 });
 
-test('marking the type for review sets it and its documents to review; a document note shows on the notes button', async () => {
+// Every document of the batch is of the type: once they wait for its review none is left to
+// index, which the workspace says before it leaves.
+test('marking the type for review sets it and its documents to review; with none left to index it leaves', async () => {
   const page = await openWith('REV1', 'manual_index,manual_index');
   await named(page, 'qmk_btn_review').click();
-  let notes = named(page, 'notes_dialog');
+  const notes = named(page, 'notes_dialog');
   await notes.waitFor();
   assert.match(await notes.textContent(), /Document type notes Cierre/);
   await notes.locator('[data-name="notes_close"]').click();
   await answerBox(page, 'Do you want to mark the document for review?', 'Yes');
-  await page.waitForFunction(() => document.querySelector('[data-name="qmk_btn_review"]').classList
-    .contains('btn-danger'));
+  await answerBox(page, 'No documents left to index', 'Ok');
+  await leftWorkspace(page);
   assert.deepEqual(documentStates('REV1'), ['toreview', 'toreview']);
   assert.equal(query(data, "SELECT status FROM qmv_jobtypes WHERE name = 'Cierre'")[0][0], 'toreview');
+  await page.context().close();
+});
 
+test('a document note shows on the notes button', async () => {
+  const page = await openWith('NOTE1', 'manual_index');
   assert.equal((await named(page, 'qmk_btn_notes').textContent()).trim(), 'Notes');
   await named(page, 'qmk_btn_notes').click();
-  notes = named(page, 'notes_dialog');
+  const notes = named(page, 'notes_dialog');
   await notes.locator('[data-name="new_note"]').fill('Falta el sello');
   await notes.locator('[data-name="add_note"]').click();
   await notes.locator('[data-name="note_state"]').waitFor();

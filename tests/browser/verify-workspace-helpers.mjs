@@ -18,9 +18,10 @@ export function named(page, name) {
 }
 
 // A new browser session opened on a one-time link of the user for the batch.
-export async function openBatch(browser, server, data, user, key, { action = 'batch_index', viewport } = {}) {
+export async function openBatch(browser, server, data, user, key,
+  { action = 'batch_index', viewport, locale = 'en-GB' } = {}) {
   const code = testData(data, 'acc', action, user, key);
-  const context = await browser.newContext({ locale: 'en-GB', ...(viewport ? { viewport } : {}) });
+  const context = await browser.newContext({ locale, ...(viewport ? { viewport } : {}) });
   const page = await context.newPage();
   await page.goto(server.url + '?acc=' + code);
   return page;

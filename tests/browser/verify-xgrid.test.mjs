@@ -4,12 +4,15 @@
 // Enter and Down commit to the document's table data file, rows are added, inserted and
 // deleted, a resized column keeps its width, an indexed document's grid is locked, a document
 // without type cannot edit its spreadsheet map, the tables fill the workspace and give it
-// back, and a table drawn in table mode is drawn on the page.
+// back, and a table drawn in table mode is drawn on the page; with the batch table open too
+// the page keeps half the working area and refits its width, and the reprocessing's progress
+// dialog speaks the session's language.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { readdirSync, readFileSync, statSync } from 'node:fs';
 import path from 'node:path';
 import { WINDOW_SIZES, assertScreen, assertVisible, dragBy, saveScreenshot } from './helpers.mjs';
+import { query } from './qmv-helpers.mjs';
 import { answerBox, named, openBatch, until, useWorkspaceFixture } from './verify-workspace-helpers.mjs';
 
 const fixture = useWorkspaceFixture(test, '--xgrid', 'tere', 'Tere-pass-1', 'editor', 'field_Proveedor');
@@ -77,6 +80,91 @@ test('the panel stands under the canvas with its toolbar and its tab', async () 
       await named(page, 'qmk_btn_home').click().catch(() => {});
       await page.context().close();
     }
+  }
+});
+
+// The canvas's engine state, once the page is fitted to the canvas's width.
+async function fittedToWidth(page) {
+  const handle = await page.waitForFunction(() => {
+    const element = document.querySelector('[data-name="qmk_imagew_canvas"]');
+    const state = window.qmk_imagew_canvas_engine.state(element.id);
+    const fitted = !state.waiting && state.image_width && state.current_zoom === 1 &&
+      state.canvas_width === element.clientWidth && state.canvas_height === element.clientHeight &&
+      Math.abs(state.zoom - state.canvas_width / state.image_width) < 1e-9;
+    return fitted ? state : null;
+  });
+  return handle.jsonValue();
+}
+
+test('with the batch table and the panel open the page keeps half the working area and refits', async () => {
+  const [small, large] = [WINDOW_SIZES[0], WINDOW_SIZES[2]];
+  const page = await openBatch(fixture.browser, fixture.server, data, 'tere', fixture.batchKey, { viewport: small });
+  try {
+    await named(page, 'field_Proveedor').waitFor({ timeout: 30000 });
+    await named(page, 'qmk_btn_table').click();
+    await named(page, 'qmk_batch_table').waitFor();
+    await named(page, 'qmk_xgrid_panel').waitFor();
+    for (const size of [small, large]) {
+      await page.setViewportSize(size);
+      // The field's focus may have zoomed to its zone; a new window size fits the width again.
+      const state = size === small ? null : await fittedToWidth(page);
+      const toolbar = await named(page, 'qmk_toolbar_row').boundingBox();
+      const working = size.height - (toolbar.y + toolbar.height);
+      const canvas = await named(page, 'qmk_imagew_canvas').boundingBox();
+      assert.ok(canvas.height >= working / 2 - 1, `the page ${canvas.height} of ${working} px at ${size.width}`);
+      if (state) assert.equal(state.canvas_height, Math.round(canvas.height));
+      // The panel and the table share the rest, each in sight, under the page, nothing over it.
+      let top = canvas.y + canvas.height;
+      for (const name of ['qmk_xgrid_panel', 'qmk_batch_table']) {
+        const box = await named(page, name).boundingBox();
+        assert.ok(box.height > 40 && box.y >= top - 1 && box.y + box.height <= size.height + 1,
+          `${name} ${box.y}+${box.height} under ${top}`);
+        top = box.y + box.height;
+      }
+      await saveScreenshot(page, 'verify-xgrid-room');
+    }
+  } finally {
+    await page.context().close();
+  }
+});
+
+// What the person reads while a document is processed again, in a Spanish session: what is
+// done, never a step's name or an id.
+test('the reprocessing\'s progress dialog speaks Spanish and names what it does', async () => {
+  // The session takes the user's language; for this test only, Spanish.
+  const language = (sql) => query(data, sql.replace('USER', "(SELECT id FROM qmv_users WHERE name = 'tere')"));
+  language("INSERT INTO qmv_user_params (usr_id, property, value) VALUES (USER, 'ui_language', 'spanish')");
+  const page = await openBatch(fixture.browser, fixture.server, data, 'tere', fixture.batchKey,
+    { viewport: WINDOW_SIZES[0], locale: 'es-ES' });
+  try {
+    await named(page, 'field_Proveedor').waitFor({ timeout: 30000 });
+    // Every text the progress dialog shows, as it changes.
+    await page.evaluate(() => {
+      window.progressTexts = new Set();
+      new MutationObserver(() => {
+        for (const dialog of document.querySelectorAll('[data-name="progress_dialog"]')) {
+          const title = dialog.querySelector('.modal-title')?.textContent.trim();
+          if (title) window.progressTexts.add(title);
+          for (const line of dialog.querySelectorAll('.modal-body p')) {
+            if (line.textContent.trim()) window.progressTexts.add(line.textContent.trim());
+          }
+        }
+      }).observe(document.body, { childList: true, subtree: true, characterData: true });
+    });
+    await named(page, 'qmk_btn_reprocess').click();
+    await page.waitForFunction(() => window.progressTexts.size > 0 &&
+      ![...document.querySelectorAll('[data-name="progress_dialog"]')].some((dialog) => dialog.offsetParent));
+    const texts = [...await page.evaluate(() => [...window.progressTexts])];
+    assert.ok(texts.includes('Progreso'), texts.join(' | '));
+    assert.ok(texts.includes('Procesando documento, espere por favor'), texts.join(' | '));
+    for (const text of texts) {
+      assert.doesNotMatch(text, /[0-9A-F]{8}-[0-9A-F]{4}-/i, `no id: ${text}`);
+      assert.doesNotMatch(text, /\b(TYPEDETECT|FIELDREAD|PRETRIGGERS|PATTERNREAD|XGRIDREAD|OCR)\b/, `no step: ${text}`);
+      assert.doesNotMatch(text, /\b(Progress|Processing|please wait)\b/, `Spanish: ${text}`);
+    }
+  } finally {
+    await page.context().close();
+    language("DELETE FROM qmv_user_params WHERE usr_id = USER AND property = 'ui_language'");
   }
 });
 

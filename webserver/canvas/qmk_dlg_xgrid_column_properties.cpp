@@ -272,8 +272,9 @@ void qmk_dlg_xgrid_column_properties::Activation() {
                         {"backgroundfilter", a.noise_treatment},
                         {"dilate", a.dilate_level},
                         {"erode", a.erode_level}});
-  allowspaces_->setChecked(a.allowspaces == "true");
-  allowcr_->setChecked(a.allowcr == "true");
+  // Checked as the reader applies them: only "false" keeps spaces and line breaks out.
+  allowspaces_->setChecked(a.allowspaces != "false");
+  allowcr_->setChecked(a.allowcr != "false");
 }
 
 void qmk_dlg_xgrid_column_properties::handleOk() {

@@ -212,7 +212,7 @@ class qmk_imagew_canvas : public webui::WPaintedWidget {
   std::string highlight_text;
   int highlight_rect[4] = {0, 0, 0, 0};
   int highlight_cursorpos = -1;
-  int zoom_all_pending = 1;
+  int fit_width_pending = 1;  // the screen's first page is fitted to its width
   int calibrated = 0;
   qmk_canvas_calibration calibration;  // meaningful while calibrated is 1
   double painted_width = 0, painted_height = 0;

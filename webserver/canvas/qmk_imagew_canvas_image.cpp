@@ -18,6 +18,7 @@
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -107,9 +108,9 @@ void qmk_imagew_canvas::SetPageUnlocked(varn_item* new_page, C_Varnex_Batch* new
   LoadTriggerCandidates();
   CleanObjectsView();
   SetImage(image_file, page_words.get());
-  if (zoom_all_pending) {
-    zoom_all_pending = 0;
-    ZoomAll();
+  if (fit_width_pending) {
+    fit_width_pending = 0;
+    ZoomWidth();
   }
 }
 
@@ -169,7 +170,8 @@ void qmk_imagew_canvas::SendWordsAndImage(const varn_HOCR* words) {
     for (const varn_hocr_word& word : words->words())
       Call("cvHOCRAddWord", {EscapeForJs(word.text), word.left, word.top, word.right, word.bottom});
   }
-  Call("cvLoadImage", {image_resource->url(), static_cast<int>(x_resolution), static_cast<int>(y_resolution)});
+  Call("cvLoadImage", {image_resource->url(), static_cast<int>(std::lround(x_resolution)),
+                       static_cast<int>(std::lround(y_resolution))});
 }
 
 webui::WMemoryResource* qmk_imagew_canvas::CreateImageResource(const cv::Mat& image) {

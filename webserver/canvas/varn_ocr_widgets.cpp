@@ -56,6 +56,9 @@ varn_ocr_treatment_toolbar::varn_ocr_treatment_toolbar(const Translate& tr) : tr
                         {{tr_("Desactivado"), "false"}, {"GAUSSIAN", "GAUSSIAN"}, {"MEAN", "MEAN"}});
   filter_ = AddMenuButton("treat_filter", "Cambiar tratamiento de fondo", "backgroundfilter",
                           {{tr_("Activado"), "true"}, {tr_("Desactivado"), "false"}});
+  // The strokes are a group of their own, which wraps below the background group where the
+  // dialog's page is narrower than both.
+  addSeparator();
   thicken_ = AddMenuButton("treat_dilate", "Engordar", "dilate",
                            {{tr_("Desactivado"), "0"}, {tr_("Engordar medio"), "1"}, {tr_("Engordar alto"), "2"}});
   thin_ = AddMenuButton("treat_erode", "Adelgazar", "erode",

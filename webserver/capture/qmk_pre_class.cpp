@@ -158,7 +158,8 @@ bool qmk_pre_class::OpenExistingBatch() {
   const qmk_open_batch& chosen = app_->open_batch;
   batch_name_ = chosen.batch();
   batch_ = std::make_unique<C_Varnex_Batch>(app_->client(), 0);
-  std::unique_ptr<varn_progress_dialog> dialog = app_->CreateProgressDialog("Progress", "Loading batch", 0, 0, false);
+  std::unique_ptr<varn_progress_dialog> dialog =
+      app_->CreateProgressDialog(Loc("Progreso"), Loc("Cargando lote"), 0, 0, false);
   app_->SetProgressApp(10, dialog.get());
   C_PreciseTimer timer(true);
   const bool loaded = batch_->Load(chosen.job(), chosen.batch(), 0, 1, "") != 0;

@@ -99,9 +99,10 @@ class qmk_pre_class : public qmk_screen, public varn_upload_utils {
                   bool cancellable, const std::function<void(varn_item*)>& work);
   void DeleteOnePage(varn_item* page);
   void RunOnPage(const std::string& text, const std::function<void()>& work);
-  void JoinWithPrevious(WImageThumb* thumb);
+  void JoinWithPrevious(varn_item* page);
   void MoveSelectionTo(varn_item* target, bool after);
-  void DeleteDocumentPages(varn_item* document);
+  void SplitAtPage(varn_item* page);
+  void DeleteDocumentPages(varn_item* page);
   void ChangeOneImage(varn_item* page, const std::string& text, const std::function<void()>& change);
   void AfterDeletion();
   void ChangeImages(const std::string& question, const std::string& caption, const std::string& start,

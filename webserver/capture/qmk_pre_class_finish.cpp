@@ -199,7 +199,7 @@ void qmk_pre_class::CloseBatch() {
   if (!batch_ || !app_) return;
   std::unique_ptr<varn_progress_dialog> dialog;
   if (!app_->terminating) {
-    dialog = app_->CreateProgressDialog("Progress", "Saving batch", 0, 0, false);
+    dialog = app_->CreateProgressDialog(Loc("Progreso"), Loc("Guardando lote"), 0, 0, false);
     app_->SetProgressApp(10, dialog.get());
   }
   work_timer_.StopTimer();

@@ -208,6 +208,9 @@ void qmk_pre_class::handle_split_selection() {
   if (canvas_) canvas_->SetPage(nullptr, nullptr);
   RunOnPages(pages, Loc("Dividiendo elementos"), "(Dividiendo elemento {1}/{2})", false,
              [this](varn_item* page) { batch_->SplitDocument(page, 1); });
+  // A strip built again starts without a selection: pages shown selected that its list does
+  // not hold would take no action.
+  strip_->DeSelectAll();
   strip_->PopulateView();
   UpdateStatusText();
 }
@@ -220,13 +223,13 @@ void qmk_pre_class::RunOnPage(const std::string& text, const std::function<void(
   qmk_app::CloseProgressDialog(dialog);
 }
 
-void qmk_pre_class::JoinWithPrevious(WImageThumb* thumb) {
+void qmk_pre_class::JoinWithPrevious(varn_item* page) {
   varn_fs& tree = batch_->GetFS();
-  const int position = tree.find_item_position(thumb->document);
+  varn_item* document = tree.find_item_parent(page, 0);
+  const int position = document ? tree.find_item_position(document) : -1;
   varn_item* previous = position > 0 ? tree.get_item(position - 1) : nullptr;
   if (!previous) return;
-  while (thumb->document->get_item_count() > 0) tree.move_item_to(thumb->document->get_item(0), previous, -1, 1);
-  thumb->document = previous;
+  while (document->get_item_count() > 0) tree.move_item_to(document->get_item(0), previous, -1, 1);
   strip_->DeSelectAll();
   strip_->PopulateView();
   UpdateStatusText();
@@ -250,7 +253,20 @@ void qmk_pre_class::MoveSelectionTo(varn_item* target, bool after) {
   UpdateStatusText();
 }
 
-void qmk_pre_class::DeleteDocumentPages(varn_item* document) {
+// Every thumbnail follows the new document: its captions, its menu and the document its
+// menu acts on, so the strip is built again.
+void qmk_pre_class::SplitAtPage(varn_item* page) {
+  RunOnPage("Dividiendo documento, espere por favor", [&] { batch_->SplitDocument(page, 1); });
+  if (canvas_) canvas_->SetPage(page, batch_.get());
+  strip_->DeSelectAll();
+  strip_->PopulateView();
+  UpdateStatusText();
+}
+
+// The document the page is in when the entry is chosen.
+void qmk_pre_class::DeleteDocumentPages(varn_item* page) {
+  varn_item* document = batch_->GetFS().find_item_parent(page, 0);
+  if (!document) return;
   RunOnPage("Borrando, espere por favor", [&] {
     for (int i = document->get_item_count() - 1; i >= 0; --i) DeleteOnePage(document->get_item(i));
   });
@@ -260,7 +276,7 @@ void qmk_pre_class::DeleteDocumentPages(varn_item* document) {
 }
 
 void qmk_pre_class::ChangeOneImage(varn_item* page, const std::string& text, const std::function<void()>& change) {
-  auto dialog = app_->CreateProgressDialog("Progress", text, 0, 1, false);
+  auto dialog = app_->CreateProgressDialog(Loc("Progreso"), Loc(text), 0, 1, false);
   if (canvas_) canvas_->SetPage(nullptr, nullptr);
   change();
   if (canvas_) canvas_->SetPage(page, batch_.get());
@@ -272,7 +288,8 @@ void qmk_pre_class::ChangeOneImage(varn_item* page, const std::string& text, con
 void qmk_pre_class::Handle_drop_down_menu_clicked(WImageThumb* thumb, const webui::WMouseEvent& event) {
   if (!thumb || !thumb->page || !batch_ || !strip_) return;
   varn_item* page = thumb->page;
-  varn_item* document = thumb->document ? thumb->document : batch_->GetFS().find_item_parent(page, 0);
+  // The tree decides, not the thumbnail: a thumbnail's document is the one it was built with.
+  varn_item* document = batch_->GetFS().find_item_parent(page, 0);
   page_menu_ = std::make_unique<webui::WPopupMenu>();
   page_menu_->setObjectName("qmk_page_menu");
   auto add = [this](const char* icon, const char* text, const char* name, std::function<void()> action) {
@@ -285,7 +302,7 @@ void qmk_pre_class::Handle_drop_down_menu_clicked(WImageThumb* thumb, const webu
   if (allow == "1") {
     if (document && batch_->GetFS().find_item_position(document) > 0)
       add("qmv/icons_o/16x16/arrow_left.png", "Unir documento con documento anterior", "qmk_menu_join",
-          [this, thumb] { JoinWithPrevious(thumb); });
+          [this, page] { JoinWithPrevious(page); });
     add("qmv/icons/16x16/arrow_left_blue.png", "Mover páginas seleccionadas antes que esta", "qmk_menu_move_before",
         [this, page] { MoveSelectionTo(page, false); });
     add("qmv/icons/16x16/arrow_right_blue.png", "Mover páginas seleccionadas despues de esta", "qmk_menu_move_after",
@@ -293,13 +310,8 @@ void qmk_pre_class::Handle_drop_down_menu_clicked(WImageThumb* thumb, const webu
     page_menu_->addSeparator();
   }
   if (document && document->find_item_position(page) > 0)
-    add("qmv/icons/16x16/document_split.png", "Dividir como nuevo documento", "qmk_menu_split", [this, page, thumb] {
-      RunOnPage("Dividiendo documento, espere por favor", [&] { batch_->SplitDocument(page, 1); });
-      thumb->document = batch_->GetFS().find_item_parent(page, 0);
-      if (canvas_) canvas_->SetPage(page, batch_.get());
-      strip_->UpdateTitles();
-      UpdateStatusText();
-    });
+    add("qmv/icons/16x16/document_split.png", "Dividir como nuevo documento", "qmk_menu_split",
+        [this, page] { SplitAtPage(page); });
   add("qmv/icons/16x16/delete2.png", "Borrar esta página", "qmk_menu_delete_page", [this, page] {
     RunOnPage("Borrando, espere por favor", [&] { DeleteOnePage(page); });
     strip_->UpdateTitles();
@@ -308,7 +320,7 @@ void qmk_pre_class::Handle_drop_down_menu_clicked(WImageThumb* thumb, const webu
   });
   if (document)
     add("qmv/icons/16x16/delete2.png", "Borrar todas las páginas de este documento", "qmk_menu_delete_document",
-        [this, document] { DeleteDocumentPages(document); });
+        [this, page] { DeleteDocumentPages(page); });
   add("qmv/icons_o/16x16/eye_ignore.png", "Marcar para ignorar/no ignorar", "qmk_menu_ignore", [this, page] {
     RunOnPage("Ignorando, espere por favor", [&] { batch_->ToggleIgnorePage(page); });
     strip_->UpdateTitles();
@@ -323,13 +335,15 @@ void qmk_pre_class::Handle_drop_down_menu_clicked(WImageThumb* thumb, const webu
     const double angle = rotations[i].second;
     add(icons[i], rotations[i].first, ("qmk_menu_rotate_" + std::to_string(static_cast<int>(angle))).c_str(),
         [this, page, angle] {
-          ChangeOneImage(page, "Rotating image, please wait", [&] { batch_->RotatePage(page, angle, 0, 1); });
+          ChangeOneImage(page, "Rotando imagen, espere por favor", [&] { batch_->RotatePage(page, angle, 0, 1); });
         });
   }
-  add("qmv/icons/16x16/magic-wand.png", "Enderezar imagen", "qmk_menu_deskew",
-      [this, page] { ChangeOneImage(page, "Deskewing image, please wait", [&] { batch_->DeSkewPage(page, 0, 0); }); });
-  add("qmv/icons/16x16/cut.png", "Recortar bordes", "qmk_menu_crop",
-      [this, page] { ChangeOneImage(page, "Cropping image, please wait", [&] { batch_->CropPage(page, 0); }); });
+  add("qmv/icons/16x16/magic-wand.png", "Enderezar imagen", "qmk_menu_deskew", [this, page] {
+    ChangeOneImage(page, "Enderezando imagen, espere por favor", [&] { batch_->DeSkewPage(page, 0, 0); });
+  });
+  add("qmv/icons/16x16/cut.png", "Recortar bordes", "qmk_menu_crop", [this, page] {
+    ChangeOneImage(page, "Recortando bordes, espere por favor", [&] { batch_->CropPage(page, 0); });
+  });
   if (document) {
     page_menu_->addSeparator();
     const int notes = qmk_notes::get_notes_count(app_->client(), "qmv_notes_document", document->get_guid());

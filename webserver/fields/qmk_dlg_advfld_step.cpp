@@ -99,6 +99,9 @@ webui::WLineEdit* qmk_dlg_advfld_step::AddEdit(webui::WTemplate* form, const std
   popups_.push_back(AdvSuggestionPopup(suggestions));
   popups_.back()->forEdit(edit, while_typing ? webui::PopupTrigger::Editing | webui::PopupTrigger::DropDownIcon
                                              : webui::WFlags<webui::PopupTrigger>(webui::PopupTrigger::DropDownIcon));
+  // A list that opens only from its arrow is a choice list: the edit shows the choice made, and
+  // the arrow offers every choice, not just those matching it.
+  if (!while_typing) popups_.back()->setDropDownIconUnfiltered(true);
   return edit;
 }
 

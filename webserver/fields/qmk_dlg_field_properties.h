@@ -94,6 +94,8 @@ class qmk_dlg_field_properties : public webui::WDialog {
   void RefreshWhenAutomatic(const std::string& handler);
   void handle_autorefresh_changed();
   void ApplyCaptureWidgets();
+  // The capture properties as the page's widgets give them now.
+  std::map<std::string, std::string> CaptureWidgetValues() const;
   void ShowPageChoice();
   // OCR engine page.
   std::unique_ptr<webui::WContainerWidget> BuildEnginePage();
@@ -142,6 +144,9 @@ class qmk_dlg_field_properties : public webui::WDialog {
   webui::WLineEdit* check_true_ = nullptr;
   webui::WLineEdit* check_false_ = nullptr;
   webui::WTable* result_ = nullptr;
+  // What the capture widgets showed when last set from the field: only a property whose
+  // widget the person changed since is stored.
+  std::map<std::string, std::string> shown_values_;
   // OCR engine page.
   varn_img_view* crop_before_ = nullptr;
   varn_img_view* crop_after_ = nullptr;

@@ -158,25 +158,39 @@ void qmk_dlg_field_properties::handle_autorefresh_changed() {
   varn_ocr_form::SaveAutoRefresh(autorefresh_->isChecked());
 }
 
+std::map<std::string, std::string> qmk_dlg_field_properties::CaptureWidgetValues() const {
+  const Translate t = Translator();
+  std::map<std::string, std::string> values = {
+      {"Charset", field_ocr::CharacterSetOfText(charset_->edit()->text(), t)},
+      {"Davezar", field_ocr::KindCode(kind_->currentText(), datafield->SearchType(), t)},
+      {"searchmask", searchmask_->edit()->text()},
+      {"regexp", regexp_->edit()->text()},
+      {"captureline", captureline_->currentText()},
+      {"removestring", removestring_->text()},
+      {"dateformat", dateformat_->currentText()},
+      {"decimalseparator", decimalseparator_->currentText()},
+      {"negativeformat", std::to_string(std::max(0, negativeformat_->currentIndex()))},
+      {"allowspaces", allowspaces_->isChecked() ? "true" : "false"},
+      {"allowcr", allowcr_->isChecked() ? "true" : "false"},
+      {"ocrenabled", disableocr_->isChecked() ? "0" : "1"},
+  };
+  if (datafield->OcrEngine() != "MarkDetection") return values;
+  values["CheckMethod"] = check_method_->currentText();
+  values["TriggerLevel"] = trigger_level_->text();
+  values["CheckTrue"] = check_true_->text();
+  values["CheckFalse"] = check_false_->text();
+  return values;
+}
+
+// A widget shows a default where the field stores nothing; storing that default would change
+// what the reader does with a setting nobody touched. A widget not shown yet (the mark form
+// before its engine was chosen) stores nothing either.
 void qmk_dlg_field_properties::ApplyCaptureWidgets() {
   const Translate t = Translator();
   datafield->page_rule = field_ocr::PageRuleOfText(zone_page_->currentText(), current_page, datafield->page_rule, t);
-  SetProperty("Charset", field_ocr::CharacterSetOfText(charset_->edit()->text(), t));
-  SetProperty("Davezar", field_ocr::KindCode(kind_->currentText(), datafield->SearchType(), t));
-  SetProperty("searchmask", searchmask_->edit()->text());
-  SetProperty("regexp", regexp_->edit()->text());
-  SetProperty("captureline", captureline_->currentText());
-  SetProperty("removestring", removestring_->text());
-  SetProperty("dateformat", dateformat_->currentText());
-  SetProperty("decimalseparator", decimalseparator_->currentText());
-  SetProperty("negativeformat", std::to_string(std::max(0, negativeformat_->currentIndex())));
   datafield->datafield = field_name_->text();
-  SetProperty("allowspaces", allowspaces_->isChecked() ? "true" : "false");
-  SetProperty("allowcr", allowcr_->isChecked() ? "true" : "false");
-  SetProperty("ocrenabled", disableocr_->isChecked() ? "0" : "1");
-  if (datafield->OcrEngine() != "MarkDetection") return;
-  SetProperty("CheckMethod", check_method_->currentText());
-  SetProperty("TriggerLevel", trigger_level_->text());
-  SetProperty("CheckTrue", check_true_->text());
-  SetProperty("CheckFalse", check_false_->text());
+  for (const auto& [key, value] : CaptureWidgetValues()) {
+    const auto shown = shown_values_.find(key);
+    if (shown != shown_values_.end() && shown->second != value) SetProperty(key, value);
+  }
 }

@@ -25,6 +25,7 @@ std::unique_ptr<webui::WContainerWidget> qmk_dlg_field_properties::BuildEnginePa
   ShowCrops(bitmap + ".src.bmp", bitmap);
 
   treatment_ = page->addNew<varn_ocr_treatment_toolbar>(Translator());
+  treatment_->setObjectName("field_treatment");
   treatment_->changed().connect(
       [this](const std::string& property, const std::string& value) { ChooseTreatment(property, value); });
   engines_ = page->addNew<varn_ocr_engines_table>();

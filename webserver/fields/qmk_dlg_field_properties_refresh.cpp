@@ -46,9 +46,11 @@ void qmk_dlg_field_properties::Activation() {
   data_form_->setHidden(mark);
   check_form_->setHidden(!mark);
   treatment_->SetState(datafield->properties);
-  allowspaces_->setChecked(Property("allowspaces") == "true");
-  allowcr_->setChecked(Property("allowcr") == "true");
+  // Checked as the reader applies them: only "false" keeps spaces and line breaks out.
+  allowspaces_->setChecked(Property("allowspaces") != "false");
+  allowcr_->setChecked(Property("allowcr") != "false");
   disableocr_->setChecked(!datafield->IsOcrEnabled());
+  shown_values_ = CaptureWidgetValues();
   ShowReading();
 }
 

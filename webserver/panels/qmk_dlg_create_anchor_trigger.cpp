@@ -17,8 +17,6 @@
 #include <webui/WPushButton.h>
 #include <webui/WTemplate.h>
 
-#include <common/GuidString.h>
-
 #include <algorithm>
 #include <iterator>
 
@@ -93,21 +91,8 @@ bool qmk_dlg_create_anchor_trigger::ShowDialog() {
 }
 
 bool qmk_dlg_create_anchor_trigger::CreateForcedType() {
-  qmk_app* app = qmk_app::instance();
-  auto copy = std::make_unique<C_Varnex_Shared_Type>(app->client());
-  if (!copy->Load(*job, baseType->GetGuid(), nullptr)) return false;
-  copy->guid.clear();
-  copy->name += " " + trigger_->trigger_name;
-  copy->editstatus = 0;  // a new type nobody holds
-  copy->SetEdited();
-  copy->SaveLocal(*job, baseType->GetCachedThumbNail(*job), baseType->GetThumbNailHR(*job),
-                  baseType->GetThumbNailOR(*job), 1);
-  // The triggers the base type owns become the copy's own, so its zones still find them.
-  for (const auto& owned : copy->triggers) {
-    owned->trigger_id = NewGuidString();
-    owned->trigger_doctype_guid = copy->GetGuid();
-  }
-  if (!copy->triggers.empty()) copy->Save(*job);
+  std::unique_ptr<C_Varnex_Shared_Type> copy = baseType->CreateSubtype(*job, trigger_->trigger_name);
+  if (!copy) return false;
   if (job->MasterKeyActive()) {
     const std::string key = document ? batch->GetDocMasterKey(document, 0) : std::string();
     if (!key.empty()) job->type_detection_filter_add(copy->GetGuid(), key, -1);

@@ -85,8 +85,10 @@ void qmk_search_panel::handle_supplier_errors() {
 
 void qmk_search_panel::handle_supplier_docs() {
   List("qmk_search_panel::handle_supplier_docs", "Documentos",
-       "SELECT SVKEY, COUNT(SVKEY) AS DOCS FROM varnsys_event_track WHERE EVENTID = :event AND SVKEY IS NOT NULL "
-       "AND (JOBID = :job AND BATCHID = :batch) GROUP BY SVKEY, EVENT_T1",
+       // A document validated again is still one document: the validations of a key count by
+       // the document each names.
+       "SELECT SVKEY, COUNT(DISTINCT EVENT_GUID1) AS DOCS FROM varnsys_event_track WHERE EVENTID = :event "
+       "AND SVKEY IS NOT NULL AND (JOBID = :job AND BATCHID = :batch) GROUP BY SVKEY",
        "DOCS");
 }
 

@@ -42,6 +42,8 @@ const StatusRow kStatuses[] = {{"toconfigure", "No configurado", webui::Standard
 webui::WPushButton* ToolButton(webui::WToolBar* bar, const std::string& icon, const std::string& tip,
                                const char* name) {
   auto button = std::make_unique<webui::WPushButton>();
+  // Light: the grey lock (and the other grey icons) would vanish on the dark default.
+  button->addStyleClass("btn-light");
   button->setIcon(webui::WLink(kIcons + icon));
   if (!tip.empty()) button->setToolTip(tip);
   button->setObjectName(name);

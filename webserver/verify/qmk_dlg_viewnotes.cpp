@@ -65,7 +65,7 @@ int qmk_dlg_viewnotes::ShowDialog(const std::string& table_name, const std::stri
   table_notes->Populate(notes_table, parent_id);
   auto* close = footer()->addNew<webui::WPushButton>(qmk_loc_current("Cerrar"));
   close->setObjectName("notes_close");
-  close->setIcon(webui::WLink("qmv/icons_o/24x24/delete.png"));
+  close->setIcon(webui::WLink("qmv/icons_o/24x24/check.png"));  // closing deletes nothing
   close->clicked().connect([this] { reject(); });
   return exec() == webui::DialogCode::Accepted ? 1 : 0;
 }

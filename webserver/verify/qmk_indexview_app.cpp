@@ -167,8 +167,13 @@ bool qmk_indexview_app::CreateAppView(webui::WVBoxLayout* layout, int screen_mod
   return true;
 }
 
+std::unique_ptr<varn_progress_dialog> qmk_indexview_app::NewProgressDialog(const std::string& text, double maximum,
+                                                                           const std::string& title) const {
+  return app_->CreateProgressDialog(qmk_loc(*app_, title), qmk_loc(*app_, text), 0, maximum, false);
+}
+
 void qmk_indexview_app::StartLoadingDialog() {
-  loading_dialog_ = app_->CreateProgressDialog("Progress", "Loading batch", 0, 0, false);
+  loading_dialog_ = NewProgressDialog("Cargando lote");
   app_->SetProgressApp(100, loading_dialog_.get());
 }
 
@@ -283,6 +288,7 @@ void qmk_indexview_app::BuildWorkArea(webui::WVBoxLayout* root) {
   auto main = LayoutBox(areas_->main_layout);
   auto work = LayoutBox(areas_->work_layout);
   work->setObjectName("qmk_work_area");
+  work->addStyleClass("qmk-page-room");
   BuildThumbsColumn(areas_->work_layout);
   BuildCentreColumn(areas_->work_layout);
   BuildRightColumn(areas_->work_layout);
@@ -290,7 +296,7 @@ void qmk_indexview_app::BuildWorkArea(webui::WVBoxLayout* root) {
   areas_->main_layout->addWidget(std::move(work), 1);
   auto table = std::make_unique<webui::WContainerWidget>();
   table->setObjectName("qmk_batch_table");
-  table->addStyleClass("m-0 p-0");
+  table->addStyleClass("m-0 p-0 qmk-band qmk-band-capped");
   // Its rows scroll inside: the table takes a fixed band under the working area.
   table->setHeight(webui::WLength(250));
   areas_->table_box = areas_->main_layout->addWidget(std::move(table), 0);
@@ -364,6 +370,7 @@ void qmk_indexview_app::BuildCentreColumn(webui::WHBoxLayout* work) {
   page_canvas->template_mode = mode;
   page_canvas->SetEditMode(settings_->simple_view ? 0 : 1);
   page_canvas->setWidth(webui::WLength(900));
+  page_canvas->addStyleClass("qmk-page-room");
   canvas = areas_->centre_layout->addWidget(std::move(page_canvas), 1);
   BuildTablePanel();
   work->addWidget(std::move(centre), 1);

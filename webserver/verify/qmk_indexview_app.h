@@ -14,6 +14,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -162,12 +163,16 @@ class qmk_indexview_app : public qmk_screen {
   int constructing = 0;
   std::unique_ptr<C_Varnex_Batch> batch;
   std::unique_ptr<C_Varnex_Shared_Type> edit_type;
+  std::set<std::string> changed_types;  // ids of the types saved as changed by the workspace
   qmk_imagew_canvas* canvas = nullptr;
   std::unique_ptr<varn_inputform> form;
 
  private:
   // ---- construction (CreateAppView's step groups) ----
   void StartLoadingDialog();
+  // A progress dialog without cancel, titled "Progreso" (or `title`), its texts translated.
+  std::unique_ptr<varn_progress_dialog> NewProgressDialog(const std::string& text, double maximum = 0,
+                                                          const std::string& title = "Progreso") const;
   void EndLoadingDialog();
   bool MayWorkOnJob(const std::string& job_key);
   bool LoadBatch(const std::string& job_key, const std::string& batch_key);
@@ -373,6 +378,13 @@ class qmk_indexview_app : public qmk_screen {
   bool TypeKeepsTriggers() const;
   C_Varnex_Shared_OCR_Trigger* AddNewTrigger(std::unique_ptr<C_Varnex_Shared_OCR_Trigger> trigger);
   int DocumentNumber() const;
+  // The documents the filter shows that wait for the operator's entry.
+  int VisibleReadyToIndex() const;
+  // Saves the shown type's definition changed here (zones, triggers, anchors, pins), and
+  // counts it among the types changed during the visit.
+  void SaveEditedType();
+  // The types changed during the visit: by the workspace or through the type's panel.
+  int ChangedTypeCount() const;
   void LogZoneActivity(const std::string& activity, const std::string& description);
   void LogEnterprise(const std::string& event, const std::string& description, const std::string& object_id,
                      const std::string& object_type);

@@ -7,6 +7,7 @@
 #include "qmk_batch_tableview.h"
 #include "qmk_history_panel.h"
 #include "qmk_indexview_areas.h"
+#include "qmk_indexview_rules.h"
 #include "qmk_indexview_settings.h"
 #include "qmk_indexview_side_panels.h"
 #include "qmk_indexview_toolbars.h"
@@ -41,7 +42,9 @@ namespace {
 
 constexpr const char* kTraceModule = "varn_qmv.exe";
 
-bool IsReadyToIndex(const varn_item& document) { return document.get_FieldValue("doc_status") == "manual_index"; }
+bool IsReadyToIndex(const varn_item& document) {
+  return qmk_indexview_rules::ReadyToIndex(document.get_FieldValue("doc_status"));
+}
 
 bool IsIndexed(const varn_item& document) {
   const std::string status = document.get_FieldValue("doc_status");

@@ -90,12 +90,9 @@ void qmk_indexview_app::handle_OnItagToZone(C_Varnex_Shared_OCR_Trigger* result)
   C_Varnex_Shared_Type_DataField* zone = edit_type->GetField(field_name);
   // A definition without a zone (as focusing a field adds them) gets its first zone as a new one.
   const bool created = !zone || !zone->has_zone;
-  ProgressScope scope(*app_, form.get(),
-                      created ? app_->CreateProgressDialog("Field area change", "Reading area...", 0, 0, false)
-                              : app_->CreateProgressDialog(qmk_loc(*app_, "Zona de campo modificada"),
-                                                           qmk_loc(*app_, "Leyendo zona..."), 0, 0, false),
-                      100);
-  if (scope.dialog()) scope.dialog()->SetText("Reading area....");
+  ProgressScope scope(
+      *app_, form.get(),
+      NewProgressDialog("Leyendo zona...", 0, created ? "Nueva zona de captura" : "Zona de campo modificada"), 100);
   if (created) {
     const std::string ocr = canvas->page ? canvas->page->get_FieldValue("OCR") : std::string();
     if (!zone) edit_type->CheckFields(0, ocr, job);
@@ -125,7 +122,7 @@ void qmk_indexview_app::handle_OnItagToZone(C_Varnex_Shared_OCR_Trigger* result)
   canvas->UpdateObjectsView();
   form->SetPage(canvas->page, created ? 1 : 0, created ? 0 : 1);
   edit_type->SetEdited();
-  edit_type->Save(job);
+  SaveEditedType();
   if (created) {
     LogZoneActivity("ZoneCreated", "/docnum:" + std::to_string(DocumentNumber()) + "/field:" + field_name);
   } else {

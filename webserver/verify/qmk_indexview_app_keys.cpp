@@ -173,9 +173,8 @@ int qmk_indexview_app::handle_reprocess_selected_documents() {
   const std::vector<varn_item*> documents = ChosenTableDocuments();
   form->focus_field("");
   {
-    ProgressScope run(*app_, form.get(),
-                      app_->CreateProgressDialog("Progress", "Processing documents", 0, count, false), 1);
-    if (run.dialog()) run.dialog()->SetText("Processing document, please wait");
+    ProgressScope run(*app_, form.get(), NewProgressDialog("Procesando documentos", count), 1);
+    if (run.dialog()) run.dialog()->SetText(qmk_loc(*app_, "Procesando documento, espere por favor"));
     // Each document is reset and validated itself, then they are processed in table order.
     for (varn_item* document : documents) {
       batch->ResetDocToDefaults(document);

@@ -314,11 +314,8 @@ void qmk_indexview_app::ChangePageImage(varn_item* page, WImageThumb* thumb, con
   const bool deskew = angle == 0.0;
   ProgressScope scope(
       *app_, nullptr,
-      app_->CreateProgressDialog("Progress", deskew ? "Deskewing image, please wait" : "Rotating image, please wait", 0,
-                                 0, false),
-      1);
+      NewProgressDialog(deskew ? "Enderezando imagen, espere por favor" : "Rotando imagen, espere por favor"), 1);
   canvas->SetPage(nullptr, nullptr);
-  if (scope.dialog()) scope.dialog()->SetText(deskew ? "Deskewing image, please wait" : "Rotating image, please wait");
   // A straight page is left alone: the straightening turns nothing then, which is no failure.
   if (deskew)
     batch->DeSkewPage(page, 0, 0);

@@ -136,7 +136,7 @@ C_Varnex_Shared_OCR_Trigger* qmk_indexview_app::AddNewTrigger(std::unique_ptr<C_
   if (TypeKeepsTriggers() && edit_type && trigger->IsTypeOwned()) {
     C_Varnex_Shared_OCR_Trigger* added = edit_type->AddTrigger(std::move(trigger));
     edit_type->SetEdited();
-    edit_type->Save(job);
+    SaveEditedType();
     return added;
   }
   job.SetEdited(1);
@@ -193,8 +193,7 @@ bool qmk_indexview_app::DetectTypeForArea() {
   C_Varnex_Job& job = *batch->GetJob();
   if (job.MasterKeyActive() && focus_field && job.IsMasterField(focus_field->GetName())) return false;
   {
-    ProgressScope scope(*app_, form.get(),
-                        app_->CreateProgressDialog("Field area change", "Reading area...", 0, 0, false), 100);
+    ProgressScope scope(*app_, form.get(), NewProgressDialog("Detectando el tipo de documento"), 100);
     const int learn = job.learn_new_types;
     job.learn_new_types = 1;
     job.interactive_processing = 1;
@@ -242,9 +241,10 @@ void qmk_indexview_app::ReadAreaIntoDbLink(double left, double top, double right
   if (ReadWords(*canvas, left, top, right, bottom, words)) panels_->dblinks_form->handle_text_selected(words.text);
 }
 
+// An area without words reads nothing, and a reading that found nothing changes no value.
 void qmk_indexview_app::ReadAreaText(double left, double top, double right, double bottom) {
   AreaWords words;
-  if (ReadWords(*canvas, left, top, right, bottom, words)) {
+  if (ReadWords(*canvas, left, top, right, bottom, words) && !words.text.empty()) {
     if (CellEditorOpen()) {  // the open capture-table cell takes the text
       TextIntoCell(words.text);
       return;
@@ -321,9 +321,7 @@ void qmk_indexview_app::CreateFieldZone(double left, double top, double right, d
   C_Varnex_Shared_Type_DataField* zone = edit_type->GetField(canvas->target_guid);
   if (!zone) zone = edit_type->GetField(name);
   if (!zone) return;
-  ProgressScope scope(*app_, form.get(),
-                      app_->CreateProgressDialog("Field area change", "Reading area...", 0, 0, false), 100);
-  if (scope.dialog()) scope.dialog()->SetText("Reading area....");
+  ProgressScope scope(*app_, form.get(), NewProgressDialog("Leyendo zona...", 0, "Nueva zona de captura"), 100);
   zone->properties["zone_alpha"] = "128";
   zone->page_rule = qmk_area_rules::ZonePageRule(canvas->page_number, canvas->page_count);
   zone->SetOcrEnabled(0);
@@ -341,7 +339,7 @@ void qmk_indexview_app::CreateFieldZone(double left, double top, double right, d
   ShowPageAgain(1, 0);
   form->focus_field(name);
   edit_type->SetEdited();
-  edit_type->Save(job);
+  SaveEditedType();
   LogEnterprise("UserOCRZoneCreated", "field:" + name, edit_type->GetGuid(), "document_type");
   RefreshBatchTable();
 }
@@ -372,7 +370,7 @@ void qmk_indexview_app::ChangeFieldZone(C_Varnex_Shared_Type_DataField* zone, do
   }
   PlaceZone(zone, left, top, right, bottom);
   edit_type->SetEdited();
-  edit_type->Save(job);
+  SaveEditedType();
   ReadZoneIntoForm(zone, name);
   canvas->SetPage(canvas->page, batch.get());
   canvas->UpdateObjectsView();
@@ -396,7 +394,7 @@ void qmk_indexview_app::ReadAreaTrigger(double left, double top, double right, d
     trigger->SetOrigin(0);
     if (edit_type) {
       edit_type->SetEdited();
-      edit_type->Save(job);
+      SaveEditedType();
     }
     job.SetEdited(1);
     job.Save(0);

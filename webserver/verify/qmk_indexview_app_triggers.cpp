@@ -102,7 +102,7 @@ void qmk_indexview_app::handle_OnTriggerProperties(C_Varnex_Shared_OCR_Trigger* 
       if (canvas->document) batch->ExecuteBatchDocActionsBeforeType(canvas->document, found, 1, 0);
       if (edit_type) {
         edit_type->SetEdited();
-        edit_type->Save(job);
+        SaveEditedType();
         if (canvas->document) batch->ExecuteBatchDocActionsAfterType(canvas->document, found, edit_type.get(), 1, 0);
       }
       if (canvas->document) batch->Validate_Item(canvas->document, "", 0, 0, 0);
@@ -139,7 +139,7 @@ int qmk_indexview_app::AddTriggerToField(const std::string& field_key, const std
   zone->SetLinkedTriggers(list);
   RecordTriggerPositions(zone);
   edit_type->SetEdited();
-  edit_type->Save(*batch->GetJob());
+  SaveEditedType();
   return 1;
 }
 
@@ -209,7 +209,7 @@ void qmk_indexview_app::handle_OnObjectProperties(const std::string& object_id, 
   const std::string name = zone->datafield;
   if (!qmk_show_field_properties(context)) return;
   edit_type->SetEdited();
-  edit_type->Save(*batch->GetJob());
+  SaveEditedType();
   if (canvas->document) batch->Validate_Item(canvas->document, name, 0, 0, 0);
   form->SetPage(canvas->page, 0, 1);
   form->focus_field(name);

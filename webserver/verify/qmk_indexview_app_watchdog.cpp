@@ -177,7 +177,7 @@ void qmk_indexview_app::CloseBatch() {
   if (!batch || !loaded_ || !app_) return;
   std::unique_ptr<varn_progress_dialog> dialog;
   if (!app_->terminating) {
-    dialog = app_->CreateProgressDialog("Progress", "Saving batch", 0, 0, false);
+    dialog = NewProgressDialog("Guardando lote");
     app_->SetProgressApp(100, dialog.get());
   }
   const double seconds = open_timer.GetTimeInSeconds();

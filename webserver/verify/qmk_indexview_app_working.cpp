@@ -52,6 +52,7 @@
 #include <webui/WTimer.h>
 #include <webui/WToolBar.h>
 
+#include <algorithm>
 #include <chrono>
 #include <exception>
 
@@ -213,9 +214,9 @@ void qmk_indexview_app::CheckMasterKeyLoaded(varn_item* document) {
   log.syslog(__FILE__, __LINE__, CNFLogAv::kInformation,
              "reprocessing document " + document->get_guid() + ": " + steps);
   std::unique_ptr<varn_progress_dialog> dialog;
-  if (!constructing) dialog = app_->CreateProgressDialog("Progress", "Loading...", 0, 0, false);
+  if (!constructing) dialog = NewProgressDialog("Cargando...");
   ProgressScope scope(*app_, form.get(), std::move(dialog), 1);
-  if (scope.dialog()) scope.dialog()->SetText("Reprocessing, please wait...");
+  if (scope.dialog()) scope.dialog()->SetText(qmk_loc(*app_, "Reprocesando, espere por favor..."));
   RunTypeActions(document);
   ProcessDocumentPages(document, 1, steps);
   batch->Validate_Item(document, "", 0, 0, 0);
@@ -233,7 +234,7 @@ bool qmk_indexview_app::ProcessDocumentPages(varn_item* document, int flag, cons
   varn_event done(false);
   processing.completion_event = &done;
   processing.SetProgressCallback([this](int, int, int items, int item, const std::string& text) {
-    app_->AddStatusText(text, item, items);
+    app_->AddStatusText(qmk_loc(*app_, rules::ProcessingStepText(text)), item + 1, items);
     return 1;
   });
   int result = 0;
@@ -248,6 +249,11 @@ bool qmk_indexview_app::ProcessDocumentPages(varn_item* document, int flag, cons
     log.syslog(__FILE__, __LINE__, CNFLogAv::kInformation, "processing returned without its completion signal");
   }
   if (!result) ReportFailure(qmk_loc(*app_, "Reprocesar documento"));
+  // A document that waited for this processing takes the state the processing gives it, as
+  // after the processing server's pass.
+  const std::string next = qmk_doc::state_after_processing(app_->client(), *batch, *document);
+  if (result && !next.empty() && !qmk_doc::qmvdoc_update(app_->client(), batch.get(), document, next))
+    ReportFailure(qmk_loc(*app_, "Reprocesar documento"));
   return result != 0;
 }
 
@@ -298,6 +304,30 @@ void qmk_indexview_app::Handle_PrevDocument() {
 }
 
 // ---- status and buttons ----
+
+void qmk_indexview_app::SaveEditedType() {
+  if (!edit_type || !batch || !batch->GetJob()) return;
+  if (edit_type->Save(*batch->GetJob())) changed_types.insert(edit_type->GetGuid());
+}
+
+// A type the panel set "configured" may be one the workspace changed too: the larger count
+// is the nearer one.
+int qmk_indexview_app::ChangedTypeCount() const {
+  const int by_panel = panels_->type_props ? panels_->type_props->ConfiguredCount() : 0;
+  return std::max(by_panel, static_cast<int>(changed_types.size()));
+}
+
+// The batch's own count of documents to index holds those waiting for review or
+// configuration too, which no operator can index here, and those the filter hides.
+int qmk_indexview_app::VisibleReadyToIndex() const {
+  int count = 0;
+  varn_fs& tree = batch->GetFS();
+  for (int d = 0; d < tree.get_item_count(); ++d) {
+    const varn_item* document = tree.get_item(d);
+    if (document->visible && rules::ReadyToIndex(document->get_FieldValue("doc_status"))) ++count;
+  }
+  return count;
+}
 
 void qmk_indexview_app::UpdateStatusText() {
   check_activity();
@@ -618,7 +648,7 @@ void qmk_indexview_app::handle_reset_doc() {
   check_activity();
   if (!Ask("Acción", "¿Desea resetear el documento a valores por defecto?", true)) return;
   varn_item* document = canvas->document;
-  ProgressScope scope(*app_, nullptr, app_->CreateProgressDialog("Progreso", "Resetear documento", 0, 0, false), 1);
+  ProgressScope scope(*app_, nullptr, NewProgressDialog("Resetear documento"), 1);
   if (areas_->title_text2) areas_->title_text2->setText("Resetear documento");
   if (!batch->ResetDocToDefaults(document)) ReportFailure(qmk_loc(*app_, "Resetear documento"));
   LogDocumentEvent("UserResetDocument", 0);
@@ -670,10 +700,9 @@ void qmk_indexview_app::handle_reprocess() {
   varn_item* page = canvas->page;
   C_PreciseTimer timer(true);
   {
-    ProgressScope scope(*app_, form.get(), app_->CreateProgressDialog("Progress", "Processing document", 0, 0, false),
-                        1);
+    ProgressScope scope(*app_, form.get(), NewProgressDialog("Procesando documento"), 1);
     form->focus_field("");
-    if (scope.dialog()) scope.dialog()->SetText("Processing document, please wait");
+    if (scope.dialog()) scope.dialog()->SetText(qmk_loc(*app_, "Procesando documento, espere por favor"));
     ProcessDocumentPages(document, 0, "");
     CheckDocumentTypeLoaded(document, false);
     timer.StopTimer();
@@ -759,7 +788,7 @@ void qmk_indexview_app::handle_mark_to_review() {
     edit_type->OnDocumentType_ToReview_Recipients(batch.get(), canvas->document, &job, app_->user().get_username());
   }
   batch->UpdateCounters(doc_counters);
-  if (batch->batch_toindex() == 0) {
+  if (VisibleReadyToIndex() == 0) {
     Tell("Atención", "No quedan documentos para indexar");
     LeaveWorkspace();
     return;
@@ -816,9 +845,9 @@ void qmk_indexview_app::Handle_Batches_Home() {
     return;
   }
   check_activity();
-  if (mode == 1 && panels_->type_props && panels_->type_props->ConfiguredCount() >= 1) {
+  if (mode == 1 && ChangedTypeCount() >= 1) {
     std::string text = qmk_loc(*app_, "Tipos de documento modificados {1}, ¿desea enviar el lote a reprocesado?");
-    ReplacePlaceholder(text, "{1}", std::to_string(panels_->type_props->ConfiguredCount()));
+    ReplacePlaceholder(text, "{1}", std::to_string(ChangedTypeCount()));
     if (webui::WMessageBox::show(qmk_loc(*app_, "Atención"), HtmlEscaped(text),
                                  webui::StandardButton::Yes | webui::StandardButton::No) ==
         webui::StandardButton::Yes) {

@@ -43,6 +43,7 @@ void qmk_indexview_app::BuildTablePanel() {
   panel.canvas = canvas;
   auto view = panel.CreateView();
   view->setHeight(webui::WLength(kPanelHeight));
+  view->addStyleClass("qmk-band");
   areas_->table_panel_view = areas_->centre_layout->addWidget(std::move(view), 0);
   panel.Populate();
   panel.OnViewModeChanged.connect([this](int view_mode) { handle_grid_on_view_mode_changed(view_mode); });

@@ -100,4 +100,25 @@ std::string StatusBarText(const std::string& folder, const std::string& icon, in
   return text;
 }
 
+bool ReadyToIndex(const std::string& doc_status) { return doc_status == "manual_index"; }
+
+std::string ProcessingStepText(const std::string& progress_text) {
+  static const std::map<std::string, std::string> kSteps = {
+      {"OCR", "Leyendo el texto de las páginas"},
+      {"FIELDREAD", "Leyendo los campos"},
+      {"TYPEDETECT", "Detectando el tipo de documento"},
+      {"PRETRIGGERS", "Buscando los triggers"},
+      {"TYPESPLIT", "Separando los documentos por tipo"},
+      {"LANG_DETECT", "Detectando el idioma"},
+      {"PATTERNBTREAD", "Buscando los Zaredor-Udu"},
+      {"PATTERNREAD", "Buscando los Zaredor-Udu"},
+      {"XGRIDREAD", "Leyendo las tablas de captura"},
+      {"DESKEW", "Enderezando las páginas"},
+      {"CROP", "Recortando los bordes"},
+      {"IMGPREPRO", "Preparando las imágenes"},
+  };
+  const auto step = kSteps.find(progress_text.substr(0, progress_text.find(' ')));
+  return step == kSteps.end() ? "Procesando" : step->second;
+}
+
 }  // namespace qmk_indexview_rules

@@ -50,6 +50,15 @@ std::string SimpleFinishText(const Translate& translate, const StateCounts& coun
 // A status-bar text: the icon under `folder`, the count, and (unless `last`) the separator.
 std::string StatusBarText(const std::string& folder, const std::string& icon, int count, bool last);
 
+// A document waits for the operator's entry: "manual_index" (one waiting for review,
+// configuration or processing does not).
+bool ReadyToIndex(const std::string& doc_status);
+
+// What the person sees of the processing's progress text ("TYPEDETECT <page id>"): the
+// translation key of what the step does ("Detectando tipo de documento"), never the step's
+// name or the item's id; "Procesando" for a step it does not know.
+std::string ProcessingStepText(const std::string& progress_text);
+
 // `text` with "{1}" (or the first "%d") replaced by `value`.
 std::string WithArgument(std::string text, const std::string& value);
 

@@ -291,9 +291,9 @@ void qmk_xgrid_panel::ReadTables() {
   C_LinkedModule* module = ActiveLinkedModule();
   qmk_app* app = qmk_app::instance();
   if (!module || !app) return;
-  auto progress = app->CreateProgressDialog("Progress", "Reading...", 0, 0, false);
+  auto progress = app->CreateProgressDialog(qmk_loc_current("Progreso"),
+                                            qmk_loc_current("Leyendo las tablas de captura"), 0, 0, false);
   app->SetProgressApp(10, progress.get());
-  progress->SetText("Reading grid data");
   varn_linkmodule_action action;
   action.code = "xgrid_read";
   if (Send(module, action)) {

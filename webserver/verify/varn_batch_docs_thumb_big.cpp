@@ -176,7 +176,9 @@ void varn_batch_docs_thumb_big::PopulateItems(int first) {
   window_size = FitWindowToColumns(window_size, columns);
   ui_cell.clear();
   ui_thumb.clear();
-  page_count = batch->GetFS().page_count();
+  // The pages the filter leaves, which the range box counts too.
+  const std::vector<varn_item*> visible = VisiblePages();
+  page_count = static_cast<int>(visible.size());
   if (!grid) return;
   grid->clear();
   grid->setHeaderCount(0);
@@ -186,8 +188,8 @@ void varn_batch_docs_thumb_big::PopulateItems(int first) {
   int cell_row = 0;
   int cell_column = 0;
   WImageThumb* last_first_thumb = nullptr;
-  for (varn_item* page : VisiblePages()) {
-    if (index >= first + window_size || index >= page_count) break;
+  for (varn_item* page : visible) {
+    if (index >= first + window_size) break;
     if (index >= first) {
       varn_item* document = page->parent();
       BuildCell(document, page, document->find_item_position(page), index, cell_row, cell_column, last_first_thumb);

@@ -560,8 +560,14 @@
       const element = document.getElementById(id);
       if (element && element.setSelectionRange) element.setSelectionRange(start, end);
     },
-    push(url) { history.pushState({ webui: true }, '', url); },
-    replace(url) { history.replaceState({ webui: true }, '', url); },
+    push(url) {
+      history.pushState({ webui: true }, '', url);
+      shownPath = internalPathOfLocation();
+    },
+    replace(url) {
+      history.replaceState({ webui: true }, '', url);
+      shownPath = internalPathOfLocation();
+    },
     title(text) { document.title = text; },
     open(url, target) {
       if (!target || target === '_self') window.location.assign(url);
@@ -694,6 +700,10 @@
     if (event.target.closest && event.target.closest('[data-noctx="1"]')) event.preventDefault();
   });
 
+  // The internal path the page shows; a history step that keeps it (a link to "#" changes
+  // only the fragment) is no path change, and the screen stays as it is.
+  let shownPath = null;
+
   function internalPathOfLocation() {
     const query = new URLSearchParams(window.location.search).get('_');
     if (query) return query;
@@ -706,9 +716,15 @@
     if (!anchor || event.button !== 0 || event.ctrlKey || event.metaKey || event.shiftKey || event.altKey) return;
     event.preventDefault();
     history.pushState({ webui: true }, '', anchor.href);
+    shownPath = internalPathOfLocation();
     sendSpecial({ _s: 'path', _path: anchor.dataset.path });
   });
-  window.addEventListener('popstate', () => sendSpecial({ _s: 'path', _path: internalPathOfLocation() }));
+  window.addEventListener('popstate', () => {
+    const path = internalPathOfLocation();
+    if (path === shownPath) return;
+    shownPath = path;
+    sendSpecial({ _s: 'path', _path: path });
+  });
 
   window.addEventListener('pagehide', () => {
     if (state.dead || !navigator.sendBeacon) return;
@@ -749,6 +765,7 @@
     const init = document.getElementById('webui-init');
     clearUnchosen();
     if (!init) return;
+    shownPath = internalPathOfLocation();
     armTimers();
     for (const command of JSON.parse(init.content.textContent || '[]')) run(command, { acts: 0 });
     // The page tells the server that it runs, as Wt's load signal does: only a page that

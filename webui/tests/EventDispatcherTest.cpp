@@ -80,6 +80,19 @@ TEST_F(EventDispatcherTest, ACheckBoxReportsCheckedAndUnchecked) {
   EXPECT_EQ(events, "+-");
 }
 
+// The box is the input inside the widget's element, whose own focus never fires: its focus
+// and blur reach the element as the bubbling "focusin" and "focusout".
+TEST_F(EventDispatcherTest, ACheckBoxReportsItsFocusAndBlur) {
+  auto* box = app_.root()->addNew<WCheckBox>("Recordarme");
+  std::string events;
+  box->focussed().connect([&] { events += "f"; });
+  box->blurred().connect([&] { events += "b"; });
+  EXPECT_NE(box->html().find("hx-trigger=\"focusin, focusout\""), std::string::npos) << box->html();
+  dispatch({{"_s", "focusin"}, {"_w", box->id()}});
+  dispatch({{"_s", "focusout"}, {"_w", box->id()}});
+  EXPECT_EQ(events, "fb");
+}
+
 TEST_F(EventDispatcherTest, DropsEventsForWidgetsThatCannotReceiveThem) {
   struct Case {
     const char* name;

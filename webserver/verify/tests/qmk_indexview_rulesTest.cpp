@@ -95,4 +95,34 @@ TEST(qmk_indexview_rules, StatusTexts) {
   EXPECT_EQ(WithArgument("%d notas", "3"), "3 notas");
 }
 
+// Only a document in manual entry waits for the operator: one waiting for review or
+// configuration leaves nothing to index.
+TEST(qmk_indexview_rules, ReadyToIndexIsManualEntryOnly) {
+  const std::pair<const char*, bool> cases[] = {
+      {"manual_index", true},
+      {"toreview", false},
+      {"toconfigure", false},
+      {"toreprocess", false},
+      {"toprocess", false},
+      {"user_indexed", false},
+      {"", false},
+  };
+  for (const auto& [status, ready] : cases) EXPECT_EQ(ReadyToIndex(status), ready) << status;
+}
+
+// The person reads what is being done, never a step's name or an item's id.
+TEST(qmk_indexview_rules, ProcessingStepTextNamesWhatIsDone) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"TYPEDETECT AD86F2A3-1C2B-4D5E-8F90-0123456789AB", "Detectando el tipo de documento"},
+      {"FIELDREAD {AD86F2A3-1C2B-4D5E-8F90-0123456789AB}", "Leyendo los campos"},
+      {"OCR 7", "Leyendo el texto de las páginas"},
+      {"PATTERNBTREAD x", "Buscando los Zaredor-Udu"},
+      {"PATTERNREAD x", "Buscando los Zaredor-Udu"},
+      {"XGRIDREAD", "Leyendo las tablas de captura"},
+      {"NEWSTEP 12", "Procesando"},
+      {"", "Procesando"},
+  };
+  for (const auto& [core, shown] : cases) EXPECT_EQ(ProcessingStepText(core), shown) << core;
+}
+
 }  // namespace

@@ -48,11 +48,12 @@
     }
   }
 
+  // A page first shows fitted to its width (current_zoom 1).
   function state(id) {
     if (!cv_state[id]) {
       cv_state[id] = {
         zoom: 1, xoff: 0, yoff: 0, image_width: 0, image_height: 0, canvas_width: 0, canvas_height: 0,
-        current_zoom: 0, cursorActive: '1', editmode: '0', cursortext: '', xres: 0, yres: 0,
+        current_zoom: 1, cursorActive: '1', editmode: '0', cursortext: '', xres: 0, yres: 0,
         hover_guid_object: '', focussed: '', focussedidx: 0, xoff_dragstart: 0, yoff_dragstart: 0,
         waiting: true, word_caption: '', event: null,
       };
@@ -84,7 +85,24 @@
       listen(id, overlay);
     }
     pt_canvas[id] = overlay;
+    watchSize(id, widget);
     return overlay;
+  }
+
+  // The window or a panel beside the canvas changes its size: a fitted view (whole page, width
+  // or sector) is fitted again, any other view is only drawn at the new size.
+  const sizeWatch = {};
+  function watchSize(id, widget) {
+    if (sizeWatch[id] && sizeWatch[id].element === widget) return;
+    if (sizeWatch[id]) sizeWatch[id].observer.disconnect();
+    const observer = new ResizeObserver(() => {
+      const s = state(id);
+      if (widget.clientWidth === s.canvas_width && widget.clientHeight === s.canvas_height) return;
+      if (s.current_zoom === 0 || s.current_zoom === 1 || s.current_zoom < 0) i_cvRestoreZoom(id);
+      else schedule(id);
+    });
+    observer.observe(widget);
+    sizeWatch[id] = { element: widget, observer: observer };
   }
 
   function i_cvGet_pt_canvas(id) {
@@ -201,8 +219,9 @@
 
   // ---- drawing helpers ----
 
-  function button(id, t, pid, code, x, y, sx, sy) {
-    cv_sel_objs[id].push({ t: t, pid: pid, obj_code: code, i: '', ptrect: { x: x, y: y, sx: sx, sy: sy } });
+  function button(id, t, pid, code, x, y, sx, sy, icon) {
+    cv_sel_objs[id].push({ t: t, pid: pid, obj_code: code, i: '', icon: !!icon,
+      ptrect: { x: x, y: y, sx: sx, sy: sy } });
   }
 
   function iconButton(id, ctx, name, t, pid, code, x, y, size, pointer, background) {
@@ -214,15 +233,17 @@
     }
     const icon = icons[name];
     if (icon && icon.complete && icon.naturalWidth) ctx.drawImage(icon, x, y, shown, shown);
-    button(id, t, pid, code, x, y, x + shown, y + shown);
+    button(id, t, pid, code, x, y, x + shown, y + shown, true);
   }
 
+  // Labels follow the zoom but stay readable: never below 11 pixels.
   function label(ctx, text, x, y, size, colour, band) {
-    ctx.font = Math.max(6, size) + 'px sans-serif';
+    const shown = Math.max(11, size);
+    ctx.font = shown + 'px sans-serif';
     ctx.textBaseline = 'bottom';
     if (band) {
       ctx.fillStyle = band;
-      ctx.fillRect(x, y - size - 2, ctx.measureText(text).width + 4, size + 4);
+      ctx.fillRect(x, y - shown - 2, ctx.measureText(text).width + 4, shown + 4);
     }
     ctx.fillStyle = colour;
     ctx.fillText(text, x + (band ? 2 : 0), y);
@@ -243,7 +264,8 @@
     ctx.strokeStyle = '#0000ff';
     ctx.lineWidth = hovered || obj.focus ? 3 : 1;
     ctx.strokeRect(a.x, a.y, w, h);
-    label(ctx, obj.lab, a.x, a.y - 2, cv_iconcr(id, 14) * s.zoom, '#008000');
+    // On a light band: the page's own print under it must not hide it.
+    label(ctx, obj.lab, a.x, a.y - 2, cv_iconcr(id, 14) * s.zoom, '#008000', 'rgba(255,255,255,0.8)');
     if (!cursorOn(id) || !event) return;
     button(id, '1', obj.id, 'sel', a.x, a.y, a.x + w, a.y + h);
     if (s.editmode !== '1') return;
@@ -540,12 +562,11 @@
     if (widget && window.webui) window.webui.emit(widget, SIGNAL, text);
   }
 
-  // The button under the pointer that was drawn last, so on top: a zone's icons lie over its
-  // own select area, and the first of them would shadow every icon.
+  // The canvas's own toolbar first, then the icons an object carries (drawn over its area),
+  // then the objects' areas: an area registered before its icons must not hide them.
   function buttonAt(id, pointer) {
-    const buttons = cv_sel_objs[id] || [];
-    return buttons.find((b) => b.t === '13' && ptInRect(pointer, b.ptrect)) ||
-      buttons.findLast((b) => b.t !== '13' && ptInRect(pointer, b.ptrect));
+    const hit = (cv_sel_objs[id] || []).filter((b) => ptInRect(pointer, b.ptrect));
+    return hit.find((b) => b.t === '13') || hit.find((b) => b.icon) || hit[0];
   }
 
   function lclick_check_opers(id, event) {

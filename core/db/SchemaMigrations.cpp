@@ -382,6 +382,18 @@ SchemaMigration DocumentViews() {
           }};
 }
 
+// A live session's row names the host, program and run of the web server that keeps it, so
+// that a server restarted after it was killed can remove the rows its earlier run left.
+SchemaMigration SessionRowOwners() {
+  return {18,
+          "live sessions name their server's host, program and run",
+          {
+              "ALTER TABLE qmv_session_man ADD COLUMN host TEXT",
+              "ALTER TABLE qmv_session_man ADD COLUMN program TEXT",
+              "ALTER TABLE qmv_session_man ADD COLUMN run_id TEXT",
+          }};
+}
+
 }  // namespace
 
 const std::vector<SchemaMigration>& SchemaMigrations() {
@@ -391,6 +403,6 @@ const std::vector<SchemaMigration>& SchemaMigrations() {
       DataTemplates(),      JobBatchCounters(),    EventTrack(),
       BatchCountersById(),  ActivityWithObjects(), LabelPatterns(),
       TypeCheckOutHolder(), MailImport(),          DataTemplateInstances(),
-      ReportViews(),        DocumentViews()};
+      ReportViews(),        DocumentViews(),       SessionRowOwners()};
   return migrations;
 }

@@ -1,5 +1,6 @@
 #include "CoreTestDatabase.h"
 
+#include <core/batch/BatchLock.h>
 #include <core/db/qmk_recordset.h>
 #include <core/users/CoreSecrets.h>
 #include <core/users/qmk_sessman.h>
@@ -169,6 +170,41 @@ TEST_P(SessionTableTest, RowsLastUpdatedBeforeALimitGoAndTheOthersStay) {
   std::vector<std::string> kept;
   for (; !rs.is_eof(); rs.move_next()) kept.push_back(rs.get_val_string("sessionid"));
   EXPECT_EQ(kept, (std::vector<std::string>{"at-the-limit", "live"}));
+}
+
+// A web server killed and started again removes the rows of its earlier run on this host,
+// never those of its own run, of a live run, of another host or of another program.
+TEST_P(SessionTableTest, TheRowsOfAGoneRunOfThisServerGoAtItsStart) {
+  const BatchLock::Run run = BatchLock::ThisRun(*client_);
+  ASSERT_FALSE(run.host.empty());
+  ASSERT_TRUE(sessions_->create_session("mine", kUser, start_, start_, "m", "ip", "/Jobs"));
+  struct Row {
+    const char* sid;
+    std::string host, program, run_id;
+  };
+  const std::string gone = "999999999:0";  // no such process
+  const std::string live = BatchLock::RunOf(1);
+  const Row rows[] = {{"earlier-run", run.host, run.program, gone},
+                      {"live-run", run.host, run.program, live},
+                      {"other-host", "elsewhere", run.program, gone},
+                      {"other-program", run.host, "varn_proc_server", gone}};
+  for (const Row& row : rows) {
+    ASSERT_TRUE(sessions_->create_session(row.sid, kUser, start_, start_, "m", "ip", "/"));
+    qmk_recordset rs(*client_);
+    rs.add_param("host", row.host);
+    rs.add_param("program", row.program);
+    rs.add_param("run", row.run_id);
+    rs.add_param("sid", std::string(row.sid));
+    ASSERT_EQ(rs.execute_or_throw(
+                  "UPDATE qmv_session_man SET host = :host, program = :program, run_id = :run WHERE sessionid = :sid"),
+              1);
+  }
+  EXPECT_EQ(sessions_->delete_sessions_of_gone_runs(), 1);
+  qmk_recordset rs(*client_);
+  ASSERT_TRUE(rs.do_select("SELECT sessionid FROM qmv_session_man ORDER BY sessionid"));
+  std::vector<std::string> kept;
+  for (; !rs.is_eof(); rs.move_next()) kept.push_back(rs.get_val_string("sessionid"));
+  EXPECT_EQ(kept, (std::vector<std::string>{"live-run", "mine", "other-host", "other-program"}));
 }
 
 CORE_INSTANTIATE_ENGINES(SessionTableTest);

@@ -1,5 +1,6 @@
 #include "qmk_sessman.h"
 
+#include "batch/BatchLock.h"
 #include "client/varn_client.h"
 #include "db/DbConnection.h"
 #include "db/DbTime.h"
@@ -25,11 +26,14 @@ int qmk_sessman::create_session(const std::string& sid, const std::string& uid, 
     soci::indicator no_message = soci::i_null;
     std::string message;
     std::string machine = machine_fingerprint(machineid);
-    db.sql() << db.dialect().Upsert("qmv_session_man", {"sessionid"},
-                                    {"userid", "admstat1", "admstat2", "machineid", "ip", "ldat", "lupt"}),
+    BatchLock::Run run = BatchLock::ThisRun(client_);
+    db.sql() << db.dialect().Upsert(
+        "qmv_session_man", {"sessionid"},
+        {"userid", "admstat1", "admstat2", "machineid", "ip", "ldat", "lupt", "host", "program", "run_id"}),
         soci::use(sid, "sessionid"), soci::use(user, "userid"), soci::use(status, "admstat1"),
         soci::use(message, no_message, "admstat2"), soci::use(machine, "machineid"), soci::use(ip, "ip"),
-        soci::use(started, "ldat"), soci::use(updated, "lupt");
+        soci::use(started, "ldat"), soci::use(updated, "lupt"), soci::use(run.host, "host"),
+        soci::use(run.program, "program"), soci::use(run.run_id, "run_id");
     return 1;
   });
 }
@@ -95,4 +99,19 @@ int qmk_sessman::delete_sessions_updated_before(time_point before) {
     client_.db().sql() << "DELETE FROM qmv_session_man WHERE lupt < :limit", soci::use(limit, "limit");
     return 1;
   });
+}
+
+int qmk_sessman::delete_sessions_of_gone_runs() {
+  const BatchLock::Run run = BatchLock::ThisRun(client_);
+  if (run.host.empty()) return 0;
+  int removed = 0;
+  for (const std::string& gone : BatchLock::GoneRuns(client_, run, {"qmv_session_man", "host", "program", "run_id"})) {
+    DbLease db = client_.db();
+    soci::statement remove =
+        (db.sql().prepare << "DELETE FROM qmv_session_man WHERE host = :host AND program = :program AND run_id = :run",
+         soci::use(run.host, "host"), soci::use(run.program, "program"), soci::use(gone, "run"));
+    remove.execute(true);
+    removed += static_cast<int>(remove.get_affected_rows());
+  }
+  return removed;
 }

@@ -35,6 +35,10 @@ class qmk_sessman {
   // their browser went away, or because their server ended without removing them. Nonzero on
   // success.
   int delete_sessions_updated_before(time_point before);
+  // At the start of a web server: removes the rows that its earlier runs on this host left (a
+  // killed server), never those of another host, another program or a live run. Returns how
+  // many rows went.
+  int delete_sessions_of_gone_runs();
 
  private:
   varn_client& client_;

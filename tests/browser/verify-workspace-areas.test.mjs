@@ -8,7 +8,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { readdirSync, readFileSync } from 'node:fs';
 import path from 'node:path';
-import { WINDOW_SIZES, saveScreenshot, startBrowser } from './helpers.mjs';
+import { WINDOW_SIZES, saveScreenshot, startBrowser, waitForQuiet } from './helpers.mjs';
 import { makeDataFolder, query, startProgram } from './qmv-helpers.mjs';
 import { drag, named, shownPage, until, verifyData, view, withOpenWorkspace } from './verify-workspace-helpers.mjs';
 
@@ -188,6 +188,12 @@ test('an editor draws a zone that is read at once, a trigger, and pins a result'
     assert.match(typeText(), /<field datafield="Numero"[^>]*has_zone="1"[^>]*page_rule="1"/);
     assert.match(typeText(), /n="Davezar"[^>]*>2</);
     await saveScreenshot(page, 'verify-areas-zone');
+
+    // The zone moved to where nothing is written reads nothing: the value stays.
+    await drag(page, [180, 900], [800, 1100]);
+    assert.equal(await until(() => activityDescriptions('UserOCRZoneChanged').length, 1), 1);
+    await waitForQuiet(page);
+    assert.equal(await named(page, 'field_Numero').inputValue(), '48210');
 
     // A trigger drawn on the first page opens its properties. (A field read on page 3 would
     // bring its page back when the form focuses it again: "Total" was read nowhere.)

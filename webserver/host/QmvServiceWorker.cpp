@@ -15,6 +15,7 @@
 #include <core/client/_varn_core_init.h>
 #include <core/client/varn_client.h>
 #include <core/log/CNFLogAv.h>
+#include <core/users/qmk_sessman.h>
 #include <platform/ServiceNotifier.h>
 #include <webserver/capture/qlr_filereception_service.h>
 #include <webserver/capture/qlr_scan_sessions.h>
@@ -149,14 +150,21 @@ void QmvServiceWorker::CheckDatabase(varn_client& core) {
   ReleaseLeftCheckOuts(core);
 }
 
-// A run of this program that was killed could not check its batches in: this run does it,
-// so that the operators can open them again.
+// A run of this program that was killed could not check its batches in nor remove its
+// sessions' rows: this run does it, so that the operators can open the batches again and
+// nobody is shown, or asked for a batch by, a session that is gone.
 void QmvServiceWorker::ReleaseLeftCheckOuts(varn_client& core) {
   try {
     const int released = BatchLock::ReleaseLeftovers(core);
     if (released > 0) LogEvent("released " + std::to_string(released) + " check-outs of an earlier run");
   } catch (const std::exception& e) {
     std::cerr << "varn_qmv: the check-outs of earlier runs stay: " << e.what() << std::endl;
+  }
+  try {
+    const int removed = qmk_sessman(core).delete_sessions_of_gone_runs();
+    if (removed > 0) LogEvent("removed " + std::to_string(removed) + " session rows of an earlier run");
+  } catch (const std::exception& e) {
+    std::cerr << "varn_qmv: the session rows of earlier runs stay: " << e.what() << std::endl;
   }
 }
 

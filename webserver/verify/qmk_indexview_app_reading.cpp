@@ -298,9 +298,14 @@ void qmk_indexview_app::PlaceZone(C_Varnex_Shared_Type_DataField* zone, double l
   zone->has_zone = 1;
 }
 
+// A zone that reads nothing where it now lies leaves the field's value as it was: a reading
+// that found nothing changes nothing.
 void qmk_indexview_app::ReadZoneIntoForm(C_Varnex_Shared_Type_DataField* zone, const std::string& name) {
-  edit_type->ReadOCRFields(canvas->document, name, batch.get());
-  batch->Validate_Item(canvas->document, name, 0, 0, 0);
+  varn_item* document = canvas->document;
+  const std::string before = document->get_FieldValue(name, "");
+  edit_type->ReadOCRFields(document, name, batch.get());
+  if (document->get_FieldValue(name, "").empty() && !before.empty()) document->set_FieldValue(name, before);
+  batch->Validate_Item(document, name, 0, 0, 0);
   (void)zone;
 }
 

@@ -62,6 +62,9 @@ int C_Varnex_Batch::InputStart(int module_type, const std::string& parameters, i
   // batch's own thread, which adds them in the files' order, saves and archives each.
   std::vector<IntakeSource> sources(files.size());
   std::vector<StagedFile> staged(files.size());
+  // What the threads read of the batch, taken before they start.
+  const std::filesystem::path folder = folder_.path();
+  const bool stage = loaded_ && !read_only_, patch_codes = PatchCodeSeparation();
   bool stopped = false;
   const auto stop_asked = [&] { return stopped || (input_cancel_ && input_cancel_()); };
   ParallelWork(client_.GetActiveCores(), ParallelWork::Order::Given)
@@ -69,7 +72,8 @@ int C_Varnex_Batch::InputStart(int module_type, const std::string& parameters, i
           files.size(),
           [&](std::size_t index) {
             sources[index] = IntakeSource::Of(files[index]);
-            if (!IsPdfName(files[index])) staged[index] = StageFile(files[index], InputSpec(files[index]));
+            if (stage && !IsPdfName(files[index]))
+              staged[index] = StageImageFile(folder, files[index], InputSpec(files[index]), patch_codes);
           },
           [&](std::size_t index) {
             stopped = stop_asked() ||

@@ -458,12 +458,10 @@ varn_item* C_Varnex_Batch::StartNewDoc() {
 
 int C_Varnex_Batch::AddElementToJob(int /*flag*/, const std::string& path, const std::string& spec) {
   if (!loaded_ || read_only_) return -1;
-  return AddStagedFile(StageFile(path, spec));
+  return AddStagedFile(StageImageFile(folder_.path(), path, spec, PatchCodeSeparation()));
 }
 
-StagedFile C_Varnex_Batch::StageFile(const std::string& path, const std::string& spec) const {
-  return StageImageFile(folder_.path(), path, spec, job_ && job_->separation.patch_code_1);
-}
+bool C_Varnex_Batch::PatchCodeSeparation() const { return job_ && job_->separation.patch_code_1; }
 
 int C_Varnex_Batch::AddStagedFile(StagedFile staged) {
   if (!loaded_ || read_only_) return -1;

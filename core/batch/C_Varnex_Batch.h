@@ -250,11 +250,12 @@ class C_Varnex_Batch {
   static constexpr int kSeparatorPage = -10;
   varn_item* StartNewDoc();
   int AddElementToJob(int flag, const std::string& path, const std::string& spec);
-  // AddElementToJob in its two halves: StageFile reads and writes only files, so the files of
-  // an import are staged on several threads at once (PageIntake.h); AddStagedFile adds their
-  // pages to the tree, on the batch's own thread, in the order the files come.
-  StagedFile StageFile(const std::string& path, const std::string& spec) const;
+  // The second half of AddElementToJob: the pages of a file staged by StageImageFile (which
+  // reads and writes only files, so that the files of an import are staged on several threads
+  // at once, PageIntake.h) added to the tree on the batch's own thread, in the files' order.
   int AddStagedFile(StagedFile staged);
+  // True when the job separates documents at patch code I sheets.
+  bool PatchCodeSeparation() const;
   void EndLastDocument() { current_document_ = nullptr; }
   // The page AddElementToJob added last (null before the first), for callers that complete it.
   varn_item* LastAddedPage() const { return last_added_page_; }

@@ -199,7 +199,7 @@ TEST_P(BatchRunTest, ThePageImageStepsOnEveryCoreGiveWhatOnePageAtATimeGives) {
   const std::vector<std::string> files = StepPages(folder_ / "steps", 4);
   const auto make = [&](const std::string& name) {
     auto batch = std::make_unique<C_Varnex_Batch>(*client_, 0, nullptr);
-    EXPECT_TRUE(batch->Load(kJob, name, 0, 0, "")) << batch->GetLastErrorText();
+    EXPECT_TRUE(batch->Load(kJob, name, 0, 0, "created")) << batch->GetLastErrorText();
     batch->StartNewDoc();
     for (const std::string& file : files) EXPECT_EQ(batch->AddElementToJob(0, file, ""), 1);
     return batch;

@@ -8,7 +8,7 @@
 // multipage file is decoded and saved as a TIFF of its own at the resolution its file
 // recorded for it. A refused file leaves nothing behind.
 
-#include "files/AtomicFile.h"
+#include "../files/AtomicFile.h"
 
 #include <filesystem>
 #include <optional>

@@ -3,7 +3,7 @@
 // varn_proc_server on every active core and delivered by varn_out_server to a local vsftpd
 // (the tests' fixture script; needs root) until the batch is "exported"; beside the same pages
 // read by as many separate `tesseract` programs at once as there are cores, measured in the
-// same run (the reference of batch_ocr_bench). The target is 0.9 of it or more.
+// same run (the reference of batch_ocr_bench). The target is 0.95 of it or more.
 //   road_bench [pages]      (default 200)
 
 #include "BenchTesseract.h"
@@ -140,10 +140,14 @@ double RoadSeconds(varn_client& client, const std::string& job_id, const std::ve
   fs::create_directories(hot_folder.parent_path());
   const auto start = Clock::now();
   fs::rename(staging, hot_folder);
+  std::string last_state;
   for (;;) {
     std::string imported;
     const std::string state = BatchState(client, job_id, imported);
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    // Where the time goes: the moment each state of the batch is first seen.
+    if (state != last_state) std::printf("  %6.1f s  \"%s\" (%s pages)\n", seconds, state.c_str(), imported.c_str());
+    last_state = state;
     if (state == "exported" && imported == std::to_string(pages.size())) return seconds;
     if (state == "exported") {
       std::printf("the batch was exported with %s of the %zu pages\n", imported.c_str(), pages.size());
@@ -196,7 +200,7 @@ int main(int argc, char* argv[]) {
       const double road = seconds > 0 ? count / seconds * 3600 : 0;
       std::printf("%d tesseract programs at once (reference):     %10.0f pages/hour\n", cores, reference);
       std::printf("hot folder to exported, three servers:        %10.0f pages/hour (%.1f s)\n", road, seconds);
-      std::printf("ratio (target 0.9 or more):                   %10.2f\n", reference > 0 ? road / reference : 0.0);
+      std::printf("ratio (target 0.95 or more):                  %10.2f\n", reference > 0 ? road / reference : 0.0);
       result = road > 0 && reference > 0 ? 0 : 1;
     }
   }

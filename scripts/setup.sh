@@ -21,7 +21,7 @@ DEB_PACKAGES=(
   # zip archives dropped into the input folders
   libarchive-dev
   # images, OCR, PDF
-  libopencv-core-dev libopencv-imgproc-dev libopencv-imgcodecs-dev libtiff-dev libpng-dev libjpeg-dev
+  libopencv-core-dev libopencv-imgproc-dev libopencv-imgcodecs-dev libtiff-dev libpng-dev libjpeg-dev libexif-dev
   libtesseract-dev tesseract-ocr tesseract-ocr-eng tesseract-ocr-spa libpoppler-cpp-dev librsvg2-bin
   libqpdf-dev tesseract-ocr-osd libcld2-dev
   # PDF rendering through Ghostscript when the station asks for it

@@ -25,6 +25,7 @@
 #include <core/job/C_Varnex_Job.h>
 #include <core/job/qmk_job.h>
 #include <core/users/qmv_user.h>
+#include <core/util/ParallelWork.h>
 
 #include <algorithm>
 #include <chrono>
@@ -316,15 +317,38 @@ void JobFolderImport::ImportDirectory(const Source& source) {
   import.createdocforeachfile = Param("hotfolder_opt_createdocforeachfile", "1");
   import.import_attachments = Param("hotfolder_opt_import_attachments", "0");
   if (!OpenBatch(import, source)) return;
+  // The image files are read and their pages written on every active core ahead of this
+  // thread (PageIntake.h), which adds them in the files' order, saves and moves each.
+  std::vector<std::string> specs(files.size());
+  for (size_t i = 0; i < files.size(); ++i)
+    if (Takes(files[i]) && Lower(GetFileExtension(GetFileNamePart(files[i]))) != "pdf")
+      specs[i] = FileSpec(import, files[i]);
+  std::vector<StagedFile> staged(files.size());
+  const std::filesystem::path folder = import.batch->GetFolder();
+  const bool patch_codes = import.batch->PatchCodeSeparation();
   // A stop request ends the import between files: the batch is closed with what it holds.
-  for (size_t i = 0; i < files.size() && may_go_on_ && !context_.stop_event.IsSet(); ++i) {
-    if (import.max_files > 0 && import.added >= import.max_files) {
-      CloseBatch(import, source);
-      if (!OpenBatch(import, source)) return;  // the remaining files stay where they are
-    }
-    ImportFile(import, files[i], int(i) + 1, int(files.size()), remove_empty);
-    if (!import.batch) return;  // its save failed: the rest waits for a later pass
-  }
+  bool ended = false;
+  const auto stop = [&] { return ended || !may_go_on_ || context_.stop_event.IsSet(); };
+  ParallelWork(pass_.client().GetActiveCores(), ParallelWork::Order::Given)
+      .Run(
+          files.size(),
+          [&](std::size_t i) {
+            if (!specs[i].empty()) staged[i] = StageImageFile(folder, files[i], specs[i], patch_codes);
+          },
+          [&](std::size_t i) {
+            StagedFile file = std::move(staged[i]);
+            if ((ended = ended || stop())) return;
+            if (import.max_files > 0 && import.added >= import.max_files) {
+              CloseBatch(import, source);
+              // The remaining files stay where they are.
+              if ((ended = !OpenBatch(import, source))) return;
+            }
+            ImportFile(import, files[i], int(i) + 1, int(files.size()), remove_empty,
+                       specs[i].empty() ? nullptr : &file);
+            ended = !import.batch;  // its save failed: the rest waits for a later pass
+          },
+          stop);
+  if (!import.batch) return;
   // After the self-lock the batch stays filling, with its record, for the next start.
   if (may_go_on_) CloseBatch(import, source);
 }
@@ -365,22 +389,34 @@ bool JobFolderImport::OpenBatch(OpenImport& import, const Source& source) {
   return true;
 }
 
-// Empty when the file was added, else why not (the core's reason names the file).
-std::string JobFolderImport::AddFile(OpenImport& import, const std::string& file) {
+// True for a file of a kind the import takes: by its extension, or matched by the job's
+// expression.
+bool JobFolderImport::Takes(const std::string& file) {
   const std::string extension = Lower(GetFileExtension(GetFileNamePart(file)));
   const std::string expression = Param("hotfolder_opt_regexp", "");
   const bool matched = !expression.empty() && RegExpMatchChecked(expression, file).result == RegExpTest::Result::Match;
-  if (!IsAcceptedExtension(extension) && !matched)
-    return "'" + GetFileNamePart(file) + "': only PDF, TIFF and JPEG files are taken";
+  return IsAcceptedExtension(extension) || matched;
+}
+
+std::string JobFolderImport::FileSpec(const OpenImport& import, const std::string& file) {
+  std::string spec = ImportSpec::Item("SrcDoc", file) + "removeReadonly=true;";
+  if (import.import_attachments == "1") spec += "opt_import_attachments=true;";
+  return spec;
+}
+
+// Empty when the file was added, else why not (the core's reason names the file); `staged`
+// holds its pages when they were staged ahead.
+std::string JobFolderImport::AddFile(OpenImport& import, const std::string& file, StagedFile* staged) {
+  const std::string extension = Lower(GetFileExtension(GetFileNamePart(file)));
+  if (!Takes(file)) return "'" + GetFileNamePart(file) + "': only PDF, TIFF and JPEG files are taken";
   C_Varnex_Batch& batch = *import.batch;
   const auto why = [&] {
     return batch.GetLastIntakeError().empty() ? "'" + GetFileNamePart(file) + "' cannot be added to the batch"
                                               : batch.GetLastIntakeError();
   };
   if (extension == "pdf") return AddPdf(import, file) ? "" : why();
-  std::string spec = ImportSpec::Item("SrcDoc", file) + "removeReadonly=true;";
-  if (import.import_attachments == "1") spec += "opt_import_attachments=true;";
-  const int result = batch.AddElementToJob(0, file, spec);
+  const int result =
+      staged ? batch.AddStagedFile(std::move(*staged)) : batch.AddElementToJob(0, file, FileSpec(import, file));
   return result >= 0 || result == C_Varnex_Batch::kSeparatorPage ? "" : why();
 }
 
@@ -392,13 +428,14 @@ bool JobFolderImport::AddPdf(OpenImport& import, const std::string& file) {
   return varn_ImportPdf(pass_.client(), *import.batch, file, settings);
 }
 
-void JobFolderImport::ImportFile(OpenImport& import, const std::string& file, int n, int count, bool remove_empty) {
+void JobFolderImport::ImportFile(OpenImport& import, const std::string& file, int n, int count, bool remove_empty,
+                                 StagedFile* staged) {
   Log(LogFormat("\tImporting (%d/%d): %s", n, count, file.c_str()), "ImportDirectory", __LINE__);
   C_PreciseTimer timer;
   timer.StartTimer();
   varn_item* started = n > 1 && import.createdocforeachfile == "1" ? import.batch->StartNewDoc() : nullptr;
   const IntakeSource taken = IntakeSource::Of(file);
-  const std::string refused = AddFile(import, file);
+  const std::string refused = AddFile(import, file, staged);
   const bool added = refused.empty();
   if (!added) Log("\tError importing '" + file + "': " + refused, "ImportDirectory", __LINE__);
   import.batch->EndLastDocument();

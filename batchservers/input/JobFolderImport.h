@@ -16,6 +16,7 @@ class C_Varnex_Job;
 class InputFileWatch;
 class PassClient;
 class qmv_user;
+struct StagedFile;
 
 // Batch origin codes of the job folders.
 constexpr int kOriginBase = 2001;
@@ -68,9 +69,11 @@ class JobFolderImport {
   std::vector<std::string> FilesToImport(const Source& source, const std::string& path);
   bool OpenBatch(OpenImport& import, const Source& source);
   void CloseBatch(OpenImport& import, const Source& source);
-  void ImportFile(OpenImport& import, const std::string& file, int n, int count, bool remove_empty);
+  void ImportFile(OpenImport& import, const std::string& file, int n, int count, bool remove_empty, StagedFile* staged);
   void RecoverBatch(const std::string& name);
-  std::string AddFile(OpenImport& import, const std::string& file);
+  bool Takes(const std::string& file);
+  static std::string FileSpec(const OpenImport& import, const std::string& file);
+  std::string AddFile(OpenImport& import, const std::string& file, StagedFile* staged);
   void MailAdministrator(const std::string& subject, const std::string& body, const char* method);
   bool AddPdf(OpenImport& import, const std::string& file);
   bool checkZipFiles(const std::string& folder);

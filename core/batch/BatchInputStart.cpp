@@ -4,7 +4,9 @@
 #include "ImportSpec.h"
 #include "IntakeRecord.h"
 #include "PdfIntake.h"
+#include "client/varn_client.h"
 #include "job/C_Varnex_Job.h"
+#include "util/ParallelWork.h"
 
 #include <common/PathUtils.h>
 #include <common/TextUtils.h>
@@ -32,6 +34,11 @@ bool HasParameter(const std::string& parameters, const std::string& name) {
   return ("#" + parameters).find("#" + name + "=") != std::string::npos;
 }
 
+bool IsPdfName(const std::string& file) { return ToLowerAscii(GetFileExtension(GetFileNamePart(file))) == "pdf"; }
+
+// A hot folder's file is made writable so that it can be archived.
+std::string InputSpec(const std::string& file) { return ImportSpec::Item("SrcDoc", file) + "removeReadonly=true;"; }
+
 }  // namespace
 
 int C_Varnex_Batch::InputStart(int module_type, const std::string& parameters, int /*flag*/) {
@@ -51,42 +58,67 @@ int C_Varnex_Batch::InputStart(int module_type, const std::string& parameters, i
   // the files a killed import had saved but not yet moved (InputFinishInterrupted).
   header_.properties[kModuleProperty] = std::to_string(module_type);
   header_.properties[kParametersProperty] = parameters;
-  for (const std::string& file : files) {
-    if (input_cancel_ && input_cancel_()) break;
-    const IntakeSource taken = IntakeSource::Of(file);
-    const bool added = InputFile(file, parameters);
-    if (added) {
-      InputStep("added");
-      AddIntakeRecord(*this, taken);
-    }
-    // The save that holds the file's pages, and records the file, comes before it leaves its folder.
-    if (!Save("increation")) {
-      import_error_ = "Batch can't be saved: " + error_text_;
-      InputLog("ERROR", "AddFileToBatch:" + GetBatchName(), import_error_);
-      break;
-    }
-    InputStep("saved");
-    std::string move_error;
-    if (platform::Failed(made.object->FileImported(parameters, file, added ? 1 : 0, move_error)))
-      import_error_ = move_error;
-    InputStep("moved");
-    if (!added)
-      import_error_ = "File cannot be imported: " + file + (intake_error_.empty() ? "" : " (" + intake_error_ + ")");
-    InputLog(added ? "OK" : "ERROR", "AddFileToBatch:" + GetBatchName(), added ? file : import_error_);
-  }
+  // The image files are read and their pages written on every active core ahead of the
+  // batch's own thread, which adds them in the files' order, saves and archives each.
+  std::vector<IntakeSource> sources(files.size());
+  std::vector<StagedFile> staged(files.size());
+  // What the threads read of the batch, taken before they start.
+  const std::filesystem::path folder = folder_.path();
+  const bool stage = loaded_ && !read_only_, patch_codes = PatchCodeSeparation();
+  bool stopped = false;
+  const auto stop_asked = [&] { return stopped || (input_cancel_ && input_cancel_()); };
+  ParallelWork(client_.GetActiveCores(), ParallelWork::Order::Given)
+      .Run(
+          files.size(),
+          [&](std::size_t index) {
+            sources[index] = IntakeSource::Of(files[index]);
+            if (stage && !IsPdfName(files[index]))
+              staged[index] = StageImageFile(folder, files[index], InputSpec(files[index]), patch_codes);
+          },
+          [&](std::size_t index) {
+            stopped = stop_asked() ||
+                      !TakeInputFile(*made.object, parameters, files[index], sources[index], std::move(staged[index]));
+            staged[index] = StagedFile{};
+          },
+          stop_asked);
   marked_for_deletion_ = fs_.get_item_count() == 0;
   return 1;
 }
 
+// One file of InputStart, its pages staged unless it is a PDF: added, saved and archived.
+// False when the import cannot go on (the save failed).
+bool C_Varnex_Batch::TakeInputFile(IVarnInputModule& module, const std::string& parameters, const std::string& file,
+                                   const IntakeSource& taken, StagedFile staged) {
+  const bool added = InputFile(file, parameters, std::move(staged));
+  if (added) {
+    InputStep("added");
+    AddIntakeRecord(*this, taken);
+  }
+  // The save that holds the file's pages, and records the file, comes before it leaves its folder.
+  if (!Save("increation")) {
+    import_error_ = "Batch can't be saved: " + error_text_;
+    InputLog("ERROR", "AddFileToBatch:" + GetBatchName(), import_error_);
+    return false;
+  }
+  InputStep("saved");
+  std::string move_error;
+  if (platform::Failed(module.FileImported(parameters, file, added ? 1 : 0, move_error))) import_error_ = move_error;
+  InputStep("moved");
+  if (!added)
+    import_error_ = "File cannot be imported: " + file + (intake_error_.empty() ? "" : " (" + intake_error_ + ")");
+  InputLog(added ? "OK" : "ERROR", "AddFileToBatch:" + GetBatchName(), added ? file : import_error_);
+  return true;
+}
+
 // One file as one document; a file that adds no page leaves no empty document behind.
-bool C_Varnex_Batch::InputFile(const std::string& file, const std::string& parameters) {
+bool C_Varnex_Batch::InputFile(const std::string& file, const std::string& parameters, StagedFile staged) {
   varn_item* document = StartNewDoc();
   if (!document) return false;
   bool added = false;
-  if (ToLowerAscii(GetFileExtension(GetFileNamePart(file))) == "pdf") {
+  if (IsPdfName(file)) {
     added = varn_ImportPdf(client_, *this, file, PdfSettings(file, parameters));
   } else {
-    const int result = AddElementToJob(0, file, ImportSpec::Item("SrcDoc", file) + "removeReadonly=true;");
+    const int result = AddStagedFile(std::move(staged));
     added = result > 0 || result == kSeparatorPage;
   }
   EndLastDocument();

@@ -5,7 +5,6 @@
 #include "BatchLock.h"
 #include "BatchStates.h"
 #include "FieldValidation.h"
-#include "ImportSpec.h"
 #include "VarnBatchObject.h"
 #include "client/varn_client.h"
 #include "db/DbConnection.h"
@@ -16,10 +15,7 @@
 #include "files/AtomicFile.h"
 #include "files/FolderZip.h"
 #include "files/SafeFolderName.h"
-#include "image/PageFileCheck.h"
 #include "image/PageImage.h"
-#include "image/PagePreparation.h"
-#include "image/PatchCode.h"
 #include "job/C_Varnex_Job.h"
 #include "job/C_Varnex_Shared_Type.h"
 #include "job/qmk_job.h"
@@ -467,64 +463,56 @@ varn_item* C_Varnex_Batch::StartNewDoc() {
 
 int C_Varnex_Batch::AddElementToJob(int /*flag*/, const std::string& path, const std::string& spec) {
   if (!loaded_ || read_only_) return -1;
+  return AddStagedFile(StageImageFile(folder_.path(), path, spec, PatchCodeSeparation()));
+}
+
+bool C_Varnex_Batch::PatchCodeSeparation() const { return job_ && job_->separation.patch_code_1; }
+
+int C_Varnex_Batch::AddStagedFile(StagedFile staged) {
+  if (!loaded_ || read_only_) return -1;
   last_added_page_ = nullptr;
   intake_error_.clear();
+  if (!staged.error.empty()) return RefuseIntakeFile(staged.error);
+  if (staged.wants_pages) return kMultipageWantsPages;
   std::vector<varn_item*> added_pages;
+  int separators = 0;
   try {
-    const ImportSpec options(spec);
-    const std::string source = options.Value("SrcDoc").empty() ? path : options.Value("SrcDoc");
-    // The file is checked as a whole before its first page is taken.
-    const int frames = CheckPageImageFile(path, GetFileNamePart(source));
-    // A dropped multipage file waits for the caller's page choice.
-    if (frames > 1 && options.drop_files() && !options.has_pages()) return kMultipageWantsPages;
-    if (options.IsTrue("removeReadonly")) SetReadOnlyAttribute(path, 0);
-    int separators = 0;
-    for (int frame = 0; frame < frames; ++frame) {
-      if (!PageChoiceHolds(options.pages(), frame + 1, frames)) continue;
-      if (IsSeparatorPage(path, frame)) {
+    for (StagedPage& page : staged.pages) {
+      if (page.separator) {
+        // The next page starts a new document (an empty open document is kept for it).
+        if (current_document_ && current_document_->get_item_count() > 0) current_document_ = nullptr;
         ++separators;
         continue;
       }
-      added_pages.push_back(AddFramePage(path, frame, frames > 1, source));
+      added_pages.push_back(AddStagedPage(page, staged.source));
     }
     edited_ = 1;
     return added_pages.empty() && separators > 0 ? kSeparatorPage : static_cast<int>(added_pages.size());
   } catch (const std::exception& e) {
     // A file is taken whole or not at all: the pages of its earlier frames go again.
     for (varn_item* page : added_pages) DeletePage(page, 0);
-    intake_error_ = e.what();
-    LogCoreError("C_Varnex_Batch::AddElementToJob", e.what());
-    return -2;
+    return RefuseIntakeFile(e.what());
   }
 }
 
-// A patch code I sheet under the job's patch code separation: it is not kept, and the next
-// page starts a new document (an empty open document is kept for it).
-bool C_Varnex_Batch::IsSeparatorPage(const std::string& path, int frame) {
-  if (!job_ || !job_->separation.patch_code_1) return false;
-  if (ReadPatchCode(LoadPageImage(path, frame)) != PatchCode::Patch1) return false;
-  if (current_document_ && current_document_->get_item_count() > 0) current_document_ = nullptr;
-  return true;
+int C_Varnex_Batch::RefuseIntakeFile(const std::string& reason) {
+  intake_error_ = reason;
+  LogCoreError("C_Varnex_Batch::AddElementToJob", reason);
+  return -2;
 }
 
-varn_item* C_Varnex_Batch::AddFramePage(const std::string& path, int frame, bool split, const std::string& source) {
-  // Decoded before a document or a file is made for it, so that a refused frame leaves nothing.
-  const cv::Mat image = DecodePageImage(path, frame, GetFileNamePart(source));
+varn_item* C_Varnex_Batch::AddStagedPage(StagedPage& staged, const std::string& source) {
   bool have_document = current_document_ && fs_.find_item_parent(current_document_, 0) == current_document_;
   if (!have_document || (job_ && job_->separation.IsFull(current_document_->get_item_count()))) StartNewDoc();
   varn_item* document = current_document_;
   if (document->get_FieldValue("SrcFile").empty()) document->set_FieldValue("SrcFile", source, 0);
   const std::string folder = varn_fs::DirectoryName(document->get_DirectoryId());
   std::filesystem::create_directories(folder_.path() / folder);
-  // A page is named by its content, whatever the name the file came with.
-  std::string name = folder + "/" + NewGuidString() + (split ? std::string(".tif") : PageImageContentExtension(path));
-  if (split)  // a frame of its own keeps the resolution its file recorded for it
-    SavePageImage(image, (folder_.path() / name).string(), ReadPageImageInfo(path, frame).x_resolution);
-  else
-    CopyFileAtomically(path, folder_.path() / name);
+  const std::string name = folder + "/" + staged.name;
+  staged.file->CommitTo(folder_.path() / name);
   varn_item* page = fs_.add_page(document, name);
-  page->set_FieldValue("ImageWidth", std::to_string(image.cols), 0);
-  page->set_FieldValue("ImageHeight", std::to_string(image.rows), 0);
+  page->set_FieldValue("ImageWidth", std::to_string(staged.width), 0);
+  page->set_FieldValue("ImageHeight", std::to_string(staged.height), 0);
   last_added_page_ = page;
   return page;
 }
@@ -557,21 +545,27 @@ int C_Varnex_Batch::ToggleIgnorePage(varn_item* page) {
   return 1;
 }
 
-bool C_Varnex_Batch::IsOwnPage(varn_item* page) const {
+bool C_Varnex_Batch::IsOwnPage(const varn_item* page) const {
   return !read_only_ && page && page->item_type == varn_item::page && fs_.find_item_parent(page, 0);
 }
 
+PageFiles C_Varnex_Batch::FilesOf(const varn_item& page) {
+  return {page.get_ImageFile(), page.get_WordsFile(), page.get_ThumbnailSmallFile()};
+}
+
 void C_Varnex_Batch::ReplacePageImage(varn_item* page, const cv::Mat& image) {
+  const int old_dpi = RecordedDpi(*page);
+  ReplacePageFiles(FilesOf(*page), image);
+  RecordNewImage(page, image.cols, image.rows, old_dpi);
+}
+
+void C_Varnex_Batch::RecordNewImage(varn_item* page, int width, int height, int old_dpi) {
   // The new file records no resolution: the page keeps the one the old file recorded, which
   // OCR and every reading in millimetres need.
-  if (const int dpi = RecordedDpi(*page); dpi > 0 && page->get_FieldValue("ImageDpi").empty())
-    page->set_FieldValue("ImageDpi", std::to_string(dpi), 0);
-  SavePageImage(image, page->get_ImageFile());
-  std::error_code error;
-  std::filesystem::remove(page->get_WordsFile(), error);  // the words no longer match the image
-  std::filesystem::remove(page->get_ThumbnailSmallFile(), error);
-  page->set_FieldValue("ImageWidth", std::to_string(image.cols), 0);
-  page->set_FieldValue("ImageHeight", std::to_string(image.rows), 0);
+  if (old_dpi > 0 && page->get_FieldValue("ImageDpi").empty())
+    page->set_FieldValue("ImageDpi", std::to_string(old_dpi), 0);
+  page->set_FieldValue("ImageWidth", std::to_string(width), 0);
+  page->set_FieldValue("ImageHeight", std::to_string(height), 0);
   edited_ = 1;
 }
 
@@ -590,43 +584,34 @@ int C_Varnex_Batch::RotatePage(varn_item* page, double angle, int, int) {
   });
 }
 
-int C_Varnex_Batch::DeSkewPage(varn_item* page, int, int) {
-  if (!IsOwnPage(page)) return 0;
-  return CoreGuard("C_Varnex_Batch::DeSkewPage", [&] {
-    cv::Mat image = LoadPageImage(page->get_ImageFile());
-    if (image.empty()) throw std::runtime_error("Cannot read the image " + page->get_ImageFile());
-    double angle = EstimateSkewDegrees(image);
-    if (std::abs(angle) < 0.2) return 0;  // below what a scanner's feed gives: leave the page alone
-    ReplacePageImage(page, RotatePageImage(image, -angle));
-    return 1;
-  });
+std::optional<PageImageTask> C_Varnex_Batch::PageImageTaskOf(const varn_item& page, PageImageStep step) const {
+  if (!IsOwnPage(&page)) return std::nullopt;
+  return PageImageTask{step, FilesOf(page), std::atoi(page.get_FieldValue("ImageDpi").c_str())};
 }
 
-int C_Varnex_Batch::CropPage(varn_item* page, int /*flag*/) {
+int C_Varnex_Batch::ApplyPageImageOutcome(varn_item* page, const PageImageOutcome& outcome) {
   if (!IsOwnPage(page)) return 0;
-  return CoreGuard("C_Varnex_Batch::CropPage", [&] {
-    cv::Mat image = LoadPageImage(page->get_ImageFile());
-    if (image.empty()) throw std::runtime_error("Cannot read the image " + page->get_ImageFile());
-    const cv::Rect inside = PageInsideBorders(image);
-    if (inside.empty() || inside.size() == image.size()) return 0;
-    ReplacePageImage(page, image(inside).clone());
-    return 1;
-  });
+  if (!outcome.error.empty()) {
+    LogCoreError("C_Varnex_Batch::ApplyPageImageOutcome", outcome.error);
+    return 0;
+  }
+  if (!outcome.changed) return 0;
+  RecordNewImage(page, outcome.width, outcome.height, outcome.old_file_dpi);
+  if (outcome.new_dpi > 0) page->set_FieldValue("ImageDpi", std::to_string(outcome.new_dpi), 0);
+  return 1;
 }
 
-int C_Varnex_Batch::PreparePage(varn_item* page) {
-  if (!IsOwnPage(page)) return 0;
-  return CoreGuard("C_Varnex_Batch::PreparePage", [&] {
-    cv::Mat image = LoadPageImage(page->get_ImageFile());
-    if (image.empty()) throw std::runtime_error("Cannot read the image " + page->get_ImageFile());
-    const int dpi = RecordedDpi(*page);
-    const PagePreparation prepared = PreparePageImage(image, dpi);
-    if (!prepared.changed) return 0;
-    ReplacePageImage(page, prepared.image);
-    if (prepared.dpi != dpi) page->set_FieldValue("ImageDpi", std::to_string(prepared.dpi), 0);
-    return 1;
-  });
+int C_Varnex_Batch::RunPageImageStep(varn_item* page, PageImageStep step) {
+  if (!page) return 0;
+  const std::optional<PageImageTask> task = PageImageTaskOf(*page, step);
+  return task ? ApplyPageImageOutcome(page, RunPageImageTask(*task)) : 0;
 }
+
+int C_Varnex_Batch::DeSkewPage(varn_item* page, int, int) { return RunPageImageStep(page, PageImageStep::Deskew); }
+
+int C_Varnex_Batch::CropPage(varn_item* page, int /*flag*/) { return RunPageImageStep(page, PageImageStep::Crop); }
+
+int C_Varnex_Batch::PreparePage(varn_item* page) { return RunPageImageStep(page, PageImageStep::Prepare); }
 
 int C_Varnex_Batch::SetDocumentType(varn_item* document, const C_Varnex_Shared_Type* type, int) {
   if (!type || !document || fs_.find_item_parent(document, 0) != document) return 0;

@@ -4,6 +4,8 @@
 // brings the database rows in line with the files. The destructor checks the batch in.
 
 #include "BatchFolder.h"
+#include "PageImageSteps.h"
+#include "PageIntake.h"
 #include "varn_fs.h"
 
 #include "../log/TaskLog.h"
@@ -13,6 +15,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,6 +24,8 @@ class C_Varnex_Shared_OCR_Trigger;
 class C_Varnex_Shared_Type;
 class IVarn_converter;
 class IVarn_outmod;
+class IVarnInputModule;
+struct IntakeSource;
 class varn_user_field_info;
 class varn_client;
 class VarnBatchObject;
@@ -247,6 +252,12 @@ class C_Varnex_Batch {
   static constexpr int kSeparatorPage = -10;
   varn_item* StartNewDoc();
   int AddElementToJob(int flag, const std::string& path, const std::string& spec);
+  // The second half of AddElementToJob: the pages of a file staged by StageImageFile (which
+  // reads and writes only files, so that the files of an import are staged on several threads
+  // at once, PageIntake.h) added to the tree on the batch's own thread, in the files' order.
+  int AddStagedFile(StagedFile staged);
+  // True when the job separates documents at patch code I sheets.
+  bool PatchCodeSeparation() const;
   void EndLastDocument() { current_document_ = nullptr; }
   // The page AddElementToJob added last (null before the first), for callers that complete it.
   varn_item* LastAddedPage() const { return last_added_page_; }
@@ -292,6 +303,13 @@ class C_Varnex_Batch {
   // Prepares a colour or grey page for reading (PreparePageImage) in its own file: nonzero
   // when the page changed ("ImageDpi" follows a reduced resolution).
   int PreparePage(varn_item* page);
+  // The three above in their two halves, for the processing steps that run them on many pages
+  // at once: the task (the page's files) taken on the batch's thread, run on any thread
+  // (RunPageImageTask, PageImageSteps.h), and its outcome recorded on the page on the batch's
+  // thread; nonzero when the page changed.
+  // No task for a page that is not this batch's to change.
+  std::optional<PageImageTask> PageImageTaskOf(const varn_item& page, PageImageStep step) const;
+  int ApplyPageImageOutcome(varn_item* page, const PageImageOutcome& outcome);
   // Makes `page` the first page of a new document holding it and the pages after it.
   int SplitDocument(varn_item* page, int flag);
   // Splits the document before each of `starts` (its pages, in order): the documents it
@@ -331,12 +349,18 @@ class C_Varnex_Batch {
   void CheckDatabaseMatches();
   int ValidateField(varn_item* document, const varn_user_field_info& field);
   void RemovePendingFiles();
-  bool IsOwnPage(varn_item* page) const;
+  bool IsOwnPage(const varn_item* page) const;
   // Writes the new image of a page in place and drops what no longer matches it.
   void ReplacePageImage(varn_item* page, const cv::Mat& image);
-  varn_item* AddFramePage(const std::string& path, int frame, bool split, const std::string& source);
-  bool IsSeparatorPage(const std::string& path, int frame);
-  bool InputFile(const std::string& file, const std::string& parameters);
+  // The page's fields after its image was replaced; `old_dpi` is what the old file recorded.
+  void RecordNewImage(varn_item* page, int width, int height, int old_dpi);
+  int RunPageImageStep(varn_item* page, PageImageStep step);
+  static PageFiles FilesOf(const varn_item& page);
+  varn_item* AddStagedPage(StagedPage& staged, const std::string& source);
+  int RefuseIntakeFile(const std::string& reason);
+  bool TakeInputFile(IVarnInputModule& module, const std::string& parameters, const std::string& file,
+                     const IntakeSource& taken, StagedFile staged);
+  bool InputFile(const std::string& file, const std::string& parameters, StagedFile staged);
   int FindTriggers(varn_item* document, const std::vector<C_Varnex_Shared_OCR_Trigger*>& triggers,
                    std::vector<varn_item*>& found_pages);
   void FindPageTriggers(varn_item* page, int index, int count,

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <stdexcept>
 
@@ -50,6 +51,10 @@ class TempFile {
     fd_ = -1;
   }
   void CommitTo(const std::filesystem::path& target) {
+    Flush();
+    RenameTo(target);
+  }
+  void Flush() {
     if (fd_ < 0) fd_ = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd_ < 0) Fail("Cannot open", path_);
     if (::fsync(fd_) != 0) Fail("Cannot flush", path_);
@@ -58,6 +63,8 @@ class TempFile {
       Fail("Cannot close", path_);
     }
     fd_ = -1;
+  }
+  void RenameTo(const std::filesystem::path& target) {
     SaveStep("rename " + target.filename().string());
     if (::rename(path_.c_str(), target.c_str()) != 0) Fail("Cannot rename into", target);
     renamed_ = true;
@@ -95,6 +102,27 @@ void WriteFileAtomicallyWith(const std::filesystem::path& target,
 
 void CopyFileAtomically(const std::filesystem::path& source, const std::filesystem::path& target) {
   WriteFileAtomically(target, ReadWholeFile(source));
+}
+
+struct PendingFile::Temporary {
+  explicit Temporary(const std::filesystem::path& near) : file(near) {}
+  TempFile file;
+};
+
+PendingFile::PendingFile(const std::filesystem::path& near, std::string_view content)
+    : temporary_(std::make_unique<Temporary>(near)) {
+  temporary_->file.Write(content);
+  temporary_->file.Flush();
+}
+
+PendingFile::PendingFile(PendingFile&&) noexcept = default;
+PendingFile& PendingFile::operator=(PendingFile&&) noexcept = default;
+PendingFile::~PendingFile() = default;
+
+void PendingFile::CommitTo(const std::filesystem::path& target) {
+  if (!temporary_) throw std::runtime_error("Nothing to rename into " + target.string());
+  temporary_->file.RenameTo(target);
+  temporary_.reset();
 }
 
 std::string ReadWholeFile(const std::filesystem::path& path) {

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -15,6 +16,24 @@ void WriteFileAtomically(const std::filesystem::path& target, std::string_view c
 void WriteFileAtomicallyWith(const std::filesystem::path& target,
                              const std::function<void(const std::filesystem::path& temporary)>& write);
 void CopyFileAtomically(const std::filesystem::path& source, const std::filesystem::path& target);
+
+// A file written and flushed now under a temporary name beside `near` (named as an atomic
+// write's temporary, so that a killed run's leftovers go with theirs), and renamed to its
+// place later by CommitTo, on the same file system: the intake writes a page's file on a
+// worker thread before the page has its place in the batch. Removed unless committed.
+class PendingFile {
+ public:
+  PendingFile(const std::filesystem::path& near, std::string_view content);
+  PendingFile(PendingFile&&) noexcept;
+  PendingFile& operator=(PendingFile&&) noexcept;
+  ~PendingFile();
+  // The rename, with the target's folder flushed so the new name survives a power cut.
+  void CommitTo(const std::filesystem::path& target);
+
+ private:
+  struct Temporary;
+  std::unique_ptr<Temporary> temporary_;
+};
 std::string ReadWholeFile(const std::filesystem::path& path);
 
 // Saves call SaveStep between their steps; tests install a hook there to stop a save half way.

@@ -17,22 +17,35 @@
 
 namespace {
 
-cv::Mat ReadTiffFrame(const std::string& path, int frame, const std::string& name) {
+std::string TiffPagePart(int frame) { return frame == 0 ? "" : "page " + std::to_string(frame + 1) + ": "; }
+
+// The file at its frame `frame`, whose size is within the pixel limit and whose kind of data
+// libtiff's RGBA reader decodes (compression, photometric, bits): all read from its tags.
+TiffHandle OpenTiffFrame(const std::string& path, int frame, const std::string& name, uint32_t& width,
+                         uint32_t& height) {
   TiffHandle tiff = OpenTiffForReading(path);
   if (!tiff) RefuseIntake("image", name, "the TIFF file cannot be read");
-  const std::string part = frame == 0 ? "" : "page " + std::to_string(frame + 1) + ": ";
   if (frame < 0 || !TIFFSetDirectory(tiff.get(), static_cast<tdir_t>(frame)))
     RefuseIntake("image", name, "it has no page " + std::to_string(frame + 1));
-  uint32_t width = 0, height = 0;
+  width = 0, height = 0;
   TIFFGetField(tiff.get(), TIFFTAG_IMAGEWIDTH, &width);
   TIFFGetField(tiff.get(), TIFFTAG_IMAGELENGTH, &height);
-  CheckPixelLimit("image", name, width, height, part);
+  CheckPixelLimit("image", name, width, height, TiffPagePart(frame));
+  char reason[1024] = "";
+  if (!TIFFRGBAImageOK(tiff.get(), reason))
+    RefuseIntake("image", name, TiffPagePart(frame) + "the TIFF page cannot be decoded");
+  return tiff;
+}
+
+cv::Mat ReadTiffFrame(const std::string& path, int frame, const std::string& name) {
+  uint32_t width = 0, height = 0;
+  TiffHandle tiff = OpenTiffFrame(path, frame, name, width, height);
   // libtiff fills one 32-bit word a pixel, red in the lowest byte, rows of exactly `width`
   // words: the continuous 4-channel matrix of that size. White where a damaged file stops.
   cv::Mat rgba(static_cast<int>(height), static_cast<int>(width), CV_8UC4, cv::Scalar::all(255));
   if (!TIFFReadRGBAImageOriented(tiff.get(), width, height, reinterpret_cast<uint32_t*>(rgba.data), ORIENTATION_TOPLEFT,
                                  0))
-    RefuseIntake("image", name, part + "the TIFF page cannot be decoded");
+    RefuseIntake("image", name, TiffPagePart(frame) + "the TIFF page cannot be decoded");
   cv::Mat bgr;
   cv::cvtColor(rgba, bgr, cv::COLOR_RGBA2BGR);
   return bgr;
@@ -98,6 +111,20 @@ cv::Mat DecodePageImage(const std::string& path, int frame, const std::string& n
   return {};
 }
 
+cv::Size PageImageSizeFromHeaders(const std::string& path, int frame, const std::string& name) {
+  const PageFileKind kind = PageFileKindOf(path);
+  if (kind == PageFileKind::Tiff) {
+    uint32_t width = 0, height = 0;
+    OpenTiffFrame(path, frame, name, width, height);
+    return {static_cast<int>(width), static_cast<int>(height)};
+  }
+  if (frame != 0 && (kind == PageFileKind::Jpeg || kind == PageFileKind::Png || kind == PageFileKind::Bmp))
+    RefuseIntake("image", name, "it has no page " + std::to_string(frame + 1));
+  CheckPageImageFile(path, name);  // refuses every other kind with its reason
+  const PageImageInfo info = ReadPageImageInfo(path);
+  return {info.width, info.height};
+}
+
 cv::Mat LoadPageImage(const std::string& path, int frame) {
   try {
     return DecodePageImage(path, frame, GetFileNamePart(path));
@@ -108,7 +135,7 @@ cv::Mat LoadPageImage(const std::string& path, int frame) {
 
 cv::Mat LoadFromStream(const std::string& path) { return LoadPageImage(path, 0); }
 
-void SavePageImage(const cv::Mat& image, const std::string& path, double dpi) {
+std::string EncodePageImage(const cv::Mat& image, const std::string& path, double dpi) {
   std::string extension = path.substr(path.rfind('.') == std::string::npos ? path.size() : path.rfind('.'));
   std::vector<int> parameters;
   if (dpi > 0 && extension == ".tif") {
@@ -118,7 +145,11 @@ void SavePageImage(const cv::Mat& image, const std::string& path, double dpi) {
   std::vector<uchar> bytes;
   if (extension.empty() || !cv::imencode(extension, image, bytes, parameters))
     throw std::runtime_error("Cannot encode the image " + path);
-  WriteFileAtomically(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+  return std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+}
+
+void SavePageImage(const cv::Mat& image, const std::string& path, double dpi) {
+  WriteFileAtomically(path, EncodePageImage(image, path, dpi));
 }
 
 namespace {

@@ -29,11 +29,19 @@ struct PageImageInfo {
   double x_resolution = 0, y_resolution = 0;
   int bits_per_pixel = 0;
 };
-// Of the first frame, as LoadFromStream shows it, or of a TIFF's frame `frame`.
+// Of the first frame, as LoadFromStream shows it (a JPEG or PNG turned by the EXIF
+// orientation it records), or of a TIFF's frame `frame`.
 PageImageInfo ReadPageImageInfo(const std::string& path, int frame = 0);
+// The size DecodePageImage would give the frame, from the headers alone: the intake takes a
+// page it keeps unchanged without decoding it. Throws IntakeRefused for every reason the
+// headers show (those of CheckPageImageFile, a frame the file has not, a TIFF page of a kind
+// libtiff cannot decode); damage in the pixel data itself shows only when the page is read.
+cv::Size PageImageSizeFromHeaders(const std::string& path, int frame, const std::string& name);
 // Encodes by the file's extension and writes through WriteFileAtomically; throws on failure.
 // A TIFF records `dpi` as its resolution when it is given.
 void SavePageImage(const cv::Mat& image, const std::string& path, double dpi = 0);
+// The bytes SavePageImage writes.
+std::string EncodePageImage(const cv::Mat& image, const std::string& path, double dpi = 0);
 // The extension that the file's content calls for, whatever its name (".tif", ".png", ".jpg",
 // ".bmp" or ".gif"); empty for anything else. A page kept in a batch is named by it.
 std::string PageImageContentExtension(const std::string& path);

@@ -1,11 +1,13 @@
 // What a page image records about itself, read from its headers by the format's own library
-// (libtiff, libpng, libjpeg; a BMP's header read here), without decoding the pixels.
+// (libtiff, libpng, libjpeg, and libexif for the orientation a JPEG or PNG records; a BMP's
+// header read here), without decoding the pixels.
 
 #include "PageFileCheck.h"
 #include "PageImage.h"
 #include "TiffFile.h"
 
 #include <jpeglib.h>
+#include <libexif/exif-data.h>
 #include <png.h>
 
 #include <algorithm>
@@ -15,8 +17,11 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <memory>
+#include <string>
+#include <utility>
 
 namespace {
 
@@ -31,6 +36,27 @@ using FileHandle = std::unique_ptr<std::FILE, FileCloser>;
 // PNG and BMP keep whole dots per metre, the dpi a scanner set rounded to them (300 dpi is
 // 11811, 299.9994 dpi back): the dpi is the whole number they stand for.
 double DpiOfDotsPerMetre(double dots_per_metre) { return std::round(dots_per_metre * kMetresPerInch); }
+
+// The EXIF orientation (1 to 8; 1 when none is recorded) of an EXIF block that starts with
+// "Exif\0\0", as libexif reads it.
+int ExifOrientation(const unsigned char* data, unsigned size) {
+  std::unique_ptr<ExifData, void (*)(ExifData*)> exif(exif_data_new_from_data(data, size), exif_data_unref);
+  if (!exif) return 1;
+  ExifEntry* entry = exif_content_get_entry(exif->ifd[EXIF_IFD_0], EXIF_TAG_ORIENTATION);
+  if (!entry || entry->format != EXIF_FORMAT_SHORT || entry->components < 1 || entry->size < 2) return 1;
+  const int orientation = exif_get_short(entry->data, exif_data_get_byte_order(exif.get()));
+  return orientation >= 1 && orientation <= 8 ? orientation : 1;
+}
+
+// OpenCV turns a JPEG or PNG by its EXIF orientation as it decodes it; orientations 5 to 8
+// turn it a quarter, so the page it shows has the recorded axes swapped.
+PageImageInfo Oriented(PageImageInfo info, int orientation) {
+  if (orientation >= 5) {
+    std::swap(info.width, info.height);
+    std::swap(info.x_resolution, info.y_resolution);
+  }
+  return info;
+}
 
 PageImageInfo TiffInfo(const std::string& path, int frame) {
   PageImageInfo info;
@@ -84,8 +110,17 @@ PageImageInfo PngInfo(const std::string& path) {
     info.x_resolution = DpiOfDotsPerMetre(x);
     info.y_resolution = DpiOfDotsPerMetre(y);
   }
+  png_uint_32 exif_size = 0;
+  png_bytep exif = nullptr;
+  int orientation = 1;
+  if (png_get_eXIf_1(png, header, &exif_size, &exif) && exif_size > 0) {
+    // The chunk holds the EXIF block without the "Exif\0\0" that libexif looks for.
+    std::basic_string<unsigned char> block(reinterpret_cast<const unsigned char*>("Exif\0\0"), 6);
+    block.append(exif, exif_size);
+    orientation = ExifOrientation(block.data(), static_cast<unsigned>(block.size()));
+  }
   png_destroy_read_struct(&png, &header, nullptr);
-  return info;
+  return Oriented(info, orientation);
 }
 
 // libjpeg ends the process on an error unless the handler leaves by a jump.
@@ -111,6 +146,7 @@ PageImageInfo JpegInfo(const std::string& path) {
   }
   jpeg_create_decompress(&jpeg);
   jpeg_stdio_src(&jpeg, file.get());
+  jpeg_save_markers(&jpeg, JPEG_APP0 + 1, 0xFFFF);
   jpeg_read_header(&jpeg, TRUE);
   info.width = static_cast<int>(jpeg.image_width);
   info.height = static_cast<int>(jpeg.image_height);
@@ -119,8 +155,12 @@ PageImageInfo JpegInfo(const std::string& path) {
   const double per_inch = jpeg.density_unit == 1 ? 1.0 : jpeg.density_unit == 2 ? kCmPerInch : 0.0;
   info.x_resolution = jpeg.X_density * per_inch;
   info.y_resolution = jpeg.Y_density * per_inch;
+  int orientation = 1;
+  for (jpeg_saved_marker_ptr marker = jpeg.marker_list; marker && orientation == 1; marker = marker->next)
+    if (marker->data_length > 6 && std::memcmp(marker->data, "Exif\0\0", 6) == 0)
+      orientation = ExifOrientation(marker->data, marker->data_length);
   jpeg_destroy_decompress(&jpeg);
-  return info;
+  return Oriented(info, orientation);
 }
 
 // The file header and the header after it (Windows' BITMAPCOREHEADER of 12 bytes, or one of

@@ -7,6 +7,7 @@
 #include "TypeSplit.h"
 #include "ZaredoruduReading.h"
 #include "batch/C_Varnex_Batch.h"
+#include "batch/PageImageSteps.h"
 #include "batch/qmk_process_monitor.h"
 #include "batch/varn_fs.h"
 #include "client/varn_client.h"
@@ -15,11 +16,13 @@
 #include "job/varn_masterkey_params.h"
 #include "log/CoreLog.h"
 #include "output/ExportChain.h"
+#include "util/ParallelWork.h"
 #include "varn_zone_reader.h"
 #include "xls/XgridReading.h"  // a step back up: the capture tables are defined with the spreadsheets
 
 #include <cmath>
 #include <filesystem>
+#include <optional>
 #include <set>
 #include <sstream>
 
@@ -125,20 +128,32 @@ void CBatch_processing::RunPageStep(Run& run, const std::string& step, const std
   if (step == "LANG_DETECT") return DetectLanguages(run, pages);
   if (step == "PATTERNBTREAD" || step == "PATTERNREAD") return ReadPatterns(run, pages, step == "PATTERNBTREAD");
   if (step == "XGRIDREAD") return ReadTables(run, pages);
-  if (step != "DESKEW" && step != "CROP" && step != "IMGPREPRO") {
-    LogCoreError("CBatch_processing::process_batch", "the step " + step + " is not available; skipped");
-    return;
+  if (step == "DESKEW") return ChangePageImages(run, PageImageStep::Deskew, pages);
+  if (step == "CROP") return ChangePageImages(run, PageImageStep::Crop, pages);
+  if (step == "IMGPREPRO") return ChangePageImages(run, PageImageStep::Prepare, pages);
+  LogCoreError("CBatch_processing::process_batch", "the step " + step + " is not available; skipped");
+}
+
+void CBatch_processing::ChangePageImages(Run& run, PageImageStep step, const std::vector<varn_item*>& all_pages) {
+  // The pages' files change on the threads, their fields here once each is done.
+  std::vector<varn_item*> pages;
+  std::vector<PageImageTask> tasks;
+  for (varn_item* page : all_pages) {
+    if (std::optional<PageImageTask> task = run.batch.PageImageTaskOf(*page, step)) {
+      pages.push_back(page);
+      tasks.push_back(std::move(*task));
+    }
   }
-  for (int i = 0; i < run.items && !Cancelled(); ++i) {
-    varn_item* page = pages[static_cast<size_t>(i)];
-    if (step == "DESKEW")
-      run.batch.DeSkewPage(page, 0, 0);
-    else if (step == "IMGPREPRO")
-      run.batch.PreparePage(page);
-    else
-      run.batch.CropPage(page, 0);
-    Progress(run, i, step + " " + page->get_guid());
-  }
+  std::vector<PageImageOutcome> outcomes(tasks.size());
+  int finished = 0;
+  ParallelWork(client_.GetActiveCores())
+      .Run(
+          tasks.size(), [&](std::size_t index) { outcomes[index] = RunPageImageTask(tasks[index]); },
+          [&](std::size_t index) {
+            run.batch.ApplyPageImageOutcome(pages[index], outcomes[index]);
+            Progress(run, finished++, run.name + " " + pages[index]->get_guid());
+          },
+          [this] { return Cancelled(); });
 }
 
 std::vector<varn_item*> CBatch_processing::DocumentsOf(Run& run, const std::vector<varn_item*>& pages) {

@@ -3,6 +3,7 @@
 // ("CROP;DESKEW;OCR;FIELDREAD;…", the job's processing steps when the text is empty):
 //   CROP       cuts the dark scanner borders off every page;
 //   DESKEW     straightens pages scanned at a slant;
+//              (CROP, DESKEW and IMGPREPRO change pages on every active core, as OCR does)
 //   OCR        writes the words of every page beside its image, one single-threaded
 //              Tesseract per active core (varn_client::GetActiveCores);
 //   IMGPREPRO  cleans the background and stretches the contrast of colour and grey pages
@@ -33,6 +34,7 @@
 #include <string>
 #include <vector>
 
+enum class PageImageStep;
 class C_Varnex_Batch;
 class varn_client;
 class varn_item;
@@ -72,6 +74,8 @@ class CBatch_processing {
   bool Cancelled();
   void Progress(Run& run, int item, const std::string& text);
   void RunPageStep(Run& run, const std::string& step, const std::vector<varn_item*>& pages);
+  // DESKEW, CROP and IMGPREPRO: the pages on every active core, as OCR reads them.
+  void ChangePageImages(Run& run, PageImageStep step, const std::vector<varn_item*>& pages);
   static std::vector<varn_item*> DocumentsOf(Run& run, const std::vector<varn_item*>& pages);
   // Runs `body` on each document of the pages; a document whose body throws gets the error
   // in "sys_processing_error" (and the trace) and the run goes on.

@@ -14,6 +14,7 @@
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include <memory>
 #include <set>
 
 namespace {
@@ -160,6 +161,78 @@ TEST_P(BatchRunTest, CropCutsTheDarkScannerBordersOnly) {
   EXPECT_EQ(page->get_FieldValue("ImageHeight"), "380");
   EXPECT_EQ(batch.CropPage(page, 0), 0) << "nothing more to cut";
   EXPECT_EQ(batch.CropPage(fs.get_item(0)->get_item(0), 0), 0) << "a page without borders stays";
+}
+
+// Pages each of the page image steps changes (a page scanned at a slant, one in a dark scanner
+// frame, a tinted colour page, a grey page above 300 dpi) and one none changes, `copies` times
+// over: the files, named by their order.
+std::vector<std::string> StepPages(const std::filesystem::path& folder, int copies) {
+  cv::Mat text(1600, 1200, CV_8UC3, cv::Scalar(255, 255, 255));
+  for (int line = 0; line < 12; ++line)
+    cv::putText(text, "Factura 2024 linea " + std::to_string(line), cv::Point(100, 200 + line * 100),
+                cv::FONT_HERSHEY_SIMPLEX, 1.6, cv::Scalar(0, 0, 0), 3);
+  cv::Mat framed = text.clone();
+  cv::rectangle(framed, cv::Rect(0, 0, framed.cols, framed.rows), cv::Scalar(0, 0, 0), 40);
+  cv::Mat tinted = text.clone();
+  tinted.setTo(cv::Scalar(170, 200, 235), text > 128);
+  cv::Mat grey;
+  cv::cvtColor(tinted, grey, cv::COLOR_BGR2GRAY);
+  cv::Mat bilevel;
+  cv::threshold(grey, bilevel, 128, 255, cv::THRESH_BINARY);
+  const struct {
+    cv::Mat image;
+    int dpi;
+  } kinds[] = {{RotatePageImage(text, 3), 300}, {framed, 300}, {tinted, 200}, {grey, 400}, {bilevel, 300}};
+  std::vector<std::string> files;
+  for (int copy = 0; copy < copies; ++copy)
+    for (const auto& kind : kinds) {
+      files.push_back((folder / ("page" + std::to_string(files.size()) + ".tif")).string());
+      SavePageImage(kind.image, files.back(), kind.dpi);
+    }
+  return files;
+}
+
+// The page image steps run on every active core give each page what the same steps give one
+// page at a time: the same image file to the byte and the same size and resolution fields.
+TEST_P(BatchRunTest, ThePageImageStepsOnEveryCoreGiveWhatOnePageAtATimeGives) {
+  std::filesystem::create_directories(folder_ / "steps");
+  const std::vector<std::string> files = StepPages(folder_ / "steps", 4);
+  const auto make = [&](const std::string& name) {
+    auto batch = std::make_unique<C_Varnex_Batch>(*client_, 0, nullptr);
+    EXPECT_TRUE(batch->Load(kJob, name, 0, 0, "created")) << batch->GetLastErrorText();
+    batch->StartNewDoc();
+    for (const std::string& file : files) EXPECT_EQ(batch->AddElementToJob(0, file, ""), 1);
+    return batch;
+  };
+  const std::unique_ptr<C_Varnex_Batch> parallel = make("Parallel"), single = make("Single");
+  ASSERT_FALSE(HasFailure());
+  const auto pages = [](C_Varnex_Batch& batch) {
+    std::vector<varn_item*> all;
+    for (int p = 0; p < batch.GetFS().get_item(0)->get_item_count(); ++p)
+      all.push_back(batch.GetFS().get_item(0)->get_item(p));
+    return all;
+  };
+  CBatch_processing processing(*client_);
+  int told = 0;
+  processing.SetProgressCallback([&](int, int, int, int, const std::string&) { return ++told; });
+  ASSERT_EQ(processing.process_batch(parallel.get(), nullptr, 1, "DESKEW;CROP;IMGPREPRO"), 1);
+  EXPECT_EQ(processing.result_status(), "processed");
+  EXPECT_EQ(told, 3 * static_cast<int>(files.size()));
+  int changed = 0;
+  for (varn_item* page : pages(*single)) {
+    changed += single->DeSkewPage(page, 0, 0);
+    changed += single->CropPage(page, 0);
+    changed += single->PreparePage(page);
+  }
+  EXPECT_GE(changed, 4 * 4) << "each step changes some pages";
+  const std::vector<varn_item*> expected = pages(*single), got = pages(*parallel);
+  ASSERT_EQ(got.size(), expected.size());
+  for (size_t i = 0; i < got.size(); ++i) {
+    SCOPED_TRACE(files[i]);
+    EXPECT_TRUE(ReadWholeFile(got[i]->get_ImageFile()) == ReadWholeFile(expected[i]->get_ImageFile()));
+    for (const char* field : {"ImageWidth", "ImageHeight", "ImageDpi"})
+      EXPECT_EQ(got[i]->get_FieldValue(field), expected[i]->get_FieldValue(field)) << field;
+  }
 }
 
 TEST_P(BatchRunTest, TheOcrStepReadsEveryPageAndStopsWhenCancelled) {

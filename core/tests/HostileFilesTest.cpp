@@ -115,6 +115,72 @@ TEST_P(HostileFilesTest, EachKindOfScanGivesItsPagesAtItsSize) {
   EXPECT_TRUE(LastPage()->get_ImageFile().ends_with(".tif"));
 }
 
+// A page kept as its file came is taken from the file's headers, never decoded: its pages,
+// sizes and resolutions are those the full decode of the file gives, a JPEG or PNG turned by
+// its EXIF orientation included, and the kept file shows the same pixels; a frame of a
+// multipage file is decoded into a file of its own. The pages of PDFs the same.
+TEST_P(HostileFilesTest, PagesTakenFromTheirHeadersAreThoseOfTheirFullDecode) {
+  const cv::Mat colour = NumberedFrames(1, 640, 400, true)[0];
+  ASSERT_TRUE(WriteMultipageTiff(In("g4.tif"), NumberedFrames(1, 2480, 3508, false), COMPRESSION_CCITTFAX4, 300));
+  ASSERT_TRUE(WriteMultipageTiff(In("three.tif"), NumberedFrames(3, 800, 600, false), COMPRESSION_LZW, 200));
+  ASSERT_TRUE(WriteMultipageTiff(In("bare.tif"), NumberedFrames(1, 500, 700, false), COMPRESSION_LZW, 0));
+  ASSERT_TRUE(WriteMultipageTiff(In("bare3.tif"), NumberedFrames(3, 300, 200, true), COMPRESSION_JPEG, 0));
+  ASSERT_TRUE(WriteJpeg(In("photo.jpg"), colour, 150));
+  ASSERT_TRUE(WriteJpeg(In("turned.jpg"), colour, 150, false, 90, ExifOrientationBlock(6)));
+  ASSERT_TRUE(WriteJpeg(In("mirrored.jpg"), colour, 0, false, 90, ExifOrientationBlock(2)));
+  ASSERT_TRUE(WritePng(In("page.png"), colour, 200));
+  ASSERT_TRUE(WritePng(In("bare.png"), colour, 0));
+  ASSERT_TRUE(WritePng(In("turned.png"), colour, 100, ExifOrientationBlock(8)));
+  ASSERT_TRUE(cv::imwrite(In("page.bmp"), colour));
+  struct Case {
+    std::string file;
+    int pages;
+    int dpi;  // of every page; -1: the one the file's frame records
+    Route route = Route::Image;
+  } cases[] = {
+      {"g4.tif", 1, -1},
+      {"three.tif", 3, -1},
+      {"bare.tif", 1, -1},
+      {"bare3.tif", 3, -1},
+      {"photo.jpg", 1, -1},
+      {"turned.jpg", 1, -1},
+      {"mirrored.jpg", 1, -1},
+      {"page.png", 1, -1},
+      {"bare.png", 1, -1},
+      {"turned.png", 1, -1},
+      {"page.bmp", 1, -1},
+      {"text.pdf", 2, 100, Route::PdfConvert},
+      {"gray.pdf", 1, 100, Route::PdfExtract},
+  };
+  ASSERT_TRUE(WriteTestPdf(In("text.pdf"), 2, true));
+  ASSERT_TRUE(WriteImagePdf(In("gray.pdf"), GrayImage(601, 203), 601 * 72 / 100.0, 203 * 72 / 100.0));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    const int before = batch_->GetFS().page_count();
+    ASSERT_EQ(Take(In(c.file), c.route), c.pages) << batch_->GetLastIntakeError();
+    std::vector<varn_item*> pages;
+    for (int d = 0; d < batch_->GetFS().get_item_count(); ++d)
+      for (int p = 0; p < batch_->GetFS().get_item(d)->get_item_count(); ++p)
+        pages.push_back(batch_->GetFS().get_item(d)->get_item(p));
+    for (int frame = 0; frame < c.pages; ++frame) {
+      SCOPED_TRACE(frame);
+      const varn_item* page = pages[static_cast<size_t>(before + frame)];
+      const cv::Mat kept = LoadPageImage(page->get_ImageFile());
+      const cv::Mat decoded = c.route == Route::Image ? DecodePageImage(In(c.file), frame, c.file) : kept;
+      ASSERT_FALSE(kept.empty());
+      EXPECT_EQ(page->get_FieldValue("ImageWidth"), std::to_string(decoded.cols));
+      EXPECT_EQ(page->get_FieldValue("ImageHeight"), std::to_string(decoded.rows));
+      ASSERT_EQ(kept.size(), decoded.size());
+      EXPECT_EQ(cv::norm(kept, decoded, cv::NORM_INF), 0) << "the kept file shows the page as the file did";
+      const PageImageInfo recorded = ReadPageImageInfo(page->get_ImageFile());
+      const double dpi = c.dpi >= 0 ? c.dpi : ReadPageImageInfo(In(c.file), frame).x_resolution;
+      EXPECT_EQ(std::lround(recorded.x_resolution), std::lround(dpi));
+      EXPECT_EQ(recorded.width, decoded.cols) << "the headers tell the size the decode gives";
+      EXPECT_EQ(recorded.height, decoded.rows);
+    }
+  }
+}
+
 // Files that would need gigabytes, lie about their kind, or are of a kind the system does not
 // read: refused with the reason, nothing added.
 TEST_P(HostileFilesTest, AnImageOverTheLimitOrOfAnotherKindIsRefusedWithItsReason) {

@@ -9,11 +9,13 @@
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFWriter.hh>
 
+#include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -185,7 +187,7 @@ bool WriteTruncatedCopy(const std::string& source, const std::string& target, do
   return static_cast<bool>(out);
 }
 
-bool WriteJpeg(const std::string& path, const cv::Mat& bgr, int dpi, bool cmyk, int quality) {
+bool WriteJpeg(const std::string& path, const cv::Mat& bgr, int dpi, bool cmyk, int quality, const std::string& exif) {
   std::FILE* file = std::fopen(path.c_str(), "wb");
   if (!file) return false;
   jpeg_compress_struct jpeg;
@@ -202,6 +204,9 @@ bool WriteJpeg(const std::string& path, const cv::Mat& bgr, int dpi, bool cmyk, 
   jpeg.density_unit = 1;
   jpeg.X_density = jpeg.Y_density = static_cast<UINT16>(dpi);
   jpeg_start_compress(&jpeg, TRUE);
+  if (!exif.empty())
+    jpeg_write_marker(&jpeg, JPEG_APP0 + 1, reinterpret_cast<const JOCTET*>(exif.data()),
+                      static_cast<unsigned>(exif.size()));
   std::vector<unsigned char> row(static_cast<size_t>(bgr.cols) * jpeg.input_components);
   while (jpeg.next_scanline < jpeg.image_height) {
     const cv::Vec3b* pixels = bgr.ptr<cv::Vec3b>(static_cast<int>(jpeg.next_scanline));
@@ -226,6 +231,49 @@ bool WriteJpeg(const std::string& path, const cv::Mat& bgr, int dpi, bool cmyk, 
   jpeg_finish_compress(&jpeg);
   jpeg_destroy_compress(&jpeg);
   return std::fclose(file) == 0;
+}
+
+std::string ExifOrientationBlock(int orientation) {
+  std::string block("Exif\0\0II*\0\x08\0\0\0", 14);     // the TIFF header: its directory at offset 8
+  block += std::string("\x01\0", 2);                    // one entry:
+  block += std::string("\x12\x01\x03\0\x01\0\0\0", 8);  // tag 0x0112 (orientation), SHORT, 1 value
+  block += static_cast<char>(orientation);
+  block += std::string(3, '\0');
+  return block + std::string(4, '\0');  // no further directory
+}
+
+namespace {
+
+std::string BigEndian32(uint32_t value) {
+  return {static_cast<char>(value >> 24), static_cast<char>(value >> 16), static_cast<char>(value >> 8),
+          static_cast<char>(value)};
+}
+
+// A PNG chunk: length, type, data and the CRC of type and data.
+std::string PngChunk(const std::string& type, const std::string& data) {
+  const std::string body = type + data;
+  const uLong crc = crc32(0, reinterpret_cast<const Bytef*>(body.data()), static_cast<uInt>(body.size()));
+  return BigEndian32(static_cast<uint32_t>(data.size())) + body + BigEndian32(static_cast<uint32_t>(crc));
+}
+
+}  // namespace
+
+bool WritePng(const std::string& path, const cv::Mat& bgr, int dpi, const std::string& exif) {
+  std::vector<uchar> encoded;
+  if (!cv::imencode(".png", bgr, encoded)) return false;
+  // The signature (8 bytes) and IHDR (25) first; the chunks that describe the image follow.
+  constexpr std::size_t kHeader = 33;
+  std::string png(encoded.begin(), encoded.end());
+  std::string chunks;
+  if (dpi > 0) {
+    const uint32_t per_metre = static_cast<uint32_t>(std::lround(dpi / 0.0254));
+    chunks += PngChunk("pHYs", BigEndian32(per_metre) + BigEndian32(per_metre) + std::string(1, '\1'));
+  }
+  if (!exif.empty()) chunks += PngChunk("eXIf", exif.substr(6));  // without "Exif\0\0"
+  png.insert(kHeader, chunks);
+  std::ofstream out(path, std::ios::binary);
+  out << png;
+  return static_cast<bool>(out.flush());
 }
 
 cv::Mat A4Page600Dpi() {

@@ -53,8 +53,16 @@ bool WriteEncryptedPdf(const std::string& source, const std::string& target, con
 bool WriteTruncatedCopy(const std::string& source, const std::string& target, double share);
 
 // A JPEG through libjpeg at `quality` with a JFIF density of `dpi`; `cmyk` writes four
-// Adobe CMYK components.
-bool WriteJpeg(const std::string& path, const cv::Mat& bgr, int dpi, bool cmyk = false, int quality = 90);
+// Adobe CMYK components; `exif`, when given, is written as its APP1 segment.
+bool WriteJpeg(const std::string& path, const cv::Mat& bgr, int dpi, bool cmyk = false, int quality = 90,
+               const std::string& exif = "");
+// An EXIF block as a JPEG's APP1 segment holds it ("Exif\0\0", then a little-endian TIFF
+// header and one directory) recording only the orientation (1 to 8: 6 and 8 turn the page a
+// quarter as it is shown).
+std::string ExifOrientationBlock(int orientation);
+// A PNG of the image through OpenCV, with a pHYs chunk of `dpi` when it is not 0 and, when
+// `exif` (an ExifOrientationBlock) is given, an eXIf chunk of it.
+bool WritePng(const std::string& path, const cv::Mat& bgr, int dpi, const std::string& exif = "");
 // A drawn A4 page at 600 dpi (4961 × 7016, lines of text and grey shading): several MB.
 cv::Mat A4Page600Dpi();
 // A multipage TIFF of the frames at `dpi`: COMPRESSION_CCITTFAX4 makes 1-bit pages (ink

@@ -8,6 +8,7 @@
 #include <core/batch/qmk_batch.h>
 #include <core/db/qmk_recordset.h>
 #include <core/files/AtomicFile.h>
+#include <core/image/PageImage.h>
 #include <core/job/qmk_job.h>
 #include <core/ocr/CBatch_processing.h>
 #include <core/ocr/PdfZoneText.h>
@@ -20,6 +21,7 @@
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <regex>
@@ -41,6 +43,22 @@ class IntakeTest : public BatchTest {
     std::filesystem::create_directories(folder_ / "input");
     EXPECT_TRUE(cv::imwritemulti(path, frames)) << path;
     return path;
+  }
+
+  // The files module of the build, registered in this test's machine settings (until
+  // TearDown).
+  void RegisterFilesModule() {
+    ::setenv("VARN_MACHINE_SETTINGS", (folder_ / "machine.ini").string().c_str(), 1);
+    ::setenv("VARN_USER_SETTINGS", (folder_ / "user.ini").string().c_str(), 1);
+    std::string error;
+    auto library = platform::CPluginLibrary::Open(VARN_STDINPUT_PATH, error);
+    ASSERT_TRUE(library) << error;
+    ASSERT_EQ(library->RegisterServer(), platform::S_OK);
+  }
+  void TearDown() override {
+    ::unsetenv("VARN_MACHINE_SETTINGS");
+    ::unsetenv("VARN_USER_SETTINGS");
+    BatchTest::TearDown();
   }
 
   std::string Column(const std::string& sql, const std::string& id) {
@@ -390,13 +408,7 @@ TEST_P(IntakeTest, ParseVarnStringReplacesTheCoresVariablesAndKeepsOtherText) {
 // as "ERR_" with the import error set, each file archived only after the save, and a record
 // per file in the task log.
 TEST_P(IntakeTest, InputStartImportsThroughTheModuleAndArchivesEachFileAfterTheSave) {
-  const std::string machine = (folder_ / "machine.ini").string();
-  ::setenv("VARN_MACHINE_SETTINGS", machine.c_str(), 1);
-  ::setenv("VARN_USER_SETTINGS", (folder_ / "user.ini").string().c_str(), 1);
-  std::string error;
-  auto library = platform::CPluginLibrary::Open(VARN_STDINPUT_PATH, error);
-  ASSERT_TRUE(library) << error;
-  ASSERT_EQ(library->RegisterServer(), platform::S_OK);
+  ASSERT_NO_FATAL_FAILURE(RegisterFilesModule());
   const std::filesystem::path watched = folder_ / "watched";
   std::filesystem::create_directories(watched / "Lote 1");
   std::filesystem::copy_file(MakePageImage("a.png", "A"), watched / "Lote 1" / "a.png");
@@ -449,8 +461,74 @@ TEST_P(IntakeTest, InputStartImportsThroughTheModuleAndArchivesEachFileAfterTheS
   EXPECT_EQ(empty.InputStart(10002, "folder=" + watched.string(), 1), 0);
   EXPECT_EQ(empty.GetImportErrorText(),
             "The input module 10002 cannot be created: ProgID Varn_basictwain.VarnBSTwain.1 is not registered");
-  ::unsetenv("VARN_MACHINE_SETTINGS");
-  ::unsetenv("VARN_USER_SETTINGS");
+}
+
+// The files of a hot folder are read on every active core at once, and the batch holds what
+// taking one file after the other gives: a document per file in the files' order whichever
+// file was read first (a large multipage file comes first), the pages in their frames'
+// order, a single page kept byte for byte as it came and a frame of a multipage file as it
+// decodes; the refused file is archived as an error, and no staged file is left behind.
+TEST_P(IntakeTest, AFolderReadOnEveryCoreGivesThePagesInTheFilesOrder) {
+  ASSERT_NO_FATAL_FAILURE(RegisterFilesModule());
+  const std::filesystem::path watched = folder_ / "watched", lote = watched / "Lote 1";
+  std::filesystem::create_directories(lote);
+  std::vector<cv::Mat> large;
+  for (int frame = 0; frame < 4; ++frame) {
+    large.emplace_back(3508, 2480, CV_8UC1, cv::Scalar(255));
+    cv::putText(large.back(), std::to_string(frame), cv::Point(800, 1800), cv::FONT_HERSHEY_SIMPLEX, 30, cv::Scalar(0),
+                40);
+  }
+  ASSERT_TRUE(cv::imwritemulti((lote / "f00.tif").string(), large));
+  for (int i = 1; i < 24; ++i) {
+    const std::string name = (i < 10 ? "f0" : "f") + std::to_string(i);
+    if (i == 5)
+      std::ofstream(lote / (name + ".jpg")) << "not a picture";
+    else if (i % 4 == 0)
+      std::filesystem::copy_file(MakeMultipage(name + ".tif", i % 3 + 2), lote / (name + ".tif"));
+    else
+      std::filesystem::copy_file(MakePageImage(name + ".png", name, 400 + 10 * i, 300), lote / (name + ".png"));
+  }
+  // What each file holds, read before the import archives it.
+  struct Source {
+    std::string path, bytes;
+    std::vector<cv::Mat> frames;
+  };
+  std::vector<Source> sources;
+  for (const auto& entry : std::filesystem::directory_iterator(lote)) {
+    if (entry.path().extension() == ".jpg") continue;
+    Source source{entry.path().string(), ReadWholeFile(entry.path()), {}};
+    ASSERT_TRUE(cv::imreadmulti(source.path, source.frames, cv::IMREAD_COLOR));
+    sources.push_back(std::move(source));
+  }
+  std::sort(sources.begin(), sources.end(), [](const Source& a, const Source& b) { return a.path < b.path; });
+
+  C_Varnex_Batch batch(*client_, 0, nullptr);
+  ASSERT_TRUE(batch.Load(kJob, "Hot", 0, 0, "increation")) << batch.GetLastErrorText();
+  const std::string parameters =
+      "folder=" + watched.string() + "#directory=" + lote.string() + "#hotfoldermode=true#batchCreationMode=2";
+  ASSERT_EQ(batch.InputStart(10001, parameters, 1), 1);
+  EXPECT_EQ(batch.GetImportErrorText(), "File cannot be imported: " + (lote / "f05.jpg").string() +
+                                            " (image 'f05.jpg': the file is not a JPEG, PNG, TIFF or BMP image)");
+  ASSERT_EQ(batch.GetFS().get_item_count(), static_cast<int>(sources.size()));
+  for (size_t d = 0; d < sources.size(); ++d) {
+    const Source& source = sources[d];
+    SCOPED_TRACE(source.path);
+    varn_item* document = batch.GetFS().get_item(static_cast<int>(d));
+    EXPECT_EQ(document->get_FieldValue("SrcFile"), source.path);
+    ASSERT_EQ(document->get_item_count(), static_cast<int>(source.frames.size()));
+    for (int p = 0; p < document->get_item_count(); ++p) {
+      const std::string kept = document->get_item(p)->get_ImageFile();
+      if (source.frames.size() == 1) {
+        EXPECT_TRUE(ReadWholeFile(kept) == source.bytes) << "copied as it came";
+        continue;
+      }
+      const cv::Mat image = LoadPageImage(kept);
+      ASSERT_EQ(image.size(), source.frames[static_cast<size_t>(p)].size());
+      EXPECT_EQ(cv::norm(image, source.frames[static_cast<size_t>(p)], cv::NORM_INF), 0) << "frame " << p;
+    }
+  }
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(batch.GetFolder()))
+    EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << entry.path();
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // The road of one batch through both classification stages and the four programs: the
 // administrator links the job folder, turns on its pre- and post-classification stages, takes
 // the classification roles and gives it OCR, type detection and field reading; a multipage PDF
-// uploaded on the batch creation screen makes a batch that waits for pre-classification;
+// and two TIFF pages uploaded on the batch creation screen make a batch that waits for pre-classification;
 // finished there, the processing server reads it and it waits for post-classification;
 // finished there, it waits for the operators, who verify it, and the output server delivers it
 // to the test run's vsftpd. Each stage is checked in the database and in the dashboard's lists:
@@ -67,13 +67,14 @@ test('the administrator readies the job with both classification stages', async 
   for (const key of FLOW) assert.equal(jobParams(road)[key], '1', key);
 });
 
-test('a multipage PDF uploaded into a new batch waits for pre-classification', async () => {
+test('a multipage PDF and two TIFF pages uploaded into a new batch wait for pre-classification', async () => {
   assert.ok(state.admin, 'the job is ready');
-  const [, , pdf] = makeFiles(road, road.files);
+  // Two TIFF pages and a PDF of three.
+  const files = makeFiles(road, road.files);
   const page = await openAsAdmin(road.web, '/Dashboard', 'qmk_dashboard_refresh');
   state.name = await createBatch(page);
-  await upload(page, [pdf], { during: () => answerPdfOptions(page) });
-  await waitForCount(page, 'qmk_status_images', 3);
+  await upload(page, files, { during: () => answerPdfOptions(page) });
+  await waitForCount(page, 'qmk_status_images', 5);
   await named(page, 'qmk_pre_class_finish').click();
   await named(page, 'qmk_dashboard_refresh').waitFor();
   assert.equal(batchState(state.name), 'pre_class');
@@ -116,8 +117,8 @@ test('the administrator sends the job\'s batches to the FTP server', async () =>
 
 test('the operator verifies the batch and the output server delivers it', async () => {
   assert.ok(state.postClassified, 'the batch is post-classified');
-  assert.match(await verifyBatch(road, state.name), /^Page 1$/);
-  const activities = await assertDelivered(road, state.name, 3);
+  assert.match(await verifyBatch(road, state.name), /^(REF 471[12]|Page 1)$/);
+  const activities = await assertDelivered(road, state.name, 5);
   for (const activity of ['UserBatchPreclassificated', 'BatchProcessed', 'UserBatchPosclassificated', 'BatchExported'])
     assert.ok(activities.includes(activity), JSON.stringify(activities));
   const page = await openAsAdmin(road.web, '/Dashboard', 'qmk_dashboard_refresh');

@@ -12,7 +12,7 @@ import { saveScreenshot, widget as named } from './helpers.mjs';
 import { ADMIN_PASSWORD, makeDataFolder, query, useProgram } from './qmv-helpers.mjs';
 import * as capture from './capture-helpers.mjs';
 import * as dash from './dashboard-helpers.mjs';
-import { PASSWORD, chooseOption, titleOf } from './dashboard-helpers.mjs';
+import { PASSWORD, chooseOption, listed, titleOf } from './dashboard-helpers.mjs';
 
 const data = makeDataFolder();
 const dashboardData = (...args) => dash.dashboardData(data, ...args);
@@ -35,14 +35,6 @@ const run = useProgram(test, data, {
 const batchRow = (name) => capture.batchRow(data, name);
 const documentStates = (name) => capture.documentStates(data, name);
 const activities = (activity) => capture.activities(data, activity);
-// The batch titles of a dashboard list once it is shown; none when the dashboard offers no such
-// list (it offers one only while it has entries).
-async function listed(page, option) {
-  await named(page, 'dashboard_options').waitFor();
-  if (await named(page, `dashboard_option_${option}`).count() === 0) return [];
-  await chooseOption(page, option);
-  return dash.titles(page).allTextContents();
-}
 
 test('pre-classification hands the batch to processing; a batch that cannot be opened is refused', async () => {
   const page = await dash.openDashboard(run, 'editora');

@@ -44,6 +44,15 @@ export async function chooseOption(page, key, { waitFor = 'dashboard_search' } =
   await named(page, waitFor).first().waitFor();
 }
 
+// The batch titles of a dashboard list once it is shown; none when the dashboard offers no such
+// list (it offers one only while it has entries).
+export async function listed(page, option) {
+  await named(page, 'dashboard_options').waitFor();
+  if (await named(page, `dashboard_option_${option}`).count() === 0) return [];
+  await chooseOption(page, option);
+  return titles(page).allTextContents();
+}
+
 // The whole text, then a key to send it: the list drawn again after a key replaces the box,
 // which would drop keys typed meanwhile.
 export async function search(page, text) {

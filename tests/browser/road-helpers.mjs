@@ -310,6 +310,9 @@ export async function linkJob(page, job) {
 // The roles of the job's users page that the road needs of its operator.
 export const ROLES = ['Operadores de entrada de datos y corrección(Activo)', 'Usuarios que pueden crear lotes'];
 
+// The roles of the classification stages, once the job's flow has them.
+export const CLASSIFICATION_ROLES = ['Usuarios pre-clasificación(Activo)', 'Usuarios pos-clasificación(Activo)'];
+
 // The users page: the user dragged onto each of the roles; waits until `count()` of the user's
 // roles are stored.
 export async function grantRoles(page, job, user, roles, count) {
@@ -325,6 +328,13 @@ export async function grantRoles(page, job, user, roles, count) {
     await drag(page, row, target);
     await until(count, at + 1);
   }
+}
+
+// The flow page: each switch of `keys` ticked, stored in the job's parameters (`params()`).
+export async function configureFlow(page, job, keys, params) {
+  await choose(page, job, 'Flujo trabajo');
+  for (const key of keys) await tick(page, key, () => params()[key]);
+  await saveScreenshot(page, 'road-flow');
 }
 
 // The input page: the hot folder's base folder watched at once, and, with `mailbox`, an IMAP

@@ -10,7 +10,7 @@ import { chooseOption, titleOf } from './dashboard-helpers.mjs';
 import { filesBelow } from './output-helpers.mjs';
 import { answerBox, drag, shownPage, view } from './verify-workspace-helpers.mjs';
 import {
-  ROLES, batchesOf, configureInput, configureOutput, configureProcessing, eventually, fieldsShown, ftpServer, grantRoles, linkJob,
+  ROLES, batchesOf, configureFlow, configureInput, configureOutput, configureProcessing, eventually, fieldsShown, ftpServer, grantRoles, linkJob,
   inputRoot, makeStation, openAsAdmin, roadData, siteSetup, startStation,
 } from './road-helpers.mjs';
 import { tree } from './jobs-helpers.mjs';
@@ -68,15 +68,17 @@ function readJobFile(road) {
   return readFileSync(path.join(road.station.env.VARN_DATA_DIR, 'jobs', JOB, 'job_config.xml'), 'utf8');
 }
 
-// The administrator links the job folder and sets its input (`hotFolder`, and `mailbox`: the
-// Dovecot user of its mail account) and processing; the fields page lists the designer's
-// fields.
-export async function readyJob(road, { hotFolder = false, mailbox } = {}) {
+// The administrator links the job folder, ticks the `flow` switches of its flow page, takes
+// the job's `roles`, and sets its input (`hotFolder`, and `mailbox`: the Dovecot user of its
+// mail account) and processing; the fields page lists the designer's fields.
+export async function readyJob(road, { hotFolder = false, mailbox, flow = [], roles = ROLES } = {}) {
   const page = await openAsAdmin(road.web, '/Jobs', 'jobscfg_tree');
   await linkJob(page, JOB);
   await saveScreenshot(page, 'road-job-linked');
   await assertScreen(page, { tree: tree(page) }, { fill: false });
-  await grantRoles(page, JOB, 'admin', ROLES, () => Number(road.station.query(
+  // The roles page names a stage's role active once the flow has the stage.
+  if (flow.length > 0) await configureFlow(page, JOB, flow, () => jobParams(road));
+  await grantRoles(page, JOB, 'admin', roles, () => Number(road.station.query(
     `SELECT COUNT(*) FROM qmv_job_user_roles WHERE job_id = '${road.jobId}'`)[0][0]));
   // Files go where the input page tells the administrator to drop them.
   if (hotFolder) assert.equal(await configureInput(page, JOB, () => jobParams(road), mailbox), hotFolderOf(road));

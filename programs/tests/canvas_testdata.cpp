@@ -64,11 +64,11 @@ bool SaveCanvasType(C_Varnex_Job& job, C_Varnex_Shared_Type& type) {
 cv::Mat WhitePage(int width, int height, const cv::Scalar& colour) { return cv::Mat(height, width, CV_8UC3, colour); }
 
 // The pages as a scanner leaves them, in a folder of their own.
-struct PageFiles {
+struct CanvasPageFiles {
   std::string g4, jpeg, png, calibrated, gone, broken;
 };
 
-bool WritePages(const std::filesystem::path& folder, PageFiles& files) {
+bool WritePages(const std::filesystem::path& folder, CanvasPageFiles& files) {
   std::filesystem::create_directories(folder);
   cv::Mat grey(2200, 1700, CV_8UC1, cv::Scalar(255));
   cv::rectangle(grey, cv::Rect(200, 300, 500, 200), cv::Scalar(0), cv::FILLED);
@@ -134,7 +134,7 @@ bool EnsureCanvasBatch(varn_client& client, C_Varnex_Job& job) {
   C_Varnex_Shared_Type type(client);
   if (!SaveCanvasType(job, type)) return false;
   const std::filesystem::path folder = std::filesystem::path(client.folders().temp_folder) / "canvas_testdata";
-  PageFiles files;
+  CanvasPageFiles files;
   if (!WritePages(folder, files)) return Fail("canvas batch: cannot write the pages");
   const bool added = AddDocument(batch, type, {files.g4, files.jpeg, files.png}) &&
                      AddDocument(batch, type, {files.calibrated}) &&

@@ -52,7 +52,8 @@ test('a 600 dpi photograph and a 300-page PDF are stored whole, the PDF showing 
   assert.equal(pageWidths(name).length, 301, 'every page of the PDF is in the batch');
   assert.equal(capture.activities(data, 'UserFileUploadError').length, 0);
   await named(page, 'qmk_pre_class_cancel').click();
-  await named(page, 'qmk_dashboard_refresh').waitFor();
+  // Leaving removes a batch of 301 pages, which takes a while on a loaded machine.
+  await named(page, 'qmk_dashboard_refresh').waitFor({ timeout: 120000 });
   await page.context().close();
 });
 

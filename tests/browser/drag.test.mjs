@@ -9,7 +9,8 @@ import { useServerAndBrowser, widget } from './helpers.mjs';
 const context = useServerAndBrowser(test);
 
 async function openPage() {
-  const page = await context.browser.newPage({ viewport: { width: 1280, height: 1600 } });
+  // Tall enough to show the whole test page (charts above the thumbnails and tables).
+  const page = await context.browser.newPage({ viewport: { width: 1280, height: 2600 } });
   await page.goto(`${context.server.url}paint`);
   await widget(page, 'users').locator('[data-r="0"]').waitFor();
   return page;

@@ -10,7 +10,7 @@ import { readdirSync, readFileSync } from 'node:fs';
 import path from 'node:path';
 import { WINDOW_SIZES, saveScreenshot, startBrowser, waitForQuiet } from './helpers.mjs';
 import { makeDataFolder, query, startProgram } from './qmv-helpers.mjs';
-import { drag, named, shownPage, until, verifyData, view, withOpenWorkspace } from './verify-workspace-helpers.mjs';
+import { clickCanvasButton, drag, named, shownPage, until, verifyData, view, withOpenWorkspace } from './verify-workspace-helpers.mjs';
 
 const data = makeDataFolder();
 let server;
@@ -49,14 +49,6 @@ function typeText() {
   return readFileSync(path.join(folder, file), 'utf8');
 }
 
-// Clicks a button the engine drew on the page (found by its code).
-async function clickCanvasButton(page, code) {
-  const shown = await view(page);
-  const button = shown.buttons.find((candidate) => candidate.obj_code === code);
-  assert.ok(button, `the canvas shows its "${code}" button`);
-  const box = await page.locator(`#pl_c${shown.id}`).boundingBox();
-  await page.mouse.click(box.x + (button.ptrect.x + button.ptrect.sx) / 2, box.y + (button.ptrect.y + button.ptrect.sy) / 2);
-}
 
 // Shows the page of the strip's thumbnail `index` (from 0).
 async function showPage(page, index) {
@@ -190,7 +182,7 @@ test('an editor draws a zone that is read at once, a trigger, and pins a result'
     await saveScreenshot(page, 'verify-areas-zone');
 
     // The zone moved to where nothing is written reads nothing: the value stays.
-    await drag(page, [180, 900], [800, 1100]);
+    await drag(page, [180, 120], [800, 330]);
     assert.equal(await until(() => activityDescriptions('UserOCRZoneChanged').length, 1), 1);
     await waitForQuiet(page);
     assert.equal(await named(page, 'field_Numero').inputValue(), '48210');

@@ -119,6 +119,15 @@ export async function view(page) {
   return handle.jsonValue();
 }
 
+// Clicks a button the engine drew on the page (found by its code).
+export async function clickCanvasButton(page, code) {
+  const shown = await view(page);
+  const button = shown.buttons.find((candidate) => candidate.obj_code === code);
+  if (!button) throw new Error(`the canvas shows no "${code}" button`);
+  const box = await page.locator(`#pl_c${shown.id}`).boundingBox();
+  await page.mouse.click(box.x + (button.ptrect.x + button.ptrect.sx) / 2, box.y + (button.ptrect.y + button.ptrect.sy) / 2);
+}
+
 // A point of the page image (pixels) on the screen.
 async function screenPoint(page, x, y) {
   const shown = await view(page);

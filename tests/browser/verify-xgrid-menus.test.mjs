@@ -10,7 +10,7 @@ import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import path from 'node:path';
 import { assertMenuWhole, assertVisible, saveScreenshot } from './helpers.mjs';
-import { answerBox, named, until, useWorkspaceFixture, view } from './verify-workspace-helpers.mjs';
+import { answerBox, clickCanvasButton, named, until, useWorkspaceFixture, view } from './verify-workspace-helpers.mjs';
 
 const fixture = useWorkspaceFixture(test, '--xgrid', 'tere', 'Tere-pass-1', 'editor', 'field_Proveedor');
 const { data, open } = fixture;
@@ -225,6 +225,9 @@ test('advanced OCR switched on offers its parameters, which open the column\'s r
 
 test('the stop trigger\'s link is kept on Cancel and removed on Yes', async () => {
   await open(async (page) => {
+    // The page fitted to its width leaves the table's foot below the canvas: the whole page
+    // shows it.
+    await clickCanvasButton(page, 'zoomh');
     await pressTableButton(page, 'xgrid_stop_trigger');
     await answerBox(page, 'Remove the link to trigger \'Total\'?', 'Cancel');
     await expectTableMode(page);

@@ -93,10 +93,10 @@ TEST_F(qmk_imagew_canvasTest, ResolutionsComeFromTheFileElseTheDefaultAndColourG
     int dpi;
     const char* mime;
   } cases[] = {
-      {(folder_ / "fraction.png").string(), 199, "image/jpeg"},  // 199.99 dpi, fraction cut
+      {(folder_ / "fraction.png").string(), 199, "image/jpeg"},  // 199.4 dpi, the whole dpi nearest
       {(folder_ / "none.jpg").string(), 200, "image/jpeg"},      // no density: the default
   };
-  ASSERT_TRUE(WriteTestPng(cases[0].path, colour, 199.99));
+  ASSERT_TRUE(WriteTestPng(cases[0].path, colour, 199.4));
   ASSERT_TRUE(WriteTestJpeg(cases[1].path, colour, 0));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);

@@ -562,11 +562,12 @@
     if (widget && window.webui) window.webui.emit(widget, SIGNAL, text);
   }
 
-  // The canvas's own toolbar first, then the icons an object carries (drawn over its area),
-  // then the objects' areas: an area registered before its icons must not hide them.
+  // The canvas's own toolbar first, then the icons objects carry (drawn over their areas; of
+  // two icons the one drawn last, on top), then the objects' areas: an area registered before
+  // its icons must not hide them.
   function buttonAt(id, pointer) {
     const hit = (cv_sel_objs[id] || []).filter((b) => ptInRect(pointer, b.ptrect));
-    return hit.find((b) => b.t === '13') || hit.find((b) => b.icon) || hit[0];
+    return hit.find((b) => b.t === '13') || hit.findLast((b) => b.icon) || hit[0];
   }
 
   function lclick_check_opers(id, event) {

@@ -165,6 +165,8 @@ test('odd stored values: unknown codes go at the first click, codes outside the 
     assert.equal(await until(() => member('Raro', stored), '1'), '1', key);
     await box(page, key).click();
     assert.equal(await until(() => member('Raro', stored), '0'), '0', key);
+    // The activity row follows the job file's write.
+    await until(() => settings('Raro', `${key} `).length, 2);
     assert.deepEqual(settings('Raro', `${key} `), [`${key} set to 1`, `${key} set to 0`]);
   }
   await page.context().close();

@@ -66,8 +66,13 @@ test('pairs are added, renamed, cleared, refused with the reason and deleted', a
   assert.match(await answer(page, 'Description'), /^Source : varnsys_xls_currency_trans -Description : .+/);
   assert.equal(await widget(page, 'currency_src').inputValue(), 'EUR');
 
+  // The click selects the row and opens its cell's editor; Escape ends the edit (an Escape
+  // before the editor is there is the dialog's and closes it).
   await cell(page, 'currency_table', 'EUR', 0).click();
-  await page.keyboard.press('Escape');
+  const editor = widget(page, 'currency_table').locator('.webui-tv-rows input');
+  await editor.waitFor();
+  await editor.press('Escape');
+  await editor.waitFor({ state: 'detached' });
   await page.waitForFunction(() => !document.querySelector('[data-name="currency_delete"]').disabled);
   await widget(page, 'currency_delete').click();
   assert.equal(await answer(page, 'delete', YES), "Do you want to delete the configuration 'EUR'?");

@@ -60,7 +60,7 @@ TEST_F(SettingsFileTest, AnyValueNameSurvivesTheFile) {
 // reads back, the other keys included.
 TEST_F(SettingsFileTest, AnyKeyNameSurvivesTheFile) {
   const std::vector<std::string> keys = {"Software\\two\nlines", "Software\\cr\r",     "Software\\[br]acket]",
-                                         "Software\\100%25",      "Software\\;comment", "Software\\plain"};
+                                         "Software\\100%25",     "Software\\;comment", "Software\\plain"};
   CSettingsFile file(path_);
   for (const std::string& key : keys) file.SetValue(key, "Name", {REG_SZ, "v:" + key});
   ASSERT_TRUE(file.Save());

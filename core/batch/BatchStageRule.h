@@ -16,8 +16,8 @@ class BatchStageRule {
     bool job_has_post_class = false;
     bool post_classified = false;  // every document has "sys_postclass" "true"
     bool documents_wait_for_operators = false;
-    bool job_indexes = false;   // "job_flow_index" "1" (its default)
-    bool job_approves = false;  // "job_flow_approval" "1"
+    bool job_indexes = false;                  // "job_flow_index" "1" (its default)
+    bool job_approves = false;                 // "job_flow_approval" "1"
     bool documents_wait_for_preclass = false;  // a document is "topreclass"
   };
 

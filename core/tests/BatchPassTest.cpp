@@ -394,10 +394,10 @@ TEST_P(BatchPassTest, ABatchGoesThroughBothClassificationStagesToExport) {
   };
   SetState(batch_id_, "created");
   EXPECT_EQ(step("topreclass", "", 0), "pre_class");  // created with the pre-classification stage
-  SetState(batch_id_, "created");                        // pre-classification finished: to processing
+  SetState(batch_id_, "created");                     // pre-classification finished: to processing
   EXPECT_EQ(step("toprocess", nullptr, 0), "created");
-  EXPECT_EQ(step("processed", nullptr, 1), "post_class");          // processed
-  EXPECT_EQ(step("processed", "true", 1), "ready_to_export");        // post-classification finished
+  EXPECT_EQ(step("processed", nullptr, 1), "post_class");      // processed
+  EXPECT_EQ(step("processed", "true", 1), "ready_to_export");  // post-classification finished
 }
 
 TEST(BatchStatesTest, ReprocessDelayIsABatchState) {

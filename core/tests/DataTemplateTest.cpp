@@ -224,18 +224,23 @@ TEST(DataTemplateRoot, TheGlobalElementNoOneRefersToElseTheFirstGlobalOne) {
   } cases[] = {
       {"named types first", R"(<xs:complexType name="ConceptoType"><xs:sequence>
          <xs:element name="Concepto" type="xs:string"/></xs:sequence></xs:complexType>
-         <xs:element name="Factura" type="ConceptoType"/>)", "Factura"},
+         <xs:element name="Factura" type="ConceptoType"/>)",
+       "Factura"},
       {"referred globals", R"(<xs:element name="Linea" type="xs:string"/>
          <xs:element name="Factura"><xs:complexType><xs:sequence><xs:element ref="tns:Linea"/>
-         </xs:sequence></xs:complexType></xs:element>)", "Factura"},
+         </xs:sequence></xs:complexType></xs:element>)",
+       "Factura"},
       {"every global referred: the first", R"(<xs:element name="A"><xs:complexType><xs:sequence>
          <xs:element ref="B"/></xs:sequence></xs:complexType></xs:element><xs:element name="B">
          <xs:complexType><xs:sequence><xs:element ref="A" minOccurs="0"/></xs:sequence></xs:complexType>
-         </xs:element>)", "A"},
+         </xs:element>)",
+       "A"},
       {"one global", R"(<xs:element name="Invoice"><xs:complexType><xs:sequence>
-         <xs:element name="Customer" type="xs:string"/></xs:sequence></xs:complexType></xs:element>)", "Invoice"},
+         <xs:element name="Customer" type="xs:string"/></xs:sequence></xs:complexType></xs:element>)",
+       "Invoice"},
       {"no global element", R"(<xs:complexType name="T"><xs:sequence><xs:element name="Inner" type="xs:string"/>
-         </xs:sequence></xs:complexType>)", ""},
+         </xs:sequence></xs:complexType>)",
+       ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -1,8 +1,8 @@
+#include <common/DateUtils.h>
+#include <common/StationLocale.h>
 #include <core/batch/PdfIntake.h>
 #include <core/client/StationConfig.h>
 #include <core/client/varn_client.h>
-#include <common/DateUtils.h>
-#include <common/StationLocale.h>
 #include <core/files/IntakeLimits.h>
 #include <core/log/CNFLogAv.h>
 #include <core/log/TraceLog.h>

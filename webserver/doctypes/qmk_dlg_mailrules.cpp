@@ -3,9 +3,9 @@
 #include <webserver/session/qmk_app.h>
 #include <webserver/session/qmk_loc.h>
 
+#include <common/HtmlEscape.h>
 #include <core/client/varn_client.h>
 #include <core/mail/qmv_mail_rules.h>
-#include <common/HtmlEscape.h>
 #include <core/users/qmv_user.h>
 
 #include <webui/WAnchor.h>
@@ -178,9 +178,9 @@ void qmk_dlg_mailrules::handle_add_row() {
     webui::WMessageBox::show(L("Error"), L("Obligatorio:") + " " + L("Dirección de origen"), webui::StandardButton::Ok);
     return;
   }
-  if (!RuleAccepted(qmv_mail_rule{edits_[0]->text(), edits_[1]->text(), edits_[2]->text(), edits_[3]->text(),
-                                  edits_[4]->text()},
-                    ""))
+  if (!RuleAccepted(
+          qmv_mail_rule{edits_[0]->text(), edits_[1]->text(), edits_[2]->text(), edits_[3]->text(), edits_[4]->text()},
+          ""))
     return;
   if (!do_insert(edits_[0]->text(), edits_[1]->text(), edits_[2]->text(), edits_[3]->text(), edits_[4]->text())) {
     ShowStatementError(last_insert_error_);

@@ -178,7 +178,8 @@ void qmk_viewjobs_app::UnlinkSelected() {
   if (!tree_view_) return;
   const std::vector<webui::WModelIndex> selected = tree_view_->selectedIndexes();
   if (selected.empty()) return;
-  const webui::WModelIndex job_item = selected.front().parent().isValid() ? selected.front().parent() : selected.front();
+  const webui::WModelIndex job_item =
+      selected.front().parent().isValid() ? selected.front().parent() : selected.front();
   const std::string key = webui::asString(job_item.data(webui::ItemDataRole::User));
   if (!ConfirmUnlink(app, varn_job_key_name(key))) return;
   if (qmk_job::unlink_job_to_varnex(app.client(), varn_job_key_id(key))) tree_->PopulateJobs();

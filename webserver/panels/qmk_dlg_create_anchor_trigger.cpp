@@ -2,8 +2,8 @@
 
 #include <webserver/session/qmk_app.h>
 #include <webserver/verify/qmk_indexview_app.h>
-#include <webserver/verify/qmk_type_lock.h>
 #include <webserver/verify/qmk_trigger_dialogs_hook.h>
+#include <webserver/verify/qmk_type_lock.h>
 
 #include <core/batch/C_Varnex_Batch.h>
 #include <core/batch/varn_item.h>

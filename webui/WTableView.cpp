@@ -427,9 +427,11 @@ void WTableView::drawHeader(const ItemViewPart& part, std::string& out) const {
   part.open(out, " class=\"webui-tv-header\" style=\"display:flex;position:sticky;top:0;z-index:1;" + height + "\"");
   for (int c = 0; c < columnCount(); ++c) {
     if (isColumnHidden(c)) continue;
-    out += "<div class=\"webui-tv-hcell\" data-c=\"" + std::to_string(c) + "\" style=\"position:relative;" +
-           cellStyle(c, headerAlignment(c)) + "\">";
-    out += escapeHtml(asString(model_->headerData(c)));
+    // A header narrower than its text elides it; the tool tip shows it whole.
+    const std::string title = escapeHtml(asString(model_->headerData(c)));
+    out += "<div class=\"webui-tv-hcell\" data-c=\"" + std::to_string(c) + "\" title=\"" + title +
+           "\" style=\"position:relative;" + cellStyle(c, headerAlignment(c)) + "\">";
+    out += title;
     if (c == sortColumn_) out += sortOrder_ == SortOrder::Ascending ? " &#9650;" : " &#9660;";
     if (columnResizeEnabled_)
       out += "<span class=\"webui-tv-resize\" data-rs=\"" + std::to_string(c) +

@@ -183,6 +183,22 @@ function cutTexts(roots, { selector, tolerance }) {
     return area;
   };
 
+  // The element's box is not wholly inside the nearest pane around it that scrolls.
+  const scrolledAway = (element, box) => {
+    for (let parent = element.parentElement; parent; parent = parent.parentElement) {
+      const style = getComputedStyle(parent);
+      const scrollsX = /auto|scroll/.test(style.overflowX) && parent.scrollWidth > parent.clientWidth;
+      const scrollsY = /auto|scroll/.test(style.overflowY) && parent.scrollHeight > parent.clientHeight;
+      if (!scrollsX && !scrollsY) continue;
+      const outer = parent.getBoundingClientRect();
+      const left = outer.left + parent.clientLeft;
+      const top = outer.top + parent.clientTop;
+      return box.left < left - tolerance || box.right > left + parent.clientWidth + tolerance ||
+        box.top < top - tolerance || box.bottom > top + parent.clientHeight + tolerance;
+    }
+    return false;
+  };
+
   const textWidth = (element, text) => {
     const context = document.createElement('canvas').getContext('2d');
     context.font = getComputedStyle(element).font;
@@ -239,6 +255,10 @@ function cutTexts(roots, { selector, tolerance }) {
       bottom: Math.min(area.bottom, clips(style, 'y') ? box.bottom : Infinity),
     };
     if (visible.right <= visible.left || visible.bottom <= visible.top) continue;  // out of sight, not cut
+    // Wholly outside the clipping boxes around it, or not wholly inside the pane that scrolls
+    // it: a person scrolls it into sight before reading it, so it is judged there.
+    if (box.right <= area.left || box.left >= area.right || box.bottom <= area.top || box.top >= area.bottom) continue;
+    if (scrolledAway(element, box)) continue;
     const spills = content.left < box.left - tolerance || content.right > box.right + tolerance ||
       content.top < box.top - tolerance || content.bottom > box.bottom + tolerance;
     const clipped = content.left < visible.left - tolerance || content.right > visible.right + tolerance ||

@@ -36,21 +36,21 @@ test('an action link opens its screen confined to it; another path ends the sess
 
   const code = testData(data, 'acc', 'batch_index', 'ana', 'JOB1\\B1');
   const page = await newPage(run.server.url + '?acc=' + code);
-  // The action user has no language of its own, so the Spanish browser's session turns English.
-  assert.equal((await named(page, 'qmk_loading').textContent()).trim(), 'Loading....');
+  // The action user has no language of its own, so the session keeps the Spanish browser's.
+  assert.equal((await named(page, 'qmk_loading').textContent()).trim(), 'Cargado....');
   const language = (await page.context().cookies()).find((cookie) => cookie.name === 'qmk_lang');
-  assert.equal(language.value, 'english');
+  assert.equal(language, undefined);
   // The workspace then replaces the loading text; the link names no stored batch, so its outcome
   // is the load error, shown by posted work. Waiting for it keeps the order of the screens fixed.
   await named(page, 'qmk_loading').waitFor({ state: 'detached', timeout: 20000 });
-  await page.getByText('Error loading the batch (err:').waitFor({ timeout: 20000 });
+  await page.getByText('Error cargando el lote (err:').waitFor({ timeout: 20000 });
   const opened = query(data, "SELECT openings FROM qmv_acc_actions WHERE action = 'batch_index'");
   assert.match(opened[0][0], /^OPEN:IP\[127\.0\.0\.1\]:DATE\[\d{14}\]/);
 
   await moveTo(page, '/Dashboard');
   // The load error is an error screen too: wait for the one that replaces it.
-  await named(page, 'qmk_error_screen').filter({ hasText: 'End of session' }).waitFor();
-  assert.match(await named(page, 'qmk_error_screen').textContent(), /End of session/);
+  await named(page, 'qmk_error_screen').filter({ hasText: 'Fin de la sesión' }).waitFor();
+  assert.match(await named(page, 'qmk_error_screen').textContent(), /Fin de la sesión/);
   const logouts = query(data, "SELECT a.Description FROM qmv_user_activity a JOIN qmv_users u ON u.id = a.id_usr " +
     "WHERE a.activity = 'UserLogout' AND u.name = 'ana'");
   assert.deepEqual(logouts, [['Varnox Qmv']]);
@@ -59,7 +59,7 @@ test('an action link opens its screen confined to it; another path ends the sess
   await moveTo(page, '/Batches');
   await answered;
   await named(page, 'qmk_error_screen').waitFor();
-  assert.match(await named(page, 'qmk_error_screen').textContent(), /End of session/);
+  assert.match(await named(page, 'qmk_error_screen').textContent(), /Fin de la sesión/);
   assert.equal(await named(page, 'qmk_screen_in_preparation').count(), 0);
   await page.context().close();
 

@@ -110,6 +110,8 @@ void qmk_jobcfg_masterkeys::AddToolbar(webui::WContainerWidget& header) {
   bar->addSeparator();
   auto filter = std::make_unique<webui::WComboBox>();
   filter->setWidth(webui::WLength(200));
+  // In the toolbar's smaller type the longest entry fits the box's 200 pixels beside its arrow.
+  filter->addStyleClass("form-select-sm");
   filter->setObjectName("masterkeys_filter");
   for (const qmk_masterkeys_filter& entry : qmk_masterkeys_filters()) filter->addItem(qmk_doctypes_loc(entry.text));
   filter_box = bar->addWidget(std::move(filter));

@@ -87,6 +87,8 @@ std::unique_ptr<webui::WTreeView> varn_jobscfg_tree::CreateView() {
   CNFLogAv log(kTraceModule, "varn_jobscfg_tree::CreateView");
   auto view = std::make_unique<webui::WTreeView>();
   view->setObjectName("jobscfg_tree");
+  // The tree keeps the screen's narrow width: a text too long for it elides, its tool tip whole.
+  view->addStyleClass("qmv-narrow-tree");
   view->setSelectionMode(webui::SelectionMode::Single);
   view_ = view.get();
   PopulateJobs();
@@ -126,8 +128,10 @@ void varn_jobscfg_tree::AddItem(const std::string& job_key, const std::string& n
   webui::WStandardItem* parent = job.get();
   model_->appendRow(std::move(job));
   for (const PageItem& page : PageItems()) {
-    auto item = std::make_unique<webui::WStandardItem>(qmk_loc(app, page.text));
-    if (page.tooltip) item->setToolTip(qmk_loc(app, page.tooltip));
+    const std::string text = qmk_loc(app, page.text);
+    auto item = std::make_unique<webui::WStandardItem>(text);
+    // An item without a tool tip of its own shows its whole text as one, for when it elides.
+    item->setToolTip(page.tooltip ? qmk_loc(app, page.tooltip) : text);
     item->setIcon(std::string(kPageIconFolder) + page.icon);
     item->setData(static_cast<int>(page.item), webui::ItemDataRole::User);
     parent->appendRow(std::move(item));

@@ -230,6 +230,9 @@ class qmk_app : public webui::WApplication, public varn_client, public qmk_page_
   bool CheckProxyUser();
   bool OpenActionRecord(const std::string& code);
   void ApplyActionLanguage(const std::string& user_id);
+  // Switches to the user's own language ("ui_language" "english" or "spanish"); any other
+  // value keeps the session's.
+  void ApplyUserLanguage(qmv_user& user);
   bool SignInActionUser(const std::string& code, const std::string& action, const std::string& user_id,
                         const std::string& object_key);
   void EndSession();

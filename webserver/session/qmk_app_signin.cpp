@@ -135,12 +135,17 @@ bool qmk_app::OpenActionRecord(const std::string& code) {
   return SignInActionUser(code, action, record.user_id(), record.object_key());
 }
 
+// The action link's user decides the language the same way a signed-in user does: a user
+// without a language of its own keeps the session's (the browser's or the cookie's) language.
 void qmk_app::ApplyActionLanguage(const std::string& user_id) {
   qmv_user action_user(client());
+  if (action_user.load_user(user_id, "", "")) ApplyUserLanguage(action_user);
+}
+
+void qmk_app::ApplyUserLanguage(qmv_user& user) {
   std::string language;
-  if (action_user.load_user(user_id, "", "")) action_user.get_param("ui_language", language, "");
-  const std::string wanted = language == "spanish" ? "spanish" : "english";
-  if (wanted != get_UI_LANGUAGE()) SwitchLanguage(wanted);
+  user.get_param("ui_language", language, "");
+  if ((language == "english" || language == "spanish") && language != get_UI_LANGUAGE()) SwitchLanguage(language);
 }
 
 bool qmk_app::SignInActionUser(const std::string& code, const std::string& action, const std::string& user_id,
@@ -215,7 +220,5 @@ bool qmk_app::CheckProxyUser() {
 
 void qmk_app::LoadUserParams() {
   if (!user_ || user_->id().empty()) return;
-  std::string language;
-  user_->get_param("ui_language", language, "");
-  if ((language == "english" || language == "spanish") && language != get_UI_LANGUAGE()) SwitchLanguage(language);
+  ApplyUserLanguage(*user_);
 }

@@ -1,0 +1,34 @@
+// Every page of a job, as the job list shows it at 1280×720 and 1920×1080: no text cut in the
+// tree or the page, every column header and button in reach inside its own pane.
+import { test } from 'node:test';
+import { ADMIN_PASSWORD, makeDataFolder, query, testData, useProgram } from './qmv-helpers.mjs';
+import { PAGE_ITEMS, choose, expand, openJobs } from './jobs-helpers.mjs';
+import { doctypesData } from './doctypes-helpers.mjs';
+import { checkLooks } from './screen-looks.mjs';
+
+const data = makeDataFolder();
+const run = useProgram(test, data, {
+  env: { VARN_ADMIN_PASSWORD: ADMIN_PASSWORD },
+  setUp: () => {
+    const job = doctypesData(data, 'keys', 'Claves').split('@')[1];
+    query(data, "INSERT INTO qmv_user_activity (logdate, id_usr, activity, Description, to_obj_id, to_obj_type, code, seconds) " +
+      `VALUES (CURRENT_TIMESTAMP, '1', 'JobSettingsChanged', 'Cambio de ejemplo', '${job}', 'job', 1, 2.5)`);
+    testData(data, 'job', 'Vacio', 'Un trabajo sin nada', 'linked');
+  },
+});
+
+test('each page of a job reads whole at both window sizes', async () => {
+  const page = await openJobs(run);
+  await expand(page, 'Claves');
+  const failures = [];
+  for (const item of PAGE_ITEMS) {
+    await choose(page, 'Claves', item);
+    try {
+      await checkLooks(page, `jobs-looks-${item.replace(/\W+/g, '_')}`);
+    } catch (error) {
+      failures.push(error.message);
+    }
+  }
+  if (failures.length) throw new Error(failures.join('\n'));
+  await page.context().close();
+});

@@ -1,0 +1,68 @@
+// The session's language whatever way the session starts: a Spanish browser that opens the
+// verification workspace from a one-time action link keeps Spanish when the link's user has
+// no language of their own, and takes the user's language when they have one, as signing in does.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { makeDataFolder, query, startProgram, testData } from './qmv-helpers.mjs';
+import { startBrowser } from './helpers.mjs';
+import { named, verifyData } from './verify-workspace-helpers.mjs';
+import { checkLooks } from './screen-looks.mjs';
+
+const data = makeDataFolder();
+let server;
+let browser;
+let batchKey;
+
+test.before(async () => {
+  server = await startProgram(data);
+  browser = await startBrowser();
+  batchKey = verifyData(data, 'ana', 'Ana-pass-1');
+});
+
+test.after(async () => {
+  if (browser) await browser.close();
+  if (server) await server.stop();
+  data.remove();
+});
+
+function setLanguage(user, language) {
+  query(data, "DELETE FROM qmv_user_params WHERE property = 'ui_language' AND usr_id = " +
+    `(SELECT id FROM qmv_users WHERE name = '${user}')`);
+  if (language) {
+    query(data, "INSERT INTO qmv_user_params (usr_id, property, value) " +
+      `SELECT id, 'ui_language', '${language}' FROM qmv_users WHERE name = '${user}'`);
+  }
+}
+
+// The workspace of the batch opened in a Spanish browser from a one-time link of the user.
+async function openFromLink(user) {
+  const code = testData(data, 'acc', 'batch_index', user, batchKey);
+  const context = await browser.newContext({ locale: 'es-ES', viewport: { width: 1280, height: 720 } });
+  const page = await context.newPage();
+  await page.goto(server.url + '?acc=' + code);
+  await named(page, 'qmk_main_toolbar').waitFor({ timeout: 30000 });
+  return page;
+}
+
+async function leave(page) {
+  await named(page, 'qmk_btn_home').click();
+  await named(page, 'qmk_error_screen').waitFor();
+  await page.context().close();
+}
+
+const cookie = async (page) => (await page.context().cookies()).find((c) => c.name === 'qmk_lang')?.value;
+
+test('an action link in a Spanish browser opens the workspace in Spanish; a user\'s own language wins', async () => {
+  for (const { language, home, kept } of [
+    { language: '', home: 'Cerrar', kept: undefined },
+    { language: 'spanish', home: 'Cerrar', kept: undefined },
+    { language: 'english', home: 'Close', kept: 'english' },
+  ]) {
+    setLanguage('ana', language);
+    const page = await openFromLink('ana');
+    assert.equal((await named(page, 'qmk_btn_home').textContent()).trim(), home, `user language "${language}"`);
+    assert.equal(await cookie(page), kept, `the language cookie for "${language}"`);
+    if (home === 'Cerrar') await checkLooks(page, `session-language-workspace-${language || 'none'}`);
+    await leave(page);
+  }
+});

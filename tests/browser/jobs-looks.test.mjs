@@ -1,6 +1,8 @@
 // Every page of a job, as the job list shows it at 1280×720 and 1920×1080: no text cut in the
 // tree or the page, every column header and button in reach inside its own pane.
 import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { widget as named } from './helpers.mjs';
 import { ADMIN_PASSWORD, makeDataFolder, query, testData, useProgram } from './qmv-helpers.mjs';
 import { PAGE_ITEMS, choose, expand, openJobs } from './jobs-helpers.mjs';
 import { doctypesData } from './doctypes-helpers.mjs';
@@ -30,5 +32,18 @@ test('each page of a job reads whole at both window sizes', async () => {
     }
   }
   if (failures.length) throw new Error(failures.join('\n'));
+  await page.context().close();
+});
+
+test('the 50-pixel page-count box of the input page shows its four digits whole', async () => {
+  const page = await openJobs(run);
+  await expand(page, 'Claves');
+  await choose(page, 'Claves', 'Entrada');
+  const box = named(page, 'split_num_pages');
+  for (const text of ['9999', 'abc']) {
+    await box.fill(text);
+    const { scroll, client } = await box.evaluate((input) => ({ scroll: input.scrollWidth, client: input.clientWidth }));
+    assert.ok(scroll <= client, `"${text}" needs ${scroll} px of the box's ${client} px`);
+  }
   await page.context().close();
 });

@@ -227,6 +227,7 @@ function cutTexts(roots, { selector, tolerance }) {
     const box = element.getBoundingClientRect();
     if (element.matches('input, textarea, select')) {
       for (const { kind, text } of fieldTexts(element)) {
+        if (elidedOnPurpose(element, text)) continue;
         const width = textWidth(element, text);
         if (text.trim() && width > innerWidth(element) + tolerance) {
           found.push({ kind: `${kind} of ${describe(element)}`, text,

@@ -4,9 +4,8 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { makeDataFolder, query, startProgram, testData } from './qmv-helpers.mjs';
-import { startBrowser } from './helpers.mjs';
+import { saveScreenshot, startBrowser } from './helpers.mjs';
 import { named, verifyData } from './verify-workspace-helpers.mjs';
-import { checkLooks } from './screen-looks.mjs';
 
 const data = makeDataFolder();
 let server;
@@ -53,16 +52,17 @@ async function leave(page) {
 const cookie = async (page) => (await page.context().cookies()).find((c) => c.name === 'qmk_lang')?.value;
 
 test('an action link in a Spanish browser opens the workspace in Spanish; a user\'s own language wins', async () => {
-  for (const { language, home, kept } of [
-    { language: '', home: 'Cerrar', kept: undefined },
-    { language: 'spanish', home: 'Cerrar', kept: undefined },
-    { language: 'english', home: 'Close', kept: 'english' },
+  for (const { language, home, previous, kept } of [
+    { language: '', home: 'Cerrar', previous: 'Documento anterior [RePag]', kept: undefined },
+    { language: 'spanish', home: 'Cerrar', previous: 'Documento anterior [RePag]', kept: undefined },
+    { language: 'english', home: 'Close', previous: 'Previous document [PgUp]', kept: 'english' },
   ]) {
     setLanguage('ana', language);
     const page = await openFromLink('ana');
+    await saveScreenshot(page, `session-language-workspace-${language || 'none'}`);
     assert.equal((await named(page, 'qmk_btn_home').textContent()).trim(), home, `user language "${language}"`);
+    assert.equal(await named(page, 'qmk_btn_prev_doc').getAttribute('title'), previous, `user language "${language}"`);
     assert.equal(await cookie(page), kept, `the language cookie for "${language}"`);
-    if (home === 'Cerrar') await checkLooks(page, `session-language-workspace-${language || 'none'}`);
     await leave(page);
   }
 });

@@ -104,7 +104,10 @@ void qmk_jobcfg_doctypes::AddToolbar(webui::WContainerWidget& header) {
   search_box->enterPressed().connect([this] { Handle_SearchTimeout(); });
   bar->addSeparator();
   auto filter = std::make_unique<webui::WComboBox>();
-  filter->setWidth(webui::WLength(200));
+  // At least 200 pixels, and as wide as its longest entry (a user's name, "Tipos de cualquier
+  // usuario"), in the toolbar's smaller type.
+  filter->setMinimumSize(webui::WLength(200), webui::WLength());
+  filter->addStyleClass("form-select-sm w-auto");
   filter->setObjectName("doctypes_filter");
   AddFilterEntries(*filter);
   filter_box = bar->addWidget(std::move(filter));

@@ -81,6 +81,8 @@ void qmk_jobcfg_input::BindSeparationRows(webui::WTemplate* rows) {
   page_count_edit = rows->bindNew<webui::WLineEdit>("split_num_pages", std::to_string(split.num_pages));
   page_count_edit->setObjectName("split_num_pages");
   page_count_edit->setWidth(webui::WLength(kPageCountWidth));
+  // The narrow box keeps room for four digits inside its border.
+  page_count_edit->addStyleClass("px-1");
   auto validator = std::make_shared<webui::WIntValidator>(1, kMaxPageCount);
   validator->setMandatory(true);
   page_count_edit->setValidator(validator);

@@ -103,7 +103,8 @@ void qmk_viewdocuments_app::prepare_search_toolbar() {
     edit->setPlaceholderText(field->viewname);
     edit->setToolTip(field->viewname);
     edit->setWidth(webui::WLength(90, webui::LengthUnit::Percentage));
-    edit->addStyleClass("form-control-sm");
+    // The box is as wide as its column: a longer name elides, whole in the tool tip.
+    edit->addStyleClass("form-control-sm qmv-elide");
     if (!current_view_id.empty()) {
       std::string stored;
       qmk_jobs_docviews::get_param(app.client(), current_view_id, app.user().id(), FilterKey(dbname), stored, "");

@@ -1,0 +1,36 @@
+// The job's output page with the chain of a picked batch, as it reads at 1280×720 and
+// 1920×1080: no text cut, every button in reach, and the chain's tree in the window without
+// scrolling the page.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { widget as named } from './helpers.mjs';
+import { ADMIN_PASSWORD, makeDataFolder, useProgram } from './qmv-helpers.mjs';
+import { choose, expand, openJobs, outputTestData } from './jobs-helpers.mjs';
+import { LOOK_SIZES, checkLooks } from './screen-looks.mjs';
+
+const data = makeDataFolder();
+const run = useProgram(test, data, {
+  env: { VARN_ADMIN_PASSWORD: ADMIN_PASSWORD },
+  setUp: () => {
+    outputTestData(data, 'register');
+    outputTestData(data, 'job', 'Salida');
+    outputTestData(data, 'batch', 'Salida', 'B20', '20', '0');
+  },
+});
+
+test('the output page and its chain read whole', async () => {
+  const page = await openJobs(run);
+  await expand(page, 'Salida');
+  await choose(page, 'Salida', 'Opciones de salida');
+  await named(page, 'output_batch').selectOption('B20');
+  const tree = named(page, 'output_tree');
+  await tree.locator('.webui-tree-node').first().waitFor();
+  await checkLooks(page, 'output-looks-chain');
+  for (const size of LOOK_SIZES) {
+    await page.setViewportSize(size);
+    await tree.locator('.webui-tree-node').first().scrollIntoViewIfNeeded();
+    const box = await tree.locator('.webui-tree-node').first().boundingBox();
+    assert.ok(box && box.y + box.height <= size.height, `the chain's first row is in the window at ${size.width}x${size.height}`);
+  }
+  await page.context().close();
+});

@@ -129,7 +129,13 @@ function whyHidden(element, tolerance) {
   }
   const x = (box.left + box.right) / 2;
   const y = (box.top + box.bottom) / 2;
+  // A disabled button lets the pointer through (pointer-events: none), so the point under its
+  // centre would name what lies behind it: it is looked at as the pointer would find it enabled.
+  const through = getComputedStyle(element).pointerEvents === 'none';
+  const kept = element.style.pointerEvents;
+  if (through) element.style.pointerEvents = 'auto';
   const hit = document.elementFromPoint(x, y);
+  if (through) element.style.pointerEvents = kept;
   if (!hit || !(hit === element || element.contains(hit))) {
     const name = hit ? `${hit.tagName} ${hit.getAttribute('data-name') || hit.id || hit.className}` : 'nothing';
     return `is covered at its centre by ${name}`;

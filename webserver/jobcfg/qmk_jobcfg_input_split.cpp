@@ -82,7 +82,7 @@ void qmk_jobcfg_input::BindSeparationRows(webui::WTemplate* rows) {
   page_count_edit->setObjectName("split_num_pages");
   page_count_edit->setWidth(webui::WLength(kPageCountWidth));
   // The narrow box keeps room for four digits inside its border.
-  page_count_edit->addStyleClass("px-1");
+  page_count_edit->addStyleClass("form-control-sm px-1");
   auto validator = std::make_shared<webui::WIntValidator>(1, kMaxPageCount);
   validator->setMandatory(true);
   page_count_edit->setValidator(validator);

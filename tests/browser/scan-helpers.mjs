@@ -65,8 +65,9 @@ export async function startClient(folder, { options = {}, testConf = [] } = {}) 
 const GUID = 'A1B2C3D4-E5F6-4711-8899-AABBCCDDEEFF';
 
 // A stand-in for the client: it speaks protocol `version`, offers one scanner "stub-scanner",
-// never answers a settings request, and records the actions it was asked for.
-export async function startStandIn(version) {
+// never answers a settings request (with `holdScan`, nor a scan: the scan never ends), and
+// records the actions it was asked for.
+export async function startStandIn(version, { holdScan = false } = {}) {
   const actions = [];
   const held = [];
   const server = createServer((request, response) => {
@@ -81,7 +82,7 @@ export async function startStandIn(version) {
     if (action === 'session_start') return reply(action, `<session_start_token>${GUID}</session_start_token>`);
     if (action === 'session_create') return reply(action, `<session_id>${GUID}</session_id>`);
     if (action === 'get_scanner_list') return reply('get_version', '\n\t<source ProductName="stub-scanner" default="true"/>\n');
-    if (action === 'show_scanner_settings') return held.push(response);
+    if (action === 'show_scanner_settings' || (holdScan && action === 'scan_now')) return held.push(response);
     return reply(action, '\n');
   });
   server.listen(CLIENT_PORT, '127.0.0.1');

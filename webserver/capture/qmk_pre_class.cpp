@@ -345,6 +345,9 @@ void qmk_pre_class::BuildWorkArea(webui::WVBoxLayout* layout) {
   const double scale = std::atof(app_->user().get_param_value("pre_class_view_zoom", "1").c_str());
   strip_ = std::make_unique<varn_batch_docs_thumb_big>(batch_.get(), scale > 0 ? scale : 1.0);
   strip_->window_size = 1000;
+  // No status marks here: classifying goes by pages, not by their documents' states, and the
+  // cell keeps its height for the page itself.
+  strip_->show_status = 0;
   auto strip_box = std::make_unique<webui::WContainerWidget>();
   strip_layout_ = strip_box->setLayout(strip_->CreateView());
   strip_layout_->setContentsMargins(0, 0, 0, 0);
@@ -380,25 +383,24 @@ void qmk_pre_class::Activation() {
   finish_button_->setDisabled(!batch_ || batch_->GetFS().get_item_count() == 0);
 }
 
+// A status text shows its count in words beside its icon, so that a person reads it without
+// pointing at it; the words are its tool tip as well.
+void qmk_pre_class::ShowStatus(webui::WText* text, const std::string& icon, const std::string& pattern, int count,
+                               bool divider) {
+  std::string words = Loc(pattern);
+  ReplacePlaceholder(words, "{1}", std::to_string(count));
+  text->setText("<img src='qmv/icons/16x16/" + icon + "'/>" + HtmlEscaped(words) +
+                (divider ? "<img src='qmv/icons/16x16/vertical_split.png'/>" : ""));
+  text->setToolTip(words);
+}
+
 void qmk_pre_class::UpdateStatusText() {
   if (!batch_ || !status_documents_) return;
   batch_->UpdateCounters();
-  const int documents = batch_->batch_documents();
-  const int images = batch_->batch_images();
   const int selected = strip_ ? static_cast<int>(strip_->selected_pages.size()) : 0;
-  auto fill = [this](const std::string& pattern, int count) {
-    std::string text = Loc(pattern);
-    ReplacePlaceholder(text, "{1}", std::to_string(count));
-    return text;
-  };
-  status_documents_->setText("<img src='qmv/icons/16x16/documents.png'/>" + std::to_string(documents) +
-                             "<img src='qmv/icons/16x16/vertical_split.png'/>");
-  status_documents_->setToolTip(fill("{1} documento(s)", documents));
-  status_images_->setText("<img src='qmv/icons/16x16/document.png'/>" + std::to_string(images) +
-                          "<img src='qmv/icons/16x16/vertical_split.png'/>");
-  status_images_->setToolTip(fill("{1} imagen(es)", images));
-  status_selected_->setText("<img src='qmv/icons/16x16/selection.png'/>" + std::to_string(selected));
-  status_selected_->setToolTip(fill("{1} imagen(es) seleccionadas", selected));
+  ShowStatus(status_documents_, "documents.png", "{1} documento(s)", batch_->batch_documents(), true);
+  ShowStatus(status_images_, "document.png", "{1} imagen(es)", batch_->batch_images(), true);
+  ShowStatus(status_selected_, "selection.png", "{1} imagen(es) seleccionadas", selected, false);
   for (webui::WPushButton* button : selection_buttons_) button->setHidden(selected < 1);
 }
 

@@ -86,6 +86,7 @@ class qmk_pre_class : public qmk_screen, public varn_upload_utils {
   void BuildTitle(webui::WVBoxLayout* header);
   void BuildWorkArea(webui::WVBoxLayout* layout);
   void BuildStatusTexts(webui::WToolBar* toolbar);
+  void ShowStatus(webui::WText* text, const std::string& icon, const std::string& pattern, int count, bool divider);
   webui::WPushButton* AddButton(webui::WToolBar* toolbar, const std::string& caption, const std::string& tooltip,
                                 const std::string& icon, const std::string& name);
   void AddHomeButton();

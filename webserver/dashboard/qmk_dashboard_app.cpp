@@ -143,7 +143,7 @@ void qmk_dashboard_app::handle_timerInit() {
   AddWelcomeRow();
   AddOptionRows();
   OpenRememberedOption();
-  auto button = std::make_unique<webui::WPushButton>("Refresh");
+  auto button = std::make_unique<webui::WPushButton>(Loc("Refrescar"));
   button->setObjectName("qmk_dashboard_refresh");
   button->setIcon("qmv/icons_o/24x24/refresh.png");
   button->setToolTip(Loc("Refrescar pizarra"));

@@ -95,7 +95,7 @@ class qmk_dashboard_app : public webui::WObject, public qmk_screen {
   int ViewExportReport(const std::string& batch_name, const std::string& job_key);
   int CountPendingNotes();
 
-  // "Refresh": its click builds a new screen; null until the option list is built.
+  // "Refrescar": its click builds a new screen; null until the option list is built.
   webui::WPushButton* refresh_button = nullptr;
 
  private:

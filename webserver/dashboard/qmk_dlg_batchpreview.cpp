@@ -48,7 +48,7 @@ bool qmk_dlg_batchpreview::ShowDialog(const std::string& job_key, const std::str
 // Under the session's progress dialog, which never outlives the load.
 bool qmk_dlg_batchpreview::LoadBatch(const std::string& folder) {
   qmk_app& app = *qmk_app::instance();
-  auto progress = app.CreateProgressDialog("Progress", "Loading batch", 0, 0, false);
+  auto progress = app.CreateProgressDialog(Loc("Progreso"), Loc("Cargando lote"), 0, 0, false);
   app.SetProgressApp(10, progress.get());
   batch_ = std::make_unique<C_Varnex_Batch>(app.client(), 0);
   const bool loaded = batch_->LoadFromDir(folder) != 0;
@@ -64,6 +64,9 @@ void qmk_dlg_batchpreview::BuildBody() {
   grid->setLayout(table_->CreateView(0));
   table_->PopulateBatch();
   auto canvas = std::make_unique<qmk_imagew_canvas>();
+  // Out of sight, keeping its room, until a document is chosen: an empty canvas has nothing
+  // to show but its waiting marks.
+  canvas->addStyleClass("invisible");
   auto box = std::make_unique<webui::WHBoxLayout>();
   box->addWidget(std::move(grid), 0);
   canvas_ = box->addWidget(std::move(canvas), 1);
@@ -85,5 +88,6 @@ void qmk_dlg_batchpreview::BuildFooter() {
 
 void qmk_dlg_batchpreview::handle_ondocument_selected(varn_item* document) {
   if (!canvas_ || !document) return;
+  canvas_->removeStyleClass("invisible");
   canvas_->SetPage(document->get_item(0), batch_.get());
 }

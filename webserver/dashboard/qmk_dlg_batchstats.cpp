@@ -160,14 +160,16 @@ int qmk_dlg_batchstats::viewBatchOpers() {
   webui::WTable* operations = table.get();
   operations->setObjectName("batchstats_table");
   operations->setHeaderCount(1);
-  operations->setHeight(webui::WLength(400));
   operations->setStyleClass("table form-inline");
   operations->addStyleClass("table-bordered");
   operations->addStyleClass("table-condensed");
   const std::string headers[] = {Loc("Operación"), Loc("Elementos"), Loc("Minutos")};
   for (int column = 0; column < 3; ++column)
     operations->elementAt(0, column)->addNew<webui::WText>(headers[column], webui::TextFormat::Plain);
+  // The view is 400 pixels high and its rows keep their own height: a table of that height
+  // would stretch a few rows over it; more rows than fit scroll inside it.
   auto scroll = std::make_unique<webui::WScrollArea>();
+  scroll->setHeight(webui::WLength(400));
   scroll->setWidget(std::move(table));
   contents()->addWidget(std::move(scroll));
   qmk_app* app = qmk_app::instance();

@@ -17,7 +17,7 @@ import * as capture from './capture-helpers.mjs';
 import * as dash from './dashboard-helpers.mjs';
 import { PASSWORD } from './dashboard-helpers.mjs';
 import { startStandIn } from './scan-helpers.mjs';
-import { LOOK_SIZES, checkLooks } from './screen-looks.mjs';
+import { LOOK_SIZES, collectLooks } from './screen-looks.mjs';
 
 const data = makeDataFolder();
 const files = mkdtempSync(path.join(tmpdir(), 'capture-looks-'));
@@ -33,22 +33,6 @@ const run = useProgram(test, data, {
 });
 
 const box = (page, name) => named(page, name).locator('.modal-content');
-
-// Runs each look of a test and reports all that failed at its end.
-function looks(page) {
-  const failures = [];
-  return {
-    async check(name, options) {
-      try {
-        await checkLooks(page, name, options);
-      } catch (error) {
-        failures.push(error.message);
-      }
-    },
-    dialog(name, dialog) { return this.check(name, { root: dialog, dialogs: [dialog] }); },
-    done() { if (failures.length) throw new Error(failures.join('\n')); },
-  };
-}
 
 // In the page: each shown thumbnail whose frame is cut by the cell that clips it, as text.
 function cutFrames() {
@@ -92,7 +76,7 @@ async function assertCovers(page, upper, lower, label) {
 test('the screen reads whole, empty and with pages; its status texts are words, its frames whole', async () => {
   const page = await dash.openDashboard(run, 'operador');
   await capture.createBatch(page);
-  const look = looks(page);
+  const look = collectLooks(page);
   await look.check('capture-looks-empty');
   await capture.upload(page, capture.filesIn(files, 'A'));
   await capture.upload(page, capture.filesIn(files, 'B'));
@@ -115,19 +99,15 @@ test('the screen reads whole, empty and with pages; its status texts are words, 
 test('the upload dialog and the option dialogs of its files read whole', async () => {
   const page = await dash.openDashboard(run, 'operador');
   await capture.createBatch(page);
-  const look = looks(page);
+  const look = collectLooks(page);
   await named(page, 'qmk_pre_class_upload').click();
-  await look.dialog('capture-looks-upload', box(page, 'qmk_upload_dialog'));
-  await named(page, 'qmk_upload_close').click();
-  await box(page, 'qmk_upload_dialog').waitFor({ state: 'detached' });
+  await look.dialog('capture-looks-upload', box(page, 'qmk_upload_dialog'), named(page, 'qmk_upload_close'));
   await capture.upload(page, [path.join(files, 'P1.pdf'), path.join(files, 'multi.tif')], {
     during: async () => {
       for (const name of ['qmk_pdf_dialog', 'qmk_multipage_dialog']) {
         const dialog = box(page, name);
         await dialog.waitFor({ timeout: 60000 });
-        await look.dialog(`capture-looks-${name}`, dialog);
-        await dialog.locator('[data-name="qmk_dialog_ok"]').click();
-        await dialog.waitFor({ state: 'detached' });
+        await look.dialog(`capture-looks-${name}`, dialog, dialog.locator('[data-name="qmk_dialog_ok"]'));
       }
     },
   });
@@ -140,22 +120,18 @@ test('the page menu, its notes dialog and a question of the work toolbar read wh
   await capture.createBatch(page);
   await capture.upload(page, capture.filesIn(files, 'A'));
   await capture.waitForCount(page, 'qmk_status_images', 5);
-  const look = looks(page);
+  const look = collectLooks(page);
   const menu = await capture.openPageMenu(page, 2);
   await look.check('capture-looks-page-menu', { root: menu });
   await menu.locator('[data-name="qmk_menu_notes"]').click();
   const notes = box(page, 'notes_dialog');
   await notes.waitFor();
-  await look.dialog('capture-looks-notes', notes);
-  await named(page, 'notes_close').click();
-  await notes.waitFor({ state: 'detached' });
+  await look.dialog('capture-looks-notes', notes, named(page, 'notes_close'));
   await capture.selectThumbs(page, [3]);
   await named(page, 'qmk_page_split').click();
   const question = page.locator('.webui-dialog .modal-content:visible').filter({ hasText: '¿Desea dividir' });
   await question.waitFor();
-  await look.dialog('capture-looks-question', question);
-  await question.getByRole('button', { name: /^Cancelar$/ }).click();
-  await question.waitFor({ state: 'detached' });
+  await look.dialog('capture-looks-question', question, question.getByRole('button', { name: /^Cancelar$/ }));
   look.done();
   await page.context().close();
 });
@@ -163,7 +139,7 @@ test('the page menu, its notes dialog and a question of the work toolbar read wh
 test('the scan dialog reads whole, and the dialogs over it cover it', async () => {
   const page = await dash.openDashboard(run, 'operador');
   await capture.createBatch(page);
-  const look = looks(page);
+  const look = collectLooks(page);
   // No client: the installer's dialog over the scan dialog.
   await named(page, 'qmk_pre_class_scan').click();
   const scan = box(page, 'qmk_scan_dialog');
@@ -173,9 +149,7 @@ test('the scan dialog reads whole, and the dialogs over it cover it', async () =
   await assertCovers(page, install, scan, 'the installer\'s dialog');
   await named(page, 'qmk_scan_install_close').click();
   await install.waitFor({ state: 'hidden' });
-  await look.dialog('capture-looks-scan', scan);
-  await named(page, 'qmk_scan_close').click();
-  await scan.waitFor({ state: 'detached' });
+  await look.dialog('capture-looks-scan', scan, named(page, 'qmk_scan_close'));
 
   // A client that starts a scan and sends nothing yet: the progress dialog stays open.
   const standIn = await startStandIn('1.2', { holdScan: true });

@@ -7,7 +7,7 @@ import assert from 'node:assert/strict';
 import { widget as named } from './helpers.mjs';
 import { ADMIN_PASSWORD, makeDataFolder, useProgram } from './qmv-helpers.mjs';
 import { PASSWORD, chooseOption, dashboardData, openDashboard, titles } from './dashboard-helpers.mjs';
-import { checkLooks } from './screen-looks.mjs';
+import { collectLooks } from './screen-looks.mjs';
 
 const data = makeDataFolder();
 const run = useProgram(test, data, {
@@ -51,36 +51,22 @@ function rowOf(page, batch) {
 test('each panel of the dashboard reads whole, in Spanish', async () => {
   const page = await openDashboard(run, 'editora');
   assert.equal((await named(page, 'qmk_dashboard_refresh').innerText()).trim(), 'Refrescar');
-  const failures = [];
-  const look = async (name, options) => {
-    try {
-      await checkLooks(page, name, options);
-    } catch (error) {
-      failures.push(error.message);
-    }
-  };
+  const look = collectLooks(page);
   await named(page, 'dashboard_option_helpview').click();
   await named(page, 'dashboard_help_greeting').waitFor();
-  await look('dashboard-looks-help');
+  await look.check('dashboard-looks-help');
   for (const { option, ready } of PANELS) {
     await chooseOption(page, option, { waitFor: ready });
-    await look(`dashboard-looks-${option}`);
+    await look.check(`dashboard-looks-${option}`);
   }
-  if (failures.length) throw new Error(failures.join('\n'));
+  look.done();
   await page.context().close();
 });
 
 test('the dialogs of a batch row and of a new batch\'s name fit the window and read whole', async () => {
   const page = await openDashboard(run, 'editora');
   await chooseOption(page, 'for_correction');
-  const failures = [];
-  const look = async (name, dialog) => {
-    try {
-      await checkLooks(page, name, { root: dialog, dialogs: [dialog] });
-    } catch (error) {
-      failures.push(error.message);
-    }
-  };
+  const look = collectLooks(page);
 
   await rowOf(page, 'LOTE001').locator('[data-name="dashboard_batch_preview"]').click();
   const preview = dialogOf(page, 'Previsualizar lote');
@@ -88,31 +74,29 @@ test('the dialogs of a batch row and of a new batch\'s name fit the window and r
   // Nothing on the canvas until a document is chosen: no waiting marks, no empty boxes.
   const canvas = preview.locator('[data-name="qmk_imagew_canvas"]');
   assert.equal(await canvas.evaluate((element) => getComputedStyle(element).visibility), 'hidden');
-  await look('dashboard-looks-preview-empty', preview);
+  await look.dialog('dashboard-looks-preview-empty', preview);
   await named(page, 'batchpreview_grid').locator('[data-r]').first().click();
   await page.waitForFunction(() => document.querySelector('.modal [data-name="qmk_imagew_canvas"]')?.getAttribute('data-page'));
   assert.equal(await canvas.evaluate((element) => getComputedStyle(element).visibility), 'visible');
-  await look('dashboard-looks-preview', preview);
-  await named(page, 'batchpreview_cancel').click();
-  await preview.waitFor({ state: 'detached' });
+  await look.dialog('dashboard-looks-preview', preview, named(page, 'batchpreview_cancel'));
 
   await rowOf(page, 'LOTE001').locator('[data-name="dashboard_batch_stats"]').click();
   const stats = dialogOf(page, 'Estado de los documentos del lote');
   await named(page, 'batchstats_pie').waitFor();
-  await look('dashboard-looks-stats', stats);
+  await look.dialog('dashboard-looks-stats', stats);
   await named(page, 'batchstats_operations').click();
   await named(page, 'batchstats_table').waitFor();
-  await look('dashboard-looks-stats-operations', stats);
-  await named(page, 'batchstats_ok').click();
-  await stats.waitFor({ state: 'detached' });
+  // Each row one line high, as the header: not stretched over the view's 400 pixels.
+  const heights = await named(page, 'batchstats_table').locator('tr').evaluateAll((rows) =>
+    rows.map((row) => row.getBoundingClientRect().height));
+  assert.ok(heights.every((height) => height < heights[0] * 1.5), `row heights ${heights.join(', ')}`);
+  await look.dialog('dashboard-looks-stats-operations', stats, named(page, 'batchstats_ok'));
 
   await chooseOption(page, 'create_batches', { waitFor: 'dashboard_create_job' });
   await named(page, 'dashboard_create_job').filter({ hasText: '"Facturas"' }).click();
   const name = dialogOf(page, 'Nombre para el nuevo lote');
   await name.waitFor();
-  await look('dashboard-looks-batchname', name);
-  await named(page, 'batchname_cancel').click();
-  await name.waitFor({ state: 'detached' });
-  if (failures.length) throw new Error(failures.join('\n'));
+  await look.dialog('dashboard-looks-batchname', name, named(page, 'batchname_cancel'));
+  look.done();
   await page.context().close();
 });

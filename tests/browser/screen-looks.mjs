@@ -49,3 +49,29 @@ export async function checkLooks(page, name, { root = page.locator('body'), dial
   }
   await page.setViewportSize(kept);
 }
+
+// For a test that looks at several screens and dialogs: each look runs, and `done()` fails
+// at the end with every look that failed, so one cut text does not hide the next screen's.
+// `dialog(name, dialog, close)` looks at a dialog (the root and the dialog checked) and, with
+// `close` (a locator), closes it there and waits until it is gone.
+export function collectLooks(page) {
+  const failures = [];
+  return {
+    async check(name, options) {
+      try {
+        await checkLooks(page, name, options);
+      } catch (error) {
+        failures.push(error.message);
+      }
+    },
+    async dialog(name, dialog, close) {
+      await this.check(name, { root: dialog, dialogs: [dialog] });
+      if (!close) return;
+      await close.click();
+      await dialog.waitFor({ state: 'detached' });
+    },
+    done() {
+      if (failures.length) throw new Error(failures.join('\n'));
+    },
+  };
+}

@@ -336,7 +336,9 @@ void qmk_pre_class::BuildWorkArea(webui::WVBoxLayout* layout) {
   column->setContentsMargins(0, 0, 0, 0);
   auto* toolbar = column->addWidget(std::make_unique<webui::WToolBar>());
   toolbar->setObjectName("qmk_pre_class_worktoolbar");
-  toolbar->setMargin(webui::WLength(5), webui::Side::Left | webui::Side::Right);
+  // Its 5 pixels each side inside the column's width: as margins they would push the status
+  // texts at its right end out of the column.
+  toolbar->setAttributeValue("style", "padding-left:5px;padding-right:5px");
   AddSelectionToolbar2(toolbar);
   AddSeparator(toolbar);
   AddActionsToolbar2(toolbar);

@@ -34,6 +34,13 @@ const run = useProgram(test, data, {
 
 const box = (page, name) => named(page, name).locator('.modal-content');
 
+// The operator's screen of a new batch.
+async function newBatch() {
+  const page = await dash.openDashboard(run, 'operador');
+  await capture.createBatch(page);
+  return page;
+}
+
 // In the page: each shown thumbnail whose frame is cut by the cell that clips it, as text.
 function cutFrames() {
   const cut = [];
@@ -74,8 +81,7 @@ async function assertCovers(page, upper, lower, label) {
 }
 
 test('the screen reads whole, empty and with pages; its status texts are words, its frames whole', async () => {
-  const page = await dash.openDashboard(run, 'operador');
-  await capture.createBatch(page);
+  const page = await newBatch();
   const look = collectLooks(page);
   await look.check('capture-looks-empty');
   await capture.upload(page, capture.filesIn(files, 'A'));
@@ -97,8 +103,7 @@ test('the screen reads whole, empty and with pages; its status texts are words, 
 });
 
 test('the upload dialog and the option dialogs of its files read whole', async () => {
-  const page = await dash.openDashboard(run, 'operador');
-  await capture.createBatch(page);
+  const page = await newBatch();
   const look = collectLooks(page);
   await named(page, 'qmk_pre_class_upload').click();
   await look.dialog('capture-looks-upload', box(page, 'qmk_upload_dialog'), named(page, 'qmk_upload_close'));
@@ -116,8 +121,7 @@ test('the upload dialog and the option dialogs of its files read whole', async (
 });
 
 test('the page menu, its notes dialog and a question of the work toolbar read whole', async () => {
-  const page = await dash.openDashboard(run, 'operador');
-  await capture.createBatch(page);
+  const page = await newBatch();
   await capture.upload(page, capture.filesIn(files, 'A'));
   await capture.waitForCount(page, 'qmk_status_images', 5);
   const look = collectLooks(page);
@@ -137,8 +141,7 @@ test('the page menu, its notes dialog and a question of the work toolbar read wh
 });
 
 test('the scan dialog reads whole, and the dialogs over it cover it', async () => {
-  const page = await dash.openDashboard(run, 'operador');
-  await capture.createBatch(page);
+  const page = await newBatch();
   const look = collectLooks(page);
   // No client: the installer's dialog over the scan dialog.
   await named(page, 'qmk_pre_class_scan').click();

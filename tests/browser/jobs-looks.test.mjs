@@ -47,3 +47,18 @@ test('the 50-pixel page-count box of the input page shows its four digits whole'
   }
   await page.context().close();
 });
+
+test('the mail rules dialog of the input page shows its placeholders whole and fits the window', async () => {
+  const page = await openJobs(run);
+  await expand(page, 'Claves');
+  await choose(page, 'Claves', 'Entrada');
+  await named(page, 'imap_group').locator('.webui-panel-toggle').click();
+  await named(page, 'imap_rules').click();
+  const dialog = named(page, 'mailrules_dialog').locator('.modal-content').first();
+  await dialog.waitFor();
+  await named(page, 'mailrules_senderregexp').fill('proveedores@example.com');
+  await named(page, 'mailrules_add').click();
+  await dialog.getByText('proveedores@example.com', { exact: true }).first().waitFor();
+  await checkLooks(page, 'jobs-looks-mail-rules', { root: dialog, dialogs: [dialog] });
+  await page.context().close();
+});

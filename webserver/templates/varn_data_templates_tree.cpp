@@ -36,6 +36,9 @@ std::unique_ptr<webui::WTreeView> varn_data_templates_tree::CreateView() {
   Trace("CreateView");
   auto view = std::make_unique<webui::WTreeView>();
   view->setObjectName("data_templates_list");
+  // The list keeps the screen's 210 pixels: a name too long for them elides beside its tool
+  // tip (the template's id); the pane's border drags it wider.
+  view->addStyleClass("qmv-narrow-tree");
   view->setSelectionMode(webui::SelectionMode::Single);
   view_ = view.get();
   Populate();

@@ -154,7 +154,7 @@ test('templates are created from the schema folder; an empty name is refused by 
   assert.deepEqual(query('SELECT name, description, xsd_file FROM qmv_data_templates ORDER BY name'),
     [['Facturas', 'kept <text>', 'a_invoice.xsd'], ['Facturas xsd:', '', 'b_invoice_xsd.xsd']]);
   assert.equal(await node(page, 'data_templates_list', 'Facturas').locator('[data-c="0"]').getAttribute('title'),
-    templateId('Facturas'));
+    `Facturas\n${templateId('Facturas')}`);
   await page.context().close();
 });
 

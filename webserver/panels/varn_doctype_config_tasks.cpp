@@ -112,6 +112,8 @@ webui::WText* varn_doctype_config_tasks::AddEntry(const std::string& html, const
   entry->setInline(false);
   entry->setWidth(webui::WLength(width));
   entry->setToolTip(tip);
+  // One line in the entry's width: a longer text elides, the tool tip telling it.
+  entry->addStyleClass("qmv-elide-line");
   entry->decorationStyle().setCursor(webui::Cursor::PointingHand);
   if (position_ % 2 == 0) entry->decorationStyle().setBackgroundColor(webui::WColor(255, 250, 205));
   entry->setObjectName("task_entry");

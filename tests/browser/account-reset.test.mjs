@@ -53,7 +53,7 @@ test('a mailed reset link changes the password once', async () => {
     .waitFor();
   // The refusal shown before is gone with the change.
   assert.equal((await byName(reset, 'info').textContent()).trim(), '');
-  await answerMessageBox(reset, 'Su contraseña ha sido cambiada.');
+  await answerMessageBox(reset, 'Su contraseña ha sido cambiada.', 'Aceptar');
   await byName(reset, 'qmk_login').waitFor();
   assert.equal(query(data, "SELECT count(*) FROM qmv_user_activity WHERE activity LIKE 'CloudUserPasswordReset: %'")[0][0], '1');
 

@@ -44,7 +44,8 @@ test('a converter linked without a name shows the name of its kind', async () =>
   await named(page, 'output_batch').selectOption('B21');
   const rows = named(page, 'output_tree').locator('.webui-tree-node');
   await rows.nth(1).waitFor();
-  assert.deepEqual((await rows.allInnerTexts()).map((text) => text.trim()), ['Documentos en el Lote B21', 'test_converter']);
+  assert.deepEqual((await rows.locator('[data-c="0"]').allTextContents()).map((text) => text.trim()),
+    ['Documentos en el Lote B21', 'test_converter']);
   await checkLooks(page, 'output-looks-nameless');
   await page.context().close();
 });

@@ -99,6 +99,8 @@ std::unique_ptr<webui::WContainerWidget> varn_doctype_config_tasks::create_view(
   auto list = std::make_unique<webui::WContainerWidget>();
   list->setWidth(webui::WLength(75));
   list->setObjectName("tasks_list");
+  // The entries (136 and 190 pixels) are cut at the pane's edge, not beyond it (qmv_styles_v1.css).
+  list->addStyleClass("qmv-task-list");
   taskList = list.get();
   scroll->setWidget(std::move(list));
   Populate();

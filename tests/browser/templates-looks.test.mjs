@@ -5,54 +5,18 @@
 import { test } from 'node:test';
 import { copyFileSync } from 'node:fs';
 import path from 'node:path';
-import { useTestServer, widget } from './helpers.mjs';
-import { startSessionTestServer } from './test-server.mjs';
+import { widget } from './helpers.mjs';
 import { dialog } from './users-admin-helpers.mjs';
+import { expand, node, openTemplates, schemaFolder, select, useTemplatesServer } from './templates-helpers.mjs';
 import { checkLooks } from './screen-looks.mjs';
 
 const FIXTURE = path.join(import.meta.dirname, '..', 'fixtures', 'datatemplates', 'invoice.xsd');
 
-const run = useTestServer(test, () =>
-  startSessionTestServer(['webserver', 'templates', 'datatemplates_test_server'], {
-    prefix: 'varn-templateslooks-',
-    name: 'data templates test server',
-    timeout: 30000,
-  }));
-
-function exact(text) {
-  return new RegExp('^\\s*' + text.replace(/[.*+?^${}()|[\]\\]/g, '\\$&') + '\\s*$');
-}
-
-function node(page, tree, text) {
-  return widget(page, tree).locator('.webui-tree-node')
-    .filter({ has: page.locator('[data-c="0"]', { hasText: exact(text) }) }).first();
-}
-
-async function select(page, tree, text) {
-  await node(page, tree, text).locator('[data-c="0"]').click();
-  await node(page, tree, text).and(page.locator('.table-active')).waitFor();
-}
-
-async function expand(page, text) {
-  const toggle = node(page, 'data_template_tree', text).locator('.webui-tree-toggle');
-  if ((await toggle.textContent()).trim() === '▸') await toggle.click();
-  await node(page, 'data_template_tree', text).locator('.webui-tree-toggle', { hasText: '▾' }).waitFor();
-}
-
-async function openTemplates() {
-  const context = await run.browser.newContext({ locale: 'es-ES', viewport: { width: 1280, height: 720 } });
-  const page = await context.newPage();
-  await page.goto(run.server.url + '?_=/DataTemplates');
-  await widget(page, 'user').fill('admin');
-  await widget(page, 'password').fill('admin-pass');
-  await widget(page, 'submit-button').click();
-  await widget(page, 'data_template_tree').waitFor({ timeout: 20000 });
-  return page;
-}
+const run = useTemplatesServer(test);
 
 test('the data templates screen with a template opened deep, and its create dialog, read whole', async () => {
-  copyFileSync(FIXTURE, path.join(run.server.env.VARN_DATA_DIR, 'program', 'qmv', 'xsd_templates', 'a_invoice.xsd'));
-  const page = await openTemplates();
+  copyFileSync(FIXTURE, path.join(schemaFolder(run), 'a_invoice.xsd'));
+  const page = await openTemplates(run);
   await widget(page, 'create_template').click();
   const create = dialog(page, 'qmk_dlg_create_template');
   await create.waitFor();

@@ -3,35 +3,16 @@
 // inside its own pane, each dialog in the window, and every text in the session's Spanish.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { testData } from './qmv-helpers.mjs';
-import { named, useWorkspaceServer } from './verify-workspace-helpers.mjs';
+import { named, useWorkspaceServer, withOpenWorkspace } from './verify-workspace-helpers.mjs';
 import { checkLooks } from './screen-looks.mjs';
 
 const context = useWorkspaceServer(test, '--templates', 'ana', 'Ana-pass-1', 'editor');
 
-// The workspace of the fixture's batch opened by a Spanish browser on a one-time link.
-async function openFromLink(action) {
-  const code = testData(context.data, 'acc', action, 'ana', context.key);
-  const browserContext = await context.browser.newContext({ locale: 'es-ES', viewport: { width: 1280, height: 720 } });
-  const page = await browserContext.newPage();
-  await page.goto(context.server.url + '?acc=' + code);
-  await named(page, 'qmk_main_toolbar').waitFor({ timeout: 30000 });
-  await named(page, 'qmk_btn_home').waitFor();
-  return page;
-}
-
-// Runs `body` on the workspace opened by `action` and leaves it (the batch checked in) however
-// the body ends.
-async function withWorkspace(action, body) {
-  const page = await openFromLink(action);
-  try {
-    await body(page);
-  } finally {
-    await page.keyboard.press('Escape').catch(() => {});
-    await named(page, 'qmk_btn_home').click({ timeout: 5000 }).catch(() => {});
-    await named(page, 'qmk_error_screen').waitFor({ timeout: 10000 }).catch(() => {});
-    await page.context().close();
-  }
+// Runs `body` on the workspace of the fixture's batch that a Spanish browser opens from a
+// one-time link of the `action`, and leaves it (the batch checked in) however the body ends.
+function withWorkspace(action, body) {
+  return withOpenWorkspace(context.browser, context.server, context.data, 'ana', context.key, 'qmk_btn_home', body,
+    { action, locale: 'es-ES', viewport: { width: 1280, height: 720 } });
 }
 
 // The dialog whose title is `title`, once it stands.

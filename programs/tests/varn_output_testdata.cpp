@@ -66,6 +66,19 @@ int CreateJob(varn_client& client, const std::string& name) {
   return 0;
 }
 
+// A job whose one converter was linked without an instance name.
+int CreateNamelessJob(varn_client& client, const std::string& name) {
+  C_Varnex_Job job(client, 0);
+  job.basedir = name;
+  job.Name = name;
+  std::string nameless;
+  if (!job.AddConversionModule("ScannedImageFormat", "VarnTest.ConvPdf.1", nameless, nullptr))
+    return Fail(job.GetModuleError());
+  if (!job.Save(0)) return Fail("cannot save the job");
+  std::cout << job.Name << "@" << job.GetGuid() << std::endl;
+  return 0;
+}
+
 int CreateFtpJob(varn_client& client, const std::vector<std::string>& args) {
   C_Varnex_Job job(client, 0);
   job.basedir = args[1];
@@ -176,11 +189,12 @@ int main(int argc, char* argv[]) {
   if (args.size() == 1 && args[0] == "shipped")
     return ShippedComponents::List(MachineSettingsPath()) ? 0 : Fail("list");
   const bool job = args.size() == 2 && args[0] == "job";
+  const bool nameless_job = args.size() == 2 && args[0] == "namelessjob";
   const bool batch = args.size() == 5 && args[0] == "batch";
   const bool ftp_job = args.size() == 6 && args[0] == "ftpjob";
   const bool mfiles_job = args.size() == 3 && args[0] == "mfilesjob";
-  if (!job && !batch && !ftp_job && !mfiles_job) {
-    std::cerr << "usage: varn_output_testdata register | shipped | job NAME | batch JOB NAME DOCUMENTS ERRORS | "
+  if (!job && !nameless_job && !batch && !ftp_job && !mfiles_job) {
+    std::cerr << "usage: varn_output_testdata register | shipped | job NAME | namelessjob NAME | batch JOB NAME DOCUMENTS ERRORS | "
                  "ftpjob NAME PORT USER PASSWORD FOLDER | mfiles on|off | mfilesjob NAME PASSWORD"
               << std::endl;
     return 2;
@@ -189,6 +203,7 @@ int main(int argc, char* argv[]) {
   varn_client client;
   if (!ConnectTestClient(client, "varn_output_testdata")) return 1;
   if (job) return CreateJob(client, args[1]);
+  if (nameless_job) return CreateNamelessJob(client, args[1]);
   if (ftp_job) return CreateFtpJob(client, args);
   if (mfiles_job) return CreateMFilesJob(client, args);
   return CreateBatch(client, args[1], args[2], std::stoi(args[3]), std::stoi(args[4]));

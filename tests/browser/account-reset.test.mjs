@@ -30,15 +30,15 @@ test('a mailed reset link changes the password once', async () => {
   assert.ok(link.startsWith(run.server.url.replace(/\/$/, '') + '?acc='), link);
   await page.context().close();
 
-  // The link's page speaks the account's language: English for an account without one.
+  // The link's page speaks the session's language: the Spanish browser's, the account having none.
   const reset = await loginPage().then(async (p) => {
     await p.goto(link);
     await byName(p, 'qmk_user_password_reset').waitFor();
     return p;
   });
   const refusals = [
-    ['12345', '12345', 'Password too short'],
-    ['New-secret', 'new-secret', 'Passwords do not match'],
+    ['12345', '12345', 'Clave de acceso demasiado corta'],
+    ['New-secret', 'new-secret', 'Clave de acceso no coincide'],
   ];
   for (const [first, second, message] of refusals) {
     await byName(reset, 'password').fill(first);
@@ -49,17 +49,17 @@ test('a mailed reset link changes the password once', async () => {
   await byName(reset, 'password').fill('New-secret');
   await byName(reset, 'password2').fill('New-secret');
   await byName(reset, 'password2').press('Enter');
-  await reset.locator('.webui-dialog .modal-content:visible').filter({ hasText: 'Your password has been changed.' })
+  await reset.locator('.webui-dialog .modal-content:visible').filter({ hasText: 'Su contraseña ha sido cambiada.' })
     .waitFor();
   // The refusal shown before is gone with the change.
   assert.equal((await byName(reset, 'info').textContent()).trim(), '');
-  await answerMessageBox(reset, 'Your password has been changed.');
+  await answerMessageBox(reset, 'Su contraseña ha sido cambiada.', 'Aceptar');
   await byName(reset, 'qmk_login').waitFor();
   assert.equal(query(data, "SELECT count(*) FROM qmv_user_activity WHERE activity LIKE 'CloudUserPasswordReset: %'")[0][0], '1');
 
   await signIn(reset, 'ana', 'Old-secret1');
-  // The link stored the account's language in the browser, so sign-in speaks it too.
-  await info(reset, 'Error: Invalid credentials');
+  // Sign-in speaks the same language.
+  await info(reset, 'Error: Credenciales no válidas');
   await signIn(reset, 'ana', 'New-secret');
   await byName(reset, 'qmk_login').waitFor({ state: 'detached' });
   await reset.context().close();
@@ -82,7 +82,7 @@ test('a reset form whose link has expired since it opened changes nothing', asyn
   await byName(page, 'password').fill('New-secret2');
   await byName(page, 'password2').fill('New-secret2');
   await byName(page, 'submit-button').click();
-  await info(page, 'This link is no longer valid.');
+  await info(page, 'El enlace ya no es válido.');
   const changes = "SELECT count(*) FROM qmv_user_activity WHERE activity = 'CloudUserPasswordReset: ' || (SELECT id FROM qmv_users WHERE name = 'eva')";
   assert.equal(query(data, changes)[0][0], '0');
   await page.context().close();

@@ -34,3 +34,27 @@ test('the entities screen reads whole, with the users of a chosen entity on its 
   await checkLooks(page, 'admin-looks-entities');
   await page.context().close();
 });
+
+test('the entity dialogs read whole, and the entity\'s users fill the right pane', async () => {
+  const page = await openScreen(run, 'admin', ADMIN_PASSWORD, { path: '/Entities', ready: 'entities_table' });
+  await rowOf(page, 'entities_table', 'ENT1').waitFor();
+  await named(page, 'new_entity').click();
+  const form = dialog(page, 'wdlg_create_edit_entity');
+  await form.waitFor();
+  await checkLooks(page, 'admin-looks-entity-form', { root: form, dialogs: [form] });
+  await form.getByRole('button', { name: 'Cancelar', exact: true }).click();
+  await form.waitFor({ state: 'detached' });
+
+  await selectRow(page, 'entities_table', 'ENT1');
+  await named(page, 'entity_users').click();
+  const picker = dialog(page, 'qmk_dlg_entity_users');
+  await picker.getByText('Usuarios disponibles').waitFor();
+  await checkLooks(page, 'admin-looks-entity-users', { root: picker, dialogs: [picker] });
+  await named(page, 'move_all_right').click();
+  await picker.locator('[data-name="assigned_list"] .webui-tree-node').nth(1).waitFor();
+  await picker.locator('[data-name="accept"]').click();
+  await picker.waitFor({ state: 'detached' });
+  await rowOf(page, 'users_table', 'luis').waitFor();
+  await checkLooks(page, 'admin-looks-entity-with-users');
+  await page.context().close();
+});

@@ -1,7 +1,7 @@
 // The page canvas in the workspace ("/IndexView"), on the canvas's fixture batch (see
 // programs/tests/canvas_testdata.h): each page drawn by the browser engine with its words,
-// the zones its page rules give and its calibration; the toolbar's and the wheel's zoom; the
-// wait icon for a page that cannot be shown.
+// the zones its page rules give and its calibration; the toolbar's and the wheel's zoom; nothing
+// at all (no wait icon, no buttons) for a page that cannot be shown.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { readdirSync } from 'node:fs';
@@ -61,12 +61,19 @@ async function shown(page, guid = null) {
   return handle.jsonValue();
 }
 
-// The engine waiting for a page (the wait icon) after the canvas moved on from `previous`.
-async function waiting(page, previous) {
+// The engine without a page to show after the canvas moved on from `previous`: it draws
+// nothing, neither a wait icon nor its zoom and scroll buttons.
+async function showsNothing(page, previous) {
   await page.waitForFunction((before) => {
     const element = document.querySelector('[data-name="qmk_imagew_canvas"]');
     const engine = window.qmk_imagew_canvas_engine;
-    return element && engine && element.getAttribute('data-page') !== before && engine.state(element.id).waiting;
+    if (!element || !engine || element.getAttribute('data-page') === before) return false;
+    const state = engine.state(element.id);
+    if (!state.waiting || state.loading || engine.buttons(element.id).length) return false;
+    // Drawn afresh on the next frame: blank then, the painted page and the overlay alike.
+    const blank = (canvas) => canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data
+      .every((value, index) => index % 4 !== 3 || value === 0);
+    return blank(document.getElementById('c' + element.id)) && blank(document.getElementById('pl_c' + element.id));
   }, previous, { timeout: 20000 });
 }
 
@@ -173,12 +180,12 @@ test('each page is drawn with its resource, its words and the zones of its page 
   assert.equal(zone(calibrated, 'Todas').x, own + 100);
   assert.equal(zone(calibrated, 'Enlazada').x, own);
 
-  // Document 3: a page whose file is gone and one that is not an image show the wait icon.
+  // Document 3: a page whose file is gone and one that is not an image show nothing.
   await showThumb(page, 4, calibrated.guid);
-  await waiting(page, calibrated.guid);
+  await showsNothing(page, calibrated.guid);
   const gone = await named(page, 'qmk_imagew_canvas').getAttribute('data-page');
   await showThumb(page, 5, gone);
-  await waiting(page, gone);
+  await showsNothing(page, gone);
 
   // One resource per page: the bilevel page as PNG, the colour pages as JPEG.
   assert.deepEqual([first, second, third, calibrated].map((view) => types.get(view.src)),

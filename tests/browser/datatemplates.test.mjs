@@ -8,22 +8,14 @@ import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { copyFileSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
-import { WINDOW_SIZES, assertScreen, saveScreenshot, useTestServer, widget } from './helpers.mjs';
-import { startSessionTestServer } from './test-server.mjs';
+import { WINDOW_SIZES, assertScreen, saveScreenshot, widget } from './helpers.mjs';
+import { expand, node, openTemplates as openTemplatesOf, schemaFolder, select, signedIn, useTemplatesServer }
+  from './templates-helpers.mjs';
 import { answer, dialog, messageBox } from './users-admin-helpers.mjs';
 
 const FIXTURE = path.join(import.meta.dirname, '..', 'fixtures', 'datatemplates', 'invoice.xsd');
 
-const run = useTestServer(test, () =>
-  startSessionTestServer(['webserver', 'templates', 'datatemplates_test_server'], {
-    prefix: 'varn-datatemplates-',
-    name: 'data templates test server',
-    timeout: 30000,
-  }));
-
-function schemaFolder() {
-  return path.join(run.server.env.VARN_DATA_DIR, 'program', 'qmv', 'xsd_templates');
-}
+const run = useTemplatesServer(test);
 
 function query(sql) {
   const text = execFileSync('sqlite3', ['-separator', '\t', path.join(run.server.env.VARN_DATA_DIR, 'varn.db'), sql],
@@ -32,48 +24,11 @@ function query(sql) {
 }
 
 function writeSchemas() {
-  copyFileSync(FIXTURE, path.join(schemaFolder(), 'a_invoice.xsd'));
+  const folder = schemaFolder(run);
+  copyFileSync(FIXTURE, path.join(folder, 'a_invoice.xsd'));
   const prefixed = readFileSync(FIXTURE, 'utf8').replaceAll('xs:', 'xsd:').replace('xmlns:xs=', 'xmlns:xsd=');
-  writeFileSync(path.join(schemaFolder(), 'b_invoice_xsd.xsd'), prefixed);
-  copyFileSync(FIXTURE, path.join(schemaFolder(), 'c_gone.xsd'));
-}
-
-// A Spanish page signed in as the administrator on `screen`, shown once `ready` is.
-async function signedIn(screen, ready) {
-  const context = await run.browser.newContext({ locale: 'es-ES', viewport: { width: 1280, height: 720 } });
-  const page = await context.newPage();
-  await page.goto(run.server.url + screen);
-  await widget(page, 'user').fill('admin');
-  await widget(page, 'password').fill('admin-pass');
-  await widget(page, 'submit-button').click();
-  await widget(page, ready).waitFor({ timeout: 20000 });
-  return page;
-}
-
-// The data templates screen.
-function openTemplates() {
-  return signedIn('?_=/DataTemplates', 'data_template_tree');
-}
-
-function exact(text) {
-  return new RegExp('^\\s*' + text.replace(/[.*+?^${}()|[\]\\]/g, '\\$&') + '\\s*$');
-}
-
-// The tree node (of the list or the schema tree) showing `text`.
-function node(page, tree, text, nth = 0) {
-  return widget(page, tree).locator('.webui-tree-node')
-    .filter({ has: page.locator('[data-c="0"]', { hasText: exact(text) }) }).nth(nth);
-}
-
-async function select(page, tree, text, nth = 0) {
-  await node(page, tree, text, nth).locator('[data-c="0"]').click();
-  await node(page, tree, text, nth).and(page.locator('.table-active')).waitFor();
-}
-
-async function expand(page, text, nth = 0) {
-  const toggle = node(page, 'data_template_tree', text, nth).locator('.webui-tree-toggle');
-  if ((await toggle.textContent()).trim() === '▸') await toggle.click();
-  await node(page, 'data_template_tree', text, nth).locator('.webui-tree-toggle', { hasText: '▾' }).waitFor();
+  writeFileSync(path.join(folder, 'b_invoice_xsd.xsd'), prefixed);
+  copyFileSync(FIXTURE, path.join(folder, 'c_gone.xsd'));
 }
 
 // The drawn nodes of the schema tree: depth (by indentation) and text, one line each.
@@ -131,7 +86,7 @@ const TREE = [
 
 test('templates are created from the schema folder; an empty name is refused by the core', async () => {
   writeSchemas();
-  const page = await openTemplates();
+  const page = await openTemplatesOf(run);
   const form = await createTemplate(page, '', 'a_invoice.xsd', 'kept <text>');
   assert.deepEqual(await form.locator('[data-name="template_xsd"] option').allTextContents(),
     ['a_invoice.xsd', 'b_invoice_xsd.xsd', 'c_gone.xsd']);
@@ -154,12 +109,12 @@ test('templates are created from the schema folder; an empty name is refused by 
   assert.deepEqual(query('SELECT name, description, xsd_file FROM qmv_data_templates ORDER BY name'),
     [['Facturas', 'kept <text>', 'a_invoice.xsd'], ['Facturas xsd:', '', 'b_invoice_xsd.xsd']]);
   assert.equal(await node(page, 'data_templates_list', 'Facturas').locator('[data-c="0"]').getAttribute('title'),
-    templateId('Facturas'));
+    `Facturas\n${templateId('Facturas')}`);
   await page.context().close();
 });
 
 test('a schema and its "xsd:"-prefixed copy give the same tree, with multiplicities and paths', async () => {
-  const page = await openTemplates();
+  const page = await openTemplatesOf(run);
   for (const name of ['Facturas', 'Facturas xsd:']) {
     await openTemplate(page, name);
     await expand(page, 'Line');
@@ -190,7 +145,7 @@ test('a schema and its "xsd:"-prefixed copy give the same tree, with multiplicit
 });
 
 test('instances come and go: the single node refuses a second, a deleted one takes its children', async () => {
-  const page = await openTemplates();
+  const page = await openTemplatesOf(run);
   await openTemplate(page, 'Facturas');
   await addInstance(page, '(error) Customer');
   await node(page, 'data_template_tree', 'Customer[@1]').waitFor();
@@ -239,7 +194,7 @@ test('instances come and go: the single node refuses a second, a deleted one tak
 });
 
 test('the form shows and stores an instance\'s properties, keeping codes it does not know', async () => {
-  const page = await openTemplates();
+  const page = await openTemplatesOf(run);
   await openTemplate(page, 'Facturas');
   const field = (name) => widget(page, `dt_${name}`);
   await expand(page, 'Note');
@@ -297,11 +252,11 @@ test('the form shows and stores an instance\'s properties, keeping codes it does
 });
 
 test('a template whose schema went away says so; deleting a template empties the tree', async () => {
-  const page = await openTemplates();
+  const page = await openTemplatesOf(run);
   const form = await createTemplate(page, 'Perdida', 'c_gone.xsd');
   await form.locator('[data-name="template_create"]').click();
   await node(page, 'data_templates_list', 'Perdida').waitFor();
-  rmSync(path.join(schemaFolder(), 'c_gone.xsd'));
+  rmSync(path.join(schemaFolder(run), 'c_gone.xsd'));
   await select(page, 'data_templates_list', 'Perdida');
   await answer(page, 'Error loading template');
   assert.equal(await widget(page, 'data_template_tree').locator('.webui-tree-node').count(), 0);
@@ -323,7 +278,7 @@ test('a template whose schema went away says so; deleting a template empties the
 });
 
 test('the icon picker returns the clicked icon, and the given value on Escape or "Cerrar"', async () => {
-  const page = await signedIn('', 'pick_icon');
+  const page = await signedIn(run, '', 'pick_icon');
   await widget(page, 'icon_current').fill('keep.png');
   const picker = widget(page, 'select_icon_dialog');
   await widget(page, 'pick_icon').click();
@@ -369,8 +324,8 @@ const NAMED_FIRST = `<?xml version="1.0" encoding="UTF-8"?>
 </xs:schema>`;
 
 test('the tree starts at the schema\'s root element; a node deep down is selected without the pane scrolling', async () => {
-  writeFileSync(path.join(schemaFolder(), 'd_named_first.xsd'), NAMED_FIRST);
-  const page = await openTemplates();
+  writeFileSync(path.join(schemaFolder(run), 'd_named_first.xsd'), NAMED_FIRST);
+  const page = await openTemplatesOf(run);
   const form = await createTemplate(page, 'Tipos primero', 'd_named_first.xsd');
   await form.locator('[data-name="template_create"]').click();
   await form.waitFor({ state: 'detached' });

@@ -47,3 +47,32 @@ test('the 50-pixel page-count box of the input page shows its four digits whole'
   }
   await page.context().close();
 });
+
+test('the mail rules dialog of the input page shows its placeholders whole and fits the window', async () => {
+  const page = await openJobs(run);
+  await expand(page, 'Claves');
+  await choose(page, 'Claves', 'Entrada');
+  await named(page, 'imap_group').locator('.webui-panel-toggle').click();
+  await named(page, 'imap_rules').click();
+  const dialog = named(page, 'mailrules_dialog').locator('.modal-content').first();
+  await dialog.waitFor();
+  await named(page, 'mailrules_senderregexp').fill('proveedores@example.com');
+  await named(page, 'mailrules_add').click();
+  await dialog.getByText('proveedores@example.com', { exact: true }).first().waitFor();
+  await checkLooks(page, 'jobs-looks-mail-rules', { root: dialog, dialogs: [dialog] });
+  await page.context().close();
+});
+
+test('the viewer of a type without a sample page shows no empty canvas', async () => {
+  const page = await openJobs(run);
+  await expand(page, 'Claves');
+  await choose(page, 'Claves', 'Tipos de documento');
+  await named(page, 'doctypes_table').locator('button[title="Ver"]').first().click();
+  const viewer = named(page, 'doctype_viewer').locator('.modal-content').first();
+  await viewer.waitFor();
+  assert.equal(await viewer.locator('[data-name="qmk_imagew_canvas"]').count(), 0);
+  await checkLooks(page, 'jobs-looks-type-viewer', { root: viewer, dialogs: [viewer] });
+  await named(page, 'doctype_viewer_close').click();
+  await viewer.waitFor({ state: 'detached' });
+  await page.context().close();
+});

@@ -94,8 +94,13 @@ void qmk_dlg_mailrules::BuildForm(webui::WTemplate& form) {
   delete_button_->clicked().connect(bindSafe([this] { handle_delete_row(); }));
   for (int i = 0; i < 5; ++i) {
     edits_[i] = form.bindNew<webui::WLineEdit>(kSlots[i]);
-    edits_[i]->setPlaceholderText(L(kPlaceholders[i]));
+    const std::string placeholder = L(kPlaceholders[i]);
+    edits_[i]->setPlaceholderText(placeholder);
     edits_[i]->setWidth(webui::WLength(140));
+    // In the smaller type the placeholders fit the 140 pixels; a longer translation elides,
+    // whole in the tool tip.
+    edits_[i]->addStyleClass("form-control-sm qmv-elide");
+    edits_[i]->setToolTip(placeholder);
     edits_[i]->setObjectName(std::string("mailrules_") + kSlots[i]);
   }
   auto* add = form.bindNew<webui::WPushButton>("addRowBtn", L("Añadir"));

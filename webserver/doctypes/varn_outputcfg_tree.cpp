@@ -21,6 +21,11 @@ constexpr const char* kRoot = "ScannedImageFormat";
 
 void Trace(const char* method) { CNFLogAv("varn_qmv.exe", std::string("varn_outputcfg_tree::") + method); }
 
+// A module linked without an instance name still reads as something: the name of its kind.
+std::string ShownName(const std::string& name, IVarn_component& component) {
+  return name.empty() ? component.GetParameter("qmv_module") : name;
+}
+
 }  // namespace
 
 CPanelBM::~CPanelBM() = default;
@@ -111,7 +116,7 @@ void varn_outputcfg_tree::AddConverters() {
     const bool root = converter.name == kRoot;
     const std::string text =
         root ? OutputFilled(qmk_loc(*qmk_app::instance(), "Documentos en el Lote %s"), batch_->GetBatchName())
-             : converter.name;
+             : ShownName(converter.name, *converter.object);
     auto item = NewItem(record, text, kConverterNode);
     // The box shows the job's state and nothing here stores a change of it: a click cannot
     // make it say otherwise.
@@ -130,7 +135,7 @@ void varn_outputcfg_tree::AddOutputModules() {
     CPanelBM* record = NewRecord(module.name, false, order++, module.object->Icon());
     CPanelBM* parent = findParent(module.source, 1);
     if (!parent || !parent->item) continue;
-    auto item = NewItem(record, module.name, kOutputNode);
+    auto item = NewItem(record, ShownName(module.name, *module.object), kOutputNode);
     item->setChecked(batch_->GetJob()->OutputModuleIsActive(module.name) == 1);
     parent->item->appendRow(std::move(item));
   }

@@ -99,6 +99,8 @@ std::unique_ptr<webui::WContainerWidget> varn_doctype_config_tasks::create_view(
   auto list = std::make_unique<webui::WContainerWidget>();
   list->setWidth(webui::WLength(75));
   list->setObjectName("tasks_list");
+  // The entries (136 and 190 pixels) are cut at the pane's edge, not beyond it (qmv_styles_v1.css).
+  list->addStyleClass("qmv-task-list");
   taskList = list.get();
   scroll->setWidget(std::move(list));
   Populate();
@@ -112,6 +114,8 @@ webui::WText* varn_doctype_config_tasks::AddEntry(const std::string& html, const
   entry->setInline(false);
   entry->setWidth(webui::WLength(width));
   entry->setToolTip(tip);
+  // One line in the entry's width: a longer text elides, the tool tip telling it.
+  entry->addStyleClass("qmv-elide-line");
   entry->decorationStyle().setCursor(webui::Cursor::PointingHand);
   if (position_ % 2 == 0) entry->decorationStyle().setBackgroundColor(webui::WColor(255, 250, 205));
   entry->setObjectName("task_entry");

@@ -22,6 +22,8 @@ void qmk_stats_add_total(webui::WStandardItemModel& model, std::map<std::string,
   if (added) {
     model.insertRows(model.rowCount(), 1);
     model.setData(model.index(at->second, 0), start);
+    // The date column keeps its 80 pixels: a date longer than that elides, whole in the tool tip.
+    model.setData(model.index(at->second, 0), webui::asString(start), webui::ItemDataRole::ToolTip);
   }
   const webui::WModelIndex cell = model.index(at->second, column);
   model.setData(cell, webui::asNumber(cell.data()).value_or(0) + count);

@@ -121,6 +121,7 @@ std::unique_ptr<webui::WContainerWidget> qmk_usage_stats2::ReportArea() {
   auto table = std::make_unique<webui::WTableView>();
   report_view = table.get();
   report_view->setObjectName("report_table");
+  report_view->addStyleClass("qmv-report-table");
   report_view->setAlternatingRowColors(true);
   report_view->setSelectionMode(webui::SelectionMode::Extended);
   report_view->setDragEnabled(false);

@@ -45,8 +45,12 @@ constexpr Header kHeaders[kColumns] = {
     {"Obj id", false},
 };
 
+// The columns keep their stored widths (100 pixels at first): a longer text elides, whole in
+// the tool tip.
 std::unique_ptr<webui::WStandardItem> Cell(const std::string& text) {
-  return std::make_unique<webui::WStandardItem>(text);
+  auto cell = std::make_unique<webui::WStandardItem>(text);
+  cell->setToolTip(text);
+  return cell;
 }
 
 std::string Joined(const std::vector<std::string>& names) {

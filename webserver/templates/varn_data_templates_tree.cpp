@@ -36,6 +36,9 @@ std::unique_ptr<webui::WTreeView> varn_data_templates_tree::CreateView() {
   Trace("CreateView");
   auto view = std::make_unique<webui::WTreeView>();
   view->setObjectName("data_templates_list");
+  // The list keeps the screen's 210 pixels: a name too long for them elides, whole in the
+  // tool tip above the template's id.
+  view->addStyleClass("qmv-narrow-tree");
   view->setSelectionMode(webui::SelectionMode::Single);
   view_ = view.get();
   Populate();
@@ -67,7 +70,8 @@ bool varn_data_templates_tree::Populate() {
 
 void varn_data_templates_tree::AddItem(const std::string& id, const std::string& name) {
   auto item = std::make_unique<webui::WStandardItem>("qmv/icons_o/24x24/text_tree.png", name);
-  item->setToolTip(id);
+  // The name comes first in the tool tip: the narrow list may show it elided.
+  item->setToolTip(name + "\n" + id);
   item->setData(id, webui::ItemDataRole::User);
   model_->appendRow(std::move(item));
 }

@@ -64,6 +64,9 @@ std::unique_ptr<webui::WTreeView> varn_qmk_datatemplate_tree::CreateView() {
   Trace("CreateView");
   auto view = std::make_unique<webui::WTreeView>();
   view->setObjectName("data_template_tree");
+  // The tree keeps the screen's 440 pixels: a label too long for them (deep down the schema)
+  // elides beside its tool tip (the node's path or what it misses).
+  view->addStyleClass("qmv-narrow-tree");
   view->setSelectionMode(webui::SelectionMode::Single);
   view->setModel(model_);
   view_ = view.get();

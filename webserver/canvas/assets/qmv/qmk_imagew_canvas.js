@@ -180,6 +180,12 @@
     s.canvas_height = height;
   }
 
+  // True while the canvas shows a loaded page image.
+  function pageShown(id) {
+    const image = img[id];
+    return !state(id).waiting && !!image && image.complete && image.naturalWidth > 0;
+  }
+
   function cvUpdate(id, event) {
     const overlay = i_cvGet_pt_canvas(id);
     const painted = g_canvas[id];
@@ -189,11 +195,12 @@
     const ctx = painted.getContext('2d');
     ctx.clearRect(0, 0, painted.width, painted.height);
     const image = img[id];
-    if (!s.waiting && image && image.complete && image.naturalWidth) {
+    if (pageShown(id)) {
       ctx.imageSmoothingEnabled = true;
       ctx.imageSmoothingQuality = 'high';
       ctx.drawImage(image, s.xoff, s.yoff, image.naturalWidth * s.zoom, image.naturalHeight * s.zoom);
-    } else if (icons.wait && icons.wait.complete && icons.wait.naturalWidth) {
+    } else if (s.loading && icons.wait && icons.wait.complete && icons.wait.naturalWidth) {
+      // The clock only while a page is on its way: a canvas without a page shows nothing.
       ctx.drawImage(icons.wait, (painted.width - 32) / 2, (painted.height - 32) / 2, 32, 32);
     }
     cv_drawPageViewer_Javascript(id, overlay, event);
@@ -212,7 +219,8 @@
     for (const obj of objects) if (obj.t === '14') drawTable(id, ctx, obj);
     for (const obj of objects) if (obj.t === '5') drawTrigger(id, ctx, obj, event);
     drawHighlight(id, ctx);
-    drawToolbar(id, ctx, pointer);
+    // The zoom and scroll buttons act on a page: without one they would only clutter it.
+    if (pageShown(id)) drawToolbar(id, ctx, pointer);
     const overToolbar = pointer && cv_sel_objs[id].some((b) => b.t === '13' && ptInRect(pointer, b.ptrect));
     if (pointer && !overToolbar && cursorOn(id)) drawCursor(id, ctx, pointer, event);
   }
@@ -868,6 +876,7 @@
         if (img[id] !== image) return;
         s.loading = false;
         s.pending_zoom = null;
+        schedule(id);
       };
       img[id] = image;
       s.loading = true;

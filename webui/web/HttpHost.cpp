@@ -308,7 +308,9 @@ class Connection {
     HttpHost::Responder respond = [me, executor, answered](HttpResponse response) {
       if (answered->exchange(true)) return;
       me->shared_->answersInFlight++;
-      net::post(executor, [me, response = std::move(response)]() mutable {
+      // Written at once when given on the connection's own thread (an answer of the request's
+      // handler itself), else handed over to that thread.
+      net::dispatch(executor, [me, response = std::move(response)]() mutable {
         me->answering_ = true;
         me->write(std::move(response));
       });

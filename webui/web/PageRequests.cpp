@@ -38,6 +38,10 @@ class PendingReply {
     if (cancel) cancel();
     if (respond) respond(std::move(response));
   }
+  bool isAnswered() {
+    std::lock_guard lock(mutex_);
+    return !respond_;
+  }
   void setBusyTimer(std::function<void()> cancel) {
     std::lock_guard lock(mutex_);
     if (respond_)
@@ -112,6 +116,11 @@ void PageRequests::addEntryPoint(const std::string& path, ApplicationCreator cre
   std::string relative = path;
   while (!relative.empty() && relative.front() == '/') relative.erase(relative.begin());
   entryPoints_[relative] = std::move(creator);
+}
+
+bool PageRequests::isSessionRoute(const std::string& relativePath) {
+  return relativePath == "_ev" || relativePath == "_bye" || relativePath == "_up" || relativePath == "_push" ||
+         relativePath.starts_with("_res/");
 }
 
 bool PageRequests::isRead(const HttpRequest& request) { return request.method == "GET" || request.method == "HEAD"; }
@@ -314,7 +323,7 @@ void PageRequests::handleEvent(const HttpRequest& request, const HttpHost::Respo
   bool wellFormed = ack && signal && (EventDispatcher::isSpecialSignal(*signal) || findParameter(*parameters, "_w"));
   if (!wellFormed) return respond(plainAnswer(400, "Bad request"));
 
-  runForReply(session, respond, *ack,
+  runForReply(session, respond, *ack, Where::HereWhenFree,
               [ack = *ack, parameters = std::move(*parameters), delay = config_.testEventDelay](
                   WApplication& app, std::optional<HttpResponse>&) {
                 if (delay.count() > 0) std::this_thread::sleep_for(delay);
@@ -323,11 +332,11 @@ void PageRequests::handleEvent(const HttpRequest& request, const HttpHost::Respo
 }
 
 void PageRequests::runForReply(const std::shared_ptr<Session>& session, const HttpHost::Responder& respond,
-                               std::uint64_t ack, ReplyWork work) {
+                               std::uint64_t ack, Where where, ReplyWork work) {
   session->confirm();
   registry_.touch(session->pageId(), SessionRegistry::Clock::now() + config_.sessionTimeout);
   auto reply = std::make_shared<PendingReply>(respond);
-  bool posted = session->post([session, reply, ack, work = std::move(work)] {
+  auto item = [session, reply, ack, work = std::move(work)] {
     WApplication* app = session->application();
     if (!app) return reply->answer(pageGone());
     // Answered at the end of this work, or earlier by exec() and processEvents(); a refused
@@ -343,8 +352,10 @@ void PageRequests::runForReply(const std::shared_ptr<Session>& session, const Ht
     if (reset) app->flush(true);
     app->finishWork();
     afterWork(session);
-  });
+  };
+  bool posted = where == Where::HereWhenFree ? session->runOrPost(std::move(item)) : session->post(std::move(item));
   if (!posted) return reply->answer(pageGone());
+  if (reply->isAnswered()) return;
   // A handler that does not finish in time: the glue shows it is busy and asks again.
   std::weak_ptr<PendingReply> waiting = reply;
   reply->setBusyTimer(host_.runAfter(config_.eventWait, [waiting] {
@@ -375,7 +386,7 @@ void PageRequests::handleUpload(const HttpRequest& request, const HttpHost::Resp
   std::string inMemory = body ? std::string() : request.body;
   std::string type = request.headerValue("content-type");
   // Spooling runs on the page's strand: a large upload delays its own page, never an I/O thread.
-  runForReply(session, respond, *ack,
+  runForReply(session, respond, *ack, Where::Worker,
               [ack = *ack, id = *widgetId, body, inMemory, type](WApplication& app,
                                                                   std::optional<HttpResponse>& refusal) {
                 bool reset = !app.outbox().acknowledge(ack);

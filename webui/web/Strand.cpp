@@ -157,6 +157,26 @@ bool Strand::post(std::function<void()> fn) {
   return true;
 }
 
+bool Strand::runOrPost(std::function<void()> fn) {
+  {
+    std::lock_guard lock(state_->mutex);
+    if (state_->closed) return false;
+    state_->queue.push_back(std::move(fn));
+    // Taken here as a worker would take it: work posted meanwhile queues behind it. A fiber
+    // waiting in a nested loop is free as well, and resumes here.
+    bool free = state_->run == State::Run::Idle || state_->run == State::Run::Waiting;
+    if (!free || current()) {
+      state_->wake();
+      return true;
+    }
+    state_->run = State::Run::Ready;
+  }
+  // The strand may be destroyed by its own work; its state lives until the turn is over.
+  std::shared_ptr<State> state = state_;
+  state->turn();
+  return true;
+}
+
 void Strand::close() {
   std::lock_guard lock(state_->mutex);
   state_->closed = true;

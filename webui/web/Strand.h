@@ -25,6 +25,10 @@ class Strand {
 
   // Queues fn; false once the strand is closed (the work is not run).
   bool post(std::function<void()> fn);
+  // As post, but when the strand is idle and the caller runs no strand, fn runs at once on
+  // the calling thread (until it ends or its fiber waits in a nested loop), sparing the
+  // hand-over to a worker and back; otherwise it is queued behind the strand's work.
+  bool runOrPost(std::function<void()> fn);
   // No more work is accepted; the fiber ends after the work already queued.
   void close();
   bool isCurrent() const;

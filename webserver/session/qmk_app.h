@@ -118,7 +118,6 @@ class qmk_app : public webui::WApplication, public varn_client, public qmk_page_
   std::string last_session_message;               // delivered by the session table
   int terminating = 0;                            // set from the start of destruction on
   std::string machine_id;                         // cookie "qmk_machineid"
-  bool machine_id_sent_ = false;                  // the browser sent machine_id (ReadMachineId)
   std::unique_ptr<webui::WTimer> redirect_timer;  // single shot 1500 ms, made on first use
   std::string redirect_target;
   std::string return_path;      // where to go after a batch ("/Dashboard")
@@ -227,9 +226,7 @@ class qmk_app : public webui::WApplication, public varn_client, public qmk_page_
   bool StartsSelfTest() const;
   void ShowDatabaseError();
   void LogLogout();
-  // The browser's machine id, or a new one; true when the browser sent it (only such an id
-  // can name a remembered sign-in).
-  bool ReadMachineId();
+  void ReadMachineId();
   bool CheckProxyUser();
   bool OpenActionRecord(const std::string& code);
   void ApplyActionLanguage(const std::string& user_id);

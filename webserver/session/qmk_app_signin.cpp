@@ -83,7 +83,7 @@ void qmk_app::createUI() {
     ShowError(*this, "qmv_cloud_directory is empty, please set a valid value on qmv_params.");
     return;
   }
-  machine_id_sent_ = ReadMachineId();
+  ReadMachineId();
   if (path == "/create_account") {
     qmk_show_create_account(*this);
     return;
@@ -94,13 +94,12 @@ void qmk_app::createUI() {
   OpenCurrentApp("", "");
 }
 
-bool qmk_app::ReadMachineId() {
+void qmk_app::ReadMachineId() {
   if (const std::string* cookie = environment().getCookie("qmk_machineid")) {
     machine_id = *cookie;
-    return true;
+    return;
   }
   RenewMachineId();
-  return false;
 }
 
 bool qmk_app::check_acc() {
@@ -184,8 +183,10 @@ bool qmk_app::CheckLogin() {
   CNFLogAv log(kTraceModule, "qmk_app::CheckLogin");
   // No document transfer server exists on this platform: that step never applies.
   if (CheckProxyUser()) return true;
-  // An id made for this page has signed no one in: the database is not asked.
-  if (machine_id_sent_ && !machine_id.empty() && user_->qmv_CheckSession(machine_id)) return true;
+  // An id made for this page (the browser sent none) has signed no one in: the database is
+  // not asked.
+  const bool sent = environment().getCookie("qmk_machineid") != nullptr;
+  if (sent && !machine_id.empty() && user_->qmv_CheckSession(machine_id)) return true;
   auto login = std::make_unique<qmk_login>(*this);
   qmk_login* form = login.get();
   login_screen_ = std::move(login);

@@ -1,5 +1,6 @@
 #include "PageRequests.h"
 
+#include "Cookies.h"
 #include "EventDispatcher.h"
 #include "MultipartParser.h"
 #include "RandomToken.h"
@@ -100,6 +101,11 @@ const std::string* findParameter(const ParameterList& parameters, std::string_vi
   for (const auto& [key, value] : parameters)
     if (key == name) return &value;
   return nullptr;
+}
+
+std::optional<std::string> browserKeyOf(const HttpRequest& request) {
+  const std::string* header = request.header("cookie");
+  return header ? findCookie(*header, PageRequests::kBrowserCookie) : std::nullopt;
 }
 
 void addCookies(HttpResponse& response, const std::vector<std::string>& cookies) {
@@ -207,10 +213,9 @@ void PageRequests::loadPage(const HttpRequest& request, const std::string& entry
   WEnvironment environment(request, config_, deployPath, internalPath);
   AdmissionControl::Admission admission = admission_.admit(environment.clientAddress());
   if (!admission.ticket) return respond(refusedPage(admission.refusal));
-  auto cookies = WEnvironment::parseCookies(request.headerValue("cookie"));
-  auto existing = cookies.find(kBrowserCookie);
-  bool knownBrowser = existing != cookies.end() && isTokenText(existing->second);
-  std::string browserKey = knownBrowser ? existing->second : randomToken();
+  std::optional<std::string> existing = browserKeyOf(request);
+  bool knownBrowser = existing && isTokenText(*existing);
+  std::string browserKey = knownBrowser ? *existing : randomToken();
 
   std::shared_ptr<Session> session;
   try {
@@ -299,9 +304,8 @@ std::shared_ptr<Session> PageRequests::authorise(const HttpRequest& request, con
     respond(pageGone());
     return nullptr;
   }
-  auto cookies = WEnvironment::parseCookies(request.headerValue("cookie"));
-  auto key = cookies.find(kBrowserCookie);
-  bool allowed = key != cookies.end() && session->ownedBy(key->second) && session->tokenMatches(token) &&
+  std::optional<std::string> key = browserKeyOf(request);
+  bool allowed = key && session->ownedBy(*key) && session->tokenMatches(token) &&
                  (!checkOrigin || sameOrigin(request));
   if (!allowed) {
     std::cerr << "webui: secure: refused a request for page " << pageId << " from " << request.peerAddress << "\n";
@@ -433,9 +437,8 @@ std::shared_ptr<Session> PageRequests::ownedSession(const HttpRequest& request, 
     respond(plainAnswer(404, "Not found"));
     return nullptr;
   }
-  auto cookies = WEnvironment::parseCookies(request.headerValue("cookie"));
-  auto key = cookies.find(kBrowserCookie);
-  if (key == cookies.end() || !session->ownedBy(key->second) || (checkOrigin && !sameOrigin(request))) {
+  std::optional<std::string> key = browserKeyOf(request);
+  if (!key || !session->ownedBy(*key) || (checkOrigin && !sameOrigin(request))) {
     std::cerr << "webui: secure: refused a request for page " << pageId << " from " << request.peerAddress << "\n";
     respond(plainAnswer(403, "Forbidden"));
     return nullptr;

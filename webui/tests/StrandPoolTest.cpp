@@ -29,6 +29,10 @@ constexpr std::chrono::seconds kSafetyNet{60};
 
 std::size_t cores() { return std::max(1u, std::thread::hardware_concurrency()); }
 
+// The thread running the caller now, asked afresh: within one function the compiler may
+// keep the first answer, which is wrong once a fiber has moved to another thread.
+[[gnu::noipa]] std::thread::id threadNow() { return std::this_thread::get_id(); }
+
 // Sessions with bare applications on one pool, ended (and waited for) when it goes.
 class PoolSessions {
  public:
@@ -342,6 +346,26 @@ TEST(StrandPoolTest, RunOrPostRunsHereOnlyWhenTheStrandIsFreeAndKeepsTheOrder) {
       returned.set_value();
     }));
     EXPECT_TRUE(innerSawReturn.get_future().get());
+  }
+  {
+    // Work that asks for the queued work in between (a long handler showing its progress)
+    // goes on on a worker, and the caller gets its thread back.
+    Strand strand(pool);
+    std::thread::id before;
+    std::promise<std::thread::id> after;
+    std::promise<void> returned;
+    std::shared_future<void> hasReturned = returned.get_future().share();
+    ASSERT_TRUE(strand.runOrPost([&] {
+      before = threadNow();
+      strand.runQueued([] { return false; });
+      hasReturned.wait_for(kSafetyNet);
+      after.set_value(threadNow());
+    }));
+    returned.set_value();
+    EXPECT_EQ(before, here);
+    auto afterOn = after.get_future();
+    ASSERT_EQ(afterOn.wait_for(kSafetyNet), std::future_status::ready);
+    EXPECT_NE(afterOn.get(), here);
   }
   Strand closed(pool);
   closed.close();

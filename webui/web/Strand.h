@@ -37,7 +37,8 @@ class Strand {
   // queued the fiber is suspended and its worker runs other strands.
   bool runUntil(const std::function<bool()>& done);
   // Runs the work queued at this moment without waiting (in the strand's own work),
-  // stopping early when stop() holds.
+  // stopping early when stop() holds. Work that runOrPost runs on its caller's thread goes
+  // on on a worker from here.
   void runQueued(const std::function<bool()>& stop);
   // The strand whose work the caller runs, or null.
   static Strand* current();

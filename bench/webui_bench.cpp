@@ -217,6 +217,9 @@ void printRecorded() {
       "  events at 8 connections: 13,000-14,000 /s, p50 0.42 ms, ~200 us CPU | 3,200-3,500 /s, p50 2.3 ms, ~600 us\n"
       "  static 1 KiB at 64 connections: 73,000-81,000 /s, 90 us | 59,000-60,000 /s, 160 us\n"
       "  new sessions: 3,000 /s falling to 155 /s by 5,000 live | 2,000-2,200 /s flat to 5,000 live\n"
+      "recorded (this bench, three runs beside other builds): this kit before events ran on the thread that\n"
+      "  read them: 4,500-32,000 round trips/s at 8 connections, 200-265 us CPU per event, 7.5-8.8 x the bare\n"
+      "  server's 25-30 us per request\n"
       "targets: events at 8 connections >= 15,000 /s (now > 25,000 /s), p99 < 5 ms, <= 120 us CPU and <= 2 x the bare\n"
       "  server's CPU per request; static >= 80,000 /s, <= 90 us\n");
 }

@@ -144,8 +144,10 @@ class PageSession {
     return match(body_, "id=\"([a-z0-9]+)\"[^>]*data-name=\"" + name + "\"");
   }
   // Posts one event (form-encoded parameters); remembers the reply's last batch.
-  http::response<http::string_body> event(const std::string& parameters) {
-    auto reply = client_.send(http::verb::post, "/_ev",
+  http::response<http::string_body> event(const std::string& parameters) { return eventOn(client_, parameters); }
+  // The same request, cookie, page and token included, over another client (of another server).
+  http::response<http::string_body> eventOn(Client& client, const std::string& parameters) {
+    auto reply = client.send(http::verb::post, "/_ev",
                               {{"Cookie", cookie_},
                                {"X-Webui-Page", id_},
                                {"X-Webui-Token", token_},
@@ -180,27 +182,16 @@ struct ServerChild {
   int port = 0;
 };
 
-// Forks a server on 127.0.0.1 (port 0) with the given wt_config.xml text, its docroot in
-// folder/docroot; setup adds the entry points. The port is 0 when it did not start.
-inline ServerChild startServer(const std::filesystem::path& folder, const std::string& config,
-                               const std::function<void(webui::WServer&)>& setup) {
+// Forks a child that runs serve(fd) and writes its port to fd once it listens; returns
+// when the port came (port 0 when the child ended first).
+inline ServerChild forkServer(const std::function<void(int portFd)>& serve) {
   int fds[2];
   if (pipe(fds) != 0) return {};
   pid_t pid = fork();
   if (pid == 0) {
     close(fds[0]);
-    std::filesystem::path configFile = folder / "wt_config.xml";
-    std::ofstream(configFile) << config;
-    std::vector<std::string> arguments{"--http-address=127.0.0.1", "--http-port=0",
-                                       "--docroot=" + (folder / "docroot").string(), "--config=" + configFile.string()};
     try {
-      webui::WServer server("bench", arguments);
-      setup(server);
-      server.start();
-      std::string port = std::to_string(server.httpPort()) + "\n";
-      if (write(fds[1], port.data(), port.size()) < 0) _exit(1);
-      webui::WServer::waitForShutdown();
-      server.stop();
+      serve(fds[1]);
     } catch (const std::exception& error) {
       std::cerr << "server: " << error.what() << "\n";
       _exit(1);
@@ -212,6 +203,31 @@ inline ServerChild startServer(const std::filesystem::path& folder, const std::s
   ssize_t got = read(fds[0], text, sizeof text - 1);
   close(fds[0]);
   return {pid, got > 0 ? std::atoi(text) : 0};
+}
+
+// In the child of forkServer: tells the parent the port.
+inline void announcePort(int portFd, int port) {
+  std::string text = std::to_string(port) + "\n";
+  if (write(portFd, text.data(), text.size()) < 0) _exit(1);
+  close(portFd);
+}
+
+// Forks a server on 127.0.0.1 (port 0) with the given wt_config.xml text, its docroot in
+// folder/docroot; setup adds the entry points. The port is 0 when it did not start.
+inline ServerChild startServer(const std::filesystem::path& folder, const std::string& config,
+                               const std::function<void(webui::WServer&)>& setup) {
+  return forkServer([&](int portFd) {
+    std::filesystem::path configFile = folder / "wt_config.xml";
+    std::ofstream(configFile) << config;
+    std::vector<std::string> arguments{"--http-address=127.0.0.1", "--http-port=0",
+                                       "--docroot=" + (folder / "docroot").string(), "--config=" + configFile.string()};
+    webui::WServer server("bench", arguments);
+    setup(server);
+    server.start();
+    announcePort(portFd, server.httpPort());
+    webui::WServer::waitForShutdown();
+    server.stop();
+  });
 }
 
 inline void stopServer(const ServerChild& server) {

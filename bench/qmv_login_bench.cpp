@@ -142,7 +142,9 @@ void printRecorded() {
       "  resident memory about 220 KB per idle login page; 10,019 threads at 10,000 pages\n"
       "  two open files per page (fails at about 500 pages with 1,024 open files); every new page\n"
       "  refused at 10,000 pages\n"
-      "targets: at least 3,000 /s flat within 20 %% to 10,000 live pages, at most 1 ms CPU per page,\n"
+      "recorded before the page kept the parameters it shows (same machine, other builds at work):\n"
+      "  server CPU 810-1,010 us per page at 16 connections, 1,600-2,450 pages/s\n"
+      "targets: at least 3,000 /s flat within 20 %% to 10,000 live pages, at most 0.5 ms CPU per page,\n"
       "  at most 64 KB per idle page\n");
 }
 

@@ -13,6 +13,7 @@
 #include <webui/WServer.h>
 #include <webui/WText.h>
 
+#include "BareServer.h"
 #include "BenchServer.h"
 
 #include <algorithm>
@@ -21,6 +22,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <mutex>
 #include <regex>
@@ -87,36 +89,104 @@ void measureSessions(int port, pid_t server) {
                 (rssAtEnd - rssAtStart) * 1024.0 / 1000.0 / static_cast<double>(added), live, rssAtEnd / 1024);
 }
 
-void measureEvents(int port, pid_t server, int connections, bool report = true) {
+// What a load of round trips gave: their count, wall time, the server's CPU and latencies.
+struct Load {
+  long count = 0;
+  double seconds = 0;
+  double cpu = 0;
+  std::vector<double> latencies;  // microseconds, sorted
+
+  double rate() const { return count / seconds; }
+  double cpuPerTrip() const { return cpu * 1e6 / static_cast<double>(std::max(1L, count)); }
+  double percentile(double p) const {
+    return latencies.empty() ? 0.0 : latencies[static_cast<std::size_t>(p * (latencies.size() - 1))];
+  }
+};
+
+// Round trips over `connections` threads for kMeasureTime: each thread gets its own trip
+// from connect() (its connection set up) and runs it as often as it can.
+Load measureLoad(pid_t server, int connections, const std::function<std::function<void()>()>& connect) {
   std::mutex mutex;
-  std::vector<double> latencies;
+  Load load;
   double cpuBefore = cpuSeconds(server);
   auto start = Clock::now();
-  long events = onThreads(connections, [&](int) {
-    Client client(port);
-    bench::PageSession page(client, "/");
-    std::string button = page.widgetId("greet");
-    std::string field = match(page.page(), "<input id=\"([a-z0-9]+)\"");
+  load.count = onThreads(connections, [&](int) {
+    std::function<void()> trip = connect();
     std::vector<double> mine;
     auto until = Clock::now() + kMeasureTime;
     while (Clock::now() < until) {
       auto sent = Clock::now();
-      page.event("_s=click&_w=" + button + "&v." + field + "=bench" + std::to_string(mine.size()));
+      trip();
       mine.push_back(std::chrono::duration<double, std::micro>(Clock::now() - sent).count());
     }
     std::lock_guard lock(mutex);
-    latencies.insert(latencies.end(), mine.begin(), mine.end());
+    load.latencies.insert(load.latencies.end(), mine.begin(), mine.end());
     return static_cast<long>(mine.size());
   });
-  double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-  double cpu = cpuSeconds(server) - cpuBefore;
-  if (!report) return;
-  std::sort(latencies.begin(), latencies.end());
-  auto percentile = [&](double p) {
-    return latencies.empty() ? 0.0 : latencies[static_cast<std::size_t>(p * (latencies.size() - 1))];
-  };
+  load.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  load.cpu = cpuSeconds(server) - cpuBefore;
+  std::sort(load.latencies.begin(), load.latencies.end());
+  return load;
+}
+
+// One hello page on its own connection, and the parameters of a click on its button.
+struct HelloPage {
+  explicit HelloPage(int port) : client(port), page(client, "/") {
+    std::string button = page.widgetId("greet");
+    std::string field = match(page.page(), "<input id=\"([a-z0-9]+)\"");
+    prefix = "_s=click&_w=" + button + "&v." + field + "=bench";
+  }
+  // The click's parameters; the typed name grows a little, as a person's would.
+  std::string click() { return prefix + std::to_string(clicks++ % 1000); }
+
+  Client client;
+  bench::PageSession page;
+  std::string prefix;
+  long clicks = 0;
+};
+
+Load measureEvents(int port, pid_t server, int connections) {
+  return measureLoad(server, connections, [port] {
+    auto hello = std::make_shared<HelloPage>(port);
+    return [hello] { hello->page.event(hello->click()); };
+  });
+}
+
+void printEvents(int connections, const Load& load) {
   std::printf("events at %2d connections: %8.0f round trips/s, p50 %6.0f us, p99 %6.0f us, server CPU %5.0f us/event\n",
-              connections, events / seconds, percentile(0.5), percentile(0.99), cpu * 1e6 / std::max(1L, events));
+              connections, load.rate(), load.percentile(0.5), load.percentile(0.99), load.cpuPerTrip());
+}
+
+// The same requests as the events (a page's cookie, token and click parameters, sent over a
+// connection of their own) to a bare Beast server that answers each with a copy of an event's
+// reply: the HTTP floor under the kit's cost.
+Load measureBare(int kitPort, pid_t bare, int barePort, int connections) {
+  return measureLoad(bare, connections, [kitPort, barePort] {
+    auto hello = std::make_shared<HelloPage>(kitPort);
+    auto client = std::make_shared<Client>(barePort);
+    return [hello, client] { hello->page.eventOn(*client, hello->click()); };
+  });
+}
+
+// Events and the bare server's requests at 8 connections, one after the other under the
+// same load, and their ratio.
+void measureEventsAgainstBare(int port, pid_t server) {
+  Load events = measureEvents(port, server, 8);
+  printEvents(8, events);
+  HelloPage sample(port);
+  bench::ServerChild bare = bench::startBareServer(bench::bareReplyOf(sample.page.event(sample.click())));
+  if (bare.port <= 0) {
+    std::printf("the bare server did not start\n");
+    return;
+  }
+  measureBare(port, bare.pid, bare.port, 8);  // warm-up
+  Load floor = measureBare(port, bare.pid, bare.port, 8);
+  bench::stopServer(bare);
+  std::printf("bare Beast server, same requests and replies at  8 connections: %8.0f round trips/s, p50 %6.0f us, "
+              "server CPU %5.1f us/request\n",
+              floor.rate(), floor.percentile(0.5), floor.cpuPerTrip());
+  std::printf("kit CPU per event / bare CPU per request: %.2f (target <= 2)\n",
+              events.cpuPerTrip() / std::max(0.001, floor.cpuPerTrip()));
 }
 
 void measureStatic(int port, pid_t server) {
@@ -147,7 +217,11 @@ void printRecorded() {
       "  events at 8 connections: 13,000-14,000 /s, p50 0.42 ms, ~200 us CPU | 3,200-3,500 /s, p50 2.3 ms, ~600 us\n"
       "  static 1 KiB at 64 connections: 73,000-81,000 /s, 90 us | 59,000-60,000 /s, 160 us\n"
       "  new sessions: 3,000 /s falling to 155 /s by 5,000 live | 2,000-2,200 /s flat to 5,000 live\n"
-      "targets: events at 8 connections >= 15,000 /s, p99 < 5 ms, <= 120 us CPU; static >= 80,000 /s, <= 90 us\n");
+      "recorded (this bench, three runs beside other builds): this kit before events ran on the thread that\n"
+      "  read them: 4,500-32,000 round trips/s at 8 connections, 200-265 us CPU per event, 7.5-8.8 x the bare\n"
+      "  server's 25-30 us per request\n"
+      "targets: events at 8 connections >= 15,000 /s (now > 25,000 /s), p99 < 5 ms, <= 120 us CPU and <= 2 x the bare\n"
+      "  server's CPU per request; static >= 80,000 /s, <= 90 us\n");
 }
 
 }  // namespace
@@ -174,9 +248,9 @@ int main() {
   std::printf("webui on 127.0.0.1:%d, %u cores\n", port, std::thread::hardware_concurrency());
   printRecorded();
   try {
-    measureEvents(port, server, 8, false);  // warm-up
-    measureEvents(port, server, 8);
-    measureEvents(port, server, 14);
+    measureEvents(port, server, 8);  // warm-up
+    measureEventsAgainstBare(port, server);
+    printEvents(14, measureEvents(port, server, 14));
     measureStatic(port, server);
     measureSessions(port, server);
   } catch (const std::exception& error) {

@@ -1,5 +1,6 @@
 #include "WEnvironment.h"
 
+#include "web/Cookies.h"
 #include "web/ServerConfig.h"
 
 #include <cctype>
@@ -91,15 +92,7 @@ std::string WEnvironment::headerValue(const std::string& name) const {
 }
 
 std::map<std::string, std::string> WEnvironment::parseCookies(const std::string& header) {
-  std::map<std::string, std::string> cookies;
-  for (const std::string& pair : splitList(header, ';')) {
-    std::size_t eq = pair.find('=');
-    if (eq == std::string::npos) continue;
-    std::string value = trim(pair.substr(eq + 1));
-    if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
-    cookies.emplace(trim(pair.substr(0, eq)), percentDecode(value, false).value_or(value));
-  }
-  return cookies;
+  return cookiesOf(header);
 }
 
 }  // namespace webui

@@ -158,6 +158,8 @@ class WServer::Impl {
     std::string path = request.path + (request.path.size() + 1 == prefix.size() ? "/" : "");
     if (!path.starts_with(prefix)) return respond(HttpResponse::text(404, "Not found"));
     std::string relative = path.substr(prefix.size());
+    // The session routes come before the docroot: an event never looks at the file system.
+    if (PageRequests::isSessionRoute(relative) && pages_.handle(relative, request, respond)) return;
     if (auto file = files_.resolve(relative)) {
       if (!PageRequests::isRead(request)) return respond(PageRequests::methodNotAllowed("GET, HEAD"));
       return respond(files_.serve(*file, request));

@@ -7,6 +7,8 @@
 #include <soci/postgresql/soci-postgresql.h>
 #include <soci/sqlite3/soci-sqlite3.h>
 
+#include <poll.h>
+
 #include <chrono>
 #include <filesystem>
 #include <iostream>
@@ -150,17 +152,29 @@ bool DbConnection::IsAlive() {
   return answered && PQstatus(backend->conn_) == CONNECTION_OK;
 }
 
-bool DbConnection::MakeReady() {
-  bool in_transaction = false;
+bool DbConnection::IsQuiet() {
+  if (settings_.engine == DbEngine::SQLite) return true;
+  auto* backend = static_cast<soci::postgresql_session_backend*>(session_->get_backend());
+  if (PQstatus(backend->conn_) != CONNECTION_OK) return false;
+  pollfd socket{PQsocket(backend->conn_), POLLIN, 0};
+  return socket.fd >= 0 && ::poll(&socket, 1, 0) == 0;
+}
+
+bool DbConnection::InTransaction() {
   if (settings_.engine == DbEngine::SQLite) {
     auto* backend = static_cast<soci::sqlite3_session_backend*>(session_->get_backend());
-    in_transaction = sqlite_api::sqlite3_get_autocommit(backend->conn_) == 0;
-  } else {
+    return sqlite_api::sqlite3_get_autocommit(backend->conn_) == 0;
+  }
+  auto* backend = static_cast<soci::postgresql_session_backend*>(session_->get_backend());
+  return PQtransactionStatus(backend->conn_) != PQTRANS_IDLE;
+}
+
+bool DbConnection::MakeReady() {
+  if (settings_.engine == DbEngine::PostgreSQL) {
     auto* backend = static_cast<soci::postgresql_session_backend*>(session_->get_backend());
     if (PQstatus(backend->conn_) != CONNECTION_OK) return false;
-    in_transaction = PQtransactionStatus(backend->conn_) != PQTRANS_IDLE;
   }
-  if (!in_transaction) return true;
+  if (!InTransaction()) return true;
   try {
     Execute("ROLLBACK");
     return true;

@@ -32,10 +32,16 @@ class DbConnection {
   // Before the connection is lent again: a transaction its last user left open is rolled
   // back. False when the connection is broken (the server closed it).
   bool MakeReady();
+  // Whether a transaction is open on the connection (what it reads may still be rolled back).
+  bool InTransaction();
   // Whether the server still answers: one empty statement's round trip on PostgreSQL (a
   // server restart or pg_terminate_backend leaves the idle connection dead); always true on
   // SQLite.
   bool IsAlive();
+  // Whether nothing came from the server since its last answer, without a round trip: a
+  // server that ended the connection has sent its farewell and closed it, which shows as
+  // something to read. Always true on SQLite.
+  bool IsQuiet();
 
  private:
   void OpenSqlite();

@@ -60,7 +60,7 @@ std::shared_ptr<DbPool> DbPool::Open(const DbSettings& settings, std::size_t siz
   std::unique_lock lock(pool->mutex_);
   // One connection at start; the others are opened when borrowers need them at once, so that
   // many programs on one database server hold only the connections they use.
-  pool->idle_.push_back(pool->OpenOne(lock));
+  pool->idle_.push_back({pool->OpenOne(lock), std::chrono::steady_clock::now()});
   return pool;
 }
 
@@ -94,13 +94,17 @@ DbLease DbPool::Borrow() {
 
 // An idle connection that the server ended meanwhile (a restart) is dropped here, before a
 // caller gets it; nullptr when every idle one was dead. The check runs without the lock held,
-// the connection counted as open meanwhile.
+// the connection counted as open meanwhile. A server that ends a connection says so on it,
+// which a glance at the socket sees; the round trip is for connections idle long enough that
+// their server may have gone without a word (a host down, a network cut).
 std::unique_ptr<DbConnection> DbPool::TakeIdle(std::unique_lock<std::mutex>& lock) {
   while (!idle_.empty()) {
-    std::unique_ptr<DbConnection> connection = std::move(idle_.back());
+    Idle taken = std::move(idle_.back());
     idle_.pop_back();
+    std::unique_ptr<DbConnection> connection = std::move(taken.connection);
     lock.unlock();
-    const bool alive = connection->IsAlive();
+    const bool recent = std::chrono::steady_clock::now() - taken.since < kRoundTripAfter;
+    const bool alive = (recent && connection->IsQuiet()) || connection->IsAlive();
     if (!alive) {
       std::cerr << "DbPool: an idle connection to " << settings_.Describe() << " was found broken and dropped\n";
       connection.reset();
@@ -148,7 +152,7 @@ void DbPool::GiveBack(DbConnection* lent) {
   }
   std::lock_guard lock(mutex_);
   if (usable)
-    idle_.push_back(std::move(connection));
+    idle_.push_back({std::move(connection), std::chrono::steady_clock::now()});
   else
     --open_;
   returned_.notify_one();

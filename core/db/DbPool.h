@@ -4,10 +4,14 @@
 // for a call or a transaction, never while it waits for the browser. Borrow() waits while
 // every connection is lent; a connection found broken when it comes back, or when it is
 // borrowed after waiting idle, is dropped and a new one opened in its place. Thread-safe.
+// An idle connection is asked for a round trip only when it has been idle for
+// kRoundTripAfter or something came from its server meanwhile; one just given back is lent
+// at once.
 
 #include "DbLease.h"
 #include "DbSettings.h"
 
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <memory>
@@ -16,6 +20,8 @@
 
 class DbPool : public std::enable_shared_from_this<DbPool> {
  public:
+  static constexpr std::chrono::seconds kRoundTripAfter{5};
+
   // Opens `size` connections (at least one); throws DbError when the first cannot be opened.
   static std::shared_ptr<DbPool> Open(const DbSettings& settings, std::size_t size);
   // The process's pool for these settings, opened with SizeFor(settings) connections when no
@@ -57,7 +63,11 @@ class DbPool : public std::enable_shared_from_this<DbPool> {
   const std::size_t size_;
   mutable std::mutex mutex_;
   std::condition_variable returned_;
-  std::vector<std::unique_ptr<DbConnection>> idle_;
+  struct Idle {
+    std::unique_ptr<DbConnection> connection;
+    std::chrono::steady_clock::time_point since;
+  };
+  std::vector<Idle> idle_;
   std::size_t open_ = 0;
   bool healthy_ = true;
 };

@@ -6,6 +6,7 @@
 #include "DbConnection.h"
 #include "DbTime.h"
 #include "SchemaUpdater.h"
+#include "SystemParameters.h"
 #include "log/CoreLog.h"
 #include "qmk_recordset.h"
 
@@ -15,13 +16,26 @@ qmk_db::qmk_db(DbConnection& connection) : qmk_db(DbLease::Of(connection)) {}
 
 int qmk_db::qmv_sys_get_param(const std::string& name, std::string& value, const std::string& default_value) {
   value = default_value;
+  // Read inside a transaction, a value may yet be rolled back: it is neither taken from the
+  // process's copy nor kept there.
+  const bool shared = !connection_.InTransaction();
+  const std::string database = connection_.settings().Describe();
+  if (shared)
+    if (auto kept = SystemParameters::Instance().Find(database, name)) {
+      if (!*kept) return 0;
+      value = **kept;
+      return 1;
+    }
   return CoreGuard("qmk_db::qmv_sys_get_param", [&] {
     std::string stored;
     soci::indicator indicator = soci::i_null;
     connection_.sql() << "SELECT value FROM qmv_params WHERE property = :p", soci::use(name, "p"),
         soci::into(stored, indicator);
-    if (!connection_.sql().got_data() || indicator != soci::i_ok) return 0;
-    value = stored;
+    SystemParameters::Value read;
+    if (connection_.sql().got_data() && indicator == soci::i_ok) read = stored;
+    if (shared) SystemParameters::Instance().Keep(database, name, read);
+    if (!read) return 0;
+    value = std::move(*read);
     return 1;
   });
 }
@@ -37,8 +51,11 @@ int qmk_db::qmv_sys_set_param(const std::string& name, const std::string& value,
     return 0;
   }
   return CoreGuard("qmk_db::qmv_sys_set_param", reason, [&] {
+    // Written inside a transaction, the value reaches the other connections at its commit;
+    // a read of theirs meanwhile keeps the old one until kRecheckAfter.
     connection_.sql() << connection_.dialect().Upsert("qmv_params", {"property"}, {"value"}),
         soci::use(name, "property"), soci::use(value, "value");
+    SystemParameters::Instance().Forget(connection_.settings().Describe(), name);
     return 1;
   });
 }

@@ -58,6 +58,30 @@ TEST_P(DbLayerTest, SystemParametersKeepEveryTextAsGiven) {
   EXPECT_EQ(missing, "B");
 }
 
+// Pages keep the parameters they read; one written through the system is read afresh at
+// once on every connection, and a value read inside a transaction that is rolled back is
+// not kept.
+TEST_P(DbLayerTest, AParameterWrittenThroughTheSystemIsReadAtOnceAndARolledBackOneNever) {
+  auto other = NewClient(false);
+  auto read = [](varn_client& client) {
+    std::string value;
+    return qmk_db(client).qmv_sys_get_param("kept.title", value, "none") ? value : "absent " + value;
+  };
+  EXPECT_EQ(read(*other), "absent none");
+  ASSERT_TRUE(qmk_db(*client_).qmv_sys_set_param("kept.title", "Norte"));
+  EXPECT_EQ(read(*other), "Norte");
+  EXPECT_EQ(read(*client_), "Norte");
+  ASSERT_TRUE(qmk_db(*client_).qmv_sys_set_param("kept.title", "Sur"));
+  EXPECT_EQ(read(*other), "Sur");
+  {
+    DbTransaction transaction(db());
+    ASSERT_TRUE(qmk_db(*client_).qmv_sys_set_param("kept.title", "Deshecho"));
+    EXPECT_EQ(read(*client_), "Deshecho");
+  }
+  EXPECT_EQ(read(*client_), "Sur");
+  EXPECT_EQ(read(*other), "Sur");
+}
+
 TEST_P(DbLayerTest, TheSchemaVersionParameterBelongsToTheCore) {
   qmk_db helper(*client_);
   EXPECT_FALSE(helper.qmv_sys_set_param("qmv_system_database_version", "999"));

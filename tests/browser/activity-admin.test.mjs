@@ -394,3 +394,21 @@ test('a user who is not an administrator gets none of the three screens', async 
     await page.context().close();
   }
 });
+
+// The login page keeps the parameters it shows between pages: one changed through the system
+// is on the very next page all the same.
+test('an instance title changed on the administration screen titles the next login page', async () => {
+  const loginTitle = async () => {
+    const context = await run.browser.newContext({ locale: 'es-ES' });
+    const page = await context.newPage();
+    await page.goto(run.server.url);
+    const title = (await named(page, 'qmk_login').locator('.card-header').textContent()).trim();
+    await context.close();
+    return title;
+  };
+  assert.match(await loginTitle(), /^Bienvenido a Varnex Enterprise( v\S+)?$/);
+  const admin = await openScreen(run, 'admin', ADMIN_PASSWORD, { path: '/administration', ready: 'admin_table' });
+  await changeParam(admin, 'qmv_instance_title', 'Oficina Norte');
+  assert.match(await loginTitle(), /^Bienvenido a Oficina Norte( v\S+)?$/);
+  await admin.context().close();
+});

@@ -183,7 +183,10 @@ bool qmk_app::CheckLogin() {
   CNFLogAv log(kTraceModule, "qmk_app::CheckLogin");
   // No document transfer server exists on this platform: that step never applies.
   if (CheckProxyUser()) return true;
-  if (!machine_id.empty() && user_->qmv_CheckSession(machine_id)) return true;
+  // An id made for this page (the browser sent none) has signed no one in: the database is
+  // not asked.
+  const bool sent = environment().getCookie("qmk_machineid") != nullptr;
+  if (sent && !machine_id.empty() && user_->qmv_CheckSession(machine_id)) return true;
   auto login = std::make_unique<qmk_login>(*this);
   qmk_login* form = login.get();
   login_screen_ = std::move(login);

@@ -127,6 +127,27 @@ TEST_F(HttpHostTest, ATransferCodingOtherThanChunkedIsRefusedAndEndsTheConnectio
   }
 }
 
+// A connection that falls silent is closed once its time-out has passed since its last
+// request, however many requests it sent before; a head left half sent is closed at the
+// read time-out.
+TEST_F(HttpHostTest, ASilentConnectionIsClosedAtItsTimeOutAfterItsLastRequest) {
+  auto quick = options();
+  quick.keepAliveTimeout = std::chrono::milliseconds(1000);
+  quick.readTimeout = std::chrono::milliseconds(1000);
+  auto host = startHost(quick);
+  test::RawConnection idle(host->httpPort());
+  for (int i = 0; i < 5; ++i) {
+    ASSERT_TRUE(idle.send("GET /again HTTP/1.1\r\nHost: a\r\n\r\n"));
+    ASSERT_EQ(test::statusOf(idle.readHead()), 200);
+    EXPECT_EQ(idle.readSome(12), "GET /again 0");
+  }
+  EXPECT_TRUE(idle.endedSilently());
+  test::RawConnection halfSent(host->httpPort());
+  ASSERT_TRUE(halfSent.send("GET /half HTTP/1.1\r\nHost: a\r\n"));
+  EXPECT_TRUE(halfSent.endedSilently());
+  EXPECT_EQ(handled_, 5);
+}
+
 // The write time-out bounds each piece written, not the whole answer: a reader that takes
 // a long answer slowly but steadily gets all of it.
 TEST_F(HttpHostTest, ALongAnswerToASlowSteadyReaderIsWrittenWhole) {

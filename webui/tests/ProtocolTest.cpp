@@ -52,9 +52,7 @@ class ProtocolTest : public ::testing::Test {
     std::ofstream(config_) << "<webui><session-timeout>30</session-timeout><max-formdata-size>4</max-formdata-size>"
                               "<num-threads>2</num-threads>"
                            << settings() << "</webui>";
-    const char* docroot = std::getenv("WEBUI_DOCROOT");
-    std::vector<std::string> arguments{"--http-address=127.0.0.1", "--http-port=0",
-                                       "--docroot=" + std::string(docroot ? docroot : ""),
+    std::vector<std::string> arguments{"--http-address=127.0.0.1", "--http-port=0", "--docroot=" + docroot(),
                                        "--config=" + config_.string(), "--deploy-path=" + deployPath()};
     server_ = std::make_unique<WServer>("webui_tests", arguments);
     server_->addEntryPoint(EntryPointType::Application, &TestApplication::create);
@@ -63,6 +61,10 @@ class ProtocolTest : public ::testing::Test {
     url_ = root_ + (deployPath() == "/" ? "/" : deployPath() + "/");
   }
   virtual std::string deployPath() const { return "/"; }
+  virtual std::string docroot() const {
+    const char* docroot = std::getenv("WEBUI_DOCROOT");
+    return docroot ? docroot : "";
+  }
   virtual std::string settings() const { return "<bootstrap-timeout>0.4</bootstrap-timeout>"; }
   void TearDown() override {
     server_.reset();
@@ -478,6 +480,87 @@ TEST_F(ProtocolTest, HeadIsAnsweredWhereGetIsAndOtherMethodsGet405) {
     TestResponse response = send({item.method, url_ + item.path, {}, {}});
     EXPECT_EQ(response.status, item.status);
     EXPECT_EQ(response.header("allow"), item.allow);
+  }
+}
+
+// Work of the page's own keeps it busy: an event that comes meanwhile waits on no I/O
+// thread (other requests are answered), then runs after that work, and its answer carries
+// both changes in their order.
+TEST_F(ProtocolTest, AnEventForABusyPageRunsAfterTheWorkBeforeItAndHoldsNoIoThread) {
+  Page page = load();
+  std::promise<void> started;
+  std::promise<void> release;
+  std::shared_future<void> released = release.get_future().share();
+  server_->post(page.id, [&started, released] {
+    started.set_value();
+    released.wait();
+    WApplication::instance()->setTitle("posted");
+  });
+  started.get_future().wait();
+  auto reply = std::async(std::launch::async,
+                          [&] { return event(page, "_s=click&_w=" + page.widget("count-button")); });
+  // Both I/O threads answer while the page is busy (connections go to them in turn).
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(test::get(url_ + "_push?p=x").status, 404);
+  EXPECT_EQ(reply.wait_for(std::chrono::milliseconds(0)), std::future_status::timeout);
+  release.set_value();
+  TestResponse answer = reply.get();
+  EXPECT_EQ(answer.status, 200);
+  std::size_t title = answer.body.find("[&quot;title&quot;,&quot;posted&quot;]");
+  std::size_t count = answer.body.find("count: 1");
+  ASSERT_NE(title, std::string::npos);
+  ASSERT_NE(count, std::string::npos);
+  EXPECT_LT(title, count);
+  // Free again: the next event runs at once, after the first.
+  EXPECT_NE(event(page, "_s=click&_w=" + page.widget("count-button"), 2).body.find("count: 2"), std::string::npos);
+}
+
+// A docroot that holds files named like the session routes: the routes answer, every other
+// file is served.
+class RouteFilesTest : public ProtocolTest {
+ protected:
+  void SetUp() override {
+    std::filesystem::create_directories(folder_ / "_res" / "x" / "y" / "z");
+    for (const char* name : {"_ev", "_bye", "_up", "_push", "_res/x/y/z/n", "plain.txt"})
+      std::ofstream(folder_ / name) << "file " << name;
+    ProtocolTest::SetUp();
+  }
+  void TearDown() override {
+    ProtocolTest::TearDown();
+    std::filesystem::remove_all(folder_);
+  }
+  std::string docroot() const override { return folder_.string(); }
+
+  std::filesystem::path folder_ =
+      std::filesystem::temp_directory_path() / ("webui_route_files_" + std::to_string(::getpid()));
+};
+
+TEST_F(RouteFilesTest, SessionRoutesAnswerWhateverTheDocrootHoldsAndItsOtherFilesAreServed) {
+  TestResponse plain = test::get(url_ + "plain.txt");
+  EXPECT_EQ(plain.status, 200);
+  EXPECT_EQ(plain.body, "file plain.txt");
+  Page page = load();
+  EXPECT_NE(event(page, "_s=click&_w=" + page.widget("count-button")).body.find("count: 1"), std::string::npos);
+  struct Case {
+    const char* method;
+    std::string path;
+    long status;
+  };
+  const Case cases[] = {
+      {"GET", "_ev", 405},
+      {"POST", "_ev", 410},  // no such page
+      {"GET", "_bye", 405},
+      {"GET", "_up", 405},
+      {"GET", "_push?p=x", 404},
+      {"GET", "_res/x/y/z/n", 404},
+  };
+  for (const Case& item : cases) {
+    SCOPED_TRACE(std::string(item.method) + " /" + item.path);
+    TestResponse response = send({item.method, url_ + item.path,
+                                  {"X-Webui-Page: aaaaaaaaaaaaaaaaaaaaaaaaaa", "X-Webui-Ack: 0",
+                                   "Content-Type: application/x-www-form-urlencoded"},
+                                  item.method == std::string("POST") ? "_s=sync" : ""});
+    EXPECT_EQ(response.status, item.status);
+    EXPECT_EQ(response.body.find("file "), std::string::npos);
   }
 }
 

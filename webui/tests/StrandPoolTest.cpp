@@ -29,6 +29,10 @@ constexpr std::chrono::seconds kSafetyNet{60};
 
 std::size_t cores() { return std::max(1u, std::thread::hardware_concurrency()); }
 
+// The thread running the caller now, asked afresh: within one function the compiler may
+// keep the first answer, which is wrong once a fiber has moved to another thread.
+[[gnu::noipa]] std::thread::id threadNow() { return std::this_thread::get_id(); }
+
 // Sessions with bare applications on one pool, ended (and waited for) when it goes.
 class PoolSessions {
  public:
@@ -278,6 +282,96 @@ TEST(StrandPoolTest, PagesWaitingInExecOrIdleHoldNoThread) {
   for (std::size_t i = 0; i < kIdle; ++i) ASSERT_TRUE(runOn(sessions[i], [] {}));
   EXPECT_GE(pool.threadCount(), std::min(cores(), kMaxThreads));
   EXPECT_LE(pool.threadCount(), kMaxThreads);
+}
+
+// Work given to a free strand runs at once on the caller's thread; given to a busy one it
+// waits for the running item and then runs on a worker, in the order given; given from a
+// strand's own work it is always queued, so that one fiber never runs inside another.
+TEST(StrandPoolTest, RunOrPostRunsHereOnlyWhenTheStrandIsFreeAndKeepsTheOrder) {
+  StrandPool pool(4);
+  const std::thread::id here = std::this_thread::get_id();
+  {
+    Strand strand(pool);
+    std::thread::id ranOn;
+    Strand* current = nullptr;
+    ASSERT_TRUE(strand.runOrPost([&] {
+      ranOn = std::this_thread::get_id();
+      current = Strand::current();
+    }));
+    EXPECT_EQ(ranOn, here);
+    EXPECT_EQ(current, &strand);
+    EXPECT_EQ(Strand::current(), nullptr);
+  }
+  {
+    Strand strand(pool);
+    std::mutex mutex;
+    std::vector<std::string> order;
+    auto record = [&](const std::string& what) {
+      std::lock_guard lock(mutex);
+      order.push_back(what);
+    };
+    std::promise<void> started;
+    std::promise<void> release;
+    std::promise<std::thread::id> laterOn;
+    ASSERT_TRUE(strand.post([&] {
+      started.set_value();
+      release.get_future().wait();
+      record("running");
+    }));
+    started.get_future().wait();
+    ASSERT_TRUE(strand.runOrPost([&] { record("first"); }));
+    ASSERT_TRUE(strand.runOrPost([&] {
+      record("second");
+      laterOn.set_value(std::this_thread::get_id());
+    }));
+    {
+      std::lock_guard lock(mutex);
+      EXPECT_TRUE(order.empty());  // nothing ran beside the busy item
+    }
+    release.set_value();
+    auto ran = laterOn.get_future();
+    ASSERT_EQ(ran.wait_for(kSafetyNet), std::future_status::ready);
+    EXPECT_NE(ran.get(), here);
+    std::lock_guard lock(mutex);
+    EXPECT_EQ(order, (std::vector<std::string>{"running", "first", "second"}));
+  }
+  {
+    Strand outer(pool);
+    Strand inner(pool);
+    std::promise<void> returned;
+    std::shared_future<void> hasReturned = returned.get_future().share();
+    std::promise<bool> innerSawReturn;
+    ASSERT_TRUE(outer.post([&] {
+      inner.runOrPost([&] { innerSawReturn.set_value(hasReturned.wait_for(kSafetyNet) == std::future_status::ready); });
+      returned.set_value();
+    }));
+    EXPECT_TRUE(innerSawReturn.get_future().get());
+  }
+  {
+    // Work that asks for the queued work in between (a long handler showing its progress)
+    // goes on on a worker, and the caller gets its thread back.
+    Strand strand(pool);
+    std::thread::id before;
+    std::promise<std::thread::id> after;
+    std::promise<void> returned;
+    std::shared_future<void> hasReturned = returned.get_future().share();
+    ASSERT_TRUE(strand.runOrPost([&] {
+      before = threadNow();
+      strand.runQueued([] { return false; });
+      hasReturned.wait_for(kSafetyNet);
+      after.set_value(threadNow());
+    }));
+    returned.set_value();
+    EXPECT_EQ(before, here);
+    auto afterOn = after.get_future();
+    ASSERT_EQ(afterOn.wait_for(kSafetyNet), std::future_status::ready);
+    EXPECT_NE(afterOn.get(), here);
+  }
+  Strand closed(pool);
+  closed.close();
+  bool ran = false;
+  EXPECT_FALSE(closed.runOrPost([&] { ran = true; }));
+  EXPECT_FALSE(ran);
 }
 
 }  // namespace

@@ -196,6 +196,17 @@ class Connection {
  protected:
   Derived& self() { return static_cast<Derived&>(*this); }
 
+  // The time-out of what the connection waits for now: past it the socket is closed, and
+  // the waiting read or write ends with an error. Moving it later (every request does) only
+  // stores the time; the timer is set again when it fires early, or for an earlier time,
+  // so that a request costs no timer system call.
+  void setDeadline(std::chrono::milliseconds after) {
+    due_ = std::chrono::steady_clock::now() + after;
+    if (armedFor_ > due_) armDeadline();
+  }
+  // Waits without a time-out (a handler's answer is awaited; a streamed body has its own).
+  void clearDeadline() { due_ = std::chrono::steady_clock::time_point::max(); }
+
   // The answer of the request is written (or the connection ends without it).
   void answerDone() {
     if (answering_) shared_->answersInFlight--;
@@ -212,7 +223,7 @@ class Connection {
     // then no length may be refused (Beast's own default would refuse any body over 1 MiB;
     // "none" would refuse every length, as Beast compares the length with the optional).
     parser_->body_limit(std::numeric_limits<std::uint64_t>::max());
-    beast::get_lowest_layer(self().stream()).expires_after(shared_->options.keepAliveTimeout);
+    setDeadline(shared_->options.keepAliveTimeout);
     http::async_read_header(
         self().stream(), buffer_, *parser_,
         [me = self().shared_from_this()](beast::error_code error, std::size_t) { me->onHeader(error); });
@@ -244,7 +255,7 @@ class Connection {
   // The client waits for this before it sends the body (curl does so above 1 KiB).
   void sendContinue() {
     auto message = std::make_shared<http::response<http::empty_body>>(http::status::continue_, 11);
-    beast::get_lowest_layer(self().stream()).expires_after(shared_->options.writeTimeout);
+    setDeadline(shared_->options.writeTimeout);
     http::async_write(self().stream(), *message,
                       [me = self().shared_from_this(), message](beast::error_code error, std::size_t) {
                         if (error) return me->shutdown();
@@ -276,7 +287,7 @@ class Connection {
   // The body a piece at a time, each piece under the read time-out: a body that keeps
   // arriving is taken however long it takes, a connection that falls silent is closed.
   void readBody() {
-    beast::get_lowest_layer(self().stream()).expires_after(shared_->options.readTimeout);
+    setDeadline(shared_->options.readTimeout);
     auto piece = [me = self().shared_from_this()](beast::error_code error, std::size_t) { me->onBodyPiece(error); };
     if (fileParser_) return http::async_read_some(self().stream(), buffer_, *fileParser_, std::move(piece));
     http::async_read_some(self().stream(), buffer_, *parser_, std::move(piece));
@@ -291,7 +302,7 @@ class Connection {
   void onBody(beast::error_code error) {
     if (error == http::error::body_limit) return refuseTooLarge();
     if (error) return refuseMalformed(error);
-    beast::get_lowest_layer(self().stream()).expires_never();
+    clearDeadline();
     HttpRequest request = std::move(head_);
     if (fileParser_) {
       keepAlive_ = fileParser_->get().keep_alive();
@@ -308,7 +319,9 @@ class Connection {
     HttpHost::Responder respond = [me, executor, answered](HttpResponse response) {
       if (answered->exchange(true)) return;
       me->shared_->answersInFlight++;
-      net::post(executor, [me, response = std::move(response)]() mutable {
+      // Written at once when given on the connection's own thread (an answer of the request's
+      // handler itself), else handed over to that thread.
+      net::dispatch(executor, [me, response = std::move(response)]() mutable {
         me->answering_ = true;
         me->write(std::move(response));
       });
@@ -357,7 +370,7 @@ class Connection {
   void drain() {
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(lingerUntil_ - std::chrono::steady_clock::now());
     if (left <= std::chrono::milliseconds::zero()) return self().shutdown();
-    beast::get_lowest_layer(self().stream()).expires_after(std::min(left, shared_->options.readTimeout));
+    setDeadline(std::min(left, shared_->options.readTimeout));
     buffer_.clear();
     self().stream().async_read_some(buffer_.prepare(64 * 1024),
                                     [me = self().shared_from_this()](beast::error_code error, std::size_t) {
@@ -370,13 +383,14 @@ class Connection {
   // answer to a slow reader that keeps taking it is never cut.
   template <class Serializer, class Done>
   void writePieces(std::shared_ptr<Serializer> serializer, Done done) {
-    beast::get_lowest_layer(self().stream()).expires_after(shared_->options.writeTimeout);
+    setDeadline(shared_->options.writeTimeout);
     http::async_write_some(self().stream(), *serializer,
                            [me = self().shared_from_this(), serializer, done = std::move(done)](
                                beast::error_code error, std::size_t) mutable {
                              if (!error && !serializer->is_done())
                                return me->writePieces(std::move(serializer), std::move(done));
-                             beast::get_lowest_layer(me->stream()).expires_never();
+                             // The write's time-out stays: what comes next (the next read, the
+                             // linger, the end) sets its own.
                              done(error);
                            });
   }
@@ -413,11 +427,11 @@ class Connection {
     bool endsWithClose = response.streamOpened || message->find(http::field::content_length) == message->end();
     message->keep_alive(!endsWithClose && keepAlive_ && !response.closeConnection);
     auto serializer = std::make_shared<http::response_serializer<http::empty_body>>(*message);
-    beast::get_lowest_layer(self().stream()).expires_after(shared_->options.writeTimeout);
+    setDeadline(shared_->options.writeTimeout);
     http::async_write_header(self().stream(), *serializer,
                              [me = self().shared_from_this(), message, serializer, response = std::move(response)](
                                  beast::error_code error, std::size_t) mutable {
-                               beast::get_lowest_layer(me->stream()).expires_never();
+                               me->clearDeadline();
                                if (error) return me->shutdown();
                                if (me->headOnly_) return me->afterHeadOnly(message->keep_alive());
                                if (response.streamOpened)
@@ -445,17 +459,40 @@ class Connection {
       if (!keepAlive) return self().shutdown();
       return readRequest();
     }
-    beast::get_lowest_layer(self().stream()).expires_after(shared_->options.writeTimeout);
+    setDeadline(shared_->options.writeTimeout);
     net::async_write(self().stream(), net::buffer(*chunk),
                      [me = self().shared_from_this(), chunk, source = std::move(source), keepAlive](
                          beast::error_code error, std::size_t) mutable {
-                       beast::get_lowest_layer(me->stream()).expires_never();
+                       me->clearDeadline();
                        if (error) return me->shutdown();
                        me->writeSourced(std::move(source), keepAlive);
                      });
   }
 
+  void armDeadline() {
+    if (!timer_) timer_.emplace(self().stream().get_executor());
+    armedFor_ = due_;
+    timer_->expires_at(due_);
+    // The timer belongs to the connection: a connection gone meanwhile is not touched.
+    timer_->async_wait([weak = self().weak_from_this()](beast::error_code error) {
+      auto me = weak.lock();
+      if (!me || error) return;
+      me->onDeadline();
+    });
+  }
+
+  void onDeadline() {
+    armedFor_ = std::chrono::steady_clock::time_point::max();
+    if (due_ == std::chrono::steady_clock::time_point::max()) return;
+    if (std::chrono::steady_clock::now() < due_) return armDeadline();
+    beast::error_code ignored;
+    beast::get_lowest_layer(self().stream()).socket().close(ignored);
+  }
+
   std::shared_ptr<const Shared> shared_;
+  std::optional<net::steady_timer> timer_;
+  std::chrono::steady_clock::time_point due_ = std::chrono::steady_clock::time_point::max();
+  std::chrono::steady_clock::time_point armedFor_ = std::chrono::steady_clock::time_point::max();
   bool answering_ = false;  // an answer counted in answersInFlight is being written
   std::string peer_;
   bool secure_;
@@ -498,7 +535,7 @@ class TlsConnection : public Connection<TlsConnection>, public std::enable_share
         stream_(std::move(socket), context),
         handshakeTimeout_(handshakeTimeout) {}
   void run() {
-    beast::get_lowest_layer(stream_).expires_after(handshakeTimeout_);
+    setDeadline(handshakeTimeout_);
     stream_.async_handshake(net::ssl::stream_base::server, [me = shared_from_this()](beast::error_code error) {
       if (error) return;
       me->readRequest();
@@ -509,7 +546,7 @@ class TlsConnection : public Connection<TlsConnection>, public std::enable_share
   void endSending() {}
   void shutdown() {
     answerDone();
-    beast::get_lowest_layer(stream_).expires_after(std::chrono::seconds(5));
+    setDeadline(std::chrono::seconds(5));
     stream_.async_shutdown([me = shared_from_this()](beast::error_code) {});
   }
 

@@ -1,5 +1,6 @@
 #include "PageRequests.h"
 
+#include "Cookies.h"
 #include "EventDispatcher.h"
 #include "MultipartParser.h"
 #include "RandomToken.h"
@@ -37,6 +38,10 @@ class PendingReply {
     // The busy timer holds the connection: let it go as soon as the answer is given.
     if (cancel) cancel();
     if (respond) respond(std::move(response));
+  }
+  bool isAnswered() {
+    std::lock_guard lock(mutex_);
+    return !respond_;
   }
   void setBusyTimer(std::function<void()> cancel) {
     std::lock_guard lock(mutex_);
@@ -98,6 +103,11 @@ const std::string* findParameter(const ParameterList& parameters, std::string_vi
   return nullptr;
 }
 
+std::optional<std::string> browserKeyOf(const HttpRequest& request) {
+  const std::string* header = request.header("cookie");
+  return header ? findCookie(*header, PageRequests::kBrowserCookie) : std::nullopt;
+}
+
 void addCookies(HttpResponse& response, const std::vector<std::string>& cookies) {
   for (const auto& cookie : cookies) response.set("Set-Cookie", cookie);
 }
@@ -112,6 +122,11 @@ void PageRequests::addEntryPoint(const std::string& path, ApplicationCreator cre
   std::string relative = path;
   while (!relative.empty() && relative.front() == '/') relative.erase(relative.begin());
   entryPoints_[relative] = std::move(creator);
+}
+
+bool PageRequests::isSessionRoute(const std::string& relativePath) {
+  return relativePath == "_ev" || relativePath == "_bye" || relativePath == "_up" || relativePath == "_push" ||
+         relativePath.starts_with("_res/");
 }
 
 bool PageRequests::isRead(const HttpRequest& request) { return request.method == "GET" || request.method == "HEAD"; }
@@ -198,10 +213,9 @@ void PageRequests::loadPage(const HttpRequest& request, const std::string& entry
   WEnvironment environment(request, config_, deployPath, internalPath);
   AdmissionControl::Admission admission = admission_.admit(environment.clientAddress());
   if (!admission.ticket) return respond(refusedPage(admission.refusal));
-  auto cookies = WEnvironment::parseCookies(request.headerValue("cookie"));
-  auto existing = cookies.find(kBrowserCookie);
-  bool knownBrowser = existing != cookies.end() && isTokenText(existing->second);
-  std::string browserKey = knownBrowser ? existing->second : randomToken();
+  std::optional<std::string> existing = browserKeyOf(request);
+  bool knownBrowser = existing && isTokenText(*existing);
+  std::string browserKey = knownBrowser ? *existing : randomToken();
 
   std::shared_ptr<Session> session;
   try {
@@ -290,9 +304,8 @@ std::shared_ptr<Session> PageRequests::authorise(const HttpRequest& request, con
     respond(pageGone());
     return nullptr;
   }
-  auto cookies = WEnvironment::parseCookies(request.headerValue("cookie"));
-  auto key = cookies.find(kBrowserCookie);
-  bool allowed = key != cookies.end() && session->ownedBy(key->second) && session->tokenMatches(token) &&
+  std::optional<std::string> key = browserKeyOf(request);
+  bool allowed = key && session->ownedBy(*key) && session->tokenMatches(token) &&
                  (!checkOrigin || sameOrigin(request));
   if (!allowed) {
     std::cerr << "webui: secure: refused a request for page " << pageId << " from " << request.peerAddress << "\n";
@@ -314,7 +327,7 @@ void PageRequests::handleEvent(const HttpRequest& request, const HttpHost::Respo
   bool wellFormed = ack && signal && (EventDispatcher::isSpecialSignal(*signal) || findParameter(*parameters, "_w"));
   if (!wellFormed) return respond(plainAnswer(400, "Bad request"));
 
-  runForReply(session, respond, *ack,
+  runForReply(session, respond, *ack, Where::HereWhenFree,
               [ack = *ack, parameters = std::move(*parameters), delay = config_.testEventDelay](
                   WApplication& app, std::optional<HttpResponse>&) {
                 if (delay.count() > 0) std::this_thread::sleep_for(delay);
@@ -323,11 +336,11 @@ void PageRequests::handleEvent(const HttpRequest& request, const HttpHost::Respo
 }
 
 void PageRequests::runForReply(const std::shared_ptr<Session>& session, const HttpHost::Responder& respond,
-                               std::uint64_t ack, ReplyWork work) {
+                               std::uint64_t ack, Where where, ReplyWork work) {
   session->confirm();
   registry_.touch(session->pageId(), SessionRegistry::Clock::now() + config_.sessionTimeout);
   auto reply = std::make_shared<PendingReply>(respond);
-  bool posted = session->post([session, reply, ack, work = std::move(work)] {
+  auto item = [session, reply, ack, work = std::move(work)] {
     WApplication* app = session->application();
     if (!app) return reply->answer(pageGone());
     // Answered at the end of this work, or earlier by exec() and processEvents(); a refused
@@ -343,8 +356,10 @@ void PageRequests::runForReply(const std::shared_ptr<Session>& session, const Ht
     if (reset) app->flush(true);
     app->finishWork();
     afterWork(session);
-  });
+  };
+  bool posted = where == Where::HereWhenFree ? session->runOrPost(std::move(item)) : session->post(std::move(item));
   if (!posted) return reply->answer(pageGone());
+  if (reply->isAnswered()) return;
   // A handler that does not finish in time: the glue shows it is busy and asks again.
   std::weak_ptr<PendingReply> waiting = reply;
   reply->setBusyTimer(host_.runAfter(config_.eventWait, [waiting] {
@@ -375,7 +390,7 @@ void PageRequests::handleUpload(const HttpRequest& request, const HttpHost::Resp
   std::string inMemory = body ? std::string() : request.body;
   std::string type = request.headerValue("content-type");
   // Spooling runs on the page's strand: a large upload delays its own page, never an I/O thread.
-  runForReply(session, respond, *ack,
+  runForReply(session, respond, *ack, Where::Worker,
               [ack = *ack, id = *widgetId, body, inMemory, type](WApplication& app,
                                                                   std::optional<HttpResponse>& refusal) {
                 bool reset = !app.outbox().acknowledge(ack);
@@ -422,9 +437,8 @@ std::shared_ptr<Session> PageRequests::ownedSession(const HttpRequest& request, 
     respond(plainAnswer(404, "Not found"));
     return nullptr;
   }
-  auto cookies = WEnvironment::parseCookies(request.headerValue("cookie"));
-  auto key = cookies.find(kBrowserCookie);
-  if (key == cookies.end() || !session->ownedBy(key->second) || (checkOrigin && !sameOrigin(request))) {
+  std::optional<std::string> key = browserKeyOf(request);
+  if (!key || !session->ownedBy(*key) || (checkOrigin && !sameOrigin(request))) {
     std::cerr << "webui: secure: refused a request for page " << pageId << " from " << request.peerAddress << "\n";
     respond(plainAnswer(403, "Forbidden"));
     return nullptr;

@@ -33,6 +33,9 @@ class PageRequests {
   void addEntryPoint(const std::string& path, ApplicationCreator creator);
   // relativePath: the path below the deploy prefix. False when no route matches.
   bool handle(const std::string& relativePath, HttpRequest& request, const HttpHost::Responder& respond);
+  // The routes of open pages (events, goodbyes, uploads, the push stream, private
+  // resources): answered here whatever the docroot holds.
+  static bool isSessionRoute(const std::string& relativePath);
   // GET or HEAD: the requests every readable path answers (HEAD without the body).
   static bool isRead(const HttpRequest& request);
   // True when a browser says it fetches an image, a script, a style sheet, a font or a
@@ -62,9 +65,13 @@ class PageRequests {
   // Runs work on the page's strand; its changes (and any kept batches after ack) are the answer,
   // unless work puts a refusal in its second argument. work returns true when the page must
   // be drawn afresh.
+  // An event runs at once on the calling (I/O) thread when the page is free (Where::HereWhenFree);
+  // work that may take long whatever the page does, such as spooling an upload, always goes
+  // to a worker (Where::Worker).
   using ReplyWork = std::function<bool(WApplication&, std::optional<HttpResponse>& refusal)>;
+  enum class Where { HereWhenFree, Worker };
   void runForReply(const std::shared_ptr<Session>& session, const HttpHost::Responder& respond, std::uint64_t ack,
-                   ReplyWork work);
+                   Where where, ReplyWork work);
   // The page's Server-Sent Events stream (GET _push?p=<page>): cookie and origin prove the browser.
   void openPush(const HttpRequest& request, const HttpHost::Responder& respond);
   void keepPushAlive(std::weak_ptr<BodyWriter> writer, const std::string& pageId);

@@ -158,6 +158,7 @@ std::string ServerConfig::deployPrefix() const {
 }
 
 bool ServerConfig::isTrustedProxy(const std::string& address) const {
+  if (trustedProxies.empty()) return false;  // asked on every request: no address to read then
   std::string canonical = canonicalAddress(address);
   for (const auto& proxy : trustedProxies)
     if (proxy == canonical) return true;

@@ -55,11 +55,9 @@ bool Session::confirm() {
   return expected == State::Live;
 }
 
-bool Session::post(std::function<void()> work) {
-  State state = state_;
-  if (state == State::Dying || state == State::Dead) return false;
-  return strand_.post(std::move(work));
-}
+bool Session::post(std::function<void()> work) { return !isEnding() && strand_.post(std::move(work)); }
+
+bool Session::runOrPost(std::function<void()> work) { return !isEnding() && strand_.runOrPost(std::move(work)); }
 
 void Session::construct(const std::function<std::unique_ptr<WApplication>()>& factory) {
   Session* previous = fiberLocals().constructing;

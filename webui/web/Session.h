@@ -43,6 +43,9 @@ class Session : public std::enable_shared_from_this<Session> {
 
   // Queues work on the strand; false when the session is going or gone.
   bool post(std::function<void()> work);
+  // Runs work at once on the calling thread when the strand is free, else queues it
+  // (Strand::runOrPost); false when the session is going or gone.
+  bool runOrPost(std::function<void()> work);
   // Builds the application in the strand's work (call from strand work only).
   void construct(const std::function<std::unique_ptr<WApplication>()>& factory);
   WApplication* application() const { return application_.get(); }

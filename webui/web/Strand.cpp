@@ -46,6 +46,10 @@ struct Strand::State : std::enable_shared_from_this<State> {
   // application set up by the construction item is still the current one in later items,
   // also in the code that runs outside an application's runWork (rendering, delivery).
   FiberLocals locals;
+  // The turn runs on the thread that gave the work (runOrPost), not on a worker; and the
+  // fiber asked to go on on a worker instead (leaveCaller).
+  bool callerTurn = false;
+  bool toWorker = false;
 
   // With the mutex held: give the strand to the pool unless a worker has it already.
   void wake() {
@@ -84,10 +88,12 @@ struct Strand::State : std::enable_shared_from_this<State> {
   }
 
   // One turn on a worker: switch into the fiber until it suspends or ends.
-  void turn() {
+  void turn(bool onCaller = false) {
     {
       std::lock_guard lock(mutex);
       run = Run::Running;
+      callerTurn = onCaller;
+      toWorker = false;
     }
     if (!fiber) startFiber();
     fiberLocals() = locals;
@@ -103,7 +109,7 @@ struct Strand::State : std::enable_shared_from_this<State> {
     std::lock_guard lock(mutex);
     bool suspended = static_cast<bool>(fiber);
     run = suspended ? Run::Waiting : Run::Idle;
-    if (!queue.empty() || (suspended && closed)) return wake();
+    if (!queue.empty() || (suspended && (closed || toWorker))) return wake();
     idle.notify_all();
   }
 
@@ -113,6 +119,17 @@ struct Strand::State : std::enable_shared_from_this<State> {
     const int held = SuspendHolds::TakeForSwitch("webui: strand");
     worker = std::move(worker).resume();
     SuspendHolds::RestoreAfterSwitch(held);
+  }
+
+  // Inside the fiber: when the turn runs on the thread that gave the work (an I/O thread),
+  // the fiber goes on on a worker, and that thread goes back to its own work.
+  void leaveCaller() {
+    {
+      std::lock_guard lock(mutex);
+      if (!callerTurn) return;
+      toWorker = true;
+    }
+    suspend();
   }
 
   // Inside the fiber: true when work is queued, false when the strand closed with none.
@@ -157,6 +174,26 @@ bool Strand::post(std::function<void()> fn) {
   return true;
 }
 
+bool Strand::runOrPost(std::function<void()> fn) {
+  {
+    std::lock_guard lock(state_->mutex);
+    if (state_->closed) return false;
+    state_->queue.push_back(std::move(fn));
+    // Taken here as a worker would take it: work posted meanwhile queues behind it. A fiber
+    // waiting in a nested loop is free as well, and resumes here.
+    bool free = state_->run == State::Run::Idle || state_->run == State::Run::Waiting;
+    if (!free || current()) {
+      state_->wake();
+      return true;
+    }
+    state_->run = State::Run::Ready;
+  }
+  // The strand may be destroyed by its own work; its state lives until the turn is over.
+  std::shared_ptr<State> state = state_;
+  state->turn(true);
+  return true;
+}
+
 void Strand::close() {
   std::lock_guard lock(state_->mutex);
   state_->closed = true;
@@ -182,6 +219,9 @@ bool Strand::runUntil(const std::function<bool()>& done) {
 }
 
 void Strand::runQueued(const std::function<bool()>& stop) {
+  // Work that keeps running between its queued items (a long handler showing its progress)
+  // must not hold an I/O thread: the page's next requests, a Cancel among them, come there.
+  state_->leaveCaller();
   std::size_t count = 0;
   {
     std::lock_guard lock(state_->mutex);

@@ -25,6 +25,10 @@ class Strand {
 
   // Queues fn; false once the strand is closed (the work is not run).
   bool post(std::function<void()> fn);
+  // As post, but when the strand is idle and the caller runs no strand, fn runs at once on
+  // the calling thread (until it ends or its fiber waits in a nested loop), sparing the
+  // hand-over to a worker and back; otherwise it is queued behind the strand's work.
+  bool runOrPost(std::function<void()> fn);
   // No more work is accepted; the fiber ends after the work already queued.
   void close();
   bool isCurrent() const;
@@ -33,7 +37,8 @@ class Strand {
   // queued the fiber is suspended and its worker runs other strands.
   bool runUntil(const std::function<bool()>& done);
   // Runs the work queued at this moment without waiting (in the strand's own work),
-  // stopping early when stop() holds.
+  // stopping early when stop() holds. Work that runOrPost runs on its caller's thread goes
+  // on on a worker from here.
   void runQueued(const std::function<bool()>& stop);
   // The strand whose work the caller runs, or null.
   static Strand* current();

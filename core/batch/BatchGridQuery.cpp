@@ -108,9 +108,10 @@ std::string BatchGridQuery::Sql(const DbDialect& dialect, const BatchGridFilter&
                                 const std::optional<BatchGridPosition>& after) {
   const std::string field = SortExpression(filter.sort.column);
   const std::string direction = filter.sort.descending ? " DESC" : " ASC";
-  // NULLs count as the smallest value on both engines.
-  const std::string order = " ORDER BY (CASE WHEN " + field + " IS NULL THEN 0 ELSE 1 END)" + direction + ", " + field +
-                            direction + ", b.id_batch" + direction;
+  // NULLs count as the smallest value on both engines; the plain form lets the indexes of
+  // the batch table's columns serve it.
+  const std::string nulls = filter.sort.descending ? " NULLS LAST" : " NULLS FIRST";
+  const std::string order = " ORDER BY " + field + direction + nulls + ", b.id_batch" + direction;
   // The sort value as stored, read back as text: bound again, it compares as the column does.
   return "SELECT CAST(" + field +
          " AS TEXT) AS sort_key, j.job_name, b.id_job, b.id_batch, b.batch_name, b.entity_id, b.batch_documents, "

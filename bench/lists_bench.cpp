@@ -13,6 +13,7 @@
 
 #include "BenchTiming.h"
 #include "lists_documents.h"
+#include "lists_scroll.h"
 
 #include <webserver/lists/varn_JobBatches_Model.h>
 
@@ -26,8 +27,6 @@
 #include <webui/WStandardItemModel.h>
 
 #include <soci/soci.h>
-
-#include <malloc.h>
 
 #include <chrono>
 #include <cstdio>
@@ -109,7 +108,8 @@ BatchGridFilter Filter(const Fixture& fixture) {
 // The position of the row `rows` rows down, as the grid's pages reach it.
 std::optional<BatchGridPosition> PositionAt(varn_client& client, const BatchGridFilter& filter, int rows) {
   std::optional<BatchGridPosition> last;
-  for (int read = 0; read < rows; read += kPage) last = BatchGridQuery::Page(client, filter, last, kPage).back().position;
+  for (int read = 0; read < rows; read += kPage)
+    last = BatchGridQuery::Page(client, filter, last, kPage).back().position;
   return last;
 }
 
@@ -119,12 +119,6 @@ std::unique_ptr<varn_JobBatches_Model> FirstPage(varn_client& client, const Batc
   model->ReadFrom(client, filter);
   model->ReadNext();
   return model;
-}
-
-// What the view asks of the rows it draws: every cell's text of rows [first, last).
-void Draw(const webui::WAbstractItemModel& model, int first, int last) {
-  for (int r = first; r < last; ++r)
-    for (int c = 0; c < model.columnCount(); ++c) (void)model.data(model.index(r, c));
 }
 
 // The page statement run bare through SOCI with the values Page binds, every column read as
@@ -159,13 +153,6 @@ void Print(const char* engine, const char* what, double ours, double bare) {
               ours - bare);
 }
 
-// Bytes allocated and not freed: the heap's blocks in use and the large blocks malloc maps
-// apart.
-std::size_t HeapInUse() {
-  const struct mallinfo2 info = mallinfo2();
-  return info.uordblks + info.hblkhd;
-}
-
 // The same rows in a WStandardItemModel: an item per cell with its text, the state and
 // error icons and the state's tool tip, as a grid built of items would hold them.
 std::unique_ptr<webui::WStandardItemModel> ItemModelOf(const varn_JobBatches_Model& model, int rows) {
@@ -187,18 +174,8 @@ std::unique_ptr<webui::WStandardItemModel> ItemModelOf(const varn_JobBatches_Mod
 void MeasureMemory(varn_client& client, const BatchGridFilter& filter) {
   const std::size_t before = HeapInUse();
   auto model = FirstPage(client, filter);
-  const std::size_t first_page = HeapInUse() - before;
-  while (model->rowCount() < kDeepRow && model->ReadNext() > 0) Draw(*model, model->rowCount() - kPage, model->rowCount());
-  const std::size_t scrolled = HeapInUse() - before;
-  const int rows = model->rowCount();
-  // The whole list: the session's heap once the last row showed.
-  while (model->ReadNext() > 0) Draw(*model, model->rowCount() - kPage, model->rowCount());
-  const std::size_t to_end = HeapInUse() - before;
-  const int all = model->rowCount();
-  // Back at the top: the first page comes back from the database.
-  const double back = MedianMs(
-      kRuns, [&] { Draw(*model, all - varn_JobBatches_Model::kKeptPages * kPage, all); },
-      [&] { Draw(*model, 0, kPage); });
+  const ScrollFigures figures = ScrollThrough(*model, before, kDeepRow, kRuns);
+  const int all = figures.all;
   // Beside it every row held, as the grid held them before it dropped pages.
   const std::size_t whole_before = HeapInUse();
   auto whole = std::make_unique<varn_JobBatches_Model>([](const std::string& text) { return text; });
@@ -208,18 +185,15 @@ void MeasureMemory(varn_client& client, const BatchGridFilter& filter) {
     whole->Append(std::move(records));
   }
   const std::size_t whole_bytes = HeapInUse() - whole_before;
-  model.reset();
-  whole.reset();
-  auto deep = FirstPage(client, filter);
-  while (deep->rowCount() < kDeepRow) deep->ReadNext();
   const std::size_t items_before = HeapInUse();
-  auto items = ItemModelOf(*deep, kDeepRow);
+  auto items = ItemModelOf(*whole, kDeepRow);
   const std::size_t item_bytes = HeapInUse() - items_before;
-  std::printf("            grid rows after the first page      %9zu bytes (%d rows)\n", first_page, kPage);
-  std::printf("            grid rows after scrolling %d rows %9zu bytes\n", rows, scrolled);
+  std::printf("            grid rows after the first page      %9zu bytes (%d rows)\n", figures.first_page, kPage);
+  std::printf("            grid rows after scrolling %d rows %9zu bytes\n", figures.rows, figures.scrolled);
   std::printf("            grid rows after scrolling to the end %9zu bytes (%d rows; all of them held: %zu bytes)\n",
-              to_end, all, whole_bytes);
-  std::printf("            back to the top from the end          %9.3f ms (the first page read again)\n", back);
+              figures.to_end, all, whole_bytes);
+  std::printf("            back to the top from the end          %9.3f ms (the first page read again)\n",
+              figures.back_ms);
   std::printf("            WStandardItemModel of %d rows     %9zu bytes, %5zu a row (%zu a cell)\n", kDeepRow,
               item_bytes, item_bytes / static_cast<size_t>(kDeepRow),
               item_bytes / static_cast<size_t>(kDeepRow) / varn_JobBatches_Model::kColumns);

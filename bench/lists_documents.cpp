@@ -10,6 +10,7 @@
 
 #include "BenchTiming.h"
 #include "lists_csv.h"
+#include "lists_scroll.h"
 
 #include <webserver/lists/varn_DocList_Model.h>
 #include <webserver/lists/varn_docview_catalogue.h>
@@ -23,8 +24,6 @@
 #include <webui/WStandardItemModel.h>
 
 #include <soci/soci.h>
-
-#include <malloc.h>
 
 #include <chrono>
 #include <cstdio>
@@ -115,11 +114,6 @@ void Fill(varn_client& client) {
   transaction.commit();
 }
 
-std::size_t HeapInUse() {
-  const struct mallinfo2 info = mallinfo2();
-  return info.uordblks + info.hblkhd;
-}
-
 varn_docview_definition Catalogue(varn_client& client) {
   varn_docview_definition definition;
   varn_docview_catalogue_input input;
@@ -178,30 +172,14 @@ void FirstFill(varn_client& client, const varn_docview_definition& definition, c
   FirstPage(client, definition, reader);
 }
 
-// What the view asks of the rows it draws: every cell's text of rows [first, last).
-void Draw(const webui::WAbstractItemModel& model, int first, int last) {
-  for (int r = first; r < last; ++r)
-    for (int c = 0; c < model.columnCount(); ++c) (void)model.data(model.index(r, c));
-}
-
 void Print(const char* engine, const char* what, double ms) { std::printf("%-11s %-44s %9.3f ms\n", engine, what, ms); }
 
 void Memory(varn_client& client, const varn_docview_definition& definition) {
   const std::size_t before = HeapInUse();
   varn_docview_reader reader(definition, Input(definition), "");
   auto model = FirstPage(client, definition, reader);
-  const std::size_t first_page = HeapInUse() - before;
-  while (model->rowCount() < kDeepRow && model->ReadNext() > 0) Draw(*model, model->rowCount() - kPage, model->rowCount());
-  const std::size_t scrolled = HeapInUse() - before;
-  const int rows = model->rowCount();
-  // The whole list: the session's heap once the last row showed.
-  while (model->ReadNext() > 0) Draw(*model, model->rowCount() - kPage, model->rowCount());
-  const std::size_t to_end = HeapInUse() - before;
-  const int all = model->rowCount();
-  // Back at the top: the first page comes back from the database.
-  const double back = MedianMs(
-      kRuns, [&] { Draw(*model, all - varn_DocList_Model::kKeptPages * kPage, all); },
-      [&] { Draw(*model, 0, kPage); });
+  const ScrollFigures figures = ScrollThrough(*model, before, kDeepRow, kRuns);
+  const int all = figures.all;
   // Beside it every row held, as the table held them before it dropped pages.
   const int columns = model->columnCount();
   const std::size_t whole_before = HeapInUse();
@@ -225,11 +203,14 @@ void Memory(varn_client& client, const varn_docview_definition& definition) {
     items->appendRow(std::move(row));
   }
   const std::size_t item_bytes = HeapInUse() - items_before;
-  std::printf("            table rows after the first page              %9zu bytes (%d rows)\n", first_page, kPage);
-  std::printf("            table rows after scrolling %d rows        %9zu bytes\n", rows, scrolled);
-  std::printf("            table rows after scrolling to the end        %9zu bytes (%d rows; all of them held: %zu bytes)\n",
-              to_end, all, whole_bytes);
-  std::printf("            back to the top from the end                 %9.3f ms (the first page read again)\n", back);
+  std::printf("            table rows after the first page              %9zu bytes (%d rows)\n", figures.first_page,
+              kPage);
+  std::printf("            table rows after scrolling %d rows        %9zu bytes\n", figures.rows, figures.scrolled);
+  std::printf(
+      "            table rows after scrolling to the end        %9zu bytes (%d rows; all of them held: %zu bytes)\n",
+      figures.to_end, all, whole_bytes);
+  std::printf("            back to the top from the end                 %9.3f ms (the first page read again)\n",
+              figures.back_ms);
   std::printf("            WStandardItemModel of %d rows             %9zu bytes, %5zu a row (%d columns)\n", kDeepRow,
               item_bytes, item_bytes / static_cast<size_t>(kDeepRow), columns);
 }

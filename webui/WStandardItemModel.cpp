@@ -4,8 +4,7 @@
 
 namespace webui {
 
-WStandardItemModel::WStandardItemModel(int rows, int columns)
-    : root_(std::make_unique<WStandardItem>(rows, columns)) {
+WStandardItemModel::WStandardItemModel(int rows, int columns) : root_(std::make_unique<WStandardItem>(rows, columns)) {
   root_->setModel(this);
   followHeaderSections();
 }
@@ -21,8 +20,7 @@ void WStandardItemModel::followHeaderSections() {
   };
   auto remover = [](HeaderData& sections) {
     return [&sections](const WModelIndex& parent, int first, int last) {
-      if (!parent.isValid() && !sections.empty())
-        sections.erase(sections.begin() + first, sections.begin() + last + 1);
+      if (!parent.isValid() && !sections.empty()) sections.erase(sections.begin() + first, sections.begin() + last + 1);
     };
   };
   columnsInserted().connect(inserter(columnHeaders_));

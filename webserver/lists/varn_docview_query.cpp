@@ -32,7 +32,9 @@ std::vector<SortKey> SortKeys(const varn_docview_definition& definition) {
 }
 
 // NULLs count as the smallest value on both engines; the plain forms let an index serve it.
-std::string OrderOf(const SortKey& key) { return key.expr + (key.descending ? " DESC NULLS LAST" : " ASC NULLS FIRST"); }
+std::string OrderOf(const SortKey& key) {
+  return key.expr + (key.descending ? " DESC NULLS LAST" : " ASC NULLS FIRST");
+}
 
 // A key's value as the page reads it: a whole or floating number as the engine gives it (a
 // double's text of the fewest digits that read back the same; SQLite's text of it rounds),

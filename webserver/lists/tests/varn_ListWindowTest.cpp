@@ -123,10 +123,11 @@ class ListWindowTest : public EngineTest {
         (sql.prepare << "INSERT INTO qmv_doc_status (id_doc, id_batch, doc_status, val_status, doc_creator, "
                         "doc_creation) VALUES (:d, :b, 'manual_index', '1', :c, :t)",
          soci::use(doc, "d"), soci::use(batch, "b"), soci::use(creator, has_creator, "c"), soci::use(created, "t"));
-    soci::statement row = (sql.prepare << "INSERT INTO " << table
-                                        << " (iddoc, idbatch, docpos, \"Importe\", \"Fecha\") VALUES (:d, :b, :p, :a, :f)",
-                           soci::use(doc, "d"), soci::use(batch, "b"), soci::use(position, "p"),
-                           soci::use(amount, has_amount, "a"), soci::use(date, "f"));
+    soci::statement row =
+        (sql.prepare << "INSERT INTO " << table
+                     << " (iddoc, idbatch, docpos, \"Importe\", \"Fecha\") VALUES (:d, :b, :p, :a, :f)",
+         soci::use(doc, "d"), soci::use(batch, "b"), soci::use(position, "p"), soci::use(amount, has_amount, "a"),
+         soci::use(date, "f"));
     for (int i = 0; i < kRows; ++i) {
       doc = Id('D', (i * 7919) % kRows);  // ids out of the creation order
       batch = Id('B', i % 10);
@@ -163,10 +164,10 @@ TEST_P(ListWindowTest, TheBatchGridGivesItsDroppedRowsBackInTheirSortAndFilter) 
     std::string search;
     bool only_own;
   };
-  for (const Case& c : {Case{"errors, descending", {4, true}, "", false},
-                        Case{"owner (some none), ascending", {9, false}, "", false},
-                        Case{"name descending, searched", {1, true}, "PROCESSED", false},
-                        Case{"created ascending, own batches", {6, false}, "", true}}) {
+  for (const Case& c :
+       {Case{"errors, descending", {4, true}, "", false}, Case{"owner (some none), ascending", {9, false}, "", false},
+        Case{"name descending, searched", {1, true}, "PROCESSED", false},
+        Case{"created ascending, own batches", {6, false}, "", true}}) {
     SCOPED_TRACE(c.name);
     BatchGridFilter filter;
     filter.job_ids = {kJobA, kJobB};
@@ -204,12 +205,12 @@ TEST_P(ListWindowTest, TheDocumentListGivesItsDroppedRowsBackInTheirSortAndFilte
     std::vector<sort_field> sort;
     std::string batch_filter;
   };
-  for (const Case& c : {Case{"creation and position", {}, ""},
-                        Case{"amount (some none), descending", {{jt + ".[Importe]", 2}}, ""},
-                        Case{"creator (some none), ascending, batch filter",
-                             {{"[qmv_users_1].name AS doc_creator_name", 1}},
-                             "^F-0[1-5]"},
-                        Case{"date ascending, amount descending", {{jt + ".[Fecha]", 1}, {jt + ".[Importe]", 2}}, ""}}) {
+  for (const Case& c :
+       {Case{"creation and position", {}, ""}, Case{"amount (some none), descending", {{jt + ".[Importe]", 2}}, ""},
+        Case{"creator (some none), ascending, batch filter",
+             {{"[qmv_users_1].name AS doc_creator_name", 1}},
+             "^F-0[1-5]"},
+        Case{"date ascending, amount descending", {{jt + ".[Fecha]", 1}, {jt + ".[Importe]", 2}}, ""}}) {
     SCOPED_TRACE(c.name);
     varn_docview_definition definition = shown;
     definition.sort_fields = c.sort;

@@ -22,10 +22,14 @@ bool ParseInt(const std::string& text, int& value) {
   }
 }
 
+// A job condition no index may serve: SQLite would take the jobs' index without statistics
+// and sort every row of the jobs per page; this leaves the index of the sort column to walk
+// (the worst case, jobs of few batches among many, walks the whole index, which costs what
+// the sort did).
 std::string JobCondition(const BatchGridFilter& filter) {
   std::string list;
   for (size_t i = 0; i < filter.job_ids.size(); ++i) list += (i ? ", :j" : ":j") + std::to_string(i);
-  return "b.id_job IN (" + list + ")";
+  return "(b.id_job || '') IN (" + list + ")";
 }
 
 // The rows that follow `after` in the order of Sql: NULLs sort as the smallest values.

@@ -67,7 +67,10 @@ varn_docview_condition AfterCondition(const std::vector<SortKey>& keys, const va
 
 varn_docview_statement FromWhere(const varn_docview_query_input& input) {
   varn_docview_statement statement;
-  statement.sql = varn_docview_from(DbCatalog::Quote(input.job_table)) + " WHERE (b.id_job = ?)";
+  // The job's table holds the job's documents only: the job's condition, which no index may
+  // serve, leaves the engine the index of the order to walk (SQLite would take the job's index
+  // without statistics and sort every row per page).
+  statement.sql = varn_docview_from(DbCatalog::Quote(input.job_table)) + " WHERE ((b.id_job || '') = ?)";
   statement.values.push_back(input.job_id);
   if (input.only_own) {
     statement.sql += " AND (b.id_owner = ?)";

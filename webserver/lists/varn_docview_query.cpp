@@ -2,7 +2,10 @@
 
 #include "varn_docview_catalogue.h"
 
+#include <core/client/varn_client.h>
 #include <core/db/DbCatalog.h>
+#include <core/db/DbConnection.h>
+#include <core/db/DbSettings.h>
 #include <core/db/qmk_recordset.h>
 
 #include <stdexcept>
@@ -67,10 +70,11 @@ varn_docview_condition AfterCondition(const std::vector<SortKey>& keys, const va
 
 varn_docview_statement FromWhere(const varn_docview_query_input& input) {
   varn_docview_statement statement;
-  // The job's table holds the job's documents only: the job's condition, which no index may
-  // serve, leaves the engine the index of the order to walk (SQLite would take the job's index
-  // without statistics and sort every row per page).
-  statement.sql = varn_docview_from(DbCatalog::Quote(input.job_table)) + " WHERE ((b.id_job || '') = ?)";
+  // The job's table holds the job's documents only. On SQLite the unary + keeps the job's
+  // condition from the job's index, which SQLite would take without statistics and sort every
+  // row per page, and leaves it the index of the order to walk.
+  statement.sql = varn_docview_from(DbCatalog::Quote(input.job_table)) +
+                  (input.sqlite ? " WHERE (+b.id_job = ?)" : " WHERE (b.id_job = ?)");
   statement.values.push_back(input.job_id);
   if (input.only_own) {
     statement.sql += " AND (b.id_owner = ?)";
@@ -155,8 +159,14 @@ const std::string& varn_docview_reader::filter_error() const {
   return batch_filter_ ? batch_filter_->error() : none;
 }
 
+varn_docview_query_input varn_docview_reader::InputFor(varn_client& client) const {
+  varn_docview_query_input input = input_;
+  input.sqlite = client.db()->engine() == DbEngine::SQLite;
+  return input;
+}
+
 long long varn_docview_reader::Count(varn_client& client) const {
-  const varn_docview_statement count = varn_docview_count(definition_, input_);
+  const varn_docview_statement count = varn_docview_count(definition_, InputFor(client));
   qmk_recordset rs(client);
   varn_docview_bind(rs, count.values);
   if (!rs.do_select(count.sql)) throw std::runtime_error(rs.last_error());
@@ -170,9 +180,10 @@ varn_docview_read varn_docview_reader::Read(varn_client& client, const std::opti
   const bool filtering = batch_filter_ && batch_filter_->valid();
   const size_t columns = definition_.orderview_fields.size();
   const size_t keys = SortKeys(definition_).size();
+  const varn_docview_query_input input = InputFor(client);
   while (!read.at_end && static_cast<int>(read.records.size()) < rows) {
     const int chunk = rows - static_cast<int>(read.records.size());
-    const varn_docview_statement page = varn_docview_page(definition_, input_, read.last, chunk);
+    const varn_docview_statement page = varn_docview_page(definition_, input, read.last, chunk);
     qmk_recordset rs(client);
     varn_docview_bind(rs, page.values);
     if (!rs.do_select(page.sql)) throw std::runtime_error(rs.last_error());

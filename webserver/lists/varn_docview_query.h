@@ -26,6 +26,8 @@ struct varn_docview_query_input {
   bool only_own = false;       // "view_only_own_batches" "1"
   bool only_entities = false;  // "view_only_own_entities" "1" without "view_all_entities" "1"
   varn_docview_condition def_where, search_where;
+  // The statements are for SQLite (the reader sets it from its client's engine).
+  bool sqlite = false;
 };
 
 struct varn_docview_statement {
@@ -81,6 +83,8 @@ class varn_docview_reader {
                       const std::string& batch_name_filter);
   ~varn_docview_reader();
 
+  // The input with the engine of `client`.
+  varn_docview_query_input InputFor(varn_client& client) const;
   // Whether the batch-name expression compiled (an empty one counts as compiled).
   bool filter_valid() const;
   const std::string& filter_error() const;

@@ -2,8 +2,9 @@
 // 70 rows read into the grid's model), one scroll step (the page after row 10,000), a search
 // and a sort by another column, each beside the same statement run bare through SOCI (the
 // difference is our overhead; the scroll step also beside the same page read with OFFSET);
-// then the heap the grid's rows hold after the first page and after scrolling 10,000 rows,
-// beside a WStandardItemModel holding the same 10,000 rows (one item per cell, as
+// then the heap the grid's rows hold after the first page, after scrolling 10,000 rows and
+// after scrolling to the end (beside every row held), the way back to the top from there (the
+// first page read again), and a WStandardItemModel of 10,000 rows (one item per cell, as
 // webui_views_bench's model). SQLite runs on a temporary file; PostgreSQL on VARN_BENCH_PG (a
 // connection string), in a schema of its own that is dropped afterwards. The document list's
 // part follows (lists_documents.cpp).
@@ -12,6 +13,7 @@
 
 #include "BenchTiming.h"
 #include "lists_documents.h"
+#include "lists_scroll.h"
 
 #include <webserver/lists/varn_JobBatches_Model.h>
 
@@ -25,8 +27,6 @@
 #include <webui/WStandardItemModel.h>
 
 #include <soci/soci.h>
-
-#include <malloc.h>
 
 #include <chrono>
 #include <cstdio>
@@ -105,15 +105,20 @@ BatchGridFilter Filter(const Fixture& fixture) {
   return filter;
 }
 
-// One page into the grid's model, as the grid adds it; the position of its last row.
-std::optional<BatchGridPosition> AddPage(varn_client& client, const BatchGridFilter& filter,
-                                         const std::optional<BatchGridPosition>& after, varn_JobBatches_Model& model) {
-  const std::vector<BatchGridRow> rows = BatchGridQuery::Page(client, filter, after, kPage);
-  std::vector<varn_JobBatches_Record> records;
-  records.reserve(rows.size());
-  for (const auto& row : rows) records.push_back(varn_JobBatches_Record::FromRow(row));
-  model.Append(std::move(records));
-  return rows.empty() ? after : std::optional<BatchGridPosition>(rows.back().position);
+// The position of the row `rows` rows down, as the grid's pages reach it.
+std::optional<BatchGridPosition> PositionAt(varn_client& client, const BatchGridFilter& filter, int rows) {
+  std::optional<BatchGridPosition> last;
+  for (int read = 0; read < rows; read += kPage)
+    last = BatchGridQuery::Page(client, filter, last, kPage).back().position;
+  return last;
+}
+
+// A grid model reading `filter`'s rows, with its first page.
+std::unique_ptr<varn_JobBatches_Model> FirstPage(varn_client& client, const BatchGridFilter& filter) {
+  auto model = std::make_unique<varn_JobBatches_Model>([](const std::string& text) { return text; });
+  model->ReadFrom(client, filter);
+  model->ReadNext();
+  return model;
 }
 
 // The page statement run bare through SOCI with the values Page binds, every column read as
@@ -148,18 +153,11 @@ void Print(const char* engine, const char* what, double ours, double bare) {
               ours - bare);
 }
 
-// Bytes allocated and not freed: the heap's blocks in use and the large blocks malloc maps
-// apart.
-std::size_t HeapInUse() {
-  const struct mallinfo2 info = mallinfo2();
-  return info.uordblks + info.hblkhd;
-}
-
 // The same rows in a WStandardItemModel: an item per cell with its text, the state and
 // error icons and the state's tool tip, as a grid built of items would hold them.
-std::unique_ptr<webui::WStandardItemModel> ItemModelOf(const varn_JobBatches_Model& model) {
+std::unique_ptr<webui::WStandardItemModel> ItemModelOf(const varn_JobBatches_Model& model, int rows) {
   auto items = std::make_unique<webui::WStandardItemModel>(0, varn_JobBatches_Model::kColumns);
-  for (int r = 0; r < model.rowCount(); ++r) {
+  for (int r = 0; r < rows; ++r) {
     const varn_JobBatches_Record& record = model.Record(r);
     webui::WStandardItem::Items row;
     for (int c = 0; c < varn_JobBatches_Model::kColumns; ++c) {
@@ -174,23 +172,31 @@ std::unique_ptr<webui::WStandardItemModel> ItemModelOf(const varn_JobBatches_Mod
 }
 
 void MeasureMemory(varn_client& client, const BatchGridFilter& filter) {
-  auto translate = [](const std::string& text) { return text; };
   const std::size_t before = HeapInUse();
-  auto model = std::make_unique<varn_JobBatches_Model>(translate);
-  std::optional<BatchGridPosition> last = AddPage(client, filter, std::nullopt, *model);
-  const std::size_t first_page = HeapInUse() - before;
-  while (model->rowCount() < kDeepRow) last = AddPage(client, filter, last, *model);
-  const std::size_t scrolled = HeapInUse() - before;
-  const int rows = model->rowCount();
+  auto model = FirstPage(client, filter);
+  const ScrollFigures figures = ScrollThrough(*model, before, kDeepRow, kRuns);
+  const int all = figures.all;
+  // Beside it every row held, as the grid held them before it dropped pages.
+  const std::size_t whole_before = HeapInUse();
+  auto whole = std::make_unique<varn_JobBatches_Model>([](const std::string& text) { return text; });
+  {
+    std::vector<varn_JobBatches_Record> records;
+    for (int r = 0; r < all; ++r) records.push_back(model->Record(r));
+    whole->Append(std::move(records));
+  }
+  const std::size_t whole_bytes = HeapInUse() - whole_before;
   const std::size_t items_before = HeapInUse();
-  auto items = ItemModelOf(*model);
+  auto items = ItemModelOf(*whole, kDeepRow);
   const std::size_t item_bytes = HeapInUse() - items_before;
-  std::printf("            grid rows after the first page      %9zu bytes (%d rows)\n", first_page, kPage);
-  std::printf("            grid rows after scrolling %d rows %9zu bytes, %5zu a row\n", rows, scrolled,
-              scrolled / static_cast<size_t>(rows));
-  std::printf("            WStandardItemModel of the same rows  %9zu bytes, %5zu a row (%zu a cell)\n", item_bytes,
-              item_bytes / static_cast<size_t>(rows),
-              item_bytes / static_cast<size_t>(rows) / varn_JobBatches_Model::kColumns);
+  std::printf("            grid rows after the first page      %9zu bytes (%d rows)\n", figures.first_page, kPage);
+  std::printf("            grid rows after scrolling %d rows %9zu bytes\n", figures.rows, figures.scrolled);
+  std::printf("            grid rows after scrolling to the end %9zu bytes (%d rows; all of them held: %zu bytes)\n",
+              figures.to_end, all, whole_bytes);
+  std::printf("            back to the top from the end          %9.3f ms (the first page read again)\n",
+              figures.back_ms);
+  std::printf("            WStandardItemModel of %d rows     %9zu bytes, %5zu a row (%zu a cell)\n", kDeepRow,
+              item_bytes, item_bytes / static_cast<size_t>(kDeepRow),
+              item_bytes / static_cast<size_t>(kDeepRow) / varn_JobBatches_Model::kColumns);
 }
 
 void RunAll(const char* engine, const DbSettings& settings, const std::string& data_folder) {
@@ -198,23 +204,16 @@ void RunAll(const char* engine, const DbSettings& settings, const std::string& d
   if (!PrepareBenchClient(client, engine, settings, data_folder)) return;
   const Fixture fixture = Fill(client);
   if (settings.engine == DbEngine::PostgreSQL) client.db()->sql() << "ANALYZE qmv_batches_status";
-  auto translate = [](const std::string& text) { return text; };
   BatchGridFilter filter = Filter(fixture);
 
-  const double first = MedianMs(kRuns, [&] {
-    varn_JobBatches_Model model(translate);
-    AddPage(client, filter, std::nullopt, model);
-  });
+  const double first = MedianMs(kRuns, [&] { FirstPage(client, filter); });
   Print(engine, "first fill (errors, descending)", first, MedianMs(kRuns, [&] { BarePage(client, filter, {}); }));
 
   // Down to row 10,000, then the next page from there.
-  varn_JobBatches_Model deep(translate);
-  std::optional<BatchGridPosition> last;
-  while (deep.rowCount() < kDeepRow) last = AddPage(client, filter, last, deep);
-  const double step = MedianMs(kRuns, [&] {
-    varn_JobBatches_Model model(translate);
-    AddPage(client, filter, last, model);
-  });
+  auto deep = FirstPage(client, filter);
+  while (deep->rowCount() < kDeepRow) deep->ReadNext();
+  const double step = MedianMs(kRuns, [&] { deep->ReadNext(); });
+  const std::optional<BatchGridPosition> last = PositionAt(client, filter, kDeepRow);
   const double step_bare = MedianMs(kRuns, [&] { BarePage(client, filter, last); });
   Print(engine, "scroll step after row 10,000", step, step_bare);
   const std::string offset = " OFFSET " + std::to_string(kDeepRow);
@@ -224,18 +223,12 @@ void RunAll(const char* engine, const DbSettings& settings, const std::string& d
 
   BatchGridFilter search = filter;
   search.search = "error";
-  const double searched = MedianMs(kRuns, [&] {
-    varn_JobBatches_Model model(translate);
-    AddPage(client, search, std::nullopt, model);
-  });
+  const double searched = MedianMs(kRuns, [&] { FirstPage(client, search); });
   Print(engine, "search \"error\", first page", searched, MedianMs(kRuns, [&] { BarePage(client, search, {}); }));
 
   BatchGridFilter sorted = filter;
   sorted.sort = {9, false};  // the owner's name
-  const double sort = MedianMs(kRuns, [&] {
-    varn_JobBatches_Model model(translate);
-    AddPage(client, sorted, std::nullopt, model);
-  });
+  const double sort = MedianMs(kRuns, [&] { FirstPage(client, sorted); });
   Print(engine, "sort by owner, first page", sort, MedianMs(kRuns, [&] { BarePage(client, sorted, {}); }));
   MeasureMemory(client, filter);
 }

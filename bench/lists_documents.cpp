@@ -2,13 +2,15 @@
 // the first fill (the column catalogue built from the live schema, the count and the first
 // page of 70 rows formatted into the table's model), one scroll step (the page after row
 // 10,000), a text search in a box, a date period ("Este mes") and a sort by an index field;
-// then the heap the table's rows hold after the first page and after scrolling 10,000 rows,
-// beside a WStandardItemModel holding the same rows (an item per cell).
+// then the heap the table's rows hold after the first page, after scrolling 10,000 rows and
+// after scrolling to the end (beside every row held), the way back to the top from there (the
+// first page read again), and a WStandardItemModel of 10,000 rows (an item per cell).
 
 #include "lists_documents.h"
 
 #include "BenchTiming.h"
 #include "lists_csv.h"
+#include "lists_scroll.h"
 
 #include <webserver/lists/varn_DocList_Model.h>
 #include <webserver/lists/varn_docview_catalogue.h>
@@ -23,12 +25,11 @@
 
 #include <soci/soci.h>
 
-#include <malloc.h>
-
 #include <chrono>
 #include <cstdio>
 #include <ctime>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -113,11 +114,6 @@ void Fill(varn_client& client) {
   transaction.commit();
 }
 
-std::size_t HeapInUse() {
-  const struct mallinfo2 info = mallinfo2();
-  return info.uordblks + info.hblkhd;
-}
-
 varn_docview_definition Catalogue(varn_client& client) {
   varn_docview_definition definition;
   varn_docview_catalogue_input input;
@@ -136,63 +132,87 @@ varn_docview_query_input Input(const varn_docview_definition&) {
   return input;
 }
 
-// One page into the table's model, formatted as the screen formats it.
-void AddPage(varn_client& client, const varn_docview_definition& definition, varn_docview_reader& reader,
-             varn_DocList_Model& model) {
-  varn_DocList_Format format;
-  std::vector<varn_DocList_Row> rows;
-  for (varn_docview_record& record : reader.Next(client, kPage)) {
-    varn_DocList_Row row;
-    row.doc_id = record.doc_id;
-    for (size_t k = 0; k < record.values.size(); ++k) {
-      const view_field* field = definition.Find(definition.orderview_fields[k]);
-      row.cells.push_back(format.Cell(varn_docview_result_name(definition.orderview_fields[k]),
-                                      field ? field->db_type : 202, record.values[k]));
+// The table's pages from `reader`, formatted as the screen formats them.
+varn_DocList_Model::Window::Source SourceOf(varn_client& client, const varn_docview_definition& definition,
+                                            const varn_docview_reader& reader) {
+  return [&client, &definition, &reader](const std::optional<varn_docview_position>& after, int limit) {
+    varn_docview_read read = reader.Read(client, after, limit);
+    varn_DocList_Format format;
+    varn_DocList_Model::Window::Page page;
+    for (varn_docview_record& record : read.records) {
+      varn_DocList_Row row;
+      row.doc_id = record.doc_id;
+      for (size_t k = 0; k < record.values.size(); ++k) {
+        const view_field* field = definition.Find(definition.orderview_fields[k]);
+        row.cells.push_back(format.Cell(varn_docview_result_name(definition.orderview_fields[k]),
+                                        field ? field->db_type : 202, record.values[k]));
+      }
+      page.rows.push_back(std::move(row));
     }
-    rows.push_back(std::move(row));
-  }
-  model.Append(std::move(rows));
+    page.last = std::move(read.last);
+    page.at_end = read.at_end;
+    return page;
+  };
+}
+
+// A table model reading from `reader`, with its first page.
+std::unique_ptr<varn_DocList_Model> FirstPage(varn_client& client, const varn_docview_definition& definition,
+                                              const varn_docview_reader& reader) {
+  auto model = std::make_unique<varn_DocList_Model>();
+  model->Reset(definition.orderview_fields);
+  model->ReadFrom(SourceOf(client, definition, reader));
+  model->ReadNext();
+  return model;
 }
 
 // A fill as the screen runs it: the count and the first page.
 void FirstFill(varn_client& client, const varn_docview_definition& definition, const varn_docview_query_input& input) {
   varn_docview_reader reader(definition, input, "");
   (void)reader.Count(client);
-  varn_DocList_Model model;
-  model.Reset(definition.orderview_fields);
-  AddPage(client, definition, reader, model);
+  FirstPage(client, definition, reader);
 }
 
 void Print(const char* engine, const char* what, double ms) { std::printf("%-11s %-44s %9.3f ms\n", engine, what, ms); }
 
 void Memory(varn_client& client, const varn_docview_definition& definition) {
   const std::size_t before = HeapInUse();
-  auto model = std::make_unique<varn_DocList_Model>();
-  model->Reset(definition.orderview_fields);
   varn_docview_reader reader(definition, Input(definition), "");
-  AddPage(client, definition, reader, *model);
-  const std::size_t first_page = HeapInUse() - before;
-  while (model->rowCount() < kDeepRow) AddPage(client, definition, reader, *model);
-  const std::size_t scrolled = HeapInUse() - before;
-  const int rows = model->rowCount();
+  auto model = FirstPage(client, definition, reader);
+  const ScrollFigures figures = ScrollThrough(*model, before, kDeepRow, kRuns);
+  const int all = figures.all;
+  // Beside it every row held, as the table held them before it dropped pages.
   const int columns = model->columnCount();
+  const std::size_t whole_before = HeapInUse();
+  auto whole = std::make_unique<varn_DocList_Model>();
+  whole->Reset(definition.orderview_fields);
+  {
+    std::vector<varn_DocList_Row> held;
+    for (int r = 0; r < all; ++r) held.push_back(model->Row(r));
+    whole->Append(std::move(held));
+  }
+  const std::size_t whole_bytes = HeapInUse() - whole_before;
   const std::size_t items_before = HeapInUse();
   auto items = std::make_unique<webui::WStandardItemModel>(0, columns);
-  for (int r = 0; r < rows; ++r) {
+  for (int r = 0; r < kDeepRow; ++r) {
     webui::WStandardItem::Items row;
     for (int c = 0; c < columns; ++c) {
-      const varn_DocList_Cell& cell = model->Row(r).cells[static_cast<size_t>(c)];
+      const varn_DocList_Cell& cell = whole->Row(r).cells[static_cast<size_t>(c)];
       row.push_back(std::make_unique<webui::WStandardItem>(cell.text));
       if (!cell.icon.empty()) row.back()->setIcon(cell.icon);
     }
     items->appendRow(std::move(row));
   }
   const std::size_t item_bytes = HeapInUse() - items_before;
-  std::printf("            table rows after the first page              %9zu bytes (%d rows)\n", first_page, kPage);
-  std::printf("            table rows after scrolling %d rows        %9zu bytes, %5zu a row\n", rows, scrolled,
-              scrolled / static_cast<size_t>(rows));
-  std::printf("            WStandardItemModel of the same rows          %9zu bytes, %5zu a row (%d columns)\n",
-              item_bytes, item_bytes / static_cast<size_t>(rows), columns);
+  std::printf("            table rows after the first page              %9zu bytes (%d rows)\n", figures.first_page,
+              kPage);
+  std::printf("            table rows after scrolling %d rows        %9zu bytes\n", figures.rows, figures.scrolled);
+  std::printf(
+      "            table rows after scrolling to the end        %9zu bytes (%d rows; all of them held: %zu bytes)\n",
+      figures.to_end, all, whole_bytes);
+  std::printf("            back to the top from the end                 %9.3f ms (the first page read again)\n",
+              figures.back_ms);
+  std::printf("            WStandardItemModel of %d rows             %9zu bytes, %5zu a row (%d columns)\n", kDeepRow,
+              item_bytes, item_bytes / static_cast<size_t>(kDeepRow), columns);
 }
 
 }  // namespace
@@ -208,11 +228,10 @@ void RunDocumentList(const char* engine, varn_client& client, bool postgres) {
           FirstFill(client, fresh, Input(fresh));
         }));
 
-  varn_docview_reader deep(definition, Input(definition), "");
-  varn_DocList_Model model;
-  model.Reset(definition.orderview_fields);
-  while (model.rowCount() < kDeepRow) AddPage(client, definition, deep, model);
-  Print(engine, "scroll step after row 10,000", MedianMs(kRuns, [&] { AddPage(client, definition, deep, model); }));
+  varn_docview_reader deep_reader(definition, Input(definition), "");
+  auto deep = FirstPage(client, definition, deep_reader);
+  while (deep->rowCount() < kDeepRow) deep->ReadNext();
+  Print(engine, "scroll step after row 10,000", MedianMs(kRuns, [&] { deep->ReadNext(); }));
 
   varn_docview_filter_context context;
   context.dialect = &dialect;

@@ -33,7 +33,7 @@ CheckState WStandardItem::checkState() const {
 
 void WStandardItem::setCheckable(bool checkable) {
   setFlag(ItemFlag::UserCheckable, checkable);
-  if (checkable && !data_.count(ItemDataRole::CheckState)) setCheckState(CheckState::Unchecked);
+  if (checkable && !hasData(ItemDataRole::CheckState)) setCheckState(CheckState::Unchecked);
 }
 
 void WStandardItem::setFlags(WFlags<ItemFlag> flags) {
@@ -48,13 +48,56 @@ void WStandardItem::setFlag(ItemFlag flag, bool on) {
 }
 
 void WStandardItem::setData(const std::any& value, int role) {
-  data_[storedRole(role)] = value;
+  const int stored = storedRole(role);
+  if (stored == ItemDataRole::Display) {
+    if (const std::string* text = std::any_cast<std::string>(&value))
+      display_ = *text;
+    else
+      display_ = value;
+  } else {
+    if (!more_) more_ = std::make_unique<MoreData>();
+    auto found = std::find_if(more_->roles.begin(), more_->roles.end(),
+                              [stored](const auto& entry) { return entry.first == stored; });
+    if (found != more_->roles.end())
+      found->second = value;
+    else
+      more_->roles.emplace_back(stored, value);
+  }
+  if (more_ && more_->all) (*more_->all)[stored] = value;
   emitChanged();
 }
 
+const std::any* WStandardItem::otherData(int role) const {
+  if (!more_) return nullptr;
+  for (const auto& [stored, value] : more_->roles)
+    if (stored == role) return &value;
+  return nullptr;
+}
+
+bool WStandardItem::hasData(int role) const {
+  const int stored = storedRole(role);
+  if (stored == ItemDataRole::Display) return !std::holds_alternative<std::monostate>(display_);
+  return otherData(stored) != nullptr;
+}
+
 std::any WStandardItem::data(int role) const {
-  auto found = data_.find(storedRole(role));
-  return found == data_.end() ? std::any() : found->second;
+  const int stored = storedRole(role);
+  if (stored != ItemDataRole::Display) {
+    const std::any* value = otherData(stored);
+    return value ? *value : std::any();
+  }
+  if (const std::string* text = std::get_if<std::string>(&display_)) return *text;
+  if (const std::any* value = std::get_if<std::any>(&display_)) return *value;
+  return {};
+}
+
+const std::map<int, std::any>& WStandardItem::allData() const {
+  if (!more_) more_ = std::make_unique<MoreData>();
+  if (!more_->all) {
+    more_->all = std::make_unique<std::map<int, std::any>>(more_->roles.begin(), more_->roles.end());
+    if (hasData(ItemDataRole::Display)) (*more_->all)[ItemDataRole::Display] = data(ItemDataRole::Display);
+  }
+  return *more_->all;
 }
 
 void WStandardItem::emitChanged() {

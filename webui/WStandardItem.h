@@ -12,6 +12,8 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
+#include <variant>
 #include <vector>
 
 namespace webui {
@@ -62,7 +64,8 @@ class WStandardItem {
   // The edit role is the display role, as in Wt.
   virtual void setData(const std::any& value, int role = ItemDataRole::User);
   virtual std::any data(int role = ItemDataRole::User) const;
-  const std::map<int, std::any>& allData() const { return data_; }
+  // Every role's value; the map stays where it is and follows later changes.
+  const std::map<int, std::any>& allData() const;
 
   bool hasChildren() const { return !rows_.empty(); }
   int rowCount() const { return static_cast<int>(rows_.size()); }
@@ -116,7 +119,15 @@ class WStandardItem {
   static Items emptyCells(int count);
   static void checkInsertPosition(const char* what, int at, int size);
 
+  // The roles besides the display role, and allData()'s map once it was asked for.
+  struct MoreData {
+    std::vector<std::pair<int, std::any>> roles;
+    std::unique_ptr<std::map<int, std::any>> all;
+  };
+
   std::string stringData(int role) const;
+  bool hasData(int role) const;
+  const std::any* otherData(int role) const;
   void setFlag(ItemFlag flag, bool on);
   void emitChanged();
   void insertRowList(int row, std::vector<Row> rows);
@@ -132,7 +143,11 @@ class WStandardItem {
   WStandardItem* parent_ = nullptr;
   int row_ = -1;
   int column_ = -1;
-  std::map<int, std::any> data_;
+  // The display role's value, which nearly every item has, held in the item: a text as a
+  // string (a short one needs no allocation), any other value as it is; none while unset.
+  // A table of 100,000 rows holds 300,000 items.
+  std::variant<std::monostate, std::string, std::any> display_;
+  mutable std::unique_ptr<MoreData> more_;  // allData() makes it for an item with none
   WFlags<ItemFlag> flags_ = ItemFlag::Selectable;
   int columnCount_ = 0;
   std::vector<Row> rows_;

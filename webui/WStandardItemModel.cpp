@@ -4,24 +4,23 @@
 
 namespace webui {
 
-WStandardItemModel::WStandardItemModel(int rows, int columns)
-    : root_(std::make_unique<WStandardItem>(rows, columns)),
-      columnHeaders_(static_cast<std::size_t>(root_->columnCount())),
-      rowHeaders_(static_cast<std::size_t>(root_->rowCount())) {
+WStandardItemModel::WStandardItemModel(int rows, int columns) : root_(std::make_unique<WStandardItem>(rows, columns)) {
   root_->setModel(this);
   followHeaderSections();
 }
 
-// Header sections move with the top-level rows and columns.
+// Header sections move with the top-level rows and columns. They are made when the first
+// one is set (setHeaderData): a model of 100,000 rows without row headers holds none.
 void WStandardItemModel::followHeaderSections() {
   auto inserter = [](HeaderData& sections) {
     return [&sections](const WModelIndex& parent, int first, int last) {
-      if (!parent.isValid()) sections.insert(sections.begin() + first, static_cast<std::size_t>(last - first + 1), {});
+      if (!parent.isValid() && !sections.empty())
+        sections.insert(sections.begin() + first, static_cast<std::size_t>(last - first + 1), {});
     };
   };
   auto remover = [](HeaderData& sections) {
     return [&sections](const WModelIndex& parent, int first, int last) {
-      if (!parent.isValid()) sections.erase(sections.begin() + first, sections.begin() + last + 1);
+      if (!parent.isValid() && !sections.empty()) sections.erase(sections.begin() + first, sections.begin() + last + 1);
     };
   };
   columnsInserted().connect(inserter(columnHeaders_));
@@ -112,7 +111,9 @@ std::any WStandardItemModel::headerData(int section, Orientation orientation, in
 
 bool WStandardItemModel::setHeaderData(int section, Orientation orientation, const std::any& value, int role) {
   HeaderData& sections = headers(orientation);
-  if (section < 0 || section >= static_cast<int>(sections.size())) return false;
+  const int count = orientation == Orientation::Horizontal ? root_->columnCount() : root_->rowCount();
+  if (section < 0 || section >= count) return false;
+  if (sections.empty()) sections.resize(static_cast<std::size_t>(count));
   sections[section][storedRole(role)] = value;
   headerDataChanged().emit(orientation, section, section);
   return true;

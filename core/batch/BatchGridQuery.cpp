@@ -22,10 +22,14 @@ bool ParseInt(const std::string& text, int& value) {
   }
 }
 
+// A job condition no index may serve: SQLite would take the jobs' index without statistics
+// and sort every row of the jobs per page; this leaves the index of the sort column to walk
+// (the worst case, jobs of few batches among many, walks the whole index, which costs what
+// the sort did).
 std::string JobCondition(const BatchGridFilter& filter) {
   std::string list;
   for (size_t i = 0; i < filter.job_ids.size(); ++i) list += (i ? ", :j" : ":j") + std::to_string(i);
-  return "b.id_job IN (" + list + ")";
+  return "(b.id_job || '') IN (" + list + ")";
 }
 
 // The rows that follow `after` in the order of Sql: NULLs sort as the smallest values.
@@ -108,9 +112,10 @@ std::string BatchGridQuery::Sql(const DbDialect& dialect, const BatchGridFilter&
                                 const std::optional<BatchGridPosition>& after) {
   const std::string field = SortExpression(filter.sort.column);
   const std::string direction = filter.sort.descending ? " DESC" : " ASC";
-  // NULLs count as the smallest value on both engines.
-  const std::string order = " ORDER BY (CASE WHEN " + field + " IS NULL THEN 0 ELSE 1 END)" + direction + ", " + field +
-                            direction + ", b.id_batch" + direction;
+  // NULLs count as the smallest value on both engines; the plain form lets the indexes of
+  // the batch table's columns serve it.
+  const std::string nulls = filter.sort.descending ? " NULLS LAST" : " NULLS FIRST";
+  const std::string order = " ORDER BY " + field + direction + nulls + ", b.id_batch" + direction;
   // The sort value as stored, read back as text: bound again, it compares as the column does.
   return "SELECT CAST(" + field +
          " AS TEXT) AS sort_key, j.job_name, b.id_job, b.id_batch, b.batch_name, b.entity_id, b.batch_documents, "

@@ -207,6 +207,8 @@ std::string DbDialect::ExpandDdl(const std::string& ddl) const {
   std::string text = ddl;
   ReplaceAll(text, "{IDENTITY}", IdentityColumn());
   ReplaceAll(text, "{TIMESTAMP}", TimestampType());
+  // SQLite's indexes hold NULLs first already and take no such words.
+  ReplaceAll(text, "{NULLS_FIRST}", IsSqlite() ? "" : " NULLS FIRST");
   return text;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // One numbered, forward-only step of the system schema. Its statements run in one write
-// transaction together with the row that records it; {IDENTITY} and {TIMESTAMP} are
-// expanded per engine (DbDialect::ExpandDdl).
+// transaction together with the row that records it; {IDENTITY}, {TIMESTAMP} and
+// {NULLS_FIRST} are expanded per engine (DbDialect::ExpandDdl).
 
 #include <string>
 #include <vector>

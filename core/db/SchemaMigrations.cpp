@@ -394,6 +394,21 @@ SchemaMigration SessionRowOwners() {
           }};
 }
 
+// The batch grid's sorts by a column of the batch table and the document list's default
+// order, each with its id after it, in the order the lists read them (NULLs first; read
+// backwards for a descending sort), so that a page walks an index from the row before it
+// instead of sorting every row.
+SchemaMigration ListOrderIndexes() {
+  SchemaMigration migration{19, "indexes in the batch grid's and the document list's orders", {}};
+  for (const char* column : {"batch_name", "entity_id", "batch_documents", "batch_errors", "batch_toconfig",
+                             "date_created", "last_changes", "status"})
+    migration.statements.push_back("CREATE INDEX qmv_batches_status_by_" + std::string(column) +
+                                   " ON qmv_batches_status (" + column + "{NULLS_FIRST}, id_batch)");
+  migration.statements.push_back(
+      "CREATE INDEX qmv_doc_status_by_creation ON qmv_doc_status (doc_creation{NULLS_FIRST}, id_doc)");
+  return migration;
+}
+
 }  // namespace
 
 const std::vector<SchemaMigration>& SchemaMigrations() {
@@ -403,6 +418,7 @@ const std::vector<SchemaMigration>& SchemaMigrations() {
       DataTemplates(),      JobBatchCounters(),    EventTrack(),
       BatchCountersById(),  ActivityWithObjects(), LabelPatterns(),
       TypeCheckOutHolder(), MailImport(),          DataTemplateInstances(),
-      ReportViews(),        DocumentViews(),       SessionRowOwners()};
+      ReportViews(),        DocumentViews(),       SessionRowOwners(),
+      ListOrderIndexes()};
   return migrations;
 }

@@ -106,9 +106,8 @@ void qmk_viewdocuments_app::handle_selection_changed() {
   if (!table || !table_model) return;
   const auto selected = table->selectedIndexes();
   if (selected.empty()) return;
-  const int row = selected.begin()->row();
-  if (row < table_model->rowCount()) {
-    const std::string doc_id = table_model->Row(row).doc_id;
+  const std::string doc_id = table_model->DocId(selected.begin()->row());
+  if (!doc_id.empty()) {
     if (auto document = LookupDocument(doc_id, "qmk_viewdocuments_app::handle_selection_changed")) {
       current_docid = doc_id;
       App().user().set_param("current_docid", current_docid);
@@ -166,12 +165,12 @@ void qmk_viewdocuments_app::show_document_history() {
   if (!table || !table_model) return;
   const auto selected = table->selectedIndexes();
   if (selected.empty()) return;
-  const int row = selected.begin()->row();
-  if (row >= table_model->rowCount()) return;
+  const std::string doc_id = table_model->DocId(selected.begin()->row());
+  if (doc_id.empty()) return;
   qmk_app& app = App();
   qmk_history_obj dialog(qmk_fill_text(Loc("Historial (%s)"), {app.user().get_username()}));
   dialog.obj_type = "document";
-  dialog.obj_id = table_model->Row(row).doc_id;
+  dialog.obj_id = doc_id;
   dialog.ShowDialog();
 }
 
@@ -180,8 +179,10 @@ std::vector<std::string> qmk_viewdocuments_app::SelectedDocIds() const {
   if (!table || !table_model) return ids;
   std::set<int> rows;
   for (const auto& index : table->selectedIndexes()) rows.insert(index.row());
-  for (int row : rows)
-    if (row < table_model->rowCount()) ids.push_back(table_model->Row(row).doc_id);
+  for (int row : rows) {
+    std::string id = table_model->DocId(row);
+    if (!id.empty()) ids.push_back(std::move(id));
+  }
   return ids;
 }
 

@@ -5,6 +5,7 @@
 // update and delete the job's views; each handler checks that right again.
 
 #include "qmk_batch_status_change.h"
+#include "varn_DocList_Model.h"
 #include "varn_docview_field.h"
 
 #include <webserver/session/qmk_screen.h>
@@ -43,8 +44,6 @@ class Response;
 }  // namespace webui
 
 class qmk_imagew_canvas;
-class varn_DocList_Model;
-class varn_docview_reader;
 struct varn_docview_filter_context;
 struct varn_docview_query_input;
 
@@ -157,6 +156,9 @@ class qmk_viewdocuments_app : public qmk_screen, public webui::WObject {
   void AttachDownload();
   void ForgetDownload();
   bool MaySetStatus() const;
+  // The table's pages from the fill's reader, formatted.
+  varn_DocList_Model::Window::Source PageSource();
+  std::vector<varn_DocList_Row> FormatRows(const std::vector<varn_docview_record>& records) const;
   // The document lookup; none when the document is not found or the lookup fails (reported
   // for `method`).
   std::optional<varn_docview_document> LookupDocument(const std::string& doc_id, const std::string& method);
@@ -170,7 +172,7 @@ class qmk_viewdocuments_app : public qmk_screen, public webui::WObject {
   varn_docview_definition view_;  // view_fields, orderview_fields, sort_fields, sizes, def_filters, labels
   std::shared_ptr<varn_DocList_Model> table_model;
   webui::WTableView* table = nullptr;
-  std::unique_ptr<varn_docview_reader> view_recordset;
+  std::shared_ptr<varn_docview_reader> view_recordset;
   std::string current_job;
   std::string current_view_id;
   std::vector<std::string> user_jobs_;

@@ -120,20 +120,26 @@ void qmk_viewdocuments_app::populate_current_view() {
   std::snprintf(line, sizeof line, "%lld ", count);
   status_text->setText(line + Loc("Documentos encontrados"));
   view_recordset = std::move(reader);
+  table_model->ReadFrom(PageSource());
   AddOnePage();
 }
 
-int qmk_viewdocuments_app::AddOnePage() {
-  if (!view_recordset || !table_model) return 0;
+varn_DocList_Model::Window::Source qmk_viewdocuments_app::PageSource() {
+  // The source keeps the fill's reader: the list reads dropped pages again from it while the
+  // screen has moved on (a field update drops the screen's reader before it fills again).
+  std::shared_ptr<varn_docview_reader> reader = view_recordset;
+  return [this, reader](const std::optional<varn_docview_position>& after, int limit) {
+    varn_docview_read read = reader->Read(App().client(), after, limit);
+    varn_DocList_Model::Window::Page page;
+    page.rows = FormatRows(read.records);
+    page.last = std::move(read.last);
+    page.at_end = read.at_end;
+    return page;
+  };
+}
+
+std::vector<varn_DocList_Row> qmk_viewdocuments_app::FormatRows(const std::vector<varn_docview_record>& records) const {
   qmk_app& app = App();
-  std::vector<varn_docview_record> records;
-  try {
-    records = view_recordset->Next(app.client(), kPageSize);
-  } catch (const std::exception& e) {
-    CNFLogAv log(kProgram, "qmk_viewdocuments_app::AddOnePage");
-    log.syslog(__FILE__, __LINE__, CNFLogAv::kInformation,
-               std::string("db_sync_batch::error::Source: database - Description: ") + e.what());
-  }
   varn_DocList_Format format;
   format.list_icons = &user_list_icons;
   format.batch_icon = &qmk_app::Get_BatchStatusIcon;
@@ -147,24 +153,38 @@ int qmk_viewdocuments_app::AddOnePage() {
     types.push_back(field ? field->db_type : 202);
   }
   std::vector<varn_DocList_Row> rows;
-  std::vector<int> selected;
-  const int first = table_model->rowCount();
-  for (varn_docview_record& record : records) {
+  rows.reserve(records.size());
+  for (const varn_docview_record& record : records) {
     varn_DocList_Row row;
     row.doc_id = record.doc_id;
     for (size_t k = 0; k < record.values.size(); ++k)
       row.cells.push_back(format.Cell(names[k], types[k], record.values[k]));
-    if (!current_docid.empty() && varn_compare_ids(row.doc_id, current_docid))
-      selected.push_back(first + static_cast<int>(rows.size()));
     rows.push_back(std::move(row));
   }
-  table_model->Append(std::move(rows));
+  return rows;
+}
+
+int qmk_viewdocuments_app::AddOnePage() {
+  if (!table_model || !table_model->more()) return 0;
+  const int first = table_model->rowCount();
+  try {
+    table_model->ReadNext();
+  } catch (const std::exception& e) {
+    CNFLogAv log(kProgram, "qmk_viewdocuments_app::AddOnePage");
+    log.syslog(__FILE__, __LINE__, CNFLogAv::kInformation,
+               std::string("db_sync_batch::error::Source: database - Description: ") + e.what());
+    return 1;  // scrolling tries again
+  }
+  std::vector<int> selected;
+  if (!current_docid.empty())
+    for (int row = first; row < table_model->rowCount(); ++row)
+      if (varn_compare_ids(table_model->DocId(row), current_docid)) selected.push_back(row);
   if (!selected.empty()) {
     table->clearSelection();
     for (int row : selected) table->select(table_model->index(row, 0));
     table->scrollTo(table_model->index(selected.back(), 0), webui::ScrollHint::EnsureVisible);
   }
-  return view_recordset->at_end() ? 0 : 1;
+  return table_model->more() ? 1 : 0;
 }
 
 void qmk_viewdocuments_app::handle_table_scrolled(const webui::WScrollEvent& event) {

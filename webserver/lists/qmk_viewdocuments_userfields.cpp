@@ -106,19 +106,23 @@ int qmk_viewdocuments_app::set_user_field_for_selection(const std::string& dbnam
     return 0;
   }
   if (!Confirmed()) return 0;
+  // The documents first: a row whose page was dropped is read again, after the changes
+  // before it, perhaps in another place.
+  std::vector<std::string> ids;
+  for (int row : rows) ids.push_back(table_model ? table_model->DocId(row) : "");
   qmk_app& app = App();
   auto progress = app.CreateProgressDialog("Updating records", "...", 0, 0, false);
   int i = 0;
-  const int total = static_cast<int>(rows.size());
-  for (int row : rows) {
+  const int total = static_cast<int>(ids.size());
+  for (const std::string& doc_id : ids) {
     ++i;
-    if (!table_model || row >= table_model->rowCount()) continue;
+    if (doc_id.empty()) continue;
     if (progress) {
       char text[64];
       std::snprintf(text, sizeof text, "Updating %d of %d", i, total);
       progress->SetText(text);
     }
-    update_record(table_model->Row(row).doc_id, dbname, value, flag);
+    update_record(doc_id, dbname, value, flag);
   }
   qmk_app::CloseProgressDialog(progress);
   populate_current_view();

@@ -37,17 +37,15 @@ std::string ListOfName(const std::string& name) {
 
 }  // namespace
 
-int varn_DocList_Model::rowCount(const webui::WModelIndex& parent) const {
-  return parent.isValid() ? 0 : static_cast<int>(rows_.size());
-}
-
 int varn_DocList_Model::columnCount(const webui::WModelIndex& parent) const {
   return parent.isValid() ? 0 : static_cast<int>(headers_.size());
 }
 
 std::any varn_DocList_Model::data(const webui::WModelIndex& index, int role) const {
   if (!index.isValid() || index.row() >= rowCount() || index.column() >= columnCount()) return {};
-  const varn_DocList_Row& row = rows_[static_cast<size_t>(index.row())];
+  const varn_DocList_Row* shown = ShownRow(index.row());
+  if (!shown) return {};
+  const varn_DocList_Row& row = *shown;
   if (role == kIdRole) return index.column() == 0 ? std::any(row.doc_id) : std::any();
   if (static_cast<size_t>(index.column()) >= row.cells.size()) return {};
   const varn_DocList_Cell& cell = row.cells[static_cast<size_t>(index.column())];
@@ -65,18 +63,8 @@ std::any varn_DocList_Model::headerData(int section, webui::Orientation orientat
 }
 
 void varn_DocList_Model::Reset(std::vector<std::string> headers) {
-  beginResetModel();
   headers_ = std::move(headers);
-  rows_.clear();
-  endResetModel();
-}
-
-void varn_DocList_Model::Append(std::vector<varn_DocList_Row> rows) {
-  if (rows.empty()) return;
-  const int first = rowCount();
-  beginInsertRows(webui::WModelIndex(), first, first + static_cast<int>(rows.size()) - 1);
-  for (auto& row : rows) rows_.push_back(std::move(row));
-  endInsertRows();
+  ReadFrom(Window::Source());
 }
 
 varn_DocList_Cell varn_DocList_Format::Cell(const std::string& name, int db_type,

@@ -42,10 +42,6 @@ varn_JobBatches_Record varn_JobBatches_Record::FromRow(const BatchGridRow& row) 
 varn_JobBatches_Model::varn_JobBatches_Model(std::function<std::string(const std::string&)> translate)
     : translate_(std::move(translate)) {}
 
-int varn_JobBatches_Model::rowCount(const webui::WModelIndex& parent) const {
-  return parent.isValid() ? 0 : static_cast<int>(records_.size());
-}
-
 int varn_JobBatches_Model::columnCount(const webui::WModelIndex& parent) const {
   return parent.isValid() ? 0 : kColumns;
 }
@@ -117,7 +113,9 @@ std::any varn_JobBatches_Model::Decoration(const varn_JobBatches_Record& record,
 
 std::any varn_JobBatches_Model::data(const webui::WModelIndex& index, int role) const {
   if (!index.isValid() || index.row() >= rowCount()) return {};
-  const varn_JobBatches_Record& record = records_[static_cast<size_t>(index.row())];
+  const varn_JobBatches_Record* held = ShownRow(index.row());
+  if (!held) return {};
+  const varn_JobBatches_Record& record = *held;
   const int column = index.column();
   if (role == webui::ItemDataRole::Display) return DisplayText(record, column);
   if (role == webui::ItemDataRole::Decoration) return Decoration(record, column);
@@ -135,31 +133,29 @@ std::any varn_JobBatches_Model::headerData(int section, webui::Orientation orien
   return translate_(kHeaders[static_cast<size_t>(section)]);
 }
 
-void varn_JobBatches_Model::Append(std::vector<varn_JobBatches_Record> records) {
-  if (records.empty()) return;
-  const int first = rowCount();
-  beginInsertRows(webui::WModelIndex(), first, first + static_cast<int>(records.size()) - 1);
-  for (auto& record : records) records_.push_back(std::move(record));
-  endInsertRows();
+void varn_JobBatches_Model::ReadFrom(varn_client& client, BatchGridFilter filter) {
+  ReadFrom([&client, filter = std::move(filter)](const std::optional<BatchGridPosition>& after, int limit) {
+    Window::Page page;
+    const std::vector<BatchGridRow> rows = BatchGridQuery::Page(client, filter, after, limit);
+    for (const BatchGridRow& row : rows) page.rows.push_back(varn_JobBatches_Record::FromRow(row));
+    if (!rows.empty()) page.last = rows.back().position;
+    return page;
+  });
 }
 
-void varn_JobBatches_Model::Clear() {
-  beginResetModel();
-  records_.clear();
-  endResetModel();
-}
+void varn_JobBatches_Model::Clear() { ReadFrom(Window::Source()); }
 
 void varn_JobBatches_Model::SortRecords(int column, bool descending) {
   layoutAboutToBeChanged().emit();
-  std::stable_sort(records_.begin(), records_.end(), [&](const auto& a, const auto& b) {
+  std::vector<varn_JobBatches_Record> records = window_.TakeAll();
+  std::stable_sort(records.begin(), records.end(), [&](const auto& a, const auto& b) {
     const std::string left = DisplayText(a, column), right = DisplayText(b, column);
     return descending ? right < left : left < right;
   });
+  window_.Append(std::move(records));
   layoutChanged().emit();
 }
 
 int varn_JobBatches_Model::RowOf(const std::string& batch_key) const {
-  for (size_t row = 0; row < records_.size(); ++row)
-    if (records_[row].batch_key() == batch_key) return static_cast<int>(row);
-  return -1;
+  return window_.FindHeld([&](const varn_JobBatches_Record& record) { return record.batch_key() == batch_key; });
 }

@@ -125,37 +125,27 @@ BatchGridFilter varn_JobBatches_Table::CurrentFilter(qmk_app& app) const {
 
 int varn_JobBatches_Table::PopulateDatabaseBatches() {
   if (!view_) return 1;
-  model_->Clear();
   view_->clearSelection();
   sort_ = BatchGridSort::Parse(App().user().get_param_value("varn_JobBatches_Table_Sort", ""));
   view_->setSortIndicator(sort_.column, sort_.descending ? webui::SortOrder::Descending : webui::SortOrder::Ascending);
-  last_.reset();
-  more_ = true;
+  qmk_app& app = App();
+  model_->ReadFrom(app.client(), CurrentFilter(app));
   AddOnePage();
   return 1;
 }
 
 int varn_JobBatches_Table::AddOnePage() {
-  if (!more_) return 0;
-  qmk_app& app = App();
-  std::vector<BatchGridRow> rows;
+  if (!model_->more()) return 0;
+  const int first = model_->rowCount();
   try {
-    rows = BatchGridQuery::Page(app.client(), CurrentFilter(app), last_, kPageSize);
+    model_->ReadNext();
   } catch (const std::exception& e) {
-    // The grid keeps the rows it has.
-    app.ReportDbError("varn_JobBatches_Table::AddOnePage", "database", e.what());
-    more_ = false;
+    // The grid keeps the rows it has; scrolling tries again.
+    App().ReportDbError("varn_JobBatches_Table::AddOnePage", "database", e.what());
     return 0;
   }
-  if (!rows.empty()) last_ = rows.back().position;
-  more_ = static_cast<int>(rows.size()) == kPageSize;
-  std::vector<varn_JobBatches_Record> records;
-  records.reserve(rows.size());
-  for (const auto& row : rows) records.push_back(varn_JobBatches_Record::FromRow(row));
-  const int first = model_->rowCount();
-  model_->Append(std::move(records));
   SelectOpenBatch(first, model_->rowCount());
-  return more_ ? 1 : 0;
+  return model_->more() ? 1 : 0;
 }
 
 void varn_JobBatches_Table::SelectOpenBatch(int first, int last) {
@@ -202,15 +192,20 @@ void varn_JobBatches_Table::Handle_ColumnResized(int column, const webui::WLengt
 std::vector<varn_JobBatches_Record> varn_JobBatches_Table::SelectedRecords() const {
   std::vector<varn_JobBatches_Record> records;
   if (!view_) return records;
-  for (const auto& index : view_->selectedIndexes())
-    if (index.row() < model_->rowCount()) records.push_back(model_->Record(index.row()));
+  try {
+    for (const auto& index : view_->selectedIndexes())
+      if (index.row() < model_->rowCount()) records.push_back(model_->Record(index.row()));
+  } catch (const std::exception& e) {
+    // A selected row's page could not be read again: nothing is acted on.
+    App().ReportDbError("varn_JobBatches_Table::SelectedRecords", "database", e.what());
+    records.clear();
+  }
   return records;
 }
 
 void varn_JobBatches_Table::PopulateDiskBatches() {
   CNFLogAv log(kProgram, "varn_JobBatches_Table::PopulateDiskBatches");
   qmk_app& app = App();
-  more_ = false;  // scrolling adds nothing until the next database fill
   auto progress = app.CreateProgressDialog("Please wait", "Batches Sync", 0, 0, false);
   if (progress) progress->SetText("get_user_job_list");
   const std::vector<std::string> jobs = UserJobs(app);

@@ -1,7 +1,8 @@
 #pragma once
 // The batch grid of the batch list: the batches of the signed-in user's jobs, 70 rows a page
-// as the user scrolls (each page a fresh bounded query after the last row read), narrowed by a search text, sorted
-// by a clicked column; column widths and the sort are kept per user. The disk
+// as the user scrolls (each page a fresh bounded query after the last row read; the model
+// holds only the pages last shown), narrowed by a search text, sorted by a clicked column;
+// column widths and the sort are kept per user. The disk
 // synchronisation fills it from the batch folders instead, writing their status rows.
 
 #include "varn_JobBatches_Model.h"
@@ -25,7 +26,7 @@ class qmk_app;
 
 class varn_JobBatches_Table : public webui::WObject {
  public:
-  static constexpr int kPageSize = 70;
+  static constexpr int kPageSize = varn_JobBatches_Model::kPageRows;
   static constexpr const char* kTableName = "varn_JobBatches_Table";
 
   varn_JobBatches_Table();
@@ -64,6 +65,4 @@ class varn_JobBatches_Table : public webui::WObject {
   webui::WTableView* view_ = nullptr;
   std::string filter_;
   BatchGridSort sort_;
-  std::optional<BatchGridPosition> last_;  // the last row read; the next page follows it
-  bool more_ = false;                      // a database page may follow
 };

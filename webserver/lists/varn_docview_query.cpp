@@ -2,20 +2,79 @@
 
 #include "varn_docview_catalogue.h"
 
+#include <core/client/varn_client.h>
 #include <core/db/DbCatalog.h>
+#include <core/db/DbConnection.h>
+#include <core/db/DbSettings.h>
 #include <core/db/qmk_recordset.h>
 
 #include <stdexcept>
 
 namespace {
 
-std::string NullsFirst(const std::string& column, const std::string& direction) {
-  return "(CASE WHEN " + column + " IS NULL THEN 0 ELSE 1 END)" + direction + ", " + column + direction;
+// One expression of the list's order. The order's last part, the document id, is no key.
+struct SortKey {
+  std::string expr;
+  bool descending = false;
+  bool number = false;  // read back as the engine gives it, else as the engine's text of it
+};
+
+std::vector<SortKey> SortKeys(const varn_docview_definition& definition) {
+  std::vector<SortKey> keys;
+  for (const sort_field& sort : definition.sort_fields)
+    if (const view_field* field = definition.Find(sort.dbname))
+      keys.push_back({field->sql, sort.type != 1, varn_docview_is_equality_type(field->db_type)});
+  if (!keys.empty()) return keys;
+  keys.push_back({"d.doc_creation", false, false});
+  for (const std::string& dbname : definition.orderview_fields)
+    if (dbname.find("[docpos]") != std::string::npos) {
+      keys.push_back({"jt.docpos", false, true});
+      break;
+    }
+  return keys;
+}
+
+// NULLs count as the smallest value on both engines; the plain forms let an index serve it.
+std::string OrderOf(const SortKey& key) {
+  return key.expr + (key.descending ? " DESC NULLS LAST" : " ASC NULLS FIRST");
+}
+
+// A key's value as the page reads it: a whole or floating number as the engine gives it (a
+// double's text of the fewest digits that read back the same; SQLite's text of it rounds),
+// any other value cast to the engine's text, which reads back exactly as the column compares
+// (dates with their fractions, exact decimals).
+std::string KeyColumn(const SortKey& key) { return key.number ? key.expr : "CAST(" + key.expr + " AS TEXT)"; }
+
+// The rows after `after` in the order of the keys, then the document id: for some key, all
+// keys before it equal and it beyond, NULLs first.
+varn_docview_condition AfterCondition(const std::vector<SortKey>& keys, const varn_docview_position& after) {
+  varn_docview_condition condition;
+  std::string equal;  // the keys before the current one equal, with their values
+  std::vector<varn_docview_value> equal_values;
+  auto add = [&](const std::string& beyond, const std::vector<varn_docview_value>& values) {
+    condition.sql += (condition.sql.empty() ? "(" : " OR (") + equal + beyond + ")";
+    condition.values.insert(condition.values.end(), equal_values.begin(), equal_values.end());
+    condition.values.insert(condition.values.end(), values.begin(), values.end());
+  };
+  for (size_t k = 0; k < keys.size() && k < after.keys.size(); ++k) {
+    const SortKey& key = keys[k];
+    const std::optional<std::string>& value = after.keys[k];
+    if (!value && !key.descending) add(key.expr + " IS NOT NULL", {});
+    if (value) add(key.descending ? "(" + key.expr + " < ? OR " + key.expr + " IS NULL)" : key.expr + " > ?", {*value});
+    equal += value ? key.expr + " = ? AND " : key.expr + " IS NULL AND ";
+    if (value) equal_values.push_back(*value);
+  }
+  add("d.id_doc > ?", {after.id});
+  return condition;
 }
 
 varn_docview_statement FromWhere(const varn_docview_query_input& input) {
   varn_docview_statement statement;
-  statement.sql = varn_docview_from(DbCatalog::Quote(input.job_table)) + " WHERE (b.id_job = ?)";
+  // The job's table holds the job's documents only. On SQLite the unary + keeps the job's
+  // condition from the job's index, which SQLite would take without statistics and sort every
+  // row per page, and leaves it the index of the order to walk.
+  statement.sql = varn_docview_from(DbCatalog::Quote(input.job_table)) +
+                  (input.sqlite ? " WHERE (+b.id_job = ?)" : " WHERE (b.id_job = ?)");
   statement.values.push_back(input.job_id);
   if (input.only_own) {
     statement.sql += " AND (b.id_owner = ?)";
@@ -37,20 +96,8 @@ varn_docview_statement FromWhere(const varn_docview_query_input& input) {
 
 std::string varn_docview_order(const varn_docview_definition& definition) {
   std::string order;
-  auto add = [&](const std::string& part) { order += (order.empty() ? "" : ", ") + part; };
-  for (const sort_field& sort : definition.sort_fields)
-    if (const view_field* field = definition.Find(sort.dbname))
-      add(NullsFirst(field->sql, sort.type == 1 ? " ASC" : " DESC"));
-  if (order.empty()) {
-    add(NullsFirst("d.doc_creation", " ASC"));
-    for (const std::string& dbname : definition.orderview_fields)
-      if (dbname.find("[docpos]") != std::string::npos) {
-        add("jt.docpos ASC");
-        break;
-      }
-  }
-  add("d.id_doc ASC");
-  return order;
+  for (const SortKey& key : SortKeys(definition)) order += OrderOf(key) + ", ";
+  return order + "d.id_doc ASC";
 }
 
 varn_docview_statement varn_docview_count(const varn_docview_definition&, const varn_docview_query_input& input) {
@@ -67,17 +114,29 @@ varn_docview_statement varn_docview_select(const varn_docview_definition& defini
     const view_field* field = definition.Find(definition.orderview_fields[k]);
     fields += ", " + (field ? field->sql : std::string("NULL")) + " AS c" + std::to_string(k);
   }
+  const std::vector<SortKey> keys = SortKeys(definition);
+  for (size_t k = 0; k < keys.size(); ++k) fields += ", " + KeyColumn(keys[k]) + " AS k" + std::to_string(k);
   varn_docview_statement statement = FromWhere(input);
   statement.sql = fields + statement.sql + " ORDER BY " + varn_docview_order(definition);
   return statement;
 }
 
 varn_docview_statement varn_docview_page(const varn_docview_definition& definition,
-                                         const varn_docview_query_input& input, long long offset, int rows) {
-  varn_docview_statement statement = varn_docview_select(definition, input);
-  statement.sql += " LIMIT ? OFFSET ?";
+                                         const varn_docview_query_input& input,
+                                         const std::optional<varn_docview_position>& after, int rows) {
+  varn_docview_query_input from = input;
+  if (after) {
+    // The position joins the search boxes' conditions, which FromWhere adds last.
+    varn_docview_condition position = AfterCondition(SortKeys(definition), *after);
+    if (!from.search_where.sql.empty()) {
+      position.sql = "(" + position.sql + ") AND (" + from.search_where.sql + ")";
+      position.values.insert(position.values.end(), from.search_where.values.begin(), from.search_where.values.end());
+    }
+    from.search_where = std::move(position);
+  }
+  varn_docview_statement statement = varn_docview_select(definition, from);
+  statement.sql += " LIMIT ?";
   statement.values.push_back(static_cast<long long>(rows));
-  statement.values.push_back(offset);
   return statement;
 }
 
@@ -100,36 +159,57 @@ const std::string& varn_docview_reader::filter_error() const {
   return batch_filter_ ? batch_filter_->error() : none;
 }
 
+varn_docview_query_input varn_docview_reader::InputFor(varn_client& client) const {
+  varn_docview_query_input input = input_;
+  input.sqlite = client.db()->engine() == DbEngine::SQLite;
+  return input;
+}
+
 long long varn_docview_reader::Count(varn_client& client) const {
-  const varn_docview_statement count = varn_docview_count(definition_, input_);
+  const varn_docview_statement count = varn_docview_count(definition_, InputFor(client));
   qmk_recordset rs(client);
   varn_docview_bind(rs, count.values);
   if (!rs.do_select(count.sql)) throw std::runtime_error(rs.last_error());
   return rs.is_eof() ? 0 : rs.get_val_int("n");
 }
 
-std::vector<varn_docview_record> varn_docview_reader::Next(varn_client& client, int rows) {
-  std::vector<varn_docview_record> records;
+varn_docview_read varn_docview_reader::Read(varn_client& client, const std::optional<varn_docview_position>& after,
+                                            int rows) const {
+  varn_docview_read read;
+  read.last = after;
   const bool filtering = batch_filter_ && batch_filter_->valid();
   const size_t columns = definition_.orderview_fields.size();
-  while (!at_end_ && static_cast<int>(records.size()) < rows) {
-    const int chunk = rows - static_cast<int>(records.size());
-    const varn_docview_statement page = varn_docview_page(definition_, input_, offset_, chunk);
+  const size_t keys = SortKeys(definition_).size();
+  const varn_docview_query_input input = InputFor(client);
+  while (!read.at_end && static_cast<int>(read.records.size()) < rows) {
+    const int chunk = rows - static_cast<int>(read.records.size());
+    const varn_docview_statement page = varn_docview_page(definition_, input, read.last, chunk);
     qmk_recordset rs(client);
     varn_docview_bind(rs, page.values);
     if (!rs.do_select(page.sql)) throw std::runtime_error(rs.last_error());
-    int read = 0;
-    for (; !rs.is_eof(); rs.move_next(), ++read) {
+    int seen = 0;
+    for (; !rs.is_eof(); rs.move_next(), ++seen) {
+      varn_docview_position position;
+      position.id = rs.get_val_string("sysiddoc");
+      for (size_t k = 0; k < keys; ++k) position.keys.push_back(rs.get_value("k" + std::to_string(k)));
+      read.last = std::move(position);
       varn_docview_record record;
       record.batch_name = rs.get_val_string("sysbatch_name");
       if (filtering && !batch_filter_->Matches(record.batch_name)) continue;
-      for (char c : rs.get_val_string("sysiddoc"))
+      for (char c : read.last->id)
         if (c != '{' && c != '}') record.doc_id += c;
       for (size_t k = 0; k < columns; ++k) record.values.push_back(rs.get_value("c" + std::to_string(k)));
-      records.push_back(std::move(record));
+      read.records.push_back(std::move(record));
     }
-    offset_ += read;
-    if (read < chunk) at_end_ = true;
+    if (seen < chunk) read.at_end = true;
   }
-  return records;
+  return read;
+}
+
+std::vector<varn_docview_record> varn_docview_reader::Next(varn_client& client, int rows) {
+  if (at_end_) return {};
+  varn_docview_read read = Read(client, last_, rows);
+  last_ = std::move(read.last);
+  at_end_ = read.at_end;
+  return std::move(read.records);
 }

@@ -148,13 +148,13 @@ class PageSession {
   // The same request, cookie, page and token included, over another client (of another server).
   http::response<http::string_body> eventOn(Client& client, const std::string& parameters) {
     auto reply = client.send(http::verb::post, "/_ev",
-                              {{"Cookie", cookie_},
-                               {"X-Webui-Page", id_},
-                               {"X-Webui-Token", token_},
-                               {"X-Webui-Ack", ack_},
-                               {"Origin", "http://127.0.0.1"},
-                               {"Content-Type", "application/x-www-form-urlencoded"}},
-                              parameters);
+                             {{"Cookie", cookie_},
+                              {"X-Webui-Page", id_},
+                              {"X-Webui-Token", token_},
+                              {"X-Webui-Ack", ack_},
+                              {"Origin", "http://127.0.0.1"},
+                              {"Content-Type", "application/x-www-form-urlencoded"}},
+                             parameters);
     std::string::size_type at = reply.body().rfind("data-seq=\"");
     if (at != std::string::npos) ack_ = reply.body().substr(at + 10, reply.body().find('"', at + 10) - at - 10);
     return reply;

@@ -182,9 +182,10 @@ void measureEventsAgainstBare(int port, pid_t server) {
   measureBare(port, bare.pid, bare.port, 8);  // warm-up
   Load floor = measureBare(port, bare.pid, bare.port, 8);
   bench::stopServer(bare);
-  std::printf("bare Beast server, same requests and replies at  8 connections: %8.0f round trips/s, p50 %6.0f us, "
-              "server CPU %5.1f us/request\n",
-              floor.rate(), floor.percentile(0.5), floor.cpuPerTrip());
+  std::printf(
+      "bare Beast server, same requests and replies at  8 connections: %8.0f round trips/s, p50 %6.0f us, "
+      "server CPU %5.1f us/request\n",
+      floor.rate(), floor.percentile(0.5), floor.cpuPerTrip());
   std::printf("kit CPU per event / bare CPU per request: %.2f (target <= 2)\n",
               events.cpuPerTrip() / std::max(0.001, floor.cpuPerTrip()));
 }

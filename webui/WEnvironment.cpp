@@ -91,8 +91,6 @@ std::string WEnvironment::headerValue(const std::string& name) const {
   return {};
 }
 
-std::map<std::string, std::string> WEnvironment::parseCookies(const std::string& header) {
-  return cookiesOf(header);
-}
+std::map<std::string, std::string> WEnvironment::parseCookies(const std::string& header) { return cookiesOf(header); }
 
 }  // namespace webui

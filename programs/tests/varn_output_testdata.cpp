@@ -194,7 +194,8 @@ int main(int argc, char* argv[]) {
   const bool ftp_job = args.size() == 6 && args[0] == "ftpjob";
   const bool mfiles_job = args.size() == 3 && args[0] == "mfilesjob";
   if (!job && !nameless_job && !batch && !ftp_job && !mfiles_job) {
-    std::cerr << "usage: varn_output_testdata register | shipped | job NAME | namelessjob NAME | batch JOB NAME DOCUMENTS ERRORS | "
+    std::cerr << "usage: varn_output_testdata register | shipped | job NAME | namelessjob NAME | batch JOB NAME "
+                 "DOCUMENTS ERRORS | "
                  "ftpjob NAME PORT USER PASSWORD FOLDER | mfiles on|off | mfilesjob NAME PASSWORD"
               << std::endl;
     return 2;

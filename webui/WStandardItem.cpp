@@ -37,31 +37,28 @@ void WStandardItem::setCheckable(bool checkable) {
 }
 
 void WStandardItem::setFlags(WFlags<ItemFlag> flags) {
-  if (flags == flags_) return;
-  flags_ = flags;
+  if (flags == this->flags()) return;
+  more().flags = flags;
   emitChanged();
 }
 
 void WStandardItem::setFlag(ItemFlag flag, bool on) {
-  WFlags<ItemFlag> flags = flags_;
-  setFlags(flags.set(flag, on));
+  WFlags<ItemFlag> changed = flags();
+  setFlags(changed.set(flag, on));
 }
 
 void WStandardItem::setData(const std::any& value, int role) {
   const int stored = storedRole(role);
   if (stored == ItemDataRole::Display) {
-    if (const std::string* text = std::any_cast<std::string>(&value))
-      display_ = *text;
-    else
-      display_ = value;
+    display_.set(value);
   } else {
-    if (!more_) more_ = std::make_unique<MoreData>();
-    auto found = std::find_if(more_->roles.begin(), more_->roles.end(),
-                              [stored](const auto& entry) { return entry.first == stored; });
-    if (found != more_->roles.end())
+    auto& roles = more().roles;
+    auto found =
+        std::find_if(roles.begin(), roles.end(), [stored](const auto& entry) { return entry.first == stored; });
+    if (found != roles.end())
       found->second = value;
     else
-      more_->roles.emplace_back(stored, value);
+      roles.emplace_back(stored, value);
   }
   if (more_ && more_->all) (*more_->all)[stored] = value;
   emitChanged();
@@ -76,7 +73,7 @@ const std::any* WStandardItem::otherData(int role) const {
 
 bool WStandardItem::hasData(int role) const {
   const int stored = storedRole(role);
-  if (stored == ItemDataRole::Display) return !std::holds_alternative<std::monostate>(display_);
+  if (stored == ItemDataRole::Display) return display_.hasValue();
   return otherData(stored) != nullptr;
 }
 
@@ -86,13 +83,21 @@ std::any WStandardItem::data(int role) const {
     const std::any* value = otherData(stored);
     return value ? *value : std::any();
   }
-  if (const std::string* text = std::get_if<std::string>(&display_)) return *text;
-  if (const std::any* value = std::get_if<std::any>(&display_)) return *value;
-  return {};
+  return display_.value();
+}
+
+WStandardItem::MoreData& WStandardItem::more() const {
+  if (!more_) more_ = std::make_unique<MoreData>();
+  return *more_;
+}
+
+const std::vector<WStandardItem::Row>& WStandardItem::rows() const {
+  static const std::vector<Row> none;
+  return more_ ? more_->rows : none;
 }
 
 const std::map<int, std::any>& WStandardItem::allData() const {
-  if (!more_) more_ = std::make_unique<MoreData>();
+  more();
   if (!more_->all) {
     more_->all = std::make_unique<std::map<int, std::any>>(more_->roles.begin(), more_->roles.end());
     if (hasData(ItemDataRole::Display)) (*more_->all)[ItemDataRole::Display] = data(ItemDataRole::Display);
@@ -171,11 +176,12 @@ void WStandardItem::insertRowList(int row, std::vector<Row> rows) {
   if (static_cast<int>(width) > columnCount()) insertColumns(columnCount(), static_cast<int>(width) - columnCount());
   const int count = static_cast<int>(rows.size());
   if (model_) model_->beginInsertRows(index(), row, row + count - 1);
-  for (Row& r : rows) r.resize(static_cast<std::size_t>(columnCount_));
-  rows_.insert(rows_.begin() + row, std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
+  std::vector<Row>& own = more().rows;
+  for (Row& r : rows) r.resize(static_cast<std::size_t>(columnCount()));
+  own.insert(own.begin() + row, std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
   for (int r = row; r < row + count; ++r)
-    for (int c = 0; c < columnCount_; ++c)
-      if (rows_[r][c]) adopt(*rows_[r][c], r, c);
+    for (int c = 0; c < columnCount(); ++c)
+      if (own[r][c]) adopt(*own[r][c], r, c);
   renumberRows(row + count);
   if (model_) model_->endInsertRows();
 }
@@ -189,7 +195,7 @@ void WStandardItem::insertColumn(int column, Items items) {
     extraRows.back()[column] = std::move(items[r]);
   }
   items.resize(std::min(items.size(), static_cast<std::size_t>(rowCount())));
-  Column cells(rows_.size());
+  Column cells(rows().size());
   std::move(items.begin(), items.end(), cells.begin());
   insertColumnCells(column, 1, [&cells](std::size_t r, int) { return std::move(cells[r]); });
   if (!extraRows.empty()) insertRowList(rowCount(), std::move(extraRows));
@@ -203,16 +209,17 @@ void WStandardItem::insertColumnCells(int column, int count, const CellMaker& ma
   checkInsertPosition("insertColumns", column, columnCount());
   if (count <= 0) return;
   if (model_) model_->beginInsertColumns(index(), column, column + count - 1);
-  for (std::size_t r = 0; r < rows_.size(); ++r) {
+  MoreData& own = more();
+  for (std::size_t r = 0; r < own.rows.size(); ++r) {
     Row cells;
     for (int c = 0; c < count; ++c) cells.push_back(makeCell(r, c));
-    Row& row = rows_[r];
+    Row& row = own.rows[r];
     row.insert(row.begin() + column, std::make_move_iterator(cells.begin()), std::make_move_iterator(cells.end()));
   }
-  columnCount_ += count;
-  for (std::size_t r = 0; r < rows_.size(); ++r)
+  own.columnCount += count;
+  for (std::size_t r = 0; r < own.rows.size(); ++r)
     for (int c = column; c < column + count; ++c)
-      if (rows_[r][c]) adopt(*rows_[r][c], static_cast<int>(r), c);
+      if (own.rows[r][c]) adopt(*own.rows[r][c], static_cast<int>(r), c);
   renumberColumns(column);
   if (model_) model_->endInsertColumns();
 }
@@ -222,7 +229,7 @@ void WStandardItem::setChild(int row, int column, std::unique_ptr<WStandardItem>
   if (column >= columnCount()) setColumnCount(column + 1);
   if (row >= rowCount()) setRowCount(row + 1);
   if (item) adopt(*item, row, column);
-  rows_[row][column] = std::move(item);
+  more().rows[row][column] = std::move(item);
   if (model_) {
     WModelIndex cell = model_->index(row, column, index());
     model_->dataChanged().emit(cell, cell);
@@ -231,12 +238,12 @@ void WStandardItem::setChild(int row, int column, std::unique_ptr<WStandardItem>
 
 WStandardItem* WStandardItem::child(int row, int column) const {
   if (row < 0 || row >= rowCount() || column < 0 || column >= columnCount()) return nullptr;
-  return rows_[row][column].get();
+  return rows()[row][column].get();
 }
 
 std::unique_ptr<WStandardItem> WStandardItem::takeChild(int row, int column) {
   if (!child(row, column)) return nullptr;
-  std::unique_ptr<WStandardItem> taken = std::move(rows_[row][column]);
+  std::unique_ptr<WStandardItem> taken = std::move(more().rows[row][column]);
   detach(taken.get());
   if (model_) {
     WModelIndex cell = model_->index(row, column, index());
@@ -248,8 +255,9 @@ std::unique_ptr<WStandardItem> WStandardItem::takeChild(int row, int column) {
 WStandardItem::Items WStandardItem::takeRow(int row) {
   if (row < 0 || row >= rowCount()) return {};
   if (model_) model_->beginRemoveRows(index(), row, row);
-  Items taken = std::move(rows_[row]);
-  rows_.erase(rows_.begin() + row);
+  std::vector<Row>& own = more().rows;
+  Items taken = std::move(own[row]);
+  own.erase(own.begin() + row);
   renumberRows(row);
   for (auto& item : taken) detach(item.get());
   if (model_) model_->endRemoveRows();
@@ -260,12 +268,12 @@ WStandardItem::Items WStandardItem::takeColumn(int column) {
   if (column < 0 || column >= columnCount()) return {};
   if (model_) model_->beginRemoveColumns(index(), column, column);
   Items taken;
-  for (Row& row : rows_) {
+  for (Row& row : more().rows) {
     taken.push_back(std::move(row[column]));
     row.erase(row.begin() + column);
     detach(taken.back().get());
   }
-  --columnCount_;
+  --more().columnCount;
   renumberColumns(column);
   if (model_) model_->endRemoveColumns();
   return taken;
@@ -276,7 +284,8 @@ void WStandardItem::removeRows(int row, int count) {
   count = std::min(count, rowCount() - row);
   if (row < 0 || count <= 0) return;
   if (model_) model_->beginRemoveRows(index(), row, row + count - 1);
-  rows_.erase(rows_.begin() + row, rows_.begin() + row + count);
+  std::vector<Row>& own = more().rows;
+  own.erase(own.begin() + row, own.begin() + row + count);
   renumberRows(row);
   if (model_) model_->endRemoveRows();
 }
@@ -286,11 +295,11 @@ void WStandardItem::removeColumns(int column, int count) {
   count = std::min(count, columnCount() - column);
   if (column < 0 || count <= 0) return;
   if (model_) model_->beginRemoveColumns(index(), column, column + count - 1);
-  for (Row& row : rows_) row.erase(row.begin() + column, row.begin() + column + count);
-  columnCount_ -= count;
+  for (Row& row : more().rows) row.erase(row.begin() + column, row.begin() + column + count);
+  more().columnCount -= count;
   renumberColumns(column);
   if (model_) model_->endRemoveColumns();
-  if (columnCount_ == 0) removeRows(0, rowCount());
+  if (columnCount() == 0) removeRows(0, rowCount());
 }
 
 WModelIndex WStandardItem::index() const {
@@ -307,13 +316,21 @@ void WStandardItem::sortChildren(int column, SortOrder order) {
 
 void WStandardItem::sortRecursively(int column, SortOrder order, int role) {
   if (column < 0 || column >= columnCount()) return;
-  auto key = [column, role](const Row& row) { return row[column] ? row[column]->data(role) : std::any(); };
-  std::stable_sort(rows_.begin(), rows_.end(), [&](const Row& a, const Row& b) {
-    const int c = compareItemValues(key(a), key(b));
+  std::vector<Row>& own = more().rows;
+  // Each row's key is read once, not on every comparison: data() gives a copy.
+  std::vector<std::pair<std::any, Row>> keyed;
+  keyed.reserve(own.size());
+  for (Row& row : own) {
+    std::any key = row[column] ? row[column]->data(role) : std::any();
+    keyed.emplace_back(std::move(key), std::move(row));
+  }
+  std::stable_sort(keyed.begin(), keyed.end(), [order](const auto& a, const auto& b) {
+    const int c = compareItemValues(a.first, b.first);
     return order == SortOrder::Ascending ? c < 0 : c > 0;
   });
+  for (std::size_t r = 0; r < own.size(); ++r) own[r] = std::move(keyed[r].second);
   renumberRows(0);
-  for (Row& row : rows_)
+  for (const Row& row : own)
     for (auto& item : row)
       if (item) item->sortRecursively(column, order, role);
 }
@@ -327,7 +344,7 @@ void WStandardItem::adopt(WStandardItem& child, int row, int column) {
 
 void WStandardItem::setModel(WStandardItemModel* model) {
   model_ = model;
-  for (Row& row : rows_)
+  for (const Row& row : rows())
     for (auto& item : row)
       if (item) item->setModel(model);
 }
@@ -342,13 +359,13 @@ void WStandardItem::detach(WStandardItem* item) {
 
 void WStandardItem::renumberRows(int from) {
   for (int r = from; r < rowCount(); ++r)
-    for (auto& item : rows_[r])
+    for (auto& item : rows()[r])
       if (item) item->row_ = r;
 }
 
 void WStandardItem::renumberColumns(int from) {
-  for (Row& row : rows_)
-    for (int c = from; c < columnCount_; ++c)
+  for (const Row& row : rows())
+    for (int c = from; c < columnCount(); ++c)
       if (row[c]) row[c]->column_ = c;
 }
 

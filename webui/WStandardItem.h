@@ -3,6 +3,7 @@
 // table of child items (rows × columns) for trees. Changes made while the item is in a
 // model are announced through the model's signals.
 
+#include "CompactValue.h"
 #include "WFlags.h"
 #include "WGlobal.h"
 #include "WModelIndex.h"
@@ -13,7 +14,6 @@
 #include <memory>
 #include <string>
 #include <utility>
-#include <variant>
 #include <vector>
 
 namespace webui {
@@ -42,24 +42,24 @@ class WStandardItem {
   std::string toolTip() const { return stringData(ItemDataRole::ToolTip); }
 
   void setCheckable(bool checkable);
-  bool isCheckable() const { return flags_.test(ItemFlag::UserCheckable); }
+  bool isCheckable() const { return flags().test(ItemFlag::UserCheckable); }
   void setTristate(bool tristate) { setFlag(ItemFlag::Tristate, tristate); }
-  bool isTristate() const { return flags_.test(ItemFlag::Tristate); }
+  bool isTristate() const { return flags().test(ItemFlag::Tristate); }
   void setChecked(bool checked) { setCheckState(checked ? CheckState::Checked : CheckState::Unchecked); }
   bool isChecked() const { return checkState() == CheckState::Checked; }
   void setCheckState(CheckState state) { setData(state, ItemDataRole::CheckState); }
   CheckState checkState() const;
 
   void setFlags(WFlags<ItemFlag> flags);
-  WFlags<ItemFlag> flags() const { return flags_; }
+  WFlags<ItemFlag> flags() const { return more_ ? more_->flags : WFlags<ItemFlag>(ItemFlag::Selectable); }
   void setSelectable(bool on) { setFlag(ItemFlag::Selectable, on); }
-  bool isSelectable() const { return flags_.test(ItemFlag::Selectable); }
+  bool isSelectable() const { return flags().test(ItemFlag::Selectable); }
   void setEditable(bool on) { setFlag(ItemFlag::Editable, on); }
-  bool isEditable() const { return flags_.test(ItemFlag::Editable); }
+  bool isEditable() const { return flags().test(ItemFlag::Editable); }
   void setDragEnabled(bool on) { setFlag(ItemFlag::DragEnabled, on); }
-  bool isDragEnabled() const { return flags_.test(ItemFlag::DragEnabled); }
+  bool isDragEnabled() const { return flags().test(ItemFlag::DragEnabled); }
   void setDropEnabled(bool on) { setFlag(ItemFlag::DropEnabled, on); }
-  bool isDropEnabled() const { return flags_.test(ItemFlag::DropEnabled); }
+  bool isDropEnabled() const { return flags().test(ItemFlag::DropEnabled); }
 
   // The edit role is the display role, as in Wt.
   virtual void setData(const std::any& value, int role = ItemDataRole::User);
@@ -67,9 +67,9 @@ class WStandardItem {
   // Every role's value; the map stays where it is and follows later changes.
   const std::map<int, std::any>& allData() const;
 
-  bool hasChildren() const { return !rows_.empty(); }
-  int rowCount() const { return static_cast<int>(rows_.size()); }
-  int columnCount() const { return columnCount_; }
+  bool hasChildren() const { return rowCount() > 0; }
+  int rowCount() const { return static_cast<int>(rows().size()); }
+  int columnCount() const { return more_ ? more_->columnCount : 0; }
   void setRowCount(int rows);
   void setColumnCount(int columns);
 
@@ -119,11 +119,19 @@ class WStandardItem {
   static Items emptyCells(int count);
   static void checkInsertPosition(const char* what, int at, int size);
 
-  // The roles besides the display role, and allData()'s map once it was asked for.
+  // What few items have: roles besides the display role, allData()'s map once it was
+  // asked for, flags other than the default, children.
   struct MoreData {
     std::vector<std::pair<int, std::any>> roles;
     std::unique_ptr<std::map<int, std::any>> all;
+    WFlags<ItemFlag> flags = ItemFlag::Selectable;
+    int columnCount = 0;
+    std::vector<Row> rows;
   };
+
+  // The children's rows, none for an item without MoreData.
+  const std::vector<Row>& rows() const;
+  MoreData& more() const;
 
   std::string stringData(int role) const;
   bool hasData(int role) const;
@@ -143,14 +151,12 @@ class WStandardItem {
   WStandardItem* parent_ = nullptr;
   int row_ = -1;
   int column_ = -1;
-  // The display role's value, which nearly every item has, held in the item: a text as a
-  // string (a short one needs no allocation), any other value as it is; none while unset.
-  // A table of 100,000 rows holds 300,000 items.
-  std::variant<std::monostate, std::string, std::any> display_;
-  mutable std::unique_ptr<MoreData> more_;  // allData() makes it for an item with none
-  WFlags<ItemFlag> flags_ = ItemFlag::Selectable;
-  int columnCount_ = 0;
-  std::vector<Row> rows_;
+  // The display role's value, which nearly every item has, held in the item (a short
+  // text without allocation); none while unset. Everything else waits in more_, made when
+  // first needed: a table of 100,000 rows holds 300,000 items, nearly all of them leaves
+  // with default flags.
+  CompactValue display_;
+  mutable std::unique_ptr<MoreData> more_;
 };
 
 }  // namespace webui

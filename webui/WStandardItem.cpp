@@ -5,6 +5,7 @@
 #include "WStandardItemModel.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace webui {
 
@@ -91,9 +92,14 @@ WStandardItem::MoreData& WStandardItem::more() const {
   return *more_;
 }
 
-const std::vector<WStandardItem::Row>& WStandardItem::rows() const {
-  static const std::vector<Row> none;
-  return more_ ? more_->rows : none;
+std::unique_ptr<WStandardItem>& WStandardItem::cell(int row, int column) const {
+  return more_->cells[static_cast<std::size_t>(row) * static_cast<std::size_t>(more_->columnCount) +
+                      static_cast<std::size_t>(column)];
+}
+
+void WStandardItem::moveRowCells(int row, Items& to) const {
+  auto begin = more_->cells.begin() + static_cast<std::ptrdiff_t>(row) * more_->columnCount;
+  std::move(begin, begin + more_->columnCount, std::back_inserter(to));
 }
 
 const std::map<int, std::any>& WStandardItem::allData() const {
@@ -176,12 +182,19 @@ void WStandardItem::insertRowList(int row, std::vector<Row> rows) {
   if (static_cast<int>(width) > columnCount()) insertColumns(columnCount(), static_cast<int>(width) - columnCount());
   const int count = static_cast<int>(rows.size());
   if (model_) model_->beginInsertRows(index(), row, row + count - 1);
-  std::vector<Row>& own = more().rows;
-  for (Row& r : rows) r.resize(static_cast<std::size_t>(columnCount()));
-  own.insert(own.begin() + row, std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
+  MoreData& own = more();
+  Items block;
+  block.reserve(rows.size() * static_cast<std::size_t>(own.columnCount));
+  for (Row& r : rows) {
+    r.resize(static_cast<std::size_t>(own.columnCount));
+    std::move(r.begin(), r.end(), std::back_inserter(block));
+  }
+  own.cells.insert(own.cells.begin() + static_cast<std::ptrdiff_t>(row) * own.columnCount,
+                   std::make_move_iterator(block.begin()), std::make_move_iterator(block.end()));
+  own.rowCount += count;
   for (int r = row; r < row + count; ++r)
-    for (int c = 0; c < columnCount(); ++c)
-      if (own[r][c]) adopt(*own[r][c], r, c);
+    for (int c = 0; c < own.columnCount; ++c)
+      if (cell(r, c)) adopt(*cell(r, c), r, c);
   renumberRows(row + count);
   if (model_) model_->endInsertRows();
 }
@@ -195,7 +208,7 @@ void WStandardItem::insertColumn(int column, Items items) {
     extraRows.back()[column] = std::move(items[r]);
   }
   items.resize(std::min(items.size(), static_cast<std::size_t>(rowCount())));
-  Column cells(rows().size());
+  Items cells(static_cast<std::size_t>(rowCount()));
   std::move(items.begin(), items.end(), cells.begin());
   insertColumnCells(column, 1, [&cells](std::size_t r, int) { return std::move(cells[r]); });
   if (!extraRows.empty()) insertRowList(rowCount(), std::move(extraRows));
@@ -210,16 +223,19 @@ void WStandardItem::insertColumnCells(int column, int count, const CellMaker& ma
   if (count <= 0) return;
   if (model_) model_->beginInsertColumns(index(), column, column + count - 1);
   MoreData& own = more();
-  for (std::size_t r = 0; r < own.rows.size(); ++r) {
-    Row cells;
-    for (int c = 0; c < count; ++c) cells.push_back(makeCell(r, c));
-    Row& row = own.rows[r];
-    row.insert(row.begin() + column, std::make_move_iterator(cells.begin()), std::make_move_iterator(cells.end()));
+  Items cells;
+  cells.reserve(static_cast<std::size_t>(own.rowCount) * static_cast<std::size_t>(own.columnCount + count));
+  for (int r = 0; r < own.rowCount; ++r) {
+    auto begin = own.cells.begin() + static_cast<std::ptrdiff_t>(r) * own.columnCount;
+    std::move(begin, begin + column, std::back_inserter(cells));
+    for (int c = 0; c < count; ++c) cells.push_back(makeCell(static_cast<std::size_t>(r), c));
+    std::move(begin + column, begin + own.columnCount, std::back_inserter(cells));
   }
+  own.cells = std::move(cells);
   own.columnCount += count;
-  for (std::size_t r = 0; r < own.rows.size(); ++r)
+  for (int r = 0; r < own.rowCount; ++r)
     for (int c = column; c < column + count; ++c)
-      if (own.rows[r][c]) adopt(*own.rows[r][c], static_cast<int>(r), c);
+      if (cell(r, c)) adopt(*cell(r, c), r, c);
   renumberColumns(column);
   if (model_) model_->endInsertColumns();
 }
@@ -229,7 +245,7 @@ void WStandardItem::setChild(int row, int column, std::unique_ptr<WStandardItem>
   if (column >= columnCount()) setColumnCount(column + 1);
   if (row >= rowCount()) setRowCount(row + 1);
   if (item) adopt(*item, row, column);
-  more().rows[row][column] = std::move(item);
+  cell(row, column) = std::move(item);
   if (model_) {
     WModelIndex cell = model_->index(row, column, index());
     model_->dataChanged().emit(cell, cell);
@@ -238,12 +254,12 @@ void WStandardItem::setChild(int row, int column, std::unique_ptr<WStandardItem>
 
 WStandardItem* WStandardItem::child(int row, int column) const {
   if (row < 0 || row >= rowCount() || column < 0 || column >= columnCount()) return nullptr;
-  return rows()[row][column].get();
+  return cell(row, column).get();
 }
 
 std::unique_ptr<WStandardItem> WStandardItem::takeChild(int row, int column) {
   if (!child(row, column)) return nullptr;
-  std::unique_ptr<WStandardItem> taken = std::move(more().rows[row][column]);
+  std::unique_ptr<WStandardItem> taken = std::move(cell(row, column));
   detach(taken.get());
   if (model_) {
     WModelIndex cell = model_->index(row, column, index());
@@ -255,9 +271,11 @@ std::unique_ptr<WStandardItem> WStandardItem::takeChild(int row, int column) {
 WStandardItem::Items WStandardItem::takeRow(int row) {
   if (row < 0 || row >= rowCount()) return {};
   if (model_) model_->beginRemoveRows(index(), row, row);
-  std::vector<Row>& own = more().rows;
-  Items taken = std::move(own[row]);
-  own.erase(own.begin() + row);
+  Items taken;
+  moveRowCells(row, taken);
+  auto begin = more_->cells.begin() + static_cast<std::ptrdiff_t>(row) * more_->columnCount;
+  more_->cells.erase(begin, begin + more_->columnCount);
+  --more_->rowCount;
   renumberRows(row);
   for (auto& item : taken) detach(item.get());
   if (model_) model_->endRemoveRows();
@@ -268,15 +286,26 @@ WStandardItem::Items WStandardItem::takeColumn(int column) {
   if (column < 0 || column >= columnCount()) return {};
   if (model_) model_->beginRemoveColumns(index(), column, column);
   Items taken;
-  for (Row& row : more().rows) {
-    taken.push_back(std::move(row[column]));
-    row.erase(row.begin() + column);
+  for (int r = 0; r < rowCount(); ++r) {
+    taken.push_back(std::move(cell(r, column)));
     detach(taken.back().get());
   }
-  --more().columnCount;
+  eraseColumns(column, 1);
   renumberColumns(column);
   if (model_) model_->endRemoveColumns();
   return taken;
+}
+
+void WStandardItem::eraseColumns(int column, int count) {
+  MoreData& own = *more_;
+  Items kept;
+  kept.reserve(static_cast<std::size_t>(own.rowCount) * static_cast<std::size_t>(own.columnCount - count));
+  for (std::size_t i = 0; i < own.cells.size(); ++i) {
+    const int c = static_cast<int>(i % static_cast<std::size_t>(own.columnCount));
+    if (c < column || c >= column + count) kept.push_back(std::move(own.cells[i]));
+  }
+  own.cells = std::move(kept);
+  own.columnCount -= count;
 }
 
 // A range past the end removes the rows that exist.
@@ -284,8 +313,9 @@ void WStandardItem::removeRows(int row, int count) {
   count = std::min(count, rowCount() - row);
   if (row < 0 || count <= 0) return;
   if (model_) model_->beginRemoveRows(index(), row, row + count - 1);
-  std::vector<Row>& own = more().rows;
-  own.erase(own.begin() + row, own.begin() + row + count);
+  auto begin = more_->cells.begin() + static_cast<std::ptrdiff_t>(row) * more_->columnCount;
+  more_->cells.erase(begin, begin + static_cast<std::ptrdiff_t>(count) * more_->columnCount);
+  more_->rowCount -= count;
   renumberRows(row);
   if (model_) model_->endRemoveRows();
 }
@@ -295,8 +325,7 @@ void WStandardItem::removeColumns(int column, int count) {
   count = std::min(count, columnCount() - column);
   if (column < 0 || count <= 0) return;
   if (model_) model_->beginRemoveColumns(index(), column, column + count - 1);
-  for (Row& row : more().rows) row.erase(row.begin() + column, row.begin() + column + count);
-  more().columnCount -= count;
+  eraseColumns(column, count);
   renumberColumns(column);
   if (model_) model_->endRemoveColumns();
   if (columnCount() == 0) removeRows(0, rowCount());
@@ -316,23 +345,21 @@ void WStandardItem::sortChildren(int column, SortOrder order) {
 
 void WStandardItem::sortRecursively(int column, SortOrder order, int role) {
   if (column < 0 || column >= columnCount()) return;
-  std::vector<Row>& own = more().rows;
   // Each row's key is read once, not on every comparison: data() gives a copy.
-  std::vector<std::pair<std::any, Row>> keyed;
-  keyed.reserve(own.size());
-  for (Row& row : own) {
-    std::any key = row[column] ? row[column]->data(role) : std::any();
-    keyed.emplace_back(std::move(key), std::move(row));
-  }
+  std::vector<std::pair<std::any, int>> keyed;
+  keyed.reserve(static_cast<std::size_t>(rowCount()));
+  for (int r = 0; r < rowCount(); ++r) keyed.emplace_back(cell(r, column) ? cell(r, column)->data(role) : std::any(), r);
   std::stable_sort(keyed.begin(), keyed.end(), [order](const auto& a, const auto& b) {
     const int c = compareItemValues(a.first, b.first);
     return order == SortOrder::Ascending ? c < 0 : c > 0;
   });
-  for (std::size_t r = 0; r < own.size(); ++r) own[r] = std::move(keyed[r].second);
+  Items sorted;
+  sorted.reserve(more_->cells.size());
+  for (const auto& entry : keyed) moveRowCells(entry.second, sorted);
+  more_->cells = std::move(sorted);
   renumberRows(0);
-  for (const Row& row : own)
-    for (auto& item : row)
-      if (item) item->sortRecursively(column, order, role);
+  for (auto& item : more_->cells)
+    if (item) item->sortRecursively(column, order, role);
 }
 
 void WStandardItem::adopt(WStandardItem& child, int row, int column) {
@@ -344,9 +371,9 @@ void WStandardItem::adopt(WStandardItem& child, int row, int column) {
 
 void WStandardItem::setModel(WStandardItemModel* model) {
   model_ = model;
-  for (const Row& row : rows())
-    for (auto& item : row)
-      if (item) item->setModel(model);
+  if (!more_) return;
+  for (auto& item : more_->cells)
+    if (item) item->setModel(model);
 }
 
 void WStandardItem::detach(WStandardItem* item) {
@@ -359,14 +386,14 @@ void WStandardItem::detach(WStandardItem* item) {
 
 void WStandardItem::renumberRows(int from) {
   for (int r = from; r < rowCount(); ++r)
-    for (auto& item : rows()[r])
-      if (item) item->row_ = r;
+    for (int c = 0; c < columnCount(); ++c)
+      if (cell(r, c)) cell(r, c)->row_ = r;
 }
 
 void WStandardItem::renumberColumns(int from) {
-  for (const Row& row : rows())
+  for (int r = 0; r < rowCount(); ++r)
     for (int c = from; c < columnCount(); ++c)
-      if (row[c]) row[c]->column_ = c;
+      if (cell(r, c)) cell(r, c)->column_ = c;
 }
 
 }  // namespace webui

@@ -68,7 +68,7 @@ class WStandardItem {
   const std::map<int, std::any>& allData() const;
 
   bool hasChildren() const { return rowCount() > 0; }
-  int rowCount() const { return static_cast<int>(rows().size()); }
+  int rowCount() const { return more_ ? more_->rowCount : 0; }
   int columnCount() const { return more_ ? more_->columnCount : 0; }
   void setRowCount(int rows);
   void setColumnCount(int columns);
@@ -112,7 +112,6 @@ class WStandardItem {
  private:
   friend class WStandardItemModel;
   using Row = std::vector<std::unique_ptr<WStandardItem>>;
-  using Column = std::vector<std::unique_ptr<WStandardItem>>;
   // The item for a new cell: (row, offset into the new columns).
   using CellMaker = std::function<std::unique_ptr<WStandardItem>(std::size_t, int)>;
 
@@ -120,18 +119,23 @@ class WStandardItem {
   static void checkInsertPosition(const char* what, int at, int size);
 
   // What few items have: roles besides the display role, allData()'s map once it was
-  // asked for, flags other than the default, children.
+  // asked for, flags other than the default, children. The children are one table, row
+  // after row, without a vector per row.
   struct MoreData {
     std::vector<std::pair<int, std::any>> roles;
     std::unique_ptr<std::map<int, std::any>> all;
     WFlags<ItemFlag> flags = ItemFlag::Selectable;
     int columnCount = 0;
-    std::vector<Row> rows;
+    int rowCount = 0;
+    Items cells;
   };
 
-  // The children's rows, none for an item without MoreData.
-  const std::vector<Row>& rows() const;
   MoreData& more() const;
+  // The place of an existing cell.
+  std::unique_ptr<WStandardItem>& cell(int row, int column) const;
+  // Moves a row's cells to the end of `to`.
+  void moveRowCells(int row, Items& to) const;
+  void eraseColumns(int column, int count);
 
   std::string stringData(int role) const;
   bool hasData(int role) const;

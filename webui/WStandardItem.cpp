@@ -112,10 +112,11 @@ const std::map<int, std::any>& WStandardItem::allData() const {
 }
 
 void WStandardItem::emitChanged() {
-  if (!model_ || !parent_) return;
+  WStandardItemModel* const owner = model();
+  if (!owner || !parent_) return;
   WModelIndex self = index();
-  model_->dataChanged().emit(self, self);
-  model_->itemChanged().emit(this);
+  owner->dataChanged().emit(self, self);
+  owner->itemChanged().emit(this);
 }
 
 void WStandardItem::setRowCount(int rows) {
@@ -175,13 +176,14 @@ void WStandardItem::checkInsertPosition(const char* what, int at, int size) {
 }
 
 void WStandardItem::insertRowList(int row, std::vector<Row> rows) {
+  WStandardItemModel* const owner = model();
   checkInsertPosition("insertRows", row, rowCount());
   if (rows.empty()) return;
   std::size_t width = 1;
   for (const Row& r : rows) width = std::max(width, r.size());
   if (static_cast<int>(width) > columnCount()) insertColumns(columnCount(), static_cast<int>(width) - columnCount());
   const int count = static_cast<int>(rows.size());
-  if (model_) model_->beginInsertRows(index(), row, row + count - 1);
+  if (owner) owner->beginInsertRows(index(), row, row + count - 1);
   MoreData& own = more();
   Items block;
   block.reserve(rows.size() * static_cast<std::size_t>(own.columnCount));
@@ -196,7 +198,7 @@ void WStandardItem::insertRowList(int row, std::vector<Row> rows) {
     for (int c = 0; c < own.columnCount; ++c)
       if (cell(r, c)) adopt(*cell(r, c), r, c);
   renumberRows(row + count);
-  if (model_) model_->endInsertRows();
+  if (owner) owner->endInsertRows();
 }
 
 // Items beyond the present rows go into new rows that hold only this column.
@@ -219,9 +221,10 @@ void WStandardItem::insertColumns(int column, int count) {
 }
 
 void WStandardItem::insertColumnCells(int column, int count, const CellMaker& makeCell) {
+  WStandardItemModel* const owner = model();
   checkInsertPosition("insertColumns", column, columnCount());
   if (count <= 0) return;
-  if (model_) model_->beginInsertColumns(index(), column, column + count - 1);
+  if (owner) owner->beginInsertColumns(index(), column, column + count - 1);
   MoreData& own = more();
   Items cells;
   cells.reserve(static_cast<std::size_t>(own.rowCount) * static_cast<std::size_t>(own.columnCount + count));
@@ -237,18 +240,19 @@ void WStandardItem::insertColumnCells(int column, int count, const CellMaker& ma
     for (int c = column; c < column + count; ++c)
       if (cell(r, c)) adopt(*cell(r, c), r, c);
   renumberColumns(column);
-  if (model_) model_->endInsertColumns();
+  if (owner) owner->endInsertColumns();
 }
 
 void WStandardItem::setChild(int row, int column, std::unique_ptr<WStandardItem> item) {
+  WStandardItemModel* const owner = model();
   if (row < 0 || column < 0) return;
   if (column >= columnCount()) setColumnCount(column + 1);
   if (row >= rowCount()) setRowCount(row + 1);
   if (item) adopt(*item, row, column);
   cell(row, column) = std::move(item);
-  if (model_) {
-    WModelIndex cell = model_->index(row, column, index());
-    model_->dataChanged().emit(cell, cell);
+  if (owner) {
+    WModelIndex cell = owner->index(row, column, index());
+    owner->dataChanged().emit(cell, cell);
   }
 }
 
@@ -258,19 +262,21 @@ WStandardItem* WStandardItem::child(int row, int column) const {
 }
 
 std::unique_ptr<WStandardItem> WStandardItem::takeChild(int row, int column) {
+  WStandardItemModel* const owner = model();
   if (!child(row, column)) return nullptr;
   std::unique_ptr<WStandardItem> taken = std::move(cell(row, column));
   detach(taken.get());
-  if (model_) {
-    WModelIndex cell = model_->index(row, column, index());
-    model_->dataChanged().emit(cell, cell);
+  if (owner) {
+    WModelIndex cell = owner->index(row, column, index());
+    owner->dataChanged().emit(cell, cell);
   }
   return taken;
 }
 
 WStandardItem::Items WStandardItem::takeRow(int row) {
+  WStandardItemModel* const owner = model();
   if (row < 0 || row >= rowCount()) return {};
-  if (model_) model_->beginRemoveRows(index(), row, row);
+  if (owner) owner->beginRemoveRows(index(), row, row);
   Items taken;
   moveRowCells(row, taken);
   auto begin = more_->cells.begin() + static_cast<std::ptrdiff_t>(row) * more_->columnCount;
@@ -278,13 +284,14 @@ WStandardItem::Items WStandardItem::takeRow(int row) {
   --more_->rowCount;
   renumberRows(row);
   for (auto& item : taken) detach(item.get());
-  if (model_) model_->endRemoveRows();
+  if (owner) owner->endRemoveRows();
   return taken;
 }
 
 WStandardItem::Items WStandardItem::takeColumn(int column) {
+  WStandardItemModel* const owner = model();
   if (column < 0 || column >= columnCount()) return {};
-  if (model_) model_->beginRemoveColumns(index(), column, column);
+  if (owner) owner->beginRemoveColumns(index(), column, column);
   Items taken;
   for (int r = 0; r < rowCount(); ++r) {
     taken.push_back(std::move(cell(r, column)));
@@ -292,7 +299,7 @@ WStandardItem::Items WStandardItem::takeColumn(int column) {
   }
   eraseColumns(column, 1);
   renumberColumns(column);
-  if (model_) model_->endRemoveColumns();
+  if (owner) owner->endRemoveColumns();
   return taken;
 }
 
@@ -310,37 +317,41 @@ void WStandardItem::eraseColumns(int column, int count) {
 
 // A range past the end removes the rows that exist.
 void WStandardItem::removeRows(int row, int count) {
+  WStandardItemModel* const owner = model();
   count = std::min(count, rowCount() - row);
   if (row < 0 || count <= 0) return;
-  if (model_) model_->beginRemoveRows(index(), row, row + count - 1);
+  if (owner) owner->beginRemoveRows(index(), row, row + count - 1);
   auto begin = more_->cells.begin() + static_cast<std::ptrdiff_t>(row) * more_->columnCount;
   more_->cells.erase(begin, begin + static_cast<std::ptrdiff_t>(count) * more_->columnCount);
   more_->rowCount -= count;
   renumberRows(row);
-  if (model_) model_->endRemoveRows();
+  if (owner) owner->endRemoveRows();
 }
 
 // Rows without any column are no rows, so removing the last column removes them too.
 void WStandardItem::removeColumns(int column, int count) {
+  WStandardItemModel* const owner = model();
   count = std::min(count, columnCount() - column);
   if (column < 0 || count <= 0) return;
-  if (model_) model_->beginRemoveColumns(index(), column, column + count - 1);
+  if (owner) owner->beginRemoveColumns(index(), column, column + count - 1);
   eraseColumns(column, count);
   renumberColumns(column);
-  if (model_) model_->endRemoveColumns();
+  if (owner) owner->endRemoveColumns();
   if (columnCount() == 0) removeRows(0, rowCount());
 }
 
 WModelIndex WStandardItem::index() const {
-  if (!model_ || !parent_) return WModelIndex();
-  return model_->createIndex(row_, column_, parent_);
+  WStandardItemModel* const owner = model();
+  if (!owner || !parent_) return WModelIndex();
+  return owner->createIndex(row_, column_, parent_);
 }
 
 void WStandardItem::sortChildren(int column, SortOrder order) {
-  const int role = model_ ? model_->sortRole() : ItemDataRole::Display;
-  if (model_) model_->layoutAboutToBeChanged().emit();
+  WStandardItemModel* const owner = model();
+  const int role = owner ? owner->sortRole() : ItemDataRole::Display;
+  if (owner) owner->layoutAboutToBeChanged().emit();
   sortRecursively(column, order, role);
-  if (model_) model_->layoutChanged().emit();
+  if (owner) owner->layoutChanged().emit();
 }
 
 void WStandardItem::sortRecursively(int column, SortOrder order, int role) {
@@ -366,14 +377,15 @@ void WStandardItem::adopt(WStandardItem& child, int row, int column) {
   child.parent_ = this;
   child.row_ = row;
   child.column_ = column;
-  child.setModel(model_);
 }
 
-void WStandardItem::setModel(WStandardItemModel* model) {
-  model_ = model;
-  if (!more_) return;
-  for (auto& item : more_->cells)
-    if (item) item->setModel(model);
+void WStandardItem::setModel(WStandardItemModel* model) { more().model = model; }
+
+// Only the root knows its model, so that adopting a subtree needs no walk over it.
+WStandardItemModel* WStandardItem::model() const {
+  const WStandardItem* top = this;
+  while (top->parent_) top = top->parent_;
+  return top->more_ ? top->more_->model : nullptr;
 }
 
 void WStandardItem::detach(WStandardItem* item) {
@@ -381,7 +393,6 @@ void WStandardItem::detach(WStandardItem* item) {
   item->parent_ = nullptr;
   item->row_ = -1;
   item->column_ = -1;
-  item->setModel(nullptr);
 }
 
 void WStandardItem::renumberRows(int from) {

@@ -100,7 +100,7 @@ class WStandardItem {
   void removeColumns(int column, int count);
   void removeColumn(int column) { removeColumns(column, 1); }
 
-  WStandardItemModel* model() const { return model_; }
+  WStandardItemModel* model() const;
   WStandardItem* parent() const { return parent_; }
   int row() const { return row_; }
   int column() const { return column_; }
@@ -125,6 +125,7 @@ class WStandardItem {
     std::vector<std::pair<int, std::any>> roles;
     std::unique_ptr<std::map<int, std::any>> all;
     WFlags<ItemFlag> flags = ItemFlag::Selectable;
+    WStandardItemModel* model = nullptr;  // set on a model's root item only
     int columnCount = 0;
     int rowCount = 0;
     Items cells;
@@ -151,7 +152,6 @@ class WStandardItem {
   void renumberColumns(int from);
   void sortRecursively(int column, SortOrder order, int role);
 
-  WStandardItemModel* model_ = nullptr;
   WStandardItem* parent_ = nullptr;
   int row_ = -1;
   int column_ = -1;

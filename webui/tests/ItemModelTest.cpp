@@ -313,6 +313,82 @@ TEST(StandardItemTest, RolesAndFlags) {
   EXPECT_FALSE(flags.test(ItemFlag::DropEnabled));
 }
 
+// Short texts are kept in the item, longer ones and other values apart: every kind and
+// length must come back as it was set, and replacing one kind by another must work.
+TEST(StandardItemTest, DisplayValuesOfEveryKindAndLength) {
+  struct Case {
+    const char* name;
+    std::vector<std::any> values;  // set one after the other; the last one is asked back
+  };
+  const std::string longest(22, 'x');
+  const std::string tooLong(23, 'y');
+  const Case cases[] = {
+      {"empty text", {std::string()}},
+      {"longest text kept in place", {longest}},
+      {"one byte longer", {tooLong}},
+      {"number", {42}},
+      {"text after a number", {42, std::string("doc")}},
+      {"number after a long text", {tooLong, 7}},
+      {"short text after a long one", {tooLong, std::string("a")}},
+      {"long text after a short one", {std::string("a"), tooLong}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WStandardItem item;
+    EXPECT_FALSE(item.data(ItemDataRole::Display).has_value());
+    for (const std::any& value : c.values) item.setData(value, ItemDataRole::Display);
+    const std::any& last = c.values.back();
+    const std::any back = item.data(ItemDataRole::Edit);
+    ASSERT_EQ(back.type(), last.type());
+    EXPECT_EQ(compareItemValues(back, last), 0);
+    EXPECT_EQ(item.allData().at(ItemDataRole::Display).type(), last.type());
+  }
+}
+
+// The children of an item are kept in one table that is rebuilt when columns come and go
+// and when rows are sorted: a child's own children, flags and roles must move with it.
+TEST(StandardItemTest, AChildKeepsItsChildrenFlagsAndRolesWhenTheTableMoves) {
+  WStandardItemModel model(0, 2);
+  for (const char* name : {"b", "a"}) {
+    WStandardItem::Items row;
+    row.push_back(std::make_unique<WStandardItem>(name));
+    row.push_back(std::make_unique<WStandardItem>(std::string(name) + "-note"));
+    row[0]->appendRow(std::make_unique<WStandardItem>(std::string(name) + "-child"));
+    row[0]->setEditable(true);
+    row[0]->setToolTip(std::string(name) + "-tip");
+    model.appendRow(std::move(row));
+  }
+  struct Case {
+    const char* name;
+    std::function<void()> change;
+    int nameColumn;
+  };
+  const Case cases[] = {
+      {"sorted", [&] { model.sort(0); }, 0},
+      {"column inserted before", [&] { model.insertColumns(0, 1); }, 1},
+      {"column removed before", [&] { model.removeColumns(0, 1); }, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.change();
+    ASSERT_EQ(model.rowCount(), 2);
+    for (int r = 0; r < 2; ++r) {
+      WStandardItem* item = model.item(r, c.nameColumn);
+      ASSERT_NE(item, nullptr);
+      const std::string name = item->text();
+      EXPECT_EQ(name, r == 0 ? "a" : "b");
+      EXPECT_EQ(model.item(r, c.nameColumn + 1)->text(), name + "-note");
+      EXPECT_TRUE(item->isEditable());
+      EXPECT_EQ(item->toolTip(), name + "-tip");
+      ASSERT_EQ(item->rowCount(), 1);
+      EXPECT_EQ(item->child(0)->text(), name + "-child");
+      EXPECT_EQ(item->child(0)->model(), &model);
+      EXPECT_EQ(model.itemFromIndex(item->child(0)->index()), item->child(0));
+      EXPECT_EQ(item->index(), model.index(r, c.nameColumn));
+    }
+  }
+}
+
 TEST(StandardItemModelTest, HeadersMoveWithTheirColumns) {
   WStandardItemModel model(2, 2);
   model.setHeaderData(0, Orientation::Horizontal, std::string("Name"));

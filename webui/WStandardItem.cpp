@@ -359,7 +359,8 @@ void WStandardItem::sortRecursively(int column, SortOrder order, int role) {
   // Each row's key is read once, not on every comparison: data() gives a copy.
   std::vector<std::pair<std::any, int>> keyed;
   keyed.reserve(static_cast<std::size_t>(rowCount()));
-  for (int r = 0; r < rowCount(); ++r) keyed.emplace_back(cell(r, column) ? cell(r, column)->data(role) : std::any(), r);
+  for (int r = 0; r < rowCount(); ++r)
+    keyed.emplace_back(cell(r, column) ? cell(r, column)->data(role) : std::any(), r);
   std::stable_sort(keyed.begin(), keyed.end(), [order](const auto& a, const auto& b) {
     const int c = compareItemValues(a.first, b.first);
     return order == SortOrder::Ascending ? c < 0 : c > 0;

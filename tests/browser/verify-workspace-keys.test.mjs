@@ -344,13 +344,14 @@ test('a user button runs its script on the document: the field and the button\'s
   const page = await open('KEYS9', '--userbuttons');
   const stamp = named(page, 'qmk_user_button_1');
   const review = named(page, 'qmk_user_button_2');
+  // The update script of the page switch shows the second button and draws the row again:
+  // the first one is measured once that has happened.
+  await review.waitFor({ state: 'visible' });
   await assertVisible(stamp, 'the user button');
   assert.equal(await stamp.textContent(), 'Sellar');
   assert.equal(await stamp.getAttribute('title'), 'Sella el documento [F9]');
   assert.match(await stamp.getAttribute('class'), /btn-info/);
   assert.equal(Math.round((await stamp.boundingBox()).width), 80);
-  // The update script of the page switch shows the second button.
-  await review.waitFor({ state: 'visible' });
   assert.match(await review.getAttribute('class'), /btn-default/);
   for (const size of WINDOW_SIZES) {
     await page.setViewportSize(size);

@@ -187,8 +187,7 @@ void WTableView::scrollTo(const WModelIndex& index, ScrollHint hint) {
   scrollTop_ = std::max(0, top);
   moveWindow(scrollTop_ / rowHeight_);
   if (WApplication* application = app())
-    application->callJavaScriptFunction("webui.showRow",
-                                        {id(), rowTop, rowHeight_, hint == ScrollHint::PositionAtTop});
+    application->callJavaScriptFunction("webui.showRow", {id(), rowTop, rowHeight_, hint == ScrollHint::PositionAtTop});
 }
 
 void WTableView::setSelectionMode(SelectionMode mode) {

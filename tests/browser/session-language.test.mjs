@@ -3,26 +3,12 @@
 // no language of their own, and takes the user's language when they have one, as signing in does.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { makeDataFolder, query, startProgram, testData } from './qmv-helpers.mjs';
-import { saveScreenshot, startBrowser } from './helpers.mjs';
-import { named, verifyData } from './verify-workspace-helpers.mjs';
+import { query, testData } from './qmv-helpers.mjs';
+import { saveScreenshot } from './helpers.mjs';
+import { named, useWorkspaceServer } from './verify-workspace-helpers.mjs';
 
-const data = makeDataFolder();
-let server;
-let browser;
-let batchKey;
-
-test.before(async () => {
-  server = await startProgram(data);
-  browser = await startBrowser();
-  batchKey = verifyData(data, 'ana', 'Ana-pass-1');
-});
-
-test.after(async () => {
-  if (browser) await browser.close();
-  if (server) await server.stop();
-  data.remove();
-});
+const workspace = useWorkspaceServer(test, 'ana', 'Ana-pass-1');
+const { data } = workspace;
 
 function setLanguage(user, language) {
   query(data, "DELETE FROM qmv_user_params WHERE property = 'ui_language' AND usr_id = " +
@@ -35,10 +21,10 @@ function setLanguage(user, language) {
 
 // The workspace of the batch opened in a Spanish browser from a one-time link of the user.
 async function openFromLink(user) {
-  const code = testData(data, 'acc', 'batch_index', user, batchKey);
-  const context = await browser.newContext({ locale: 'es-ES', viewport: { width: 1280, height: 720 } });
+  const code = testData(data, 'acc', 'batch_index', user, workspace.key);
+  const context = await workspace.browser.newContext({ locale: 'es-ES', viewport: { width: 1280, height: 720 } });
   const page = await context.newPage();
-  await page.goto(server.url + '?acc=' + code);
+  await page.goto(workspace.server.url + '?acc=' + code);
   await named(page, 'qmk_main_toolbar').waitFor({ timeout: 30000 });
   return page;
 }

@@ -180,10 +180,10 @@ int qmk_usage_stats2::CreateAppView(webui::WVBoxLayout* root) {
                                     "NOT NULL AND to_obj_type <> '' ORDER BY to_obj_type",
                                     &qmk_usage_stats2::Handle_ObjTypesClicked));
   // The system account acts for the batch servers; nobody reports on it as a person.
-  column->addWidget(ListPanelWidget(users, "Usuarios",
-                                    std::string("SELECT * FROM qmv_users WHERE id <> '") + qmv_user::kSystemUserId +
-                                        "' ORDER BY name",
-                                    &qmk_usage_stats2::Handle_UsersClicked));
+  column->addWidget(ListPanelWidget(
+      users, "Usuarios",
+      std::string("SELECT * FROM qmv_users WHERE id <> '") + qmv_user::kSystemUserId + "' ORDER BY name",
+      &qmk_usage_stats2::Handle_UsersClicked));
   column->addWidget(ListPanelWidget(activity, "Actividad",
                                     "SELECT DISTINCT activity AS actv FROM qmv_user_activity_view ORDER BY activity",
                                     &qmk_usage_stats2::Handle_ActivityClicked));

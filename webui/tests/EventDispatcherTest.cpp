@@ -54,11 +54,11 @@ TEST_F(EventDispatcherTest, AnEventSentAgainRunsOnce) {
     int clicks;
     const char* text;
   } cases[] = {
-      {"1", "first", 1, "first"},   // new
-      {"1", "again", 1, "first"},   // sent again: dropped whole
-      {"3", "third", 2, "third"},   // later numbers run, gaps allowed
-      {"2", "late", 2, "third"},    // an older number never runs
-      {"x4", "odd", 3, "odd"},      // not a number: an event of a page without numbers
+      {"1", "first", 1, "first"},  // new
+      {"1", "again", 1, "first"},  // sent again: dropped whole
+      {"3", "third", 2, "third"},  // later numbers run, gaps allowed
+      {"2", "late", 2, "third"},   // an older number never runs
+      {"x4", "odd", 3, "odd"},     // not a number: an event of a page without numbers
   };
   for (const auto& row : cases) {
     SCOPED_TRACE(row.number);

@@ -112,7 +112,8 @@ TEST_F(HttpHostTest, ATransferCodingOtherThanChunkedIsRefusedAndEndsTheConnectio
     SCOPED_TRACE(item.codings);
     int before = handled_;
     test::RawConnection connection(host->httpPort());
-    ASSERT_TRUE(connection.send("POST /te HTTP/1.1\r\nHost: a\r\n" + std::string(item.codings) + "\r\n\r\n" + body + next));
+    ASSERT_TRUE(
+        connection.send("POST /te HTTP/1.1\r\nHost: a\r\n" + std::string(item.codings) + "\r\n\r\n" + body + next));
     std::string answers = connection.readToEnd();
     if (item.taken) {
       EXPECT_NE(answers.find("POST /te 5"), std::string::npos) << answers;

@@ -187,14 +187,10 @@ TEST_F(ProtocolTest, FormValuesAndParametersThatAreNotUtf8AreRefused) {
     std::string body;
   };
   const Case events[] = {
-      {"bytes of no encoding", signIn + "%FF%FE"},
-      {"Latin-1", signIn + "Jos%E9"},
-      {"an overlong slash", signIn + "%C0%AF"},
-      {"a surrogate", signIn + "%ED%A0%80"},
-      {"a character cut short", signIn + "%E2%82"},
-      {"past U+10FFFF", signIn + "%F4%90%80%80"},
-      {"another event parameter", "_s=sync&_k=%FF"},
-      {"a parameter's name", "_s=sync&v.%FF=1"},
+      {"bytes of no encoding", signIn + "%FF%FE"},   {"Latin-1", signIn + "Jos%E9"},
+      {"an overlong slash", signIn + "%C0%AF"},      {"a surrogate", signIn + "%ED%A0%80"},
+      {"a character cut short", signIn + "%E2%82"},  {"past U+10FFFF", signIn + "%F4%90%80%80"},
+      {"another event parameter", "_s=sync&_k=%FF"}, {"a parameter's name", "_s=sync&v.%FF=1"},
   };
   for (const Case& item : events) {
     SCOPED_TRACE(item.name);
@@ -497,8 +493,8 @@ TEST_F(ProtocolTest, AnEventForABusyPageRunsAfterTheWorkBeforeItAndHoldsNoIoThre
     WApplication::instance()->setTitle("posted");
   });
   started.get_future().wait();
-  auto reply = std::async(std::launch::async,
-                          [&] { return event(page, "_s=click&_w=" + page.widget("count-button")); });
+  auto reply =
+      std::async(std::launch::async, [&] { return event(page, "_s=click&_w=" + page.widget("count-button")); });
   // Both I/O threads answer while the page is busy (connections go to them in turn).
   for (int i = 0; i < 4; ++i) EXPECT_EQ(test::get(url_ + "_push?p=x").status, 404);
   EXPECT_EQ(reply.wait_for(std::chrono::milliseconds(0)), std::future_status::timeout);
@@ -546,16 +542,13 @@ TEST_F(RouteFilesTest, SessionRoutesAnswerWhateverTheDocrootHoldsAndItsOtherFile
     long status;
   };
   const Case cases[] = {
-      {"GET", "_ev", 405},
-      {"POST", "_ev", 410},  // no such page
-      {"GET", "_bye", 405},
-      {"GET", "_up", 405},
-      {"GET", "_push?p=x", 404},
-      {"GET", "_res/x/y/z/n", 404},
+      {"GET", "_ev", 405},  {"POST", "_ev", 410},  // no such page
+      {"GET", "_bye", 405}, {"GET", "_up", 405},  {"GET", "_push?p=x", 404}, {"GET", "_res/x/y/z/n", 404},
   };
   for (const Case& item : cases) {
     SCOPED_TRACE(std::string(item.method) + " /" + item.path);
-    TestResponse response = send({item.method, url_ + item.path,
+    TestResponse response = send({item.method,
+                                  url_ + item.path,
                                   {"X-Webui-Page: aaaaaaaaaaaaaaaaaaaaaaaaaa", "X-Webui-Ack: 0",
                                    "Content-Type: application/x-www-form-urlencoded"},
                                   item.method == std::string("POST") ? "_s=sync" : ""});

@@ -385,8 +385,8 @@ class Connection {
   void writePieces(std::shared_ptr<Serializer> serializer, Done done) {
     setDeadline(shared_->options.writeTimeout);
     http::async_write_some(self().stream(), *serializer,
-                           [me = self().shared_from_this(), serializer, done = std::move(done)](
-                               beast::error_code error, std::size_t) mutable {
+                           [me = self().shared_from_this(), serializer, done = std::move(done)](beast::error_code error,
+                                                                                                std::size_t) mutable {
                              if (!error && !serializer->is_done())
                                return me->writePieces(std::move(serializer), std::move(done));
                              // The write's time-out stays: what comes next (the next read, the

@@ -234,8 +234,8 @@ void PageRequests::loadPage(const HttpRequest& request, const std::string& entry
   // A HEAD learns what a page load would answer, its length included (the host drops the
   // body); its page is drawn once and ends at once, and no cookie is set for it.
   bool headOnly = request.method == "HEAD";
-  std::string setBrowser = knownBrowser || headOnly ? std::string()
-                                                    : browserCookie(browserKey, environment.urlScheme() == "https");
+  std::string setBrowser =
+      knownBrowser || headOnly ? std::string() : browserCookie(browserKey, environment.urlScheme() == "https");
   bool posted = session->post([session, environment, creator, setBrowser, headOnly, respond] {
     try {
       session->construct([&] { return creator(environment); });
@@ -305,8 +305,7 @@ std::shared_ptr<Session> PageRequests::authorise(const HttpRequest& request, con
     return nullptr;
   }
   std::optional<std::string> key = browserKeyOf(request);
-  bool allowed = key && session->ownedBy(*key) && session->tokenMatches(token) &&
-                 (!checkOrigin || sameOrigin(request));
+  bool allowed = key && session->ownedBy(*key) && session->tokenMatches(token) && (!checkOrigin || sameOrigin(request));
   if (!allowed) {
     std::cerr << "webui: secure: refused a request for page " << pageId << " from " << request.peerAddress << "\n";
     respond(plainAnswer(403, "Forbidden"));
@@ -390,33 +389,33 @@ void PageRequests::handleUpload(const HttpRequest& request, const HttpHost::Resp
   std::string inMemory = body ? std::string() : request.body;
   std::string type = request.headerValue("content-type");
   // Spooling runs on the page's strand: a large upload delays its own page, never an I/O thread.
-  runForReply(session, respond, *ack, Where::Worker,
-              [ack = *ack, id = *widgetId, body, inMemory, type](WApplication& app,
-                                                                  std::optional<HttpResponse>& refusal) {
-                bool reset = !app.outbox().acknowledge(ack);
-                app.runWork([&] {
-                  // A widget gone, hidden, disabled or under a modal dialog takes nothing.
-                  auto* upload = dynamic_cast<WFileUpload*>(app.findWidget(id));
-                  if (!upload || !upload->isExposed()) return;
-                  std::optional<std::vector<Http::UploadedFile>> files;
-                  MultipartParser::Refusal why = MultipartParser::Refusal::Malformed;
-                  std::filesystem::path folder = std::filesystem::temp_directory_path();
-                  try {
-                    files = body ? MultipartParser::parseFile(body->path, type, folder, &why)
-                                 : MultipartParser::parse(inMemory, type, folder, &why);
-                  } catch (const std::exception& error) {
-                    std::cerr << "webui: an upload could not be spooled: " << error.what() << "\n";
-                  }
-                  // Names that are not text never reach the widget: the request is refused.
-                  if (!files && why == MultipartParser::Refusal::NotUtf8) {
-                    refusal = plainAnswer(400, "Bad request");
-                    return;
-                  }
-                  if (!files) std::cerr << "webui: a malformed upload for " << id << " was dropped\n";
-                  upload->receiveFiles(files ? std::move(*files) : std::vector<Http::UploadedFile>());
-                });
-                return reset;
-              });
+  runForReply(
+      session, respond, *ack, Where::Worker,
+      [ack = *ack, id = *widgetId, body, inMemory, type](WApplication& app, std::optional<HttpResponse>& refusal) {
+        bool reset = !app.outbox().acknowledge(ack);
+        app.runWork([&] {
+          // A widget gone, hidden, disabled or under a modal dialog takes nothing.
+          auto* upload = dynamic_cast<WFileUpload*>(app.findWidget(id));
+          if (!upload || !upload->isExposed()) return;
+          std::optional<std::vector<Http::UploadedFile>> files;
+          MultipartParser::Refusal why = MultipartParser::Refusal::Malformed;
+          std::filesystem::path folder = std::filesystem::temp_directory_path();
+          try {
+            files = body ? MultipartParser::parseFile(body->path, type, folder, &why)
+                         : MultipartParser::parse(inMemory, type, folder, &why);
+          } catch (const std::exception& error) {
+            std::cerr << "webui: an upload could not be spooled: " << error.what() << "\n";
+          }
+          // Names that are not text never reach the widget: the request is refused.
+          if (!files && why == MultipartParser::Refusal::NotUtf8) {
+            refusal = plainAnswer(400, "Bad request");
+            return;
+          }
+          if (!files) std::cerr << "webui: a malformed upload for " << id << " was dropped\n";
+          upload->receiveFiles(files ? std::move(*files) : std::vector<Http::UploadedFile>());
+        });
+        return reset;
+      });
 }
 
 void PageRequests::handleGoodbye(const HttpRequest& request, const HttpHost::Responder& respond) {

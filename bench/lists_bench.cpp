@@ -129,15 +129,13 @@ void BarePage(varn_client& client, const BatchGridFilter& filter, const std::opt
   std::vector<std::pair<std::string, std::string>> texts;
   for (size_t i = 0; i < filter.job_ids.size(); ++i) texts.emplace_back("j" + std::to_string(i), filter.job_ids[i]);
   if (!filter.search.empty()) texts.emplace_back("search", DbDialect::LikeContains(filter.search));
-  if (after) {
-    texts.emplace_back("after_id1", after->id);
-    if (after->key) {
-      texts.emplace_back("after_key1", *after->key);
-      texts.emplace_back("after_key2", *after->key);
-    }
-  }
+  if (after) texts.emplace_back("after_id1", after->id);
   int limit = kPage;
   std::string sql = BatchGridQuery::Sql(lease->dialect(), filter, after) + tail;
+  // The value read last, bound where the statement says it.
+  for (const char* name : {"after_key1", "after_key2"})
+    if (after && after->key && sql.find(std::string(":") + name) != std::string::npos)
+      texts.emplace_back(name, *after->key);
   soci::details::prepare_temp_type prepared = (lease->sql().prepare << sql);
   for (auto& [name, value] : texts) prepared, soci::use(value, name);
   prepared, soci::use(limit, "limit");

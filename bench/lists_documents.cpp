@@ -20,7 +20,9 @@
 #include <core/db/DbCatalog.h>
 #include <core/db/DbConnection.h>
 #include <core/db/DbDialect.h>
+#include <core/job/C_Varnex_Job.h>
 #include <core/job/varn_dbfs.h>
+#include <core/job/varn_user_field_info.h>
 #include <webui/WStandardItemModel.h>
 
 #include <soci/soci.h>
@@ -28,9 +30,12 @@
 #include <chrono>
 #include <cstdio>
 #include <ctime>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -60,13 +65,26 @@ std::string Stamp(std::time_t when) {
 // The job table with ten fields (texts, amounts, integers, dates), 1,000 batches of 100
 // documents, created a minute apart up to now.
 void Fill(varn_client& client) {
+  {
+    // The job's table as the batch saves make it, with its fields' indexes.
+    C_Varnex_Job job(client, 0);
+    job.Name = kJobName;
+    using field = varn_user_field_info;
+    for (auto [name, type] : std::initializer_list<std::pair<const char*, int>>{{"Proveedor", field::type_text},
+                                                                                {"Factura", field::type_text},
+                                                                                {"Concepto", field::type_text},
+                                                                                {"Importe", field::type_amount},
+                                                                                {"Impuestos", field::type_amount},
+                                                                                {"Unidades", field::type_integer},
+                                                                                {"Lineas", field::type_integer},
+                                                                                {"Fecha", field::type_date},
+                                                                                {"Vencimiento", field::type_date},
+                                                                                {"Notas", field::type_text}})
+      job.AddUserField(name, type);
+    varn_dbfs::sync_job_table(client, job);
+  }
   DbLease lease = client.db();
   const std::string table = DbCatalog::Quote(varn_dbfs::job_table(kJobName));
-  lease->Execute(lease->dialect().ExpandDdl(
-      "CREATE TABLE " + table +
-      " (iddoc TEXT PRIMARY KEY, idbatch TEXT NOT NULL, docpos INTEGER, \"Proveedor\" TEXT, \"Factura\" TEXT, "
-      "\"Concepto\" TEXT, \"Importe\" DOUBLE PRECISION, \"Impuestos\" DOUBLE PRECISION, \"Unidades\" INTEGER, "
-      "\"Lineas\" INTEGER, \"Fecha\" {TIMESTAMP}, \"Vencimiento\" {TIMESTAMP}, \"Notas\" TEXT)"));
   soci::session& sql = lease->sql();
   soci::transaction transaction(sql);
   sql << "INSERT INTO qmv_jobs (id_job, job_name) VALUES ('" << kJob << "', '" << kJobName << "')";
@@ -165,11 +183,14 @@ std::unique_ptr<varn_DocList_Model> FirstPage(varn_client& client, const varn_do
   return model;
 }
 
-// A fill as the screen runs it: the count and the first page.
+// A fill's answer as the screen gives it: the first page (its count follows on the next one).
 void FirstFill(varn_client& client, const varn_docview_definition& definition, const varn_docview_query_input& input) {
   varn_docview_reader reader(definition, input, "");
-  (void)reader.Count(client);
   FirstPage(client, definition, reader);
+}
+
+double CountMs(varn_client& client, const varn_docview_definition& definition, const varn_docview_query_input& input) {
+  return MedianMs(kRuns, [&] { (void)varn_docview_reader(definition, input, "").Count(client); });
 }
 
 void Print(const char* engine, const char* what, double ms) { std::printf("%-11s %-44s %9.3f ms\n", engine, what, ms); }
@@ -223,11 +244,11 @@ void RunDocumentList(const char* engine, varn_client& client, bool postgres) {
   DbLease lease = client.db();
   DbDialect dialect = lease->dialect();
   varn_docview_definition definition = Catalogue(client);
-  Print(engine, "first fill (catalogue, count, first page)", MedianMs(kRuns, [&] {
+  Print(engine, "first fill (catalogue, first page)", MedianMs(kRuns, [&] {
           const varn_docview_definition fresh = Catalogue(client);
           FirstFill(client, fresh, Input(fresh));
         }));
-
+  Print(engine, "  its count, on the next answer", CountMs(client, definition, Input(definition)));
   varn_docview_reader deep_reader(definition, Input(definition), "");
   auto deep = FirstPage(client, definition, deep_reader);
   while (deep->rowCount() < kDeepRow) deep->ReadNext();
@@ -242,10 +263,16 @@ void RunDocumentList(const char* engine, varn_client& client, bool postgres) {
   auto searched = [&](const std::string& dbname, const std::string& text) {
     varn_docview_query_input input = Input(definition);
     input.search_where = varn_docview_search_where(definition, {{dbname, text}}, context);
-    return MedianMs(kRuns, [&] { FirstFill(client, definition, input); });
+    return std::pair(MedianMs(kRuns, [&] { FirstFill(client, definition, input); }),
+                     CountMs(client, definition, input));
   };
-  Print(engine, "search \"B0050\" in \"Lote\"", searched("[qmv_batches_status].batch_name", "B0050"));
-  Print(engine, "\"Este mes\" in \"Fecha creación\"", searched("[qmv_doc_status].doc_creation", "Este mes"));
+  for (auto [what, dbname, text] :
+       {std::tuple("search \"B0050\" in \"Lote\"", "[qmv_batches_status].batch_name", "B0050"),
+        std::tuple("\"Este mes\" in \"Fecha creación\"", "[qmv_doc_status].doc_creation", "Este mes")}) {
+    const auto [page, count] = searched(dbname, text);
+    Print(engine, what, page);
+    Print(engine, "  its count, on the next answer", count);
+  }
   varn_docview_definition sorted = definition;
   sorted.sort_fields = {{"[" + varn_dbfs::job_table(kJobName) + "].[Importe]", 2}};
   Print(engine, "sort by \"Importe\" descending", MedianMs(kRuns, [&] { FirstFill(client, sorted, Input(sorted)); }));

@@ -22,15 +22,25 @@ bool ParseInt(const std::string& text, int& value) {
   }
 }
 
-// A job condition no index may serve: SQLite would take the jobs' index without statistics
-// and sort every row of the jobs per page; this leaves the index of the sort column to walk
-// (the worst case, jobs of few batches among many, walks the whole index, which costs what
-// the sort did).
-std::string JobCondition(const BatchGridFilter& filter) {
+// The job condition, served by no index on SQLite, which would take the jobs' index and sort
+// every row of the jobs per page: this leaves the index of the sort column to walk (the worst
+// case, jobs of few batches among many, walks the whole index, which costs what the sort did).
+// PostgreSQL gets the plain form, whose rows its statistics estimate right.
+std::string JobCondition(const DbDialect& dialect, const BatchGridFilter& filter) {
   std::string list;
   for (size_t i = 0; i < filter.job_ids.size(); ++i) list += (i ? ", :j" : ":j") + std::to_string(i);
-  return "(b.id_job || '') IN (" + list + ")";
+  return dialect.Unindexed("b.id_job") + " IN (" + list + ")";
 }
+
+// The batch table's columns that hold no NULL: the sort value bounds where a page starts.
+bool NeverNull(int column) {
+  return column == 1 || column == BatchGridSort::kErrorsColumn || column == 3 || column == 5;
+}
+
+// Whether the rows after a value are those whose value and id, taken as a pair, pass the pair
+// read last: going up (NULLs came first), or going down a column without NULLs (else they would
+// come last). Said so, the engine starts its walk of the column's index right at that pair.
+bool PairCompares(const BatchGridSort& sort) { return !sort.descending || NeverNull(sort.column); }
 
 // The rows that follow `after` in the order of Sql: NULLs sort as the smallest values.
 std::string AfterCondition(const BatchGridFilter& filter, const BatchGridPosition& after) {
@@ -41,13 +51,14 @@ std::string AfterCondition(const BatchGridFilter& filter, const BatchGridPositio
     const std::string nulls = "(" + field + " IS NULL AND " + next_id + ")";
     return filter.sort.descending ? nulls : "(" + nulls + " OR " + field + " IS NOT NULL)";
   }
-  const std::string condition = field + beyond + ":after_key1 OR (" + field + " = :after_key2 AND " + next_id + ")";
-  return "(" + condition + (filter.sort.descending ? " OR " + field + " IS NULL)" : ")");
+  if (PairCompares(filter.sort)) return "(" + field + ", b.id_batch)" + beyond + "(:after_key1, :after_id1)";
+  return "(" + field + beyond + ":after_key1 OR (" + field + " = :after_key2 AND " + next_id + ") OR " + field +
+         " IS NULL)";
 }
 
 std::string WhereClause(const DbDialect& dialect, const BatchGridFilter& filter,
                         const std::optional<BatchGridPosition>& after) {
-  std::string where = " WHERE " + JobCondition(filter);
+  std::string where = " WHERE " + JobCondition(dialect, filter);
   if (after) where += " AND " + AfterCondition(filter, *after);
   if (!filter.search.empty())
     where += " AND (" + dialect.ILike("b.batch_name", ":search") + " OR " + dialect.ILike("b.status", ":search") + ")";
@@ -140,7 +151,7 @@ std::vector<BatchGridRow> BatchGridQuery::Page(varn_client& client, const BatchG
     rs.add_param("after_id1", after->id);
     if (after->key) {
       rs.add_param("after_key1", *after->key);
-      rs.add_param("after_key2", *after->key);
+      if (!PairCompares(filter.sort)) rs.add_param("after_key2", *after->key);
     }
   }
   rs.add_param("limit", limit);

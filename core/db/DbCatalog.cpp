@@ -23,6 +23,17 @@ std::string LookUp(DbConnection& connection, const std::string& sql, const std::
   return connection.sql().got_data() && indicator == soci::i_ok ? found : std::string();
 }
 
+// Each row of the catalogue query about the stored table `table`, given to `take`.
+template <class Take>
+void EachRow(DbConnection& connection, const char* sql, const std::string& table, Take take) {
+  try {
+    soci::rowset<soci::row> rows = (connection.sql().prepare << sql, soci::use(table, "a"));
+    for (const soci::row& row : rows) take(row);
+  } catch (const soci::soci_error& e) {
+    throw DbError(e.get_error_message());
+  }
+}
+
 }  // namespace
 
 bool DbCatalog::IsPlainIdentifier(std::string_view name) {
@@ -84,6 +95,18 @@ int DbCatalog::TypeCode(std::string_view declared_type) {
   return kText;
 }
 
+std::vector<std::string> DbCatalog::Indexes(std::string_view table) {
+  std::vector<std::string> names;
+  const std::string stored = FindTable(table);
+  if (stored.empty()) return names;
+  const char* sql = connection_.engine() == DbEngine::SQLite
+                        ? "SELECT name FROM sqlite_master WHERE type = 'index' AND tbl_name = :a ORDER BY name"
+                        : "SELECT indexname FROM pg_indexes WHERE schemaname = current_schema() AND tablename = :a "
+                          "ORDER BY indexname";
+  EachRow(connection_, sql, stored, [&](const soci::row& row) { names.push_back(row.get<std::string>(0)); });
+  return names;
+}
+
 std::vector<DbColumn> DbCatalog::Columns(std::string_view table) {
   std::vector<DbColumn> columns;
   const std::string stored = FindTable(table);
@@ -92,13 +115,9 @@ std::vector<DbColumn> DbCatalog::Columns(std::string_view table) {
                         ? "SELECT name, type FROM pragma_table_info(:a) ORDER BY cid"
                         : "SELECT column_name, data_type FROM information_schema.columns "
                           "WHERE table_schema = current_schema() AND table_name = :a ORDER BY ordinal_position";
-  try {
-    soci::rowset<soci::row> rows = (connection_.sql().prepare << sql, soci::use(stored, "a"));
-    for (const soci::row& row : rows)
-      columns.push_back(
-          {row.get<std::string>(0), TypeCode(row.get_indicator(1) == soci::i_ok ? row.get<std::string>(1) : "")});
-  } catch (const soci::soci_error& e) {
-    throw DbError(e.get_error_message());
-  }
+  EachRow(connection_, sql, stored, [&](const soci::row& row) {
+    columns.push_back(
+        {row.get<std::string>(0), TypeCode(row.get_indicator(1) == soci::i_ok ? row.get<std::string>(1) : "")});
+  });
   return columns;
 }

@@ -35,6 +35,8 @@ class DbCatalog {
 
   // The stored table's columns in their order; none for an unknown table.
   std::vector<DbColumn> Columns(std::string_view table);
+  // The names of the stored table's indexes (as stored); none for an unknown table.
+  std::vector<std::string> Indexes(std::string_view table);
   // The type code of a declared (SQLite) or reported (PostgreSQL) column type.
   static int TypeCode(std::string_view declared_type);
   // Any name quoted for SQL, with inner quotes doubled (for names the program itself made).

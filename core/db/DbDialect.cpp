@@ -212,6 +212,8 @@ std::string DbDialect::ExpandDdl(const std::string& ddl) const {
   return text;
 }
 
+std::string DbDialect::Unindexed(const std::string& expr) const { return IsSqlite() ? "+" + expr : expr; }
+
 std::string DbDialect::MigrationLock() const {
   return IsSqlite() ? "" : "SELECT 1 FROM (SELECT pg_advisory_xact_lock(74120001)) AS schema_lock";
 }

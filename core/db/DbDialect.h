@@ -16,6 +16,10 @@ class DbDialect {
 
   explicit DbDialect(DbEngine engine) : engine_(engine) {}
 
+  // The expression where no index may serve it on SQLite, which without statistics takes any
+  // index of a condition, even one that leaves every row to sort; as it is on PostgreSQL,
+  // which weighs its indexes by its statistics.
+  std::string Unindexed(const std::string& expr) const;
   // TOP n: appended after ORDER BY.
   std::string Limit(int rows) const;
   // GETDATE(): the local time, to the second.

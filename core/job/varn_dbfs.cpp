@@ -28,6 +28,19 @@ constexpr size_t kNameLetters = 40;
 
 bool IsUserColumn(const std::string& name) { return name.rfind("usr$", 0) == 0; }
 
+// The index of a field's column: its values (NULLs first) and then the document id, the order
+// the document list reads when sorted by the field, so that a page walks it from the row
+// before. The name is short and plain whatever the field is called (the table's name ends in
+// the job name's digest).
+std::string FieldIndexName(const std::string& table, const std::string& field) {
+  return "qmv_jx_" + table.substr(table.size() - 8) + "_" + MD5OfBuffer(field.data(), field.size()).substr(0, 8);
+}
+
+std::string FieldIndexDdl(const std::string& table, const std::string& field) {
+  return "CREATE INDEX " + DbCatalog::Quote(FieldIndexName(table, field)) + " ON " + DbCatalog::Quote(table) + " (" +
+         DbCatalog::Quote(field) + "{NULLS_FIRST}, iddoc)";
+}
+
 std::optional<double> DoubleOf(const std::string& text) {
   const std::string plain = f_FormatDecimalSeparator(text, ".");
   char* end = nullptr;
@@ -165,12 +178,15 @@ void varn_dbfs::sync_job_table(varn_client& client, const C_Varnex_Job& job) {
     lease->Execute("CREATE TABLE " + quoted + " (iddoc TEXT PRIMARY KEY, idbatch TEXT NOT NULL, docpos INTEGER)");
     lease->Execute("CREATE INDEX " + DbCatalog::Quote(table + "_batch") + " ON " + quoted + " (idbatch)");
   }
-  std::set<std::string> present;
+  std::set<std::string> present, indexed;
   for (const DbColumn& column : catalog.Columns(table)) present.insert(column.name);
+  for (std::string& name : catalog.Indexes(table)) indexed.insert(std::move(name));
   for (const varn_user_field_info* field : table_fields(job)) {
-    if (present.count(field->name)) continue;
-    lease->Execute(lease->dialect().ExpandDdl("ALTER TABLE " + quoted + " ADD COLUMN " + DbCatalog::Quote(field->name) +
-                                              " " + column_type(field->type)));
+    if (!present.count(field->name))
+      lease->Execute(lease->dialect().ExpandDdl("ALTER TABLE " + quoted + " ADD COLUMN " +
+                                                DbCatalog::Quote(field->name) + " " + column_type(field->type)));
+    if (!indexed.count(FieldIndexName(table, field->name)))
+      lease->Execute(lease->dialect().ExpandDdl(FieldIndexDdl(table, field->name)));
   }
 }
 

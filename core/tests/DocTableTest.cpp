@@ -79,6 +79,26 @@ TEST_P(DocTableTest, TheTableHasTheFixedColumnsAndOneTypedColumnPerField) {
   EXPECT_TRUE(catalog.Columns("no_such_table").empty());
 }
 
+// Each field's column has an index (the document list's sort by it walks the index), also in a
+// table made before the indexes were: they come with its next write.
+TEST_P(DocTableTest, EveryFieldColumnIsIndexedAlsoInATableMadeWithoutTheIndexes) {
+  const auto field_indexes = [&] {
+    DbLease lease = client_->db();
+    std::vector<std::string> names;
+    for (const std::string& name : DbCatalog(*lease).Indexes(varn_dbfs::job_table(kJob)))
+      if (name.rfind("qmv_jx_", 0) == 0) names.push_back(name);
+    return names;
+  };
+  SaveBatch({{{"Codigo", "AB1"}}});
+  const std::vector<std::string> made = field_indexes();
+  EXPECT_EQ(made.size(), 5u);
+  for (const std::string& name : made) client_->db()->Execute("DROP INDEX " + DbCatalog::Quote(name));
+  ASSERT_TRUE(field_indexes().empty());
+  SaveBatch({{{"Codigo", "AB2"}}});
+  EXPECT_EQ(field_indexes(), made);
+  EXPECT_EQ(Rows({"Codigo"})[1]["Codigo"], "AB2");
+}
+
 TEST_P(DocTableTest, ValuesAreWrittenByTypeAndThoseThatDoNotConvertAreNull) {
   SaveBatch({{{"Fecha", "31/12/2024"}, {"Importe", "1.234,50"}, {"Unidades", "12"}, {"Codigo", "AB1"}},
              {{"Fecha", "yesterday"}, {"Importe", "mucho"}, {"Unidades", "1.5"}, {"Codigo", ""}}});

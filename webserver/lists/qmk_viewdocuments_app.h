@@ -158,6 +158,10 @@ class qmk_viewdocuments_app : public qmk_screen, public webui::WObject {
   bool MaySetStatus() const;
   // The table's pages from the fill's reader, formatted.
   varn_DocList_Model::Window::Source PageSource();
+  // The fill's count: after its first page, on the answer to the page's next request (a large
+  // job's count takes longer than its page); a later fill's count replaces it.
+  void ShowCountAfterPage();
+  void ShowCount(const varn_docview_reader& reader);
   std::vector<varn_DocList_Row> FormatRows(const std::vector<varn_docview_record>& records) const;
   // The document lookup; none when the document is not found or the lookup fails (reported
   // for `method`).
@@ -173,6 +177,7 @@ class qmk_viewdocuments_app : public qmk_screen, public webui::WObject {
   std::shared_ptr<varn_DocList_Model> table_model;
   webui::WTableView* table = nullptr;
   std::shared_ptr<varn_docview_reader> view_recordset;
+  int fill_number_ = 0;
   std::string current_job;
   std::string current_view_id;
   std::vector<std::string> user_jobs_;

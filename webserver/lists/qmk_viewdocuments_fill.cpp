@@ -20,6 +20,7 @@
 #include <webui/WPopupMenu.h>
 #include <webui/WPushButton.h>
 #include <webui/WScrollEvent.h>
+#include <webui/WServer.h>
 #include <webui/WSplitButton.h>
 #include <webui/WTable.h>
 #include <webui/WTableCell.h>
@@ -85,7 +86,6 @@ varn_docview_query_input qmk_viewdocuments_app::QueryInput(std::string& regex_fi
 
 void qmk_viewdocuments_app::populate_current_view() {
   CNFLogAv log(kProgram, "qmk_viewdocuments_app::populate_current_view");
-  qmk_app& app = App();
   if (viewer) viewer->SetImage("", nullptr);
   UpdateButtonsState();
   if (status_text) status_text->setText("");
@@ -106,22 +106,39 @@ void qmk_viewdocuments_app::populate_current_view() {
     log.syslog(__FILE__, __LINE__, CNFLogAv::kInformation,
                "qmk_viewdocuments_app: the batch name filter does not compile (" + reader->filter_error() +
                    "); it filters nothing");
+  view_recordset = std::move(reader);
+  table_model->ReadFrom(PageSource());
+  AddOnePage();
+  ShowCountAfterPage();
+}
+
+void qmk_viewdocuments_app::ShowCountAfterPage() {
+  const int fill = ++fill_number_;
+  std::shared_ptr<varn_docview_reader> reader = view_recordset;
+  auto show = bindSafe([this, fill, reader] {
+    if (fill == fill_number_) ShowCount(*reader);
+  });
+  webui::WServer* server = webui::WServer::instance();
+  if (!server) return show();
+  server->post(App().sessionId(), show);
+  App().addCommand({"sync"});  // the page asks again at once; the count rides on that answer
+}
+
+void qmk_viewdocuments_app::ShowCount(const varn_docview_reader& reader) {
+  qmk_app& app = App();
   long long count = 0;
   try {
-    count = reader->Count(app.client());
+    count = reader.Count(app.client());
   } catch (const std::exception& e) {
     char text[512];
     std::snprintf(text, sizeof text, "db_sync_batch::error::Source: %s - Description: %s\n", "database", e.what());
     app.AddStatusText(text, 0, 0);
-    log.syslog(__FILE__, __LINE__, CNFLogAv::kInformation, text);
+    CNFLogAv(kProgram, "qmk_viewdocuments_app::ShowCount").syslog(__FILE__, __LINE__, CNFLogAv::kInformation, text);
     return;
   }
   char line[64];
   std::snprintf(line, sizeof line, "%lld ", count);
-  status_text->setText(line + Loc("Documentos encontrados"));
-  view_recordset = std::move(reader);
-  table_model->ReadFrom(PageSource());
-  AddOnePage();
+  if (status_text) status_text->setText(line + Loc("Documentos encontrados"));
 }
 
 varn_DocList_Model::Window::Source qmk_viewdocuments_app::PageSource() {

@@ -34,6 +34,15 @@ std::vector<SortKey> SortKeys(const varn_docview_definition& definition) {
   return keys;
 }
 
+// The order's last part, which makes it total: after a sort by a column of the job's table,
+// the table's own document id in the direction of the last key, so that the column's index
+// (its values, then the id) serves the whole order; else the document's id, ascending.
+SortKey TieKey(const std::vector<SortKey>& keys) {
+  const bool job_column = !keys.empty() && keys.front().expr.rfind("jt.", 0) == 0;
+  if (!job_column) return {"d.id_doc", false, false};
+  return {"jt.iddoc", keys.back().descending, false};
+}
+
 // NULLs count as the smallest value on both engines; the plain forms let an index serve it.
 std::string OrderOf(const SortKey& key) {
   return key.expr + (key.descending ? " DESC NULLS LAST" : " ASC NULLS FIRST");
@@ -45,8 +54,8 @@ std::string OrderOf(const SortKey& key) {
 // (dates with their fractions, exact decimals).
 std::string KeyColumn(const SortKey& key) { return key.number ? key.expr : "CAST(" + key.expr + " AS TEXT)"; }
 
-// The rows after `after` in the order of the keys, then the document id: for some key, all
-// keys before it equal and it beyond, NULLs first.
+// The rows after `after` in the order of the keys, then the tie: for some key, all keys
+// before it equal and it beyond, NULLs first.
 varn_docview_condition AfterCondition(const std::vector<SortKey>& keys, const varn_docview_position& after) {
   varn_docview_condition condition;
   std::string equal;  // the keys before the current one equal, with their values
@@ -64,7 +73,8 @@ varn_docview_condition AfterCondition(const std::vector<SortKey>& keys, const va
     equal += value ? key.expr + " = ? AND " : key.expr + " IS NULL AND ";
     if (value) equal_values.push_back(*value);
   }
-  add("d.id_doc > ?", {after.id});
+  const SortKey tie = TieKey(keys);
+  add(tie.expr + (tie.descending ? " < ?" : " > ?"), {after.id});
   return condition;
 }
 
@@ -95,9 +105,11 @@ varn_docview_statement FromWhere(const varn_docview_query_input& input) {
 }  // namespace
 
 std::string varn_docview_order(const varn_docview_definition& definition) {
+  const std::vector<SortKey> keys = SortKeys(definition);
   std::string order;
-  for (const SortKey& key : SortKeys(definition)) order += OrderOf(key) + ", ";
-  return order + "d.id_doc ASC";
+  for (const SortKey& key : keys) order += OrderOf(key) + ", ";
+  const SortKey tie = TieKey(keys);
+  return order + tie.expr + (tie.descending ? " DESC" : " ASC");
 }
 
 varn_docview_statement varn_docview_count(const varn_docview_definition&, const varn_docview_query_input& input) {

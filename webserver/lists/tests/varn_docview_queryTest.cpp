@@ -234,6 +234,23 @@ TEST_P(DocViewQueryTest, SortingByAnAliasedColumnKeepsNullsFirstAndATotalOrder) 
             (std::vector<std::string>{"F-02/-", "G-01/-", "F-01/ana", "F-01/ana", "F-01/luis", "F-02/luis"}));
 }
 
+// A sort by a column of the job's table breaks ties by the document in the sort's direction;
+// read a row at a time, every row comes once, NULLs first going up and last going down.
+TEST_P(DocViewQueryTest, SortingByAJobTableColumnReadsEveryRowOnceInATotalOrder) {
+  Exec("UPDATE " + DbCatalog::Quote(table_) + " SET \"Importe\" = NULL WHERE iddoc = '" + Id('D', 11) + "'");
+  varn_docview_definition definition = Definition();
+  const std::string jt = "[" + table_ + "]";
+  definition.orderview_fields = {jt + ".[docpos]", jt + ".[Importe]"};
+  definition.sort_fields = {{jt + ".[Importe]", 2}};
+  const std::vector<std::string> descending = {"G-01/1", "F-02/1", "F-02/2", "F-01/1", "F-01/3", "F-01/2"};
+  EXPECT_EQ(Rows(definition, Input(), "", 1), descending);
+  EXPECT_EQ(Rows(definition, Input(), "", 70), descending);
+  definition.sort_fields = {{jt + ".[Importe]", 1}};
+  const std::vector<std::string> ascending = {"F-01/2", "F-01/3", "F-01/1", "F-02/2", "F-02/1", "G-01/1"};
+  EXPECT_EQ(Rows(definition, Input(), "", 1), ascending);
+  EXPECT_EQ(Rows(definition, Input(), "", 4), ascending);
+}
+
 TEST_P(DocViewQueryTest, TheBatchNameFilterHidesRowsButNotFromTheCount) {
   const varn_docview_definition definition = Definition();
   EXPECT_EQ(Rows(definition, Input(), "^F-01", 2), (std::vector<std::string>{"F-01/F-01", "F-01/F-01", "F-01/F-01"}));

@@ -55,14 +55,17 @@ class SqliteWalFiles {
 }  // namespace
 
 DbConnection::DbConnection(const DbSettings& settings)
-    : settings_(settings), dialect_(settings.engine), session_(std::make_unique<soci::session>()) {
+    : settings_(settings),
+      description_(settings.Describe()),
+      dialect_(settings.engine),
+      session_(std::make_unique<soci::session>()) {
   try {
     if (settings_.engine == DbEngine::SQLite)
       OpenSqlite();
     else
       OpenPostgres();
   } catch (const soci::soci_error& e) {
-    throw DbError("Cannot open the database (" + settings_.Describe() + "): " + e.get_error_message());
+    throw DbError("Cannot open the database (" + description_ + "): " + e.get_error_message());
   }
 }
 

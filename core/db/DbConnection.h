@@ -23,6 +23,8 @@ class DbConnection {
   DbEngine engine() const { return settings_.engine; }
   const DbDialect& dialect() const { return dialect_; }
   const DbSettings& settings() const { return settings_; }
+  // settings().Describe(), made once: which database this is, without its password.
+  const std::string& description() const { return description_; }
 
   // Runs one statement without results; soci errors become DbError.
   void Execute(const std::string& statement);
@@ -50,6 +52,7 @@ class DbConnection {
   void UseProgramTimeZone();
 
   DbSettings settings_;
+  std::string description_;
   DbDialect dialect_;
   std::unique_ptr<soci::session> session_;
 };

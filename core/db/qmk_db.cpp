@@ -19,7 +19,7 @@ int qmk_db::qmv_sys_get_param(const std::string& name, std::string& value, const
   // Read inside a transaction, a value may yet be rolled back: it is neither taken from the
   // process's copy nor kept there.
   const bool shared = !connection_.InTransaction();
-  const std::string database = connection_.settings().Describe();
+  const std::string& database = connection_.description();
   if (shared)
     if (auto kept = SystemParameters::Instance().Find(database, name)) {
       if (!*kept) return 0;
@@ -55,7 +55,7 @@ int qmk_db::qmv_sys_set_param(const std::string& name, const std::string& value,
     // a read of theirs meanwhile keeps the old one until kRecheckAfter.
     connection_.sql() << connection_.dialect().Upsert("qmv_params", {"property"}, {"value"}),
         soci::use(name, "property"), soci::use(value, "value");
-    SystemParameters::Instance().Forget(connection_.settings().Describe(), name);
+    SystemParameters::Instance().Forget(connection_.description(), name);
     return 1;
   });
 }

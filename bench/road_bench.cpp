@@ -3,7 +3,9 @@
 // varn_proc_server on every active core and delivered by varn_out_server to a local vsftpd
 // (the tests' fixture script; needs root) until the batch is "exported"; beside the same pages
 // read by as many separate `tesseract` programs at once as there are cores, measured in the
-// same run (the reference of batch_ocr_bench). The target is 0.95 of it or more.
+// same run (the reference of batch_ocr_bench). The target is 0.95 of it or more. Two rounds of
+// each, taken in turns, each road round with a job of its own; the better of each counts,
+// since other work on a shared machine only ever slows a round down.
 //   road_bench [pages]      (default 200)
 
 #include "BenchTesseract.h"
@@ -74,19 +76,21 @@ void StopFtp(const Ftp& ftp) {
                   .c_str());
 }
 
-// The job "Ruta": its hot folder's base folder watched without a dead time, full-page OCR, no
-// operators' step, the FTP module to the local server; its id.
-std::string MakeJob(varn_client& client, const Ftp& ftp, const fs::path& input_root) {
+constexpr int kRounds = 2;
+
+// The job `name`: its hot folder's base folder watched without a dead time, full-page OCR, no
+// operators' step, the FTP module to the local server (into a folder of the same name); its id.
+std::string MakeJob(varn_client& client, const Ftp& ftp, const fs::path& input_root, const std::string& name) {
   C_Varnex_Job job(client, 0);
-  job.basedir = "Ruta";
-  job.Name = "Ruta";
+  job.basedir = name;
+  job.Name = name;
   job.processing_steps = "OCR";
   if (!job.AddOutputModule("", ShippedComponents::kFtpProgId, "FTP", nullptr)) return "";
   varn_out_ftp module(client);
   module.LoadConfiguration(job.output_modules[0].config);
-  const std::pair<const char*, std::string> values[] = {{"host", "127.0.0.1"},  {"port", ftp.port},
-                                                        {"username", ftp.user}, {"password", ftp.password},
-                                                        {"MainPath", "/road"},  {"Extension", "png"}};
+  const std::pair<const char*, std::string> values[] = {{"host", "127.0.0.1"},    {"port", ftp.port},
+                                                        {"username", ftp.user},   {"password", ftp.password},
+                                                        {"MainPath", "/" + name}, {"Extension", "png"}};
   for (const auto& [name, value] : values) module.SetParameter(name, value);
   job.output_modules[0].config = module.GetConfiguration();
   if (!job.Save(0)) return "";
@@ -179,10 +183,13 @@ int main(int argc, char* argv[]) {
     varn_client client;
     std::string error, detail;
     const fs::path input_root = folder / "input";
-    const std::string job_id = client.LoadConfigFile("", 0) && client.CheckQMVDatabaseVersion(error, detail)
-                                   ? MakeJob(client, ftp, input_root)
-                                   : "";
-    if (job_id.empty()) {
+    const bool ready = client.LoadConfigFile("", 0) && client.CheckQMVDatabaseVersion(error, detail);
+    std::vector<std::string> jobs;
+    for (int round = 1; ready && round <= kRounds; ++round) {
+      jobs.push_back(MakeJob(client, ftp, input_root, "Ruta" + std::to_string(round)));
+      if (jobs.back().empty()) break;
+    }
+    if (jobs.size() != static_cast<size_t>(kRounds) || jobs.back().empty()) {
       std::printf("no station: %s%s\n", client.last_error().c_str(), error.c_str());
     } else {
       const int cores = client.GetActiveCores();
@@ -190,17 +197,31 @@ int main(int argc, char* argv[]) {
       for (int i = 0; i < count; ++i) pages.push_back(bench::MakeOcrPage(folder / "pages", i, ".tif"));
       std::printf("%d generated A4 pages at 300 dpi in one batch, %d active cores, OMP_THREAD_LIMIT=%s\n", count, cores,
                   std::getenv("OMP_THREAD_LIMIT"));
-      // The reference first: its wait() would also reap a server.
-      const double reference = bench::ProgramPagesPerSecond(pages, cores, folder) * 3600;
-      std::vector<pid_t> servers;
-      for (const char* program : {VARN_INPUT_SERVER, VARN_PROC_SERVER, VARN_OUT_SERVER})
-        servers.push_back(StartServer(program));
-      const double seconds = RoadSeconds(client, job_id, pages, input_root / ("Ruta@" + job_id) / "Base");
-      for (pid_t server : servers) StopServer(server);
+      double reference = 0, seconds = 0;
+      for (int round = 1; round <= kRounds; ++round) {
+        // The reference first: its wait() would also reap a server.
+        const double programs = bench::ProgramPagesPerSecond(pages, cores, folder) * 3600;
+        std::printf("round %d: %d tesseract programs at once %10.0f pages/hour\n", round, cores, programs);
+        const std::string& job_id = jobs[round - 1];
+        const std::string job_name = "Ruta" + std::to_string(round);
+        std::vector<pid_t> servers;
+        for (const char* program : {VARN_INPUT_SERVER, VARN_PROC_SERVER, VARN_OUT_SERVER})
+          servers.push_back(StartServer(program));
+        const double road = RoadSeconds(client, job_id, pages, input_root / (job_name + "@" + job_id) / "Base");
+        for (pid_t server : servers) StopServer(server);
+        std::printf("round %d: hot folder to exported %10.0f pages/hour (%.1f s)\n", round,
+                    road > 0 ? count / road * 3600 : 0, road);
+        if (road <= 0) {
+          seconds = 0;
+          break;
+        }
+        reference = std::max(reference, programs);
+        seconds = seconds > 0 ? std::min(seconds, road) : road;
+      }
       const double road = seconds > 0 ? count / seconds * 3600 : 0;
-      std::printf("%d tesseract programs at once (reference):     %10.0f pages/hour\n", cores, reference);
-      std::printf("hot folder to exported, three servers:        %10.0f pages/hour (%.1f s)\n", road, seconds);
-      std::printf("ratio (target 0.95 or more):                  %10.2f\n", reference > 0 ? road / reference : 0.0);
+      std::printf("%d tesseract programs at once (reference, best): %9.0f pages/hour\n", cores, reference);
+      std::printf("hot folder to exported, three servers (best):  %9.0f pages/hour (%.1f s)\n", road, seconds);
+      std::printf("ratio (target 0.95 or more):                   %9.2f\n", reference > 0 ? road / reference : 0.0);
       result = road > 0 && reference > 0 ? 0 : 1;
     }
   }

@@ -236,7 +236,8 @@ void PageRequests::loadPage(const HttpRequest& request, const std::string& entry
   bool headOnly = request.method == "HEAD";
   std::string setBrowser =
       knownBrowser || headOnly ? std::string() : browserCookie(browserKey, environment.urlScheme() == "https");
-  bool posted = session->post([session, environment, creator, setBrowser, headOnly, respond] {
+  // The new page is free: it is built on this I/O thread, as a free page's event is served.
+  bool posted = session->runOrPost([session, environment, creator, setBrowser, headOnly, respond] {
     try {
       session->construct([&] { return creator(environment); });
     } catch (const std::exception& error) {

@@ -16,12 +16,12 @@
 #include <webserver/lists/varn_docview_catalogue.h>
 #include <webserver/lists/varn_docview_query.h>
 
+#include <core/batch/varn_dbfs.h>
 #include <core/client/varn_client.h>
 #include <core/db/DbCatalog.h>
 #include <core/db/DbConnection.h>
 #include <core/db/DbDialect.h>
 #include <core/job/C_Varnex_Job.h>
-#include <core/job/varn_dbfs.h>
 #include <core/job/varn_user_field_info.h>
 #include <webui/WStandardItemModel.h>
 

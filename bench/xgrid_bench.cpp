@@ -12,10 +12,10 @@
 
 #include <core/batch/varn_fs.h>
 #include <core/batch/varn_item.h>
-#include <core/client/varn_linkmodule_action.h>
 #include <core/files/AtomicFile.h>
 #include <core/xls/XgridDefinition.h>
 #include <core/xls/XgridReading.h>
+#include <core/xls/varn_linkmodule_action.h>
 #include <platform/CPluginLoader.h>
 #include <webserver/canvas/xgrid/IZuriGridPanel.h>
 #include <webserver/verify/qmk_xgrid_panel.h>

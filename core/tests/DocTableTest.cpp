@@ -1,12 +1,12 @@
 #include "BatchTestSupport.h"
 
+#include <core/batch/varn_dbfs.h>
 #include <core/batch/varn_fs.h>
 #include <core/batch/varn_item.h>
 #include <core/db/DbCatalog.h>
 #include <core/db/DbConnection.h>
 #include <core/db/qmk_recordset.h>
 #include <core/job/qmk_jobs_docviews.h>
-#include <core/job/varn_dbfs.h>
 #include <core/job/varn_user_field_info.h>
 
 #include <map>

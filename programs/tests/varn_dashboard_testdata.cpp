@@ -62,6 +62,7 @@
 #include <core/batch/BatchLock.h>
 #include <core/batch/C_Varnex_Batch.h>
 #include <core/batch/qmk_batch.h>
+#include <core/batch/varn_dbfs.h>
 #include <core/batch/varn_fs.h>
 #include <core/batch/varn_item.h>
 #include <core/client/_varn_core_init.h>
@@ -70,7 +71,6 @@
 #include <core/db/qmk_recordset.h>
 #include <core/job/C_Varnex_Job.h>
 #include <core/job/qmk_job.h>
-#include <core/job/varn_dbfs.h>
 #include <core/job/varn_user_field_info.h>
 #include <core/users/qmv_user.h>
 #include <core/users/varn_roles.h>

@@ -8,12 +8,12 @@
 
 #include <core/batch/C_Varnex_Batch.h>
 #include <core/batch/varn_item.h>
-#include <core/client/varn_linkmodule_action.h>
 #include <core/job/C_Varnex_Job.h>
 #include <core/job/C_Varnex_Shared_Type.h>
 #include <core/job/varn_user_field_info.h>
 #include <core/log/CNFLogAv.h>
 #include <core/users/qmv_user.h>
+#include <core/xls/varn_linkmodule_action.h>
 #include <webui/WApplication.h>
 #include <webui/WComboBox.h>
 #include <webui/WContainerWidget.h>

@@ -9,9 +9,9 @@
 
 #include <common/GuidString.h>
 #include <core/client/C_LinkedModule.h>
-#include <core/client/varn_linkmodule_action.h>
 #include <core/log/CNFLogAv.h>
 #include <core/users/qmv_user.h>
+#include <core/xls/varn_linkmodule_action.h>
 #include <webui/WCheckBox.h>
 #include <webui/WComboBox.h>
 #include <webui/WContainerWidget.h>

@@ -7,8 +7,8 @@
 #include "show_input_text_dialog.h"
 
 #include <core/client/C_LinkedModule.h>
-#include <core/client/varn_linkmodule_action.h>
 #include <core/xls/Cxaccfield.h>
+#include <core/xls/varn_linkmodule_action.h>
 #include <webserver/dialogs/qmk_text_dialogs_hook.h>
 #include <webserver/session/qmk_helpers.h>
 #include <webui/WMenuItem.h>

@@ -4,10 +4,10 @@
 
 #include <core/batch/C_Varnex_Batch.h>
 #include <core/client/C_LinkedModule.h>
-#include <core/client/varn_linkmodule_action.h>
 #include <core/job/C_Varnex_Job.h>
 #include <core/job/C_Varnex_Shared_OCR_Trigger.h>
 #include <core/job/C_Varnex_Shared_Type.h>
+#include <core/xls/varn_linkmodule_action.h>
 #include <webserver/session/qmk_helpers.h>
 #include <webui/WMenuItem.h>
 #include <webui/WMessageBox.h>

@@ -10,11 +10,11 @@
 #include <common/TextUtils.h>
 #include <core/batch/C_Varnex_Batch.h>
 #include <core/client/C_LinkedModule.h>
-#include <core/client/varn_linkmodule_action.h>
 #include <core/job/C_Varnex_Shared_OCR_Trigger.h>
 #include <core/job/C_Varnex_Shared_Type.h>
 #include <core/job/C_Varnex_Shared_Type_DataField.h>
 #include <core/log/CNFLogAv.h>
+#include <core/xls/varn_linkmodule_action.h>
 #include <webui/WMenuItem.h>
 #include <webui/WPoint.h>
 #include <webui/WPopupMenu.h>

@@ -7,8 +7,8 @@
 #include <webserver/session/qmk_loc.h>
 
 #include <core/client/C_LinkedModule.h>
-#include <core/client/varn_linkmodule_action.h>
 #include <core/job/C_Varnex_Shared_Type_DataField.h>
+#include <core/xls/varn_linkmodule_action.h>
 #include <webui/WApplication.h>
 #include <webui/WCssDecorationStyle.h>
 

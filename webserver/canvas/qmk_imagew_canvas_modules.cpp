@@ -4,8 +4,8 @@
 #include "qmk_imagew_canvas.h"
 
 #include <core/client/C_LinkedModule.h>
-#include <core/client/varn_linkmodule_action.h>
 #include <core/log/CNFLogAv.h>
+#include <core/xls/varn_linkmodule_action.h>
 
 #include <exception>
 

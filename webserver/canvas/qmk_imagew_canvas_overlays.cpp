@@ -7,12 +7,12 @@
 #include <core/batch/C_Varnex_Batch.h>
 #include <core/batch/varn_item.h>
 #include <core/client/C_LinkedModule.h>
-#include <core/client/varn_linkmodule_action.h>
 #include <core/db/varn_ids.h>
 #include <core/job/C_Varnex_Job.h>
 #include <core/job/C_Varnex_Shared_OCR_Trigger.h>
 #include <core/job/C_Varnex_Shared_Type.h>
 #include <core/job/C_Varnex_Shared_Type_DataField.h>
+#include <core/xls/varn_linkmodule_action.h>
 
 #include <algorithm>
 #include <cstdio>

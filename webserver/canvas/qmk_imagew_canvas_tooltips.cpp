@@ -8,12 +8,12 @@
 
 #include <core/batch/C_Varnex_Batch.h>
 #include <core/batch/varn_item.h>
-#include <core/client/varn_linkmodule_action.h>
 #include <core/job/C_Varnex_Job.h>
 #include <core/job/C_Varnex_Shared_OCR_Trigger.h>
 #include <core/job/C_Varnex_Shared_Type.h>
 #include <core/job/C_Varnex_Shared_Type_DataField.h>
 #include <core/job/varn_user_field_info.h>
+#include <core/xls/varn_linkmodule_action.h>
 #include <webui/WMenuItem.h>
 #include <webui/WPoint.h>
 #include <webui/WPopupMenu.h>

@@ -17,12 +17,12 @@
 
 #include <common/HtmlEscape.h>
 #include <core/batch/C_Varnex_Batch.h>
+#include <core/batch/varn_dbfs.h>
 #include <core/batch/varn_fs.h>
 #include <core/batch/varn_item.h>
 #include <core/db/DbCatalog.h>
 #include <core/db/qmk_recordset.h>
 #include <core/db/varn_ids.h>
-#include <core/job/varn_dbfs.h>
 #include <core/log/CNFLogAv.h>
 #include <core/users/qmv_user.h>
 #include <webui/WLineEdit.h>

@@ -11,8 +11,8 @@
 #include <webserver/session/qmk_app.h>
 #include <webserver/session/qmk_loc.h>
 
+#include <core/batch/varn_dbfs.h>
 #include <core/db/varn_ids.h>
-#include <core/job/varn_dbfs.h>
 #include <core/log/CNFLogAv.h>
 #include <core/users/qmv_user.h>
 #include <webui/WMenuItem.h>

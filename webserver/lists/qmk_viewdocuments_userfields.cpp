@@ -14,10 +14,10 @@
 #include <webserver/session/qmk_loc.h>
 
 #include <common/HtmlEscape.h>
+#include <core/batch/varn_dbfs.h>
 #include <core/db/DbCatalog.h>
 #include <core/db/DbConnection.h>
 #include <core/db/qmk_recordset.h>
-#include <core/job/varn_dbfs.h>
 #include <core/users/qmv_user.h>
 #include <webui/WContainerWidget.h>
 #include <webui/WDialog.h>

@@ -1,9 +1,9 @@
 #include "varn_docview_catalogue.h"
 
+#include <core/batch/varn_dbfs.h>
 #include <core/client/varn_client.h>
 #include <core/db/DbCatalog.h>
 #include <core/db/DbConnection.h>
-#include <core/job/varn_dbfs.h>
 
 #include <cctype>
 #include <exception>

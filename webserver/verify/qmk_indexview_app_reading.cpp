@@ -26,12 +26,12 @@
 #include <core/batch/varn_fs.h>
 #include <core/batch/varn_item.h>
 #include <core/client/C_LinkedModule.h>
-#include <core/client/varn_linkmodule_action.h>
 #include <core/job/C_Varnex_Job.h>
 #include <core/job/C_Varnex_Shared_Type.h>
 #include <core/log/CNFLogAv.h>
 #include <core/ocr/varn_HOCR.h>
 #include <core/users/qmv_user.h>
+#include <core/xls/varn_linkmodule_action.h>
 #include <webui/WScrollArea.h>
 
 #include <opencv2/core/types.hpp>

@@ -17,12 +17,12 @@
 #include <core/batch/C_Varnex_Batch.h>
 #include <core/batch/varn_item.h>
 #include <core/client/C_LinkedModule.h>
-#include <core/client/varn_linkmodule_action.h>
 #include <core/job/C_Varnex_Job.h>
 #include <core/job/qmk_job.h>
 #include <core/log/CNFLogAv.h>
 #include <core/users/qmv_user.h>
 #include <core/xls/Cxaccfield.h>
+#include <core/xls/varn_linkmodule_action.h>
 #include <webui/WContainerWidget.h>
 #include <webui/WMessageBox.h>
 #include <webui/WPushButton.h>

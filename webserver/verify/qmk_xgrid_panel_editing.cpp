@@ -15,10 +15,10 @@
 #include <webserver/session/qmk_app.h>
 
 #include <core/client/C_LinkedModule.h>
-#include <core/client/varn_linkmodule_action.h>
 #include <core/users/qmv_user.h>
 #include <core/util/NumberText.h>
 #include <core/xls/Cxaccfield.h>
+#include <core/xls/varn_linkmodule_action.h>
 #include <webui/ItemValue.h>
 #include <webui/WLineEdit.h>
 #include <webui/WTableView.h>

@@ -4,7 +4,7 @@
 // table of two columns, "xgrid_getalias" with its alias and "xgrid_getcolumn" with its column
 // records, and records every action code it is sent.
 
-#include <core/client/varn_linkmodule_action.h>
+#include <core/xls/varn_linkmodule_action.h>
 
 #include <string>
 #include <vector>

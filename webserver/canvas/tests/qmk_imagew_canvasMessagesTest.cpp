@@ -7,11 +7,11 @@
 #include <core/batch/varn_item.h>
 #include <core/client/C_LinkedModule.h>
 #include <core/client/varn_client.h>
-#include <core/client/varn_linkmodule_action.h>
 #include <core/job/C_Varnex_Shared_OCR_Trigger.h>
 #include <core/job/C_Varnex_Shared_Type.h>
 #include <core/job/C_Varnex_Shared_Type_DataField.h>
 #include <core/log/TraceLog.h>
+#include <core/xls/varn_linkmodule_action.h>
 #include <webui/WApplication.h>
 #include <webui/WContainerWidget.h>
 #include <webui/WCssDecorationStyle.h>

@@ -9,8 +9,8 @@
 // the row from 1. Drawing records are in image pixels at the resolution the canvas gave the
 // viewer bridge last (else the page's "ImageDpi", else 200).
 
-#include <core/client/varn_linkmodule_action.h>
 #include <core/xls/Cxaccfield.h>
+#include <core/xls/varn_linkmodule_action.h>
 
 #include "XgridDefinitionEditor.h"
 #include "XgridTableRows.h"

@@ -9,9 +9,9 @@
 #include <webserver/lists/varn_docview_catalogue.h>
 #include <webserver/lists/varn_docview_query.h>
 
+#include <core/batch/varn_dbfs.h>
 #include <core/db/DbCatalog.h>
 #include <core/db/DbConnection.h>
-#include <core/job/varn_dbfs.h>
 
 #include <soci/soci.h>
 

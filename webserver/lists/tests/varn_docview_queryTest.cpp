@@ -4,10 +4,10 @@
 #include <webserver/lists/varn_docview_csv.h>
 #include <webserver/lists/varn_docview_query.h>
 
+#include <core/batch/varn_dbfs.h>
 #include <core/db/DbCatalog.h>
 #include <core/db/DbConnection.h>
 #include <core/db/qmk_recordset.h>
-#include <core/job/varn_dbfs.h>
 
 #include <algorithm>
 #include <ctime>

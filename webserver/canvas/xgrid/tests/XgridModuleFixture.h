@@ -8,7 +8,7 @@
 
 #include <core/batch/varn_fs.h>
 #include <core/batch/varn_item.h>
-#include <core/client/varn_linkmodule_action.h>
+#include <core/xls/varn_linkmodule_action.h>
 #include <gtest/gtest.h>
 #include <platform/CPluginLoader.h>
 #include <tests/support/TempFolder.h>

@@ -4,7 +4,7 @@
 // record has every text empty and every number zero.
 
 #include "../ocr/C_Varnex_OCRAreaInfo.h"
-#include "../xls/Cxaccfield.h"
+#include "Cxaccfield.h"
 
 #include <cstdint>
 #include <string>

@@ -1,0 +1,88 @@
+# The core's stages in one direction: run as a script (cmake -P) by the build, it reads the
+# #include lines of every source and header of each stage folder (tests aside) and fails when
+# one names a stage that comes later in STAGES, or a part of the house above the core, unless
+# the list in EXCEPTIONS holds that very line (as "folder/file  included/header").
+#   -DCORE_DIR=<folder of the stage folders> -DSTAGES=<stage,stage,...> (lowest first)
+#   -DEXCEPTIONS=<file> (optional) -DSTAMP=<file written when all is well> (optional)
+
+cmake_minimum_required(VERSION 3.20)
+
+set(ABOVE_THE_CORE webui webserver batchservers programs scanclient viewerbridge)
+
+# The stage an include names, or "" for one outside the stages. Includes are written from
+# the source root (<core/db/...>), from the core's folder ("db/...") or relative ("../db/...").
+function(stage_of_include include result)
+  set(stage "")
+  if(include MATCHES "^core/([^/]+)/")
+    set(stage "${CMAKE_MATCH_1}")
+  elseif(include MATCHES "^\\.\\./([^/]+)/")
+    set(stage "${CMAKE_MATCH_1}")
+  elseif(include MATCHES "^([^/]+)/")
+    set(stage "${CMAKE_MATCH_1}")
+  endif()
+  set(${result} "${stage}" PARENT_SCOPE)
+endfunction()
+
+function(read_exceptions file result)
+  set(entries "")
+  if(file AND EXISTS "${file}")
+    file(STRINGS "${file}" lines)
+    foreach(line IN LISTS lines)
+      if(line MATCHES "^[ \t]*([^ \t#]+)[ \t]+([^ \t#]+)")
+        list(APPEND entries "${CMAKE_MATCH_1} ${CMAKE_MATCH_2}")
+      endif()
+    endforeach()
+  endif()
+  set(${result} "${entries}" PARENT_SCOPE)
+endfunction()
+
+# The faults of one file of `stage` (at `rank` in STAGES), appended to the caller's list
+# named `out`.
+function(check_file file stage rank exceptions out)
+  file(RELATIVE_PATH name "${CORE_DIR}" "${file}")
+  file(STRINGS "${file}" lines REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"]")
+  set(found "${${out}}")
+  foreach(line IN LISTS lines)
+    if(NOT line MATCHES "include[ \t]*[<\"]([^>\"]+)[>\"]")
+      continue()
+    endif()
+    set(include "${CMAKE_MATCH_1}")
+    stage_of_include("${include}" target)
+    if(include MATCHES "^([^/]+)/" AND CMAKE_MATCH_1 IN_LIST ABOVE_THE_CORE)
+      list(APPEND found "${name}: <${include}> is above the core")
+      continue()
+    endif()
+    list(FIND STAGES "${target}" target_rank)
+    if(target_rank GREATER rank AND NOT "${name} ${include}" IN_LIST exceptions)
+      list(APPEND found "${name}: <${include}> is of the later stage \"${target}\"")
+    endif()
+  endforeach()
+  set(${out} "${found}" PARENT_SCOPE)
+endfunction()
+
+if(NOT CORE_DIR OR NOT STAGES)
+  message(FATAL_ERROR "CheckStageIncludes: CORE_DIR and STAGES are needed")
+endif()
+string(REPLACE "," ";" STAGES "${STAGES}")
+read_exceptions("${EXCEPTIONS}" exceptions)
+set(faults "")
+set(rank 0)
+foreach(stage IN LISTS STAGES)
+  file(GLOB_RECURSE files "${CORE_DIR}/${stage}/*.h" "${CORE_DIR}/${stage}/*.cpp")
+  foreach(file IN LISTS files)
+    file(RELATIVE_PATH name "${CORE_DIR}" "${file}")
+    if(NOT name MATCHES "/tests/")
+      check_file("${file}" "${stage}" ${rank} "${exceptions}" faults)
+    endif()
+  endforeach()
+  math(EXPR rank "${rank} + 1")
+endforeach()
+if(faults)
+  list(JOIN faults "\n  " text)
+  message(FATAL_ERROR "Includes against the order of the core's stages (${STAGES}):\n  ${text}\n"
+                      "Move the code to the stage it belongs to, or let the lower stage declare an "
+                      "interface that the higher one implements.")
+endif()
+if(STAMP)
+  file(TOUCH "${STAMP}")
+endif()

@@ -13,8 +13,8 @@
 #include <core/batch/varn_fs.h>
 #include <core/batch/varn_item.h>
 #include <core/files/AtomicFile.h>
-#include <core/xls/XgridDefinition.h>
-#include <core/xls/XgridReading.h>
+#include <core/ocr/XgridDefinition.h>
+#include <core/ocr/XgridReading.h>
 #include <core/xls/varn_linkmodule_action.h>
 #include <platform/CPluginLoader.h>
 #include <webserver/canvas/xgrid/IZuriGridPanel.h>

@@ -4,7 +4,7 @@
 // <jobs root>/<job folder>/ plus its row in qmv_jobs.
 
 #include "../client/varn_gparams.h"
-#include "../script/ScriptUserButton.h"
+#include "../job/varn_user_button.h"
 #include "C_Varnex_Shared_OCR_Trigger.h"
 #include "JobSeparation.h"
 #include "varn_user_field_info.h"
@@ -20,7 +20,7 @@ class varn_client;
 namespace pugi {
 class xml_document;
 class xml_node;
-}
+}  // namespace pugi
 
 class C_Varnex_Job {
  public:

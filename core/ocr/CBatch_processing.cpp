@@ -15,10 +15,10 @@
 #include "job/C_Varnex_Shared_Type.h"
 #include "job/varn_masterkey_params.h"
 #include "log/CoreLog.h"
+#include "ocr/XgridReading.h"  // a step back up: the capture tables are defined with the spreadsheets
 #include "output/ExportChain.h"
 #include "util/ParallelWork.h"
 #include "varn_zone_reader.h"
-#include "xls/XgridReading.h"  // a step back up: the capture tables are defined with the spreadsheets
 
 #include <cmath>
 #include <filesystem>

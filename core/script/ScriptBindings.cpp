@@ -2,8 +2,8 @@
 
 #include "ScriptBatch.h"
 #include "ScriptDocument.h"
-#include "ScriptUserButton.h"
 #include "client/varn_client.h"
+#include "job/varn_user_button.h"
 #include "log/CNFLogAv.h"
 
 #include <exception>

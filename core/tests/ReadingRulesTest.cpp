@@ -7,10 +7,10 @@
 #include <core/image/RulingLines.h>
 #include <core/ocr/LanguageDetection.h>
 #include <core/ocr/PageLines.h>
+#include <core/ocr/XgridDefinition.h>
+#include <core/ocr/XgridReading.h>
 #include <core/ocr/ZaredoruduReading.h>
 #include <core/ocr/ZaredoruduSearch.h>
-#include <core/xls/XgridDefinition.h>
-#include <core/xls/XgridReading.h>
 
 #include <gtest/gtest.h>
 

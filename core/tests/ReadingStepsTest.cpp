@@ -11,8 +11,8 @@
 #include <core/job/varn_user_field_info.h>
 #include <core/ocr/CBatch_processing.h>
 #include <core/ocr/LanguageDetection.h>
+#include <core/ocr/XgridDefinition.h>
 #include <core/ocr/pat_res_candidate.h>
-#include <core/xls/XgridDefinition.h>
 
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>

@@ -1,8 +1,8 @@
 #include <core/client/varn_client.h>
+#include <core/job/varn_user_button.h>
 #include <core/script/CScripter.h>
 #include <core/script/ScriptBatch.h>
 #include <core/script/ScriptDocument.h>
-#include <core/script/ScriptUserButton.h>
 
 #include <tests/support/TempFolder.h>
 

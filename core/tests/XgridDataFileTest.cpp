@@ -3,7 +3,7 @@
 
 #include <core/batch/VarnBatchObject.h>
 #include <core/ocr/PageLines.h>
-#include <core/xls/XgridReading.h>
+#include <core/ocr/XgridReading.h>
 #include <gtest/gtest.h>
 #include <tests/support/TempFolder.h>
 

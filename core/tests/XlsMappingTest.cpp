@@ -6,8 +6,8 @@
 #include "WorkbookFiles.h"
 
 #include <core/db/qmk_recordset.h>
+#include <core/ocr/XgridDefinition.h>
 #include <core/xls/Cvarn_xls_mapping_cfg.h>
-#include <core/xls/XgridDefinition.h>
 #include <core/xls/XlsWorkbook.h>
 
 #include <common/GuidString.h>

@@ -1,10 +1,10 @@
 #include "Cvarn_xls_mapping_cfg.h"
 
 #include "ExcelDates.h"
-#include "XgridDefinition.h"
 #include "XlsMapStore.h"
 #include "XlsMappingRun.h"
 #include "XlsWorkbook.h"
+#include "ocr/XgridDefinition.h"
 
 #include "client/varn_client.h"
 #include "log/CoreLog.h"

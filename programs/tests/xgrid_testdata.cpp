@@ -8,7 +8,7 @@
 #include <core/job/C_Varnex_Job.h>
 #include <core/job/C_Varnex_Shared_Type.h>
 #include <core/job/qmk_job.h>
-#include <core/xls/XgridDefinition.h>
+#include <core/ocr/XgridDefinition.h>
 
 #include <TestPageImages.h>
 

@@ -13,7 +13,7 @@
 #include <core/job/C_Varnex_Job.h>
 #include <core/job/C_Varnex_Shared_Type.h>
 #include <core/job/varn_user_field_info.h>
-#include <core/xls/XgridDefinition.h>
+#include <core/ocr/XgridDefinition.h>
 
 #include <pugixml.hpp>
 

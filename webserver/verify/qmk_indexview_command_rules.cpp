@@ -1,6 +1,6 @@
 #include "qmk_indexview_command_rules.h"
 
-#include <core/script/ScriptUserButton.h>
+#include <core/job/varn_user_button.h>
 
 namespace qmk_indexview_command_rules {
 

@@ -4,7 +4,7 @@
 // attributes that other settings keep in it (a column's type, default, expressions) stay;
 // Save writes it atomically.
 
-#include <core/xls/XgridDefinition.h>
+#include <core/ocr/XgridDefinition.h>
 
 #include <pugixml.hpp>
 

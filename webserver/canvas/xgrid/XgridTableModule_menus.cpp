@@ -6,7 +6,7 @@
 #include "XgridTableModule.h"
 
 #include <core/files/AtomicFile.h>
-#include <core/xls/XgridDefinition.h>
+#include <core/ocr/XgridDefinition.h>
 
 #include <cstdio>
 #include <cstdlib>

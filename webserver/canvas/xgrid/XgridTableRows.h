@@ -3,7 +3,7 @@
 // file, changed cell by cell and row by row, and written back atomically after each change so
 // that the file always holds what the grid shows.
 
-#include <core/xls/XgridReading.h>
+#include <core/ocr/XgridReading.h>
 
 #include <string>
 #include <vector>

@@ -8,8 +8,8 @@
 #include <core/batch/varn_item.h>
 #include <core/job/C_Varnex_Job.h>
 #include <core/job/C_Varnex_Shared_Type.h>
+#include <core/ocr/XgridDefinition.h>
 #include <core/xls/Cvarn_xls_mapping_cfg.h>
-#include <core/xls/XgridDefinition.h>
 
 #include <opencv2/imgcodecs.hpp>
 

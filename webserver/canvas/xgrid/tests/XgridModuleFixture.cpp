@@ -1,7 +1,7 @@
 #include "XgridModuleFixture.h"
 
 #include <core/files/AtomicFile.h>
-#include <core/xls/XgridDefinition.h>
+#include <core/ocr/XgridDefinition.h>
 
 namespace {
 

@@ -4,8 +4,8 @@
 
 #include "XgridModuleFixture.h"
 
+#include <core/ocr/XgridDefinition.h>
 #include <core/xls/Cxaccfield.h>
-#include <core/xls/XgridDefinition.h>
 
 #include <filesystem>
 

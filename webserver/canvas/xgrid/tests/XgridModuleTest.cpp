@@ -6,8 +6,8 @@
 
 #include <common/CSettingsFile.h>
 #include <core/files/AtomicFile.h>
-#include <core/xls/XgridDefinition.h>
-#include <core/xls/XgridReading.h>
+#include <core/ocr/XgridDefinition.h>
+#include <core/ocr/XgridReading.h>
 #include <platform/CPluginLibrary.h>
 
 #include <opencv2/imgcodecs.hpp>

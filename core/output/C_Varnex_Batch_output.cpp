@@ -1,6 +1,6 @@
 // The batch's output chain objects and its export.
 
-#include "C_Varnex_Batch.h"
+#include "batch/C_Varnex_Batch.h"
 
 #include "job/C_Varnex_Job.h"
 #include "output/ExportChain.h"

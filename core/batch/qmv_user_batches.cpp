@@ -4,8 +4,8 @@
 #include "batch/qmk_batch_entry.h"
 #include "db/qmk_recordset.h"
 #include "log/CoreLog.h"
-#include "qmv_user.h"
-#include "varn_roles.h"
+#include "users/qmv_user.h"
+#include "users/varn_roles.h"
 
 #include <map>
 

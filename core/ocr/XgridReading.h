@@ -11,8 +11,8 @@
 // document's data file of the table (XgridDefinition::DataPath) and their count to the document's "xgrid_rows_<N>"; an
 // expression that cannot run is reported in "xgrid_error_<N>" and the trace, and its condition does not hold.
 
-#include "../ocr/OcrResult.h"
-#include "../ocr/PageLines.h"
+#include "OcrResult.h"
+#include "PageLines.h"
 #include "XgridDefinition.h"
 
 #include <functional>

@@ -119,11 +119,20 @@ export async function view(page) {
   return handle.jsonValue();
 }
 
-// Clicks a button the engine drew on the page (found by its code).
+// Clicks a button the engine drew on the page (found by its code). The buttons come with the
+// redraw that follows the page's loading, a moment after the page itself: the click waits
+// for this one.
 export async function clickCanvasButton(page, code) {
   const shown = await view(page);
-  const button = shown.buttons.find((candidate) => candidate.obj_code === code);
-  if (!button) throw new Error(`the canvas shows no "${code}" button`);
+  const drawn = await page
+    .waitForFunction(
+      ({ id, wanted }) => window.qmk_imagew_canvas_engine.buttons(id).find((candidate) => candidate.obj_code === wanted),
+      { id: shown.id, wanted: code },
+      { timeout: 10000 },
+    )
+    .catch(() => null);
+  if (!drawn) throw new Error(`the canvas shows no "${code}" button`);
+  const button = await drawn.jsonValue();
   const box = await page.locator(`#pl_c${shown.id}`).boundingBox();
   await page.mouse.click(box.x + (button.ptrect.x + button.ptrect.sx) / 2, box.y + (button.ptrect.y + button.ptrect.sy) / 2);
 }

@@ -26,25 +26,6 @@ class BatchLock {
   static bool Touch(varn_client& client, const std::string& key, const std::string& batch_id);
   static std::optional<Holder> Find(varn_client& client, const std::string& key);
 
-  // Who takes check-outs in this process: the host's name, the client's program name and
-  // this run ("process id:start time", which tells a live process from a gone one).
-  struct Run {
-    std::string host, program, run_id;
-  };
-  static Run ThisRun(const varn_client& client);
-  // The run identity of the process `pid` on this host; empty when there is none.
-  static std::string RunOf(int pid);
-  // True while the run of `run_id` is a process on this host.
-  static bool IsLive(const std::string& run_id);
-  // Where a table records runs: its host, program and run columns (the code's own names).
-  struct RunColumns {
-    const char* table;
-    const char* host;
-    const char* program;
-    const char* run;
-  };
-  // The earlier runs of this host and program recorded in the table whose process is gone.
-  static std::vector<std::string> GoneRuns(varn_client& client, const Run& run, const RunColumns& columns);
   // At the start of a program: releases the check-outs that its earlier runs on this host
   // left (a killed server), never those of another host, another program or a live run.
   // Returns how many were released.

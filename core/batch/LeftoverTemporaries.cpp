@@ -1,6 +1,6 @@
 #include "LeftoverTemporaries.h"
 
-#include "BatchLock.h"
+#include "client/ProgramRun.h"
 #include "client/varn_client.h"
 #include "db/qmk_recordset.h"
 #include "job/C_Varnex_Job.h"
@@ -22,10 +22,10 @@ bool IsSingleName(const std::string& name) {
 
 // The check-outs of this program's gone runs on this host, with the process id of each run.
 std::vector<HeldFolder> FoldersOfGoneRuns(varn_client& client) {
-  const BatchLock::Run run = BatchLock::ThisRun(client);
+  const ProgramRun run = ProgramRun::This(client);
   std::vector<HeldFolder> held;
   if (run.host.empty()) return held;
-  for (const std::string& gone : BatchLock::GoneRuns(client, run, {"qmv_batch_locks", "host", "program", "run_id"})) {
+  for (const std::string& gone : ProgramRun::GoneRuns(client, run, {"qmv_batch_locks", "host", "program", "run_id"})) {
     qmk_recordset rs(client);
     rs.add_param("host", run.host);
     rs.add_param("program", run.program);

@@ -1,10 +1,10 @@
 #include "qmk_batch.h"
 
 #include "BatchListQuery.h"
-#include "BatchLock.h"
 #include "BatchStageRule.h"
 #include "BatchStates.h"
 #include "C_Varnex_Batch.h"
+#include "client/ProgramRun.h"
 #include "client/varn_client.h"
 #include "db/DbConnection.h"
 #include "db/DbTime.h"
@@ -288,7 +288,7 @@ int qmk_batch::get_to_archive_batch_list(varn_client& client, const std::string&
 int qmk_batch::lock_batch_for_processing(varn_client& client, const std::string& batch_id, const std::string& kind) {
   return CoreGuard("qmk_batch::lock_batch_for_processing", [&] {
     qmk_recordset rs(client);
-    const BatchLock::Run run = BatchLock::ThisRun(client);
+    const ProgramRun run = ProgramRun::This(client);
     rs.add_param("server", client.lock_owner());
     rs.add_param("host", run.host);
     rs.add_param("program", run.program);
@@ -322,11 +322,11 @@ int qmk_batch::lock_batch_for_processing(varn_client& client, const std::string&
 
 int qmk_batch::release_leftover_claims(varn_client& client) {
   return CoreGuard("qmk_batch::release_leftover_claims", [&] {
-    const BatchLock::Run run = BatchLock::ThisRun(client);
+    const ProgramRun run = ProgramRun::This(client);
     if (run.host.empty()) return 0;
     int released = 0;
     for (const std::string& left :
-         BatchLock::GoneRuns(client, run, {"qmv_batches_status", "process_host", "process_program", "process_run"})) {
+         ProgramRun::GoneRuns(client, run, {"qmv_batches_status", "process_host", "process_program", "process_run"})) {
       qmk_recordset release(client);
       release.add_param("host", run.host);
       release.add_param("program", run.program);

@@ -1,6 +1,6 @@
 #include "qmk_process_monitor.h"
 
-#include "BatchLock.h"
+#include "client/ProgramRun.h"
 #include "client/varn_client.h"
 #include "db/DbTime.h"
 #include "db/qmk_recordset.h"
@@ -14,7 +14,7 @@ std::string qmk_process_monitor::item_text(int operations_done, int operations, 
 int qmk_process_monitor::add_event(varn_client& client, const std::string& job_id, const std::string& batch_id,
                                    const std::string& item, const std::string& description) {
   return CoreGuard("qmk_process_monitor::add_event", [&] {
-    const BatchLock::Run run = BatchLock::ThisRun(client);
+    const ProgramRun run = ProgramRun::This(client);
     qmk_recordset rs(client);
     rs.add_param("item", item);
     rs.add_param("description", description);

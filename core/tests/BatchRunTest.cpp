@@ -2,6 +2,7 @@
 
 #include <core/batch/BatchLock.h>
 #include <core/batch/qmk_batch.h>
+#include <core/client/ProgramRun.h>
 #include <core/db/qmk_recordset.h>
 #include <core/files/AtomicFile.h>
 #include <core/image/PageImage.h>
@@ -85,7 +86,7 @@ TEST_P(BatchRunTest, AClaimGivenBackListsTheBatchAsBefore) {
 }
 
 TEST_P(BatchRunTest, AtStartOnlyTheClaimsOfThisProgramsGoneRunsOnThisHostAreReleased) {
-  const BatchLock::Run run = BatchLock::ThisRun(*client_);
+  const ProgramRun run = ProgramRun::This(*client_);
   struct Case {
     const char* name;
     std::string host, program, run;

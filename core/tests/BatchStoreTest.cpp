@@ -3,6 +3,7 @@
 #include <core/batch/BatchFolder.h>
 #include <core/batch/BatchLock.h>
 #include <core/batch/qmk_batch.h>
+#include <core/client/ProgramRun.h>
 #include <core/db/DbTime.h>
 #include <core/db/qmk_recordset.h>
 #include <core/files/AtomicFile.h>
@@ -87,14 +88,14 @@ TEST_P(BatchStoreTest, GeneratedBatchRoundTripsThroughSaveAndLoad) {
 // A killed server leaves its check-outs behind: the next run of the same program on the
 // same host releases them, and leaves those of other hosts, other programs and live runs.
 TEST_P(BatchStoreTest, AProgramReleasesTheCheckOutsItsGoneRunsLeftOnThisHost) {
-  const BatchLock::Run run = BatchLock::ThisRun(*client_);
+  const ProgramRun run = ProgramRun::This(*client_);
   ASSERT_FALSE(run.host.empty());
-  ASSERT_TRUE(BatchLock::IsLive(run.run_id));
-  const std::string live_other = BatchLock::RunOf(getppid());
-  ASSERT_TRUE(BatchLock::IsLive(live_other));
+  ASSERT_TRUE(ProgramRun::IsLive(run.run_id));
+  const std::string live_other = ProgramRun::Of(getppid());
+  ASSERT_TRUE(ProgramRun::IsLive(live_other));
   const std::string gone = "999999999:1";
-  ASSERT_FALSE(BatchLock::IsLive(gone));
-  ASSERT_FALSE(BatchLock::IsLive(std::to_string(getpid()) + ":1"));  // the process id came back
+  ASSERT_FALSE(ProgramRun::IsLive(gone));
+  ASSERT_FALSE(ProgramRun::IsLive(std::to_string(getpid()) + ":1"));  // the process id came back
   struct Case {
     const char* key;
     std::string host, program, run_id;
@@ -133,7 +134,7 @@ TEST_P(BatchStoreTest, AProgramReleasesTheCheckOutsItsGoneRunsLeftOnThisHost) {
 // A check-out names who took it.
 TEST_P(BatchStoreTest, ACheckOutNamesItsHostProgramAndRun) {
   ASSERT_TRUE(BatchLock::Take(*client_, "J\\named", "", "server"));
-  const BatchLock::Run run = BatchLock::ThisRun(*client_);
+  const ProgramRun run = ProgramRun::This(*client_);
   qmk_recordset rs(*client_);
   ASSERT_TRUE(rs.do_select("SELECT host, program, run_id FROM qmv_batch_locks WHERE lock_key = 'J\\named'"));
   ASSERT_FALSE(rs.is_eof());

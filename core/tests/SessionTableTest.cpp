@@ -1,6 +1,6 @@
 #include "CoreTestDatabase.h"
 
-#include <core/batch/BatchLock.h>
+#include <core/client/ProgramRun.h>
 #include <core/db/qmk_recordset.h>
 #include <core/users/CoreSecrets.h>
 #include <core/users/qmk_sessman.h>
@@ -175,7 +175,7 @@ TEST_P(SessionTableTest, RowsLastUpdatedBeforeALimitGoAndTheOthersStay) {
 // A web server killed and started again removes the rows of its earlier run on this host,
 // never those of its own run, of a live run, of another host or of another program.
 TEST_P(SessionTableTest, TheRowsOfAGoneRunOfThisServerGoAtItsStart) {
-  const BatchLock::Run run = BatchLock::ThisRun(*client_);
+  const ProgramRun run = ProgramRun::This(*client_);
   ASSERT_FALSE(run.host.empty());
   ASSERT_TRUE(sessions_->create_session("mine", kUser, start_, start_, "m", "ip", "/Jobs"));
   struct Row {
@@ -183,7 +183,7 @@ TEST_P(SessionTableTest, TheRowsOfAGoneRunOfThisServerGoAtItsStart) {
     std::string host, program, run_id;
   };
   const std::string gone = "999999999:0";  // no such process
-  const std::string live = BatchLock::RunOf(1);
+  const std::string live = ProgramRun::Of(1);
   const Row rows[] = {{"earlier-run", run.host, run.program, gone},
                       {"live-run", run.host, run.program, live},
                       {"other-host", "elsewhere", run.program, gone},

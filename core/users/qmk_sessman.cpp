@@ -1,6 +1,6 @@
 #include "qmk_sessman.h"
 
-#include "batch/BatchLock.h"
+#include "client/ProgramRun.h"
 #include "client/varn_client.h"
 #include "db/DbConnection.h"
 #include "db/DbTime.h"
@@ -26,7 +26,7 @@ int qmk_sessman::create_session(const std::string& sid, const std::string& uid, 
     soci::indicator no_message = soci::i_null;
     std::string message;
     std::string machine = machine_fingerprint(machineid);
-    BatchLock::Run run = BatchLock::ThisRun(client_);
+    ProgramRun run = ProgramRun::This(client_);
     db.sql() << db.dialect().Upsert(
         "qmv_session_man", {"sessionid"},
         {"userid", "admstat1", "admstat2", "machineid", "ip", "ldat", "lupt", "host", "program", "run_id"}),
@@ -102,10 +102,10 @@ int qmk_sessman::delete_sessions_updated_before(time_point before) {
 }
 
 int qmk_sessman::delete_sessions_of_gone_runs() {
-  const BatchLock::Run run = BatchLock::ThisRun(client_);
+  const ProgramRun run = ProgramRun::This(client_);
   if (run.host.empty()) return 0;
   int removed = 0;
-  for (const std::string& gone : BatchLock::GoneRuns(client_, run, {"qmv_session_man", "host", "program", "run_id"})) {
+  for (const std::string& gone : ProgramRun::GoneRuns(client_, run, {"qmv_session_man", "host", "program", "run_id"})) {
     DbLease db = client_.db();
     soci::statement remove =
         (db.sql().prepare << "DELETE FROM qmv_session_man WHERE host = :host AND program = :program AND run_id = :run",

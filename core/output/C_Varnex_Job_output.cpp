@@ -1,7 +1,7 @@
 // The job's output chain: linking, removing and asking about its converters and output
 // modules.
 
-#include "C_Varnex_Job.h"
+#include "job/C_Varnex_Job.h"
 
 #include "output/OutputComponentFactory.h"
 

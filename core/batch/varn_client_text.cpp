@@ -1,13 +1,12 @@
 // The client's text services: the core's variables in a text, and the administrator's mail.
-// The host interface fixes both on the client, so this file steps back up to the folders they
-// read: the batch and its job (the variables of a batch), the users (the current user's
-// name) and the mail layer.
+// The host interface fixes both on the client; they live with the batches, whose variables
+// they read (the batch and its job, the current user's name), above the mail layer.
 #include "batch/C_Varnex_Batch.h"
 #include "batch/varn_item.h"
+#include "client/varn_client.h"
 #include "job/C_Varnex_Job.h"
 #include "mail/qmk_mail.h"
 #include "users/qmv_user.h"
-#include "varn_client.h"
 
 #include <common/DateUtils.h>
 #include <common/FileUtils.h>

@@ -224,7 +224,9 @@ TEST_F(ScriptHostTest, LimitsAndTheSandboxStopScripts) {
        instructions},
       {"local t = {} while true do t[#t + 1] = string.rep('x', 1000) .. #t end", memory},
       {"local s = 'x' while true do s = s .. s end", memory},
-      {"local t = {} while true do pcall(function() t[#t + 1] = {1, 2, 3, 4, 5} end) end", memory},
+      // A kilobyte a turn: the cap comes long before the instruction budget, which also counts
+      // the thread's CPU time and so runs out sooner on a busy machine.
+      {"local t = {} while true do pcall(function() t[#t + 1] = {string.rep('x', 1000), 2, 3} end) end", memory},
       {"setmetatable({}, {__gc = function() while true do end end}) collectgarbage()",
        "OnLoadDocument:1: finalizers (__gc) are not available to scripts"},
       {"local ok, e = xpcall(error, function(m) return 'handled ' .. m end, 'x') error(tostring(ok) .. ' ' .. e)",

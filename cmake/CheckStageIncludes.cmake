@@ -36,10 +36,9 @@ function(read_exceptions file result)
   set(${result} "${entries}" PARENT_SCOPE)
 endfunction()
 
-# The faults of one file of `stage` (at `rank` in STAGES), appended to the caller's list
-# named `out`.
-function(check_file file stage rank exceptions out)
-  file(RELATIVE_PATH name "${CORE_DIR}" "${file}")
+# The faults of one file (`name` below CORE_DIR) of the stage at `rank` in STAGES, appended
+# to the caller's list named `out`.
+function(check_file file name rank exceptions out)
   file(STRINGS "${file}" lines REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"]")
   set(found "${${out}}")
   foreach(line IN LISTS lines)
@@ -72,7 +71,7 @@ foreach(stage IN LISTS STAGES)
   foreach(file IN LISTS files)
     file(RELATIVE_PATH name "${CORE_DIR}" "${file}")
     if(NOT name MATCHES "/tests/")
-      check_file("${file}" "${stage}" ${rank} "${exceptions}" faults)
+      check_file("${file}" "${name}" ${rank} "${exceptions}" faults)
     endif()
   endforeach()
   math(EXPR rank "${rank} + 1")

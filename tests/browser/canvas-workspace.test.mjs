@@ -8,7 +8,7 @@ import { readdirSync } from 'node:fs';
 import path from 'node:path';
 import { WINDOW_SIZES, saveScreenshot, startBrowser } from './helpers.mjs';
 import { makeDataFolder, startProgram } from './qmv-helpers.mjs';
-import { named, newestTree as newestTreeOf, openBatch, verifyData } from './verify-workspace-helpers.mjs';
+import { clickCanvasButton, named, newestTree as newestTreeOf, openBatch, until, verifyData } from './verify-workspace-helpers.mjs';
 
 const data = makeDataFolder();
 let server;
@@ -169,7 +169,7 @@ test('each page is drawn with its resource, its words and the zones of its page 
   const third = await shown(page);
   assert.equal(third.state.xres, 150);
   assert.deepEqual(zoneNames(third), ['Enlazada', 'Extremos', 'Todas', 'Uno']);
-  assert.equal(calibrationFiles().length, 1);
+  assert.equal(await until(() => calibrationFiles().length, 1), 1);
 
   // Document 2, one page calibrated 100 pixels to the right: zones without linked triggers
   // move, the linked one stays; a one-page document is its first and its last page.
@@ -200,9 +200,7 @@ test('the toolbar zooms to the width and the wheel keeps the point under the poi
   const page = await openBatch(browser, server, data, 'ana', batchKey);
   await named(page, 'qmk_main_toolbar').waitFor({ timeout: 30000 });
   const view = await shown(page);
-  const box = await page.locator('#pl_c' + view.id).boundingBox();
-  // "zoomw" is the second toolbar button, right of "zoomh" at the top left.
-  await page.mouse.click(box.x + 3 + 24 + 4 + 12, box.y + 3 + 12);
+  await clickCanvasButton(page, 'zoomw');
   await page.waitForFunction((id) => window.qmk_imagew_canvas_engine.state(id).current_zoom === 1, view.id);
   const width = (await shown(page, view.guid)).state;
   assert.ok(Math.abs(width.zoom - width.canvas_width / width.image_width) < 1e-9, `zoom ${width.zoom}`);
@@ -219,10 +217,10 @@ test('the toolbar zooms to the width and the wheel keeps the point under the poi
     `point stays: ${JSON.stringify(point)} ${JSON.stringify(after)}`);
 
   // "zoomh" fits the whole page again; "scrollB" moves the view up by a tenth of the page.
-  await page.mouse.click(box.x + 3 + 12, box.y + 3 + 12);
+  await clickCanvasButton(page, 'zoomh');
   await page.waitForFunction((id) => window.qmk_imagew_canvas_engine.state(id).current_zoom === 0, view.id);
   const whole = (await shown(page, view.guid)).state;
-  await page.mouse.click(box.x + box.width / 2, box.y + box.height - 12);
+  await clickCanvasButton(page, 'scrollB');
   await page.waitForFunction(([id, yoff]) => window.qmk_imagew_canvas_engine.state(id).yoff !== yoff,
     [view.id, whole.yoff]);
   const scrolled = (await shown(page, view.guid)).state;

@@ -9,7 +9,7 @@
 // dialog speaks the session's language.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { readdirSync, readFileSync, statSync } from 'node:fs';
+import { readdirSync, readFileSync } from 'node:fs';
 import path from 'node:path';
 import { WINDOW_SIZES, assertScreen, assertVisible, dragBy, saveScreenshot } from './helpers.mjs';
 import { query } from './qmv-helpers.mjs';
@@ -18,14 +18,28 @@ import { answerBox, named, openBatch, until, useWorkspaceFixture } from './verif
 const fixture = useWorkspaceFixture(test, '--xgrid', 'tere', 'Tere-pass-1', 'editor', 'field_Proveedor');
 const { data, open } = fixture;
 
+// The text of a file, or null when it is gone (a saved file replaces its temporary copy
+// while the folder is walked).
+function readIfThere(full) {
+  try {
+    return readFileSync(full, 'utf8');
+  } catch (error) {
+    if (error.code === 'ENOENT') return null;
+    throw error;
+  }
+}
+
 // The table data files of the batch's documents, by the text they hold.
 function dataFiles() {
   const found = [];
   const walk = (folder) => {
-    for (const name of readdirSync(folder)) {
-      const full = path.join(folder, name);
-      if (statSync(full).isDirectory()) walk(full);
-      else if (name.endsWith('.xgrid1.xml')) found.push(readFileSync(full, 'utf8'));
+    for (const entry of readdirSync(folder, { withFileTypes: true })) {
+      const full = path.join(folder, entry.name);
+      if (entry.isDirectory()) walk(full);
+      else if (entry.name.endsWith('.xgrid1.xml')) {
+        const text = readIfThere(full);
+        if (text !== null) found.push(text);
+      }
     }
   };
   walk(path.join(data.env.VARN_DATA_DIR, 'batches', 'Tablas', 'XGRID'));
@@ -34,6 +48,13 @@ function dataFiles() {
 
 function firstDocumentRows() {
   return dataFiles().find((text) => text.includes('Tornillos') || text.includes('Tuercas')) || '';
+}
+
+// Waits for the first document's table data file to hold `pattern` (its save follows the
+// screen's answer).
+async function assertStored(pattern) {
+  const last = await until(() => (pattern.test(firstDocumentRows()) ? 'stored' : firstDocumentRows()), 'stored');
+  assert.equal(last, 'stored', `the table data file holds ${pattern}`);
 }
 
 const grid = (page) => named(page, 'xgrid_table');
@@ -176,7 +197,7 @@ test('"Leer" reads the page\'s lines into rows, a cell edited with Enter and Dow
     assert.deepEqual(shown.map((row) => row.slice(1)),
       [['Tornillos', '12.50'], ['Tuercas', '7.25'], ['Arandelas', '3.00']]);
     assert.match(await cell(page, 0, 0).innerHTML(), /graph_node\.png/);
-    assert.match(firstDocumentRows(), /Tornillos/);
+    await assertStored(/Tornillos/);
 
     // A click opens the cell's editor with its text selected and shows its zone on the page.
     const zoomBefore = await page.evaluate(() => {
@@ -203,8 +224,7 @@ test('"Leer" reads the page\'s lines into rows, a cell edited with Enter and Dow
     // Typed over the selection, Enter stores the amount cleaned.
     await page.keyboard.type('15,75 EUR');
     await page.keyboard.press('Enter');
-    assert.match(await until(() => (firstDocumentRows().match(/value="15\.75"/) ? 'stored' : firstDocumentRows()),
-      'stored'), /stored/);
+    await assertStored(/value="15\.75"/);
     await page.waitForFunction(() => [...document.querySelectorAll('[data-name="xgrid_table"] .webui-tv-row')]
       .some((row) => row.textContent.includes('15.75')));
 
@@ -215,7 +235,7 @@ test('"Leer" reads the page\'s lines into rows, a cell edited with Enter and Dow
     await page.keyboard.press('ArrowDown');
     await grid(page).locator('.webui-tv-row[data-r="1"] [data-name="xgrid_cell_editor"]').waitFor();
     assert.equal(await editor(page).inputValue(), 'Tuercas');
-    assert.match(firstDocumentRows(), /value="Tornillos M4"/);
+    await assertStored(/value="Tornillos M4"/);
     // Unchanged, Down moves at once; Up goes back.
     await page.keyboard.press('ArrowDown');
     await grid(page).locator('.webui-tv-row[data-r="2"] [data-name="xgrid_cell_editor"]').waitFor();
@@ -252,7 +272,7 @@ test('rows are added, inserted and deleted', async () => {
     await waitForRows(page, 3);
     shown = await rowTexts(page);
     assert.deepEqual(shown.map((row) => row[1]), ['Tornillos M4', 'Tuercas', 'Arandelas']);
-    assert.equal((firstDocumentRows().match(/<row /g) || []).length, 3);
+    assert.equal(await until(() => (firstDocumentRows().match(/<row /g) || []).length, 3), 3);
   });
 });
 

@@ -688,16 +688,6 @@ int C_Varnex_Batch::SplitDocument(varn_item* page, int /*flag*/) {
   return 1;
 }
 
-std::vector<varn_item*> C_Varnex_Batch::SplitDocumentAt(varn_item* document, const std::vector<varn_item*>& starts) {
-  std::vector<varn_item*> documents{document};
-  for (auto page = starts.rbegin(); page != starts.rend(); ++page)
-    if (SplitDocument(*page, 0)) documents.insert(documents.begin() + 1, fs_.find_item_parent(*page, 0));
-  std::vector<varn_item*> found;
-  if (documents.size() > 1)
-    for (varn_item* part : documents) ExecuteBatchDocActionsBeforeType(part, found, 1, 0);  // on its own pages
-  return documents;
-}
-
 int C_Varnex_Batch::OnBatchProcessed_Recipients(const std::string& /*text*/) {
   if (!loaded_ || !job_) return 0;
   return CoreGuard("C_Varnex_Batch::OnBatchProcessed_Recipients", [&] {

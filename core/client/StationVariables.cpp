@@ -1,6 +1,7 @@
 #include "StationVariables.h"
 
-#include "../users/qmv_user.h"
+#include "db/UserAccounts.h"
+#include "log/CoreLog.h"
 #include "varn_client.h"
 
 #include <common/DateUtils.h>
@@ -10,6 +11,16 @@
 #include <map>
 
 namespace {
+
+// The signed-in user's name as the users table holds it now; empty when it cannot be read.
+std::string SignedInUserName(varn_client& client) {
+  std::string name;
+  CoreGuard("StationVariableValue", [&] {
+    name = UserAccounts::NameOf(*client.db(), client.current_user_id());
+    return 1;
+  });
+  return name;
+}
 
 constexpr const char* kMonthNames[] = {"Enero", "Febrero", "Marzo",      "Abril",   "Mayo",      "Junio",
                                        "Julio", "Agosto",  "Septiembre", "Octubre", "Noviembre", "Diciembre"};
@@ -63,9 +74,7 @@ int StationVariableValue(varn_client& client, const std::string& name, std::chro
   } else if (name == "station_date_system") {
     value = SystemDate(client, seconds);
   } else if (name == "varnex_user") {
-    value = client.current_user_id().empty() || !client.IsQMVConnected()
-                ? ""
-                : qmv_user::get_user_name(client, client.current_user_id());
+    value = client.current_user_id().empty() || !client.IsQMVConnected() ? "" : SignedInUserName(client);
   } else {
     return 0;
   }

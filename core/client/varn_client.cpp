@@ -1,8 +1,8 @@
 #include "varn_client.h"
 
 #include <common/StationLocale.h>
-#include "StationVariables.h"
 
+#include "StationVariables.h"
 #include "TranslationTable.h"
 #include "db/DbConnection.h"
 #include "db/DbError.h"
@@ -10,11 +10,6 @@
 #include "log/CNFLogAv.h"
 #include "log/TraceLog.h"
 #include "varn_patterns_man.h"
-
-// Up from the client: RunScriptingContext is the client's own member, and connecting prepares an
-// empty database (schema and first administrator) before anything else may use it.
-#include "script/CScripter.h"
-#include "users/CoreFirstStart.h"
 
 #include <common/FileUtils.h>
 #include <common/TextUtils.h>
@@ -94,21 +89,6 @@ DbLease varn_client::db() {
 varn_patterns_man& varn_client::patterns_man() {
   if (!patterns_man_) patterns_man_ = std::make_unique<varn_patterns_man>(*this);
   return *patterns_man_;
-}
-
-int varn_client::CheckQMVDatabaseVersion(std::string& error, std::string& detail, int /*flags*/,
-                                         DbConnection* connection) {
-  error.clear();
-  detail.clear();
-  try {
-    DbLease lease = connection ? DbLease::Of(*connection) : db();
-    CoreFirstStart::Prepare(*lease, setup_options_);
-    return 1;
-  } catch (const DbError& e) {
-    error = e.what();
-    std::cerr << "varn_client::CheckQMVDatabaseVersion: " << error << "\n";
-    return 0;
-  }
 }
 
 int varn_client::LoadTranslationTable(const std::string& table, const std::string& key_language) {
@@ -196,35 +176,6 @@ void varn_client::log_to_windows_event(int type, const std::string& text) {
 
 void varn_client::Trace(int level, const std::string& text) const {
   CNFLogAv(program_name_, "varn_client").syslog("", 0, level, text);
-}
-
-int varn_client::RunScriptingContext(ScriptBatch* batch, CScripter* host, const std::string& source,
-                                     ScriptDocument* document, int flag, const std::string& label) {
-  CNFLogAv log(program_name_, "varn_client::RunScriptingContext");
-  CScripter own_host;
-  CScripter& scripter = host ? *host : own_host;
-  ++working_;
-  int result = scripter.Run(*this, batch, source, document, flag, label);
-  --working_;
-  if (result) return 1;
-  log.syslog(__FILE__, __LINE__, CNFLogAv::kError, label + ": " + scripter.last_error());
-  AddStatusText("Script error (" + label + "): " + scripter.last_error(), 0, 0);
-  return 0;
-}
-
-int varn_client::RunVBScriptProc(const std::string& script, const std::string& procedure, const std::string& context,
-                                 const std::vector<std::string>& inputs, std::vector<std::string>& outputs,
-                                 std::string& error) {
-  ScriptSandbox sandbox{ScriptLimits{}};
-  outputs.clear();
-  ++working_;
-  const bool done = sandbox.Run(script, context, error) && sandbox.Call(procedure, inputs, outputs, error);
-  --working_;
-  if (done) return 1;
-  outputs.clear();
-  CNFLogAv(program_name_, "varn_client::RunVBScriptProc")
-      .syslog(__FILE__, __LINE__, CNFLogAv::kError, context + " " + procedure + ": " + error);
-  return 0;
 }
 
 std::string varn_client::vnx_get_variable_value(const std::string& name, long /*flags*/, IVarn_outmod* /*module*/,

@@ -5,7 +5,7 @@
 // which the page keeps as "trigger_stat_<name>", "trigger_condition_<name>",
 // "trigger_rect_<name>", "pat_dt_rect_<name>" and the document as "trigger_page_<name>".
 
-#include "../ocr/pat_res_candidate.h"
+#include "pat_res_candidate.h"
 
 #include <array>
 #include <map>

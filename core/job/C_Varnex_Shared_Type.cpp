@@ -10,14 +10,6 @@
 #include "log/CoreLog.h"
 #include "users/qmv_user.h"
 
-// The check-out and the comment hook take the batch and its document, as the host interface fixes
-// their signatures: the one place where jobs reach up into batches.
-#include "batch/C_Varnex_Batch.h"
-#include "batch/varn_item.h"
-// A type reads its zones with the reading stage's reader, as the host interface names the call
-// on the type.
-#include "ocr/varn_zone_reader.h"
-
 #include <common/GuidString.h>
 
 #include <algorithm>
@@ -54,25 +46,6 @@ void WriteZonePlacement(const C_Varnex_Shared_Type_DataField& field, pugi::xml_n
   f.append_attribute("template_top") = field.template_top;
   f.append_attribute("template_right") = field.template_right;
   f.append_attribute("template_bottom") = field.template_bottom;
-}
-
-constexpr int kDefaultPageDpi = 200;
-
-int Pixels(float millimetres, int dpi) { return static_cast<int>(std::lround(millimetres * dpi / 25.4)); }
-
-// The page of the first linked trigger found on one of the document's pages, with the zone moved
-// to where the trigger puts it; else the first page of the zone's rule. Null when none.
-varn_item* PageOfZone(varn_item& document, C_Varnex_Shared_Type_DataField& zone, C_Varnex_Batch* batch) {
-  for (const std::string& name : zone.LinkedTriggerNames())
-    for (int p = 0; p < document.get_item_count(); ++p) {
-      varn_item* page = document.get_item(p);
-      if (page->get_FieldValue("trigger_stat_" + name) != "1") continue;
-      C_Varnex_Shared_Type::C_Varnex_Shared_Type_DataField_CheckUpdatedLinkedPosition(&zone, page, nullptr, nullptr,
-                                                                                      batch);
-      return page;
-    }
-  const int page = zone.FirstPageShown(document.get_item_count());
-  return page > 0 ? document.get_item(page - 1) : nullptr;
 }
 
 }  // namespace
@@ -352,82 +325,10 @@ int C_Varnex_Shared_Type::RenameReferencedTrigger(const std::string& old_name, c
   return changed;
 }
 
-namespace {
-
-// Readers lent for one reading each: a reader keeps its Tesseract engine and last page between
-// readings, and is never used by two readings at once. (A reader per thread would not do: a
-// session's reading may wait for its browser and go on on another thread, while another reading
-// runs on the first.)
-class ZoneReaderPool {
- public:
-  std::unique_ptr<varn_zone_reader> Take() {
-    std::lock_guard lock(mutex_);
-    if (free_.empty()) return std::make_unique<varn_zone_reader>();
-    std::unique_ptr<varn_zone_reader> reader = std::move(free_.back());
-    free_.pop_back();
-    return reader;
-  }
-  void Give(std::unique_ptr<varn_zone_reader> reader) {
-    std::lock_guard lock(mutex_);
-    if (free_.size() < kKept) free_.push_back(std::move(reader));
-  }
-
- private:
-  static constexpr size_t kKept = 8;
-  std::mutex mutex_;
-  std::vector<std::unique_ptr<varn_zone_reader>> free_;
-};
-
-ZoneReaderPool& ZoneReaders() {
-  static ZoneReaderPool pool;
-  return pool;
-}
-
-}  // namespace
-
-int C_Varnex_Shared_Type::ReadOCRFields(varn_item* document, const std::string& datafield, C_Varnex_Batch* batch) {
-  std::unique_ptr<varn_zone_reader> reader = ZoneReaders().Take();
-  const int read = ReadOCRFields(document, datafield, batch, *reader, kDefaultPageDpi);
-  ZoneReaders().Give(std::move(reader));
-  return read;
-}
-
-int C_Varnex_Shared_Type::ReadOCRFields(varn_item* document, const std::string& datafield, C_Varnex_Batch* batch,
-                                        varn_zone_reader& reader, int default_dpi) {
-  C_Varnex_Shared_Type_DataField* field = GetField(datafield);
-  if (!document || !batch || !field || !field->has_zone) return 0;
-  C_Varnex_Shared_Type_DataField zone = *field;
-  varn_item* page = PageOfZone(*document, zone, batch);
-  if (!page) return 0;
-  int dpi = std::atoi(page->get_FieldValue("ImageDpi").c_str());
-  if (dpi <= 0) dpi = default_dpi;
-  const cv::Rect rect(Pixels(zone.left, dpi), Pixels(zone.top, dpi), Pixels(zone.right - zone.left, dpi),
-                      Pixels(zone.bottom - zone.top, dpi));
-  return reader.ReadField(*batch, document, zone, page, rect, dpi);
-}
-
 int C_Varnex_Shared_Type::db_CanEditType(C_Varnex_Job& /*job*/, const std::string& user_id) {
   return CoreGuard("C_Varnex_Shared_Type::db_CanEditType", [&] {
     ReadRow();
     return editstatus == 0 || varn_compare_ids(id_edituser, user_id) ? 1 : 0;
-  });
-}
-
-int C_Varnex_Shared_Type::db_CheckOut(C_Varnex_Batch* batch, const std::string& user_id) {
-  return CoreGuard("C_Varnex_Shared_Type::db_CheckOut", [&] {
-    if (job_ && !guid.empty() && GetTypeVersion(*job_, guid) > version) Reload();
-    if (batch && batch->GetJob()) EnsureRow(batch->GetJob()->GetGuid());
-    qmk_recordset rs(client_);
-    rs.add_param_id("user", user_id);
-    rs.add_param("now", NowLocalTm());
-    rs.add_param("identity", client_.lock_owner());
-    rs.add_param_id("id", guid);
-    rs.add_param_id("holder", user_id);
-    bool taken = rs.execute_or_throw(
-                     "UPDATE qmv_jobtypes SET editstatus = 1, id_edituser = :user, edit_holder = :identity, "
-                     "updated = :now WHERE id_type = :id AND (editstatus = 0 OR id_edituser = :holder)") == 1;
-    ReadRow();
-    return taken ? 1 : 0;
   });
 }
 
@@ -519,32 +420,6 @@ int C_Varnex_Shared_Type::set_group_visible_in_doc_type(varn_client& client, con
     rs.add_param("visible", visible ? 1 : 0);
     rs.execute_or_throw(client.db().dialect().Upsert("qmv_doctype_groups", {"id_type", "group_path"}, {"visible"}));
     return 1;
-  });
-}
-
-int C_Varnex_Shared_Type::C_Varnex_Shared_Type_DataField_CheckUpdatedLinkedPosition(
-    C_Varnex_Shared_Type_DataField* field, varn_item* page, void*, void*, C_Varnex_Batch*) {
-  if (!field || !page) return 0;
-  return CoreGuard("C_Varnex_Shared_Type_DataField_CheckUpdatedLinkedPosition", [&] {
-    for (const std::string& name : field->LinkedTriggerNames()) {
-      if (page->get_FieldValue("trigger_stat_" + name) != "1") continue;
-      float width = field->right - field->left, height = field->bottom - field->top;
-      const float found_x = std::stof(page->get_FieldValue("trigger_tx_" + name, "0"));
-      const float found_y = std::stof(page->get_FieldValue("trigger_ty_" + name, "0"));
-      float reference_x = 0, reference_y = 0;
-      if (field->TriggerReferenceOf(name, reference_x, reference_y)) {
-        // Drawn where the trigger stood at its reference: it moves as far as the trigger did.
-        field->left += found_x - reference_x;
-        field->top += found_y - reference_y;
-      } else {
-        field->left = found_x + std::stof(field->get_property("trigger_offset_x", "0"));
-        field->top = found_y + std::stof(field->get_property("trigger_offset_y", "0"));
-      }
-      field->right = field->left + width;
-      field->bottom = field->top + height;
-      return 1;
-    }
-    return 0;
   });
 }
 

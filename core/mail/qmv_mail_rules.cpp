@@ -1,10 +1,10 @@
 #include "qmv_mail_rules.h"
 
 #include "client/varn_client.h"
+#include "db/UserAccounts.h"
 #include "db/qmk_recordset.h"
 #include "image/PageImage.h"
 #include "log/CoreLog.h"
-#include "users/UserAccounts.h"
 #include "users/qmv_user.h"
 
 #include <common/RegExpMatch.h>

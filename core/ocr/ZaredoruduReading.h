@@ -10,7 +10,7 @@
 
 #include "PageLines.h"
 #include "ZaredoruduSearch.h"
-#include "pat_res_candidate.h"
+#include "pat_res_candidate_list.h"
 #include "pat_res_scoring_learning.h"
 
 #include "client/varn_label_pattern.h"

@@ -3,7 +3,7 @@
 // the reading took it or a user did in the candidates dialog (C_Varnex_Batch::
 // ResetZaredoruduResult removes it again).
 
-#include "pat_res_candidate.h"
+#include "pat_res_candidate_list.h"
 
 #include <string>
 

@@ -4,7 +4,7 @@
 // scored candidates of a field. Every add or delete call writes one decision and returns
 // nonzero on success; the Zaredor-Udu reading reads them back (IgnoredOnType, Decisions).
 
-#include "pat_res_candidate.h"
+#include "pat_res_candidate_list.h"
 
 #include <map>
 #include <set>

@@ -5,7 +5,7 @@
 #include <core/batch/varn_item.h>
 #include <core/image/PageImage.h>
 #include <core/job/C_Varnex_Shared_Type_DataField.h>
-#include <core/ocr/pat_res_candidate.h>
+#include <core/ocr/pat_res_candidate_list.h>
 #include <core/ocr/varn_HOCR.h>
 #include <gtest/gtest.h>
 

@@ -12,7 +12,7 @@
 #include <core/ocr/CBatch_processing.h>
 #include <core/ocr/LanguageDetection.h>
 #include <core/ocr/XgridDefinition.h>
-#include <core/ocr/pat_res_candidate.h>
+#include <core/ocr/pat_res_candidate_list.h>
 
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>

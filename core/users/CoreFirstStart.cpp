@@ -1,7 +1,7 @@
 #include "CoreFirstStart.h"
 
+#include "../db/UserAccounts.h"
 #include "CoreSecrets.h"
-#include "UserAccounts.h"
 #include "db/DbConnection.h"
 #include "db/DbError.h"
 #include "db/DbTransaction.h"

@@ -1,7 +1,7 @@
 #include "qmv_user.h"
 
+#include "../db/UserAccounts.h"
 #include "CoreSecrets.h"
-#include "UserAccounts.h"
 #include "client/varn_client.h"
 #include "db/DbConnection.h"
 #include "db/DbTime.h"
@@ -288,9 +288,8 @@ int qmv_user::remove_job_rol_to_user(varn_client& client, const std::string& job
 std::string qmv_user::get_user_name(varn_client& client, const std::string& uid) {
   std::string name;
   CoreGuard("qmv_user::get_user_name", [&] {
-    auto account = UserAccounts::FindById(*client.db(), uid);
-    if (account) name = account->name;
-    return account ? 1 : 0;
+    name = UserAccounts::NameOf(*client.db(), uid);
+    return 1;
   });
   return name;
 }

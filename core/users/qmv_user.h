@@ -3,7 +3,7 @@
 // with its type and role tests, per-user parameters ("uservar." ones included), remembered
 // machine sessions and the activity log. Calls return nonzero for success.
 
-#include "UserAccounts.h"
+#include "../db/UserAccounts.h"
 
 #include <chrono>
 #include <string>

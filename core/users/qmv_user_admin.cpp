@@ -1,9 +1,9 @@
 // qmv_user: what the administration screens change of an account, its deletion, the cloud
 // user's places and the user's entities.
 
+#include "../db/UserAccounts.h"
 #include "CoreFirstStart.h"
 #include "CoreSecrets.h"
-#include "UserAccounts.h"
 #include "client/varn_client.h"
 #include "db/DbConnection.h"
 #include "db/DbTime.h"

@@ -8,7 +8,7 @@
 #include <core/job/C_Varnex_Job.h>
 #include <core/job/C_Varnex_Shared_OCR_Trigger.h>
 #include <core/job/C_Varnex_Shared_Type.h>
-#include <core/ocr/pat_res_candidate.h>
+#include <core/ocr/pat_res_candidate_list.h>
 
 #include <TestPageImages.h>
 

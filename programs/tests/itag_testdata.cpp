@@ -9,7 +9,7 @@
 #include <core/job/C_Varnex_Job.h>
 #include <core/job/C_Varnex_Shared_Type.h>
 #include <core/job/varn_user_field_info.h>
-#include <core/ocr/pat_res_candidate.h>
+#include <core/ocr/pat_res_candidate_list.h>
 #include <core/ocr/pat_res_scoring_learning.h>
 
 #include <opencv2/imgcodecs.hpp>

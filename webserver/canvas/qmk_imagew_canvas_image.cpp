@@ -12,6 +12,7 @@
 #include <core/job/C_Varnex_Job.h>
 #include <core/job/C_Varnex_Shared_OCR_Trigger.h>
 #include <core/log/CNFLogAv.h>
+#include <core/ocr/pat_res_candidate_list.h>
 #include <core/ocr/varn_HOCR.h>
 #include <webui/WMemoryResource.h>
 

@@ -12,6 +12,7 @@
 #include <core/job/C_Varnex_Shared_OCR_Trigger.h>
 #include <core/job/C_Varnex_Shared_Type.h>
 #include <core/job/C_Varnex_Shared_Type_DataField.h>
+#include <core/ocr/pat_res_candidate_list.h>
 #include <core/xls/varn_linkmodule_action.h>
 
 #include <algorithm>

@@ -5,7 +5,7 @@
 // caller sets the batch and, to edit, the step; a new step is made by the dialog and kept
 // until it is destroyed.
 
-#include <core/job/varn_advanced_field.h>
+#include <core/batch/varn_advanced_field.h>
 #include <webui/WDialog.h>
 
 #include <functional>

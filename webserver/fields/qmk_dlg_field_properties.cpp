@@ -10,7 +10,7 @@
 #include <core/job/C_Varnex_Job.h>
 #include <core/job/C_Varnex_Shared_Type.h>
 #include <core/job/C_Varnex_Shared_Type_DataField.h>
-#include <core/job/varn_advanced_field.h>
+#include <core/batch/varn_advanced_field.h>
 #include <core/log/CNFLogAv.h>
 #include <core/users/qmv_user.h>
 #include <webui/WApplication.h>

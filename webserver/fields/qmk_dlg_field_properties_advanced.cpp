@@ -13,7 +13,7 @@
 #include <core/batch/C_Varnex_Batch.h>
 #include <core/batch/varn_item.h>
 #include <core/job/C_Varnex_Shared_Type_DataField.h>
-#include <core/job/varn_advanced_field.h>
+#include <core/batch/varn_advanced_field.h>
 #include <core/log/CNFLogAv.h>
 #include <webui/WContainerWidget.h>
 #include <webui/WImage.h>

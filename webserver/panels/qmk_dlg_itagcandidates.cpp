@@ -13,6 +13,7 @@
 #include <core/job/varn_masterkey_params.h>
 #include <core/log/CNFLogAv.h>
 #include <core/ocr/ZaredoruduResult.h>
+#include <core/ocr/pat_res_candidate_list.h>
 #include <core/ocr/pat_res_scoring_learning.h>
 #include <core/users/qmv_user.h>
 #include <webui/HtmlEscape.h>

@@ -5,7 +5,7 @@
 // document's type (or take that back), ignore it next to another candidate, or switch
 // Zaredor-Udu reading of the field off for the document's master key.
 
-#include <core/ocr/pat_res_candidate.h>
+#include <core/job/pat_res_candidate.h>
 #include <webui/WDialog.h>
 
 #include <string>

@@ -22,7 +22,7 @@
 #include <core/job/C_Varnex_Shared_Type.h>
 #include <core/job/varn_user_field_info.h>
 #include <core/log/CNFLogAv.h>
-#include <core/ocr/pat_res_candidate.h>
+#include <core/ocr/pat_res_candidate_list.h>
 
 #include <cstdlib>
 

@@ -1,13 +1,10 @@
 #pragma once
 // The scored candidates that reading a document's patterns (Zaredor-Udus) found for one of
 // its fields: what each pattern read, where, with which score, and which one the field took.
-// They are kept with the document, in its property "pat_res_candidates_<field>" (a JSON list),
-// so they travel with the batch's document tree.
+// A trigger carries those of the document shown; the reading keeps them with the document
+// (pat_res_candidate_list.h).
 
 #include <string>
-#include <vector>
-
-class varn_item;
 
 struct pat_res_candidate {
   std::string pattern_guid;  // the pattern's GUID ("PATTGUID")
@@ -24,11 +21,3 @@ struct pat_res_candidate {
   int key_type = 0;
   int selected = 0;  // 1: the candidate the field took
 };
-
-// The candidates of the field on the document, in their stored order; 1 when the document
-// holds a readable list (an empty one too), 0 (and no candidates) otherwise.
-int load_pat_res_candidate_vector(const std::string& field, const varn_item* document,
-                                  std::vector<pat_res_candidate>& candidates);
-// Keeps the candidates of the field on the document (an empty list removes them); 1 on success.
-int save_pat_res_candidate_vector(const std::string& field, varn_item* document,
-                                  const std::vector<pat_res_candidate>& candidates);

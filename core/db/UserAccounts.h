@@ -28,6 +28,8 @@ inline constexpr const char* kSystemAccountId = "B0310927-3E88-43A0-840B-B24E7AD
 // "admin", "editor", "indexer", "operator", "cloud".
 bool IsKnownType(std::string_view type);
 std::optional<UserAccount> FindById(DbConnection& db, const std::string& id);
+// The name of the account with the id; empty when there is none.
+std::string NameOf(DbConnection& db, const std::string& id);
 std::optional<UserAccount> FindByName(DbConnection& db, const std::string& name);
 std::optional<UserAccount> FindByNameOrEmail(DbConnection& db, const std::string& text);
 bool NameOrEmailTaken(DbConnection& db, const std::string& name, const std::string& email);

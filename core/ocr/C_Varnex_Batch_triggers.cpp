@@ -1,6 +1,7 @@
 // The trigger finder of C_Varnex_Batch: the workspace and processing both find a document's
-// triggers through it.
-#include "C_Varnex_Batch.h"
+// triggers through it, and a document split at its pages has them found again on each part.
+// It lives with the reading stage whose word search it runs.
+#include "batch/C_Varnex_Batch.h"
 
 #include "../image/PageImage.h"
 #include "../job/C_Varnex_Job.h"
@@ -8,8 +9,8 @@
 #include "../job/C_Varnex_Shared_Type.h"
 #include "../job/C_Varnex_Shared_Type_DataField.h"
 #include "../log/CoreLog.h"
-#include "../ocr/TriggerSearch.h"
-#include "../ocr/varn_HOCR.h"
+#include "TriggerSearch.h"
+#include "varn_HOCR.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -154,4 +155,14 @@ int C_Varnex_Batch::ExecuteBatchDocActionsAfterType(varn_item* document, std::ve
                                                     const C_Varnex_Shared_Type* type, int /*flag*/, int /*b*/) {
   if (!job_ || !type) return 0;
   return FindTriggers(document, AfterTypeTriggers(*type), found_pages);
+}
+
+std::vector<varn_item*> C_Varnex_Batch::SplitDocumentAt(varn_item* document, const std::vector<varn_item*>& starts) {
+  std::vector<varn_item*> documents{document};
+  for (auto page = starts.rbegin(); page != starts.rend(); ++page)
+    if (SplitDocument(*page, 0)) documents.insert(documents.begin() + 1, fs_.find_item_parent(*page, 0));
+  std::vector<varn_item*> found;
+  if (documents.size() > 1)
+    for (varn_item* part : documents) ExecuteBatchDocActionsBeforeType(part, found, 1, 0);  // on its own pages
+  return documents;
 }

@@ -1,4 +1,4 @@
-#include "pat_res_candidate.h"
+#include "pat_res_candidate_list.h"
 
 #include "batch/varn_item.h"
 

@@ -1,7 +1,7 @@
 #include "varn_advanced_field.h"
 
-#include "../batch/C_Varnex_Batch.h"
-#include "../batch/varn_item.h"
+#include "C_Varnex_Batch.h"
+#include "varn_item.h"
 #include "../client/varn_client.h"
 #include "../client/varn_label_pattern.h"
 #include "../client/varn_patterns_man.h"

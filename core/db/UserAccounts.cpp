@@ -43,6 +43,11 @@ std::optional<UserAccount> FindById(DbConnection& db, const std::string& id) {
   return ReadOne(db, "WHERE id = :v", varn_canonical_id(id));
 }
 
+std::string NameOf(DbConnection& db, const std::string& id) {
+  std::optional<UserAccount> account = FindById(db, id);
+  return account ? account->name : "";
+}
+
 std::optional<UserAccount> FindByName(DbConnection& db, const std::string& name) {
   return ReadOne(db, "WHERE lower(name) = lower(:v)", name);
 }

@@ -348,6 +348,26 @@ TEST(StrandPoolTest, RunOrPostRunsHereOnlyWhenTheStrandIsFreeAndKeepsTheOrder) {
     EXPECT_TRUE(innerSawReturn.get_future().get());
   }
   {
+    // Work posted while the caller's item runs waits for it and then runs on a worker: the
+    // caller gets its thread back as soon as its own item ends.
+    Strand strand(pool);
+    std::promise<std::thread::id> postedOn;
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    ASSERT_TRUE(strand.runOrPost([&] {
+      std::thread([&] {
+        strand.post([&] {
+          postedOn.set_value(threadNow());
+          released.wait_for(kSafetyNet);
+        });
+      }).join();
+    }));
+    release.set_value();
+    auto ran = postedOn.get_future();
+    ASSERT_EQ(ran.wait_for(kSafetyNet), std::future_status::ready);
+    EXPECT_NE(ran.get(), here);
+  }
+  {
     // Work that asks for the queued work in between (a long handler showing its progress)
     // goes on on a worker, and the caller gets its thread back.
     Strand strand(pool);

@@ -66,12 +66,16 @@ struct Strand::State : std::enable_shared_from_this<State> {
     return true;
   }
 
-  // The outermost loop of a fiber: it ends, releasing its stack, once nothing is queued.
+  // The outermost loop of a fiber: it ends, releasing its stack, once nothing is queued. A
+  // turn on the caller's thread runs only the item the caller gave: work queued meanwhile
+  // goes on on a worker (afterTurn), so that no one else's work ever holds the caller's
+  // thread (an I/O thread that has other connections to answer).
   void runTopLevel() {
     std::function<void()> work;
     while (takeNext(work)) {
       runItem(work);
       work = nullptr;
+      if (callerTurn) return;
     }
   }
 

@@ -1,6 +1,6 @@
 #include "MFilesRowNames.h"
 
-#include "varn_out_ftp.h"
+#include "ParameterListModule.h"
 
 namespace MFilesRowNames {
 
@@ -9,7 +9,7 @@ std::string ItemText(long id, const std::string& name) { return "[" + std::to_st
 long ClassId(const std::string& class_text) {
   const size_t close = class_text.find(']');
   if (close == std::string::npos) return -1;
-  return close == 0 ? 0 : varn_out_ftp::LenientNumber(class_text.substr(1, close - 1));
+  return close == 0 ? 0 : ParameterListModule::LenientNumber(class_text.substr(1, close - 1));
 }
 
 std::string Parameter(const std::string& class_text, const std::string& aspect, const std::string& label) {

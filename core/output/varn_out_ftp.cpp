@@ -11,24 +11,18 @@
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
 
-#include <cctype>
 #include <filesystem>
 #include <sstream>
 
 namespace {
 
-constexpr const char* kPassword = "password";
-
-ComponentParameters::Defaults FtpDefaults() {
-  return {{"qmv_module", varn_out_ftp::kKind},
-          {"name", ""},
-          {"source", ""},
-          {"sourcefilters", "docstatus=any"},
-          {"host", ""},
+// The module's own parameters, after the common ones.
+ComponentParameters::Defaults FtpParameters() {
+  return {{"host", ""},
           {"port", "21"},
           {"pasive", "true"},
           {"username", ""},
-          {kPassword, ""},
+          {ParameterListModule::kPassword, ""},
           {"MainPath", ""},
           {"Dir", "%batch_name%"},
           {"File", ""},
@@ -65,30 +59,8 @@ std::string JoinFolder(const std::string& a, const std::string& b) {
 
 }  // namespace
 
-varn_out_ftp::varn_out_ftp(varn_client& client) : client_(client), parameters_(FtpDefaults()), password_(client) {}
-
-long varn_out_ftp::LoadConfiguration(const std::string& configuration) {
-  parameters_.Load(configuration);
-  password_.Load(parameters_.Get(kPassword));
-  return 0;
-}
-
-std::string varn_out_ftp::GetConfiguration() {
-  parameters_.Set(kPassword, password_.Sealed());
-  return parameters_.Text();
-}
-
-std::string varn_out_ftp::GetParameter(const std::string& name) {
-  return name == kPassword ? password_.Get() : parameters_.Get(name);
-}
-
-bool varn_out_ftp::SetParameter(const std::string& name, const std::string& value) {
-  if (name == kPassword)
-    password_.Set(value);
-  else
-    parameters_.Set(name, value);
-  return true;
-}
+varn_out_ftp::varn_out_ftp(varn_client& client)
+    : ParameterListModule(client, kKind, FtpParameters()), client_(client) {}
 
 // A server with an arrow going up into it.
 std::string varn_out_ftp::Icon() {
@@ -101,24 +73,10 @@ std::string varn_out_ftp::Icon() {
   });
 }
 
-std::string varn_out_ftp::GetInformation(const std::string& name) {
-  return name == "source_Name" ? parameters_.Get("source") : "";
-}
-
-long varn_out_ftp::LenientNumber(const std::string& text) {
-  size_t at = 0;
-  while (at < text.size() && std::isspace(static_cast<unsigned char>(text[at]))) ++at;
-  bool negative = false;
-  if (at < text.size() && (text[at] == '+' || text[at] == '-')) negative = text[at++] == '-';
-  long value = 0;
-  for (; at < text.size() && std::isdigit(static_cast<unsigned char>(text[at])) && value < 1000000000L; ++at)
-    value = value * 10 + (text[at] - '0');
-  return negative ? -value : value;
-}
-
 FtpClient::Server varn_out_ftp::Server() {
-  return {parameters_.Get("host"), parameters_.Get("username"), GetParameter(kPassword),
-          LenientNumber(parameters_.Get("port")), parameters_.Get("pasive") == "true"};
+  const ComponentParameters& p = parameters();
+  return {p.Get("host"), p.Get("username"), GetParameter(kPassword), LenientNumber(p.Get("port")),
+          p.Get("pasive") == "true"};
 }
 
 std::string varn_out_ftp::Names::Next(const std::string& folder, const std::string& file, const std::string& extension,
@@ -139,7 +97,7 @@ bool varn_out_ftp::SendDocument(FtpClient& ftp, C_Varnex_Batch& batch, const Exp
                                 Names& names, ExportReport& report) {
   const std::string module = InstanceName();
   auto expand = [&](const char* parameter) {
-    return client_.ParseVarnString(parameters_.Get(parameter), &batch, document.document);
+    return client_.ParseVarnString(parameters().Get(parameter), &batch, document.document);
   };
   const std::string folder = JoinFolder(expand("MainPath"), expand("Dir"));
   const std::string file = expand("File"), extension = expand("Extension");

@@ -3,26 +3,21 @@
 #include "ComponentIcon.h"
 #include "ExportReport.h"
 #include "MFilesRowNames.h"
-#include "varn_out_ftp.h"
 
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
 
 namespace {
 
-constexpr const char* kPassword = "password";
 // Set last when the settings are saved; the configuration text holds it last.
 constexpr const char* kSaveNow = "SAVECONFIGNOW";
 
-ComponentParameters::Defaults MFilesDefaults() {
-  return {{"qmv_module", varn_out_mfiles::kKind},
-          {"name", ""},
-          {"source", ""},
-          {"sourcefilters", "docstatus=any"},
-          {"host", ""},
+// The module's own parameters, after the common ones.
+ComponentParameters::Defaults MFilesParameters() {
+  return {{"host", ""},
           {"CredentialsType", "SpecificMFilesUser"},
           {"username", ""},
-          {kPassword, ""},
+          {ParameterListModule::kPassword, ""},
           {"domain", ""},
           {"ProtocolSequence", "ncacn_ip_tcp"},
           {"Endpoint", "2266"},
@@ -43,25 +38,24 @@ ComponentParameters::Defaults MFilesDefaults() {
 
 }  // namespace
 
-varn_out_mfiles::varn_out_mfiles(varn_client& client) : parameters_(MFilesDefaults()), password_(client) {}
+varn_out_mfiles::varn_out_mfiles(varn_client& client) : ParameterListModule(client, kKind, MFilesParameters()) {}
 
 long varn_out_mfiles::LoadConfiguration(const std::string& configuration) {
-  parameters_.Load(configuration);
-  password_.Load(parameters_.Get(kPassword));
+  ParameterListModule::LoadConfiguration(configuration);
+  ComponentParameters& loaded = parameters();
   rows_.clear();
-  const long count = varn_out_ftp::LenientNumber(parameters_.Get(MFilesRowNames::kCount));
-  for (long n = 0; n < count; ++n) rows_.push_back(parameters_.Get(MFilesRowNames::EntryName(n)));
-  parameters_.EraseStartingWith(MFilesRowNames::kEntryPrefix);
-  parameters_.EraseStartingWith(MFilesRowNames::kCount);
+  const long count = LenientNumber(loaded.Get(MFilesRowNames::kCount));
+  for (long n = 0; n < count; ++n) rows_.push_back(loaded.Get(MFilesRowNames::EntryName(n)));
+  loaded.EraseStartingWith(MFilesRowNames::kEntryPrefix);
+  loaded.EraseStartingWith(MFilesRowNames::kCount);
   save_now_.reset();
-  if (std::string stored = parameters_.Get(kSaveNow); !stored.empty()) save_now_ = stored;
-  parameters_.EraseStartingWith(kSaveNow);
+  if (std::string stored = loaded.Get(kSaveNow); !stored.empty()) save_now_ = stored;
+  loaded.EraseStartingWith(kSaveNow);
   return 0;
 }
 
 std::string varn_out_mfiles::GetConfiguration() {
-  parameters_.Set(kPassword, password_.Sealed());
-  ComponentParameters text = parameters_;
+  ComponentParameters text = StoredParameters();
   text.Set(MFilesRowNames::kCount, std::to_string(rows_.size()));
   for (size_t n = 0; n < rows_.size(); ++n) text.Set(MFilesRowNames::EntryName(static_cast<long>(n)), rows_[n]);
   if (save_now_) text.Set(kSaveNow, *save_now_);
@@ -69,22 +63,19 @@ std::string varn_out_mfiles::GetConfiguration() {
 }
 
 std::string varn_out_mfiles::GetParameter(const std::string& name) {
-  if (name == kPassword) return password_.Get();
   if (name == kSaveNow) return save_now_.value_or("");
   if (name == MFilesRowNames::kCount) return std::to_string(rows_.size());
   if (name.rfind(MFilesRowNames::kEntryPrefix, 0) == 0) {
     const std::string position = name.substr(std::char_traits<char>::length(MFilesRowNames::kEntryPrefix));
-    const long at = varn_out_ftp::LenientNumber(position);
+    const long at = LenientNumber(position);
     const bool valid = !position.empty() && position == std::to_string(at) && at >= 0;
     return valid && at < static_cast<long>(rows_.size()) ? rows_[at] : "";
   }
-  return parameters_.Get(name);
+  return ParameterListModule::GetParameter(name);
 }
 
 bool varn_out_mfiles::SetParameter(const std::string& name, const std::string& value) {
-  if (name == kPassword)
-    password_.Set(value);
-  else if (name == kSaveNow)
+  if (name == kSaveNow)
     save_now_ = value;
   else if (name == MFilesRowNames::kReset)
     rows_.clear();
@@ -93,7 +84,7 @@ bool varn_out_mfiles::SetParameter(const std::string& name, const std::string& v
   else if (name == MFilesRowNames::kCount || name.rfind(MFilesRowNames::kEntryPrefix, 0) == 0)
     return false;  // the row list changes only through reset and add
   else
-    parameters_.Set(name, value);
+    return ParameterListModule::SetParameter(name, value);
   return true;
 }
 
@@ -105,10 +96,6 @@ std::string varn_out_mfiles::Icon() {
     cv::rectangle(icon, cv::Rect(6, 3, 12, 9), orange, 1);
     cv::line(icon, cv::Point(9, 15), cv::Point(15, 15), cv::Scalar(255, 255, 255), 2);
   });
-}
-
-std::string varn_out_mfiles::GetInformation(const std::string& name) {
-  return name == "source_Name" ? parameters_.Get("source") : "";
 }
 
 bool varn_out_mfiles::Export(C_Varnex_Batch&, const std::vector<ExportDocument>& documents, ExportReport& report) {

@@ -9,20 +9,18 @@
 //
 // The server's client exists only for another operating system: an export here writes a report
 // line saying that the server cannot be reached from this system and fails. The password is
-// kept in the configuration text sealed with the installation's key (SealedPassword).
-// "SAVECONFIGNOW", which the settings dialog sets last with the vault's name, is kept last in the
-// configuration text.
+// sealed in the configuration text (ParameterListModule). The row list and "SAVECONFIGNOW",
+// which the settings dialog sets last with the vault's name, are kept apart from the parameter
+// list and written after it, "SAVECONFIGNOW" last.
 
-#include "ComponentParameters.h"
-#include "OutputComponents.h"
-#include "SealedPassword.h"
+#include "ParameterListModule.h"
 
 #include <optional>
 #include <vector>
 
 class varn_client;
 
-class varn_out_mfiles : public IVarn_outmod {
+class varn_out_mfiles : public ParameterListModule {
  public:
   static constexpr const char* kKind = "varn_out_mfiles";
 
@@ -31,17 +29,12 @@ class varn_out_mfiles : public IVarn_outmod {
   long LoadConfiguration(const std::string& configuration) override;
   // Throws when the password cannot be sealed.
   std::string GetConfiguration() override;
-  std::string InstanceName() override { return parameters_.Get("name"); }
-  // "password" gives the opened password; throws when the stored one cannot be opened.
   std::string GetParameter(const std::string& name) override;
   bool SetParameter(const std::string& name, const std::string& value) override;
   std::string Icon() override;
-  std::string GetInformation(const std::string& name) override;
   bool Export(C_Varnex_Batch& batch, const std::vector<ExportDocument>& documents, ExportReport& report) override;
 
  private:
-  ComponentParameters parameters_;
-  SealedPassword password_;
   std::vector<std::string> rows_;
   std::optional<std::string> save_now_;
 };

@@ -1,6 +1,6 @@
 // The output chain's own rules (task lists, instance names, format matching), components made
 // by programmatic identifier from the machine's settings file, the chain's objects of a batch
-// and its export with the job's tasks.
+// and its export with the job's tasks, and the shipped modules' configuration texts.
 
 #include "BatchTestSupport.h"
 
@@ -206,6 +206,41 @@ TEST_P(OutputBatchTest, ABatchWithErrorsIsRefusedWhenTheJobSaysSo) {
     batch.GetFS().get_item(2)->val_error = 1;
     EXPECT_EQ(batch.ExportBatch(1, 0, nullptr, nullptr, nullptr), forbid ? 2 : 1);
     EXPECT_EQ(batch.GetExportReportPath().empty(), forbid == 1);
+  }
+}
+
+// The texts that stored jobs and their peers hold: the parameters every output module has
+// first, then the module's own, each in its place; an empty password stays empty.
+TEST_P(OutputBatchTest, TheShippedModulesWriteTheirParametersInTheirStoredOrder) {
+  const struct {
+    const char* kind;
+    const char* text;
+  } cases[] = {
+      {"varn_out_ftp",
+       "<varn_component><p n=\"qmv_module\">varn_out_ftp</p><p n=\"name\"></p><p n=\"source\"></p>"
+       "<p n=\"sourcefilters\">docstatus=any</p><p n=\"host\"></p><p n=\"port\">21</p><p n=\"pasive\">true</p>"
+       "<p n=\"username\"></p><p n=\"password\"></p><p n=\"MainPath\"></p><p n=\"Dir\">%batch_name%</p>"
+       "<p n=\"File\"></p><p n=\"Extension\"></p></varn_component>"},
+      {"varn_out_mfiles",
+       "<varn_component><p n=\"qmv_module\">varn_out_mfiles</p><p n=\"name\"></p><p n=\"source\"></p>"
+       "<p n=\"sourcefilters\">docstatus=any</p><p n=\"host\"></p><p n=\"CredentialsType\">SpecificMFilesUser</p>"
+       "<p n=\"username\"></p><p n=\"password\"></p><p n=\"domain\"></p><p n=\"ProtocolSequence\">ncacn_ip_tcp</p>"
+       "<p n=\"Endpoint\">2266</p><p n=\"AllowAnonymousConnection\">false</p><p n=\"Vault\"></p>"
+       "<p n=\"ObjectType\"></p><p n=\"ObjectClass\"></p><p n=\"AppsDocUpdate\">false</p><p n=\"AddToId\"></p>"
+       "<p n=\"AppsExternalDB\">false</p><p n=\"IdOverwrite\"></p><p n=\"AddToIdDeletePrevious\">false</p>"
+       "<p n=\"stopOnErrors\">true</p><p n=\"AppsDocUpload\">true</p><p n=\"SingleFile\">false</p>"
+       "<p n=\"FileName\"></p><p n=\"internal_fieldsOrder_count\">0</p></varn_component>"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.kind);
+    std::string error;
+    auto module = OutputComponentFactory::CreateModule(*client_, c.kind, "", error);
+    ASSERT_TRUE(module) << error;
+    EXPECT_EQ(module->GetConfiguration(), c.text);
+    module->SetParameter("name", "Salida");
+    module->SetParameter("source", "PDF");
+    EXPECT_EQ(module->InstanceName(), "Salida");
+    EXPECT_EQ(module->GetInformation("source_Name"), "PDF");
+    EXPECT_EQ(module->GetInformation("source"), "");
   }
 }
 

@@ -39,6 +39,7 @@
 
 #include <fstream>
 #include <optional>
+#include <type_traits>
 
 namespace {
 
@@ -262,10 +263,11 @@ auto ChainObject(const std::vector<Entry>& list, const std::string& name) -> dec
 }
 
 // Runs a settings dialog on the page's job; true when it was accepted. A failing component
-// call shows a message naming the module and leaves the job unchanged.
+// call shows a message naming the module and leaves the job unchanged. The dialog's class is
+// named by the caller, since `member` may be one it inherits.
 template <class Dialog, class Component>
 bool RunSettings(const std::string& title, C_Varnex_Job* job, CPanelBM* node, Component* component,
-                 Component* Dialog::*member) {
+                 std::type_identity_t<Component * Dialog::*> member) {
   const std::vector<C_Varnex_Job::Module> converters = job->converters, modules = job->output_modules;
   Dialog dialog(title);
   dialog.job = job;
@@ -290,15 +292,18 @@ void qmk_jobcfg_output::handle_module_cfg() {
     std::string kind;
     if (!converter || !Guarded(node->name, [&] { kind = converter->GetParameter("qmv_module"); })) return;
     if (kind == "qmv_conv_facturae")
-      accepted = RunSettings("Facturae", job, node, converter, &qmv_conv_facturae_cfg::converter);
+      accepted =
+          RunSettings<qmv_conv_facturae_cfg>("Facturae", job, node, converter, &qmv_conv_facturae_cfg::converter);
   } else {
     IVarn_outmod* module = ChainObject(batch->GetOutModules(), node->name);
     std::string kind;
     if (!module || !Guarded(node->name, [&] { kind = module->GetParameter("qmv_module"); })) return;
     if (kind == "varn_out_ftp")
-      accepted = RunSettings(L("Configuración salida FTP"), job, node, module, &qmk_out_ftp_cfg::module);
+      accepted =
+          RunSettings<qmk_out_ftp_cfg>(L("Configuración salida FTP"), job, node, module, &qmk_out_ftp_cfg::module);
     else if (kind == "varn_out_mfiles")
-      accepted = RunSettings(L("Configuración salida M-FILES"), job, node, module, &qmk_out_mfiles::module);
+      accepted =
+          RunSettings<qmk_out_mfiles>(L("Configuración salida M-FILES"), job, node, module, &qmk_out_mfiles::module);
   }
   if (accepted) qmk_jobcfg_save_job(job);
 }

@@ -9,7 +9,6 @@
 #include <webserver/session/qmk_loc.h>
 
 #include <core/job/C_Varnex_Job.h>
-#include <core/log/CNFLogAv.h>
 #include <core/output/FtpClient.h>
 #include <core/output/OutputComponents.h>
 #include <core/output/varn_out_ftp.h>
@@ -27,8 +26,15 @@ using Form = qmk_output_cfg_form;
 
 std::string L(const char* text) { return qmk_loc(*qmk_app::instance(), text); }
 
+}  // namespace
+
+qmk_out_ftp_cfg::qmk_out_ftp_cfg(const std::string& title)
+    : qmk_out_module_cfg(title, {"qmk_out_ftp_cfg", "ftp", "Probar conexión"}) {}
+
+qmk_out_ftp_cfg::~qmk_out_ftp_cfg() { Trace("~qmk_out_ftp_cfg"); }
+
 // The form's rows in their order, the four destination rows with their "..." buttons.
-std::string Rows() {
+std::string qmk_out_ftp_cfg::Rows() const {
   std::string rows =
       Form::Row("name") + Form::Row("source") + Form::Row("source_filters") + Form::Heading("Label_server_info");
   for (const char* slot : {"host", "port", "pasive", "username", "password"}) rows += Form::Row(slot);
@@ -36,24 +42,6 @@ std::string Rows() {
   for (const char* slot : {"MainPath", "Dir", "File", "Extension"})
     rows += Form::Row(slot, "col-sm-7", std::string(slot) + "_bt");
   return rows;
-}
-
-}  // namespace
-
-qmk_out_ftp_cfg::qmk_out_ftp_cfg(const std::string& title) : webui::WDialog(title) {
-  CNFLogAv("varn_qmv.exe", "qmk_out_ftp_cfg::qmk_out_ftp_cfg");
-}
-
-qmk_out_ftp_cfg::~qmk_out_ftp_cfg() { CNFLogAv("varn_qmv.exe", "qmk_out_ftp_cfg::~qmk_out_ftp_cfg"); }
-
-void qmk_out_ftp_cfg::AddFooter() {
-  auto* test = Form::FooterButton(*this, "Probar conexión", "qmv/icons_o/24x24/server_into.png", "ftp_test");
-  auto* ok = Form::FooterButton(*this, "Aceptar", "qmv/icons_o/24x24/ok.png", "ftp_ok");
-  auto* cancel = Form::FooterButton(*this, "Cancelar", "qmv/icons_o/24x24/delete.png", "ftp_cancel");
-  test->clicked().connect(bindSafe([this] { handle_clicked_test(); }));
-  ok->clicked().connect(bindSafe([this] { handle_clicked_ok(); }));
-  cancel->clicked().connect(bindSafe([this] { reject(); }));
-  finished().connect(bindSafe([this](webui::DialogCode code) { dialogDone(code); }));
 }
 
 void qmk_out_ftp_cfg::FillForm(webui::WTemplate* form) {
@@ -85,41 +73,23 @@ void qmk_out_ftp_cfg::FillForm(webui::WTemplate* form) {
   }
 }
 
-bool qmk_out_ftp_cfg::ShowDialog() {
-  CNFLogAv("varn_qmv.exe", "qmk_out_ftp_cfg::ShowDialog");
-  AddFooter();
-  module->LoadConfiguration(Form::StoredConfiguration(job->output_modules, node->name));
-  webui::WTemplate* form = Form::PlaceForm(*this, 640, 580, Rows());
-  form->setObjectName("ftp_form");
-  FillForm(form);
-  return exec() == webui::DialogCode::Accepted;
-}
-
-void qmk_out_ftp_cfg::handle_clicked_ok() {
-  CNFLogAv("varn_qmv.exe", "qmk_out_ftp_cfg::handle_clicked_ok");
-  std::string configuration;
-  const bool made = Form::Guarded(node->name, [&] {
-    const std::pair<const char*, std::string> values[] = {{"name", name_->text()},
-                                                          {"source", source_->currentText()},
-                                                          {"sourcefilters", source_filters_->currentText()},
-                                                          {"host", host_->text()},
-                                                          {"port", port_->text()},
-                                                          {"pasive", pasive_->currentText()},
-                                                          {"username", username_->text()}};
-    for (const auto& [parameter, value] : values) module->SetParameter(parameter, value);
-    Form::SetTypedPassword(*module, "password", password_);
-    for (auto [parameter, edit] : {std::pair{"MainPath", main_path_}, std::pair{"Dir", dir_}, std::pair{"File", file_},
-                                   std::pair{"Extension", extension_}})
-      module->SetParameter(parameter, edit->text());
-    configuration = module->GetConfiguration();
-  });
-  if (!made) return;
-  Form::StoreConfiguration(job->output_modules, node->name, configuration);
-  accept();
+void qmk_out_ftp_cfg::SetParameters() {
+  const std::pair<const char*, std::string> values[] = {{"name", name_->text()},
+                                                        {"source", source_->currentText()},
+                                                        {"sourcefilters", source_filters_->currentText()},
+                                                        {"host", host_->text()},
+                                                        {"port", port_->text()},
+                                                        {"pasive", pasive_->currentText()},
+                                                        {"username", username_->text()}};
+  for (const auto& [parameter, value] : values) module->SetParameter(parameter, value);
+  Form::SetTypedPassword(*module, "password", password_);
+  for (auto [parameter, edit] : {std::pair{"MainPath", main_path_}, std::pair{"Dir", dir_}, std::pair{"File", file_},
+                                 std::pair{"Extension", extension_}})
+    module->SetParameter(parameter, edit->text());
 }
 
 void qmk_out_ftp_cfg::handle_clicked_test() {
-  CNFLogAv("varn_qmv.exe", "qmk_out_ftp_cfg::handle_clicked_test");
+  Trace("handle_clicked_test");
   FtpClient::Server server;
   if (!Form::Guarded(node->name,
                      [&] { server.password = Form::TypedOrStoredPassword(*module, "password", password_); }))
@@ -147,5 +117,3 @@ void qmk_out_ftp_cfg::ShowTestResult(int result, const std::string& host, const 
   webui::WMessageBox::show(L("Error"), OutputFilled(L("Error conectando al FTP: %s (%s)"), {host, error}),
                            webui::StandardButton::Ok);
 }
-
-void qmk_out_ftp_cfg::dialogDone(webui::DialogCode) { CNFLogAv("varn_qmv.exe", "qmk_out_ftp_cfg::dialogDone"); }

@@ -31,23 +31,11 @@ using Form = qmk_output_cfg_form;
 
 std::string L(const char* text) { return qmk_loc(*qmk_app::instance(), text); }
 
-void Trace(const char* method) { CNFLogAv("varn_qmv.exe", std::string("qmk_out_mfiles::") + method); }
-
 constexpr const char* kServerSlots[] = {"host",   "CredentialsType",  "username", "password",
                                         "domain", "ProtocolSequence", "Endpoint", "AllowAnonymousConnection"};
 constexpr const char* kDestinationSlots[] = {"Vault",        "ObjectType",     "ObjectClass", "AppsDocUpdate",
                                              "AddToId",      "AppsExternalDB", "IdOverwrite", "AddToIdDeletePrevious",
                                              "stopOnErrors", "AppsDocUpload",  "SingleFile"};
-
-// The form's rows in their order.
-std::string Rows() {
-  std::string rows =
-      Form::Row("name") + Form::Row("source") + Form::Row("source_filters") + Form::Heading("Label_server_info");
-  for (const char* slot : kServerSlots) rows += Form::Row(slot);
-  rows += Form::Heading("Label_dest_info");
-  for (const char* slot : kDestinationSlots) rows += Form::Row(slot);
-  return rows + Form::Row("FileName", "col-sm-7", "FileName_bt") + Form::Heading("Label_FieldsInfo");
-}
 
 void Notice(const char* caption, const char* text) {
   webui::WMessageBox::show(L(caption), L(text), webui::StandardButton::Ok);
@@ -70,7 +58,8 @@ int Authentication(const std::string& credentials) {
 
 }  // namespace
 
-qmk_out_mfiles::qmk_out_mfiles(const std::string& title) : webui::WDialog(title) { Trace("qmk_out_mfiles"); }
+qmk_out_mfiles::qmk_out_mfiles(const std::string& title)
+    : qmk_out_module_cfg(title, {"qmk_out_mfiles", "mfiles", "Conectar al servidor"}) {}
 
 qmk_out_mfiles::~qmk_out_mfiles() {
   Trace("~qmk_out_mfiles");
@@ -79,14 +68,14 @@ qmk_out_mfiles::~qmk_out_mfiles() {
   DropServer();
 }
 
-void qmk_out_mfiles::AddFooter() {
-  auto* test = Form::FooterButton(*this, "Conectar al servidor", "qmv/icons_o/24x24/server_into.png", "mfiles_test");
-  auto* ok = Form::FooterButton(*this, "Aceptar", "qmv/icons_o/24x24/ok.png", "mfiles_ok");
-  auto* cancel = Form::FooterButton(*this, "Cancelar", "qmv/icons_o/24x24/delete.png", "mfiles_cancel");
-  test->clicked().connect(bindSafe([this] { handle_clicked_test(); }));
-  ok->clicked().connect(bindSafe([this] { handle_clicked_ok(); }));
-  cancel->clicked().connect(bindSafe([this] { reject(); }));
-  finished().connect(bindSafe([this](webui::DialogCode code) { dialogDone(code); }));
+// The form's rows in their order.
+std::string qmk_out_mfiles::Rows() const {
+  std::string rows =
+      Form::Row("name") + Form::Row("source") + Form::Row("source_filters") + Form::Heading("Label_server_info");
+  for (const char* slot : kServerSlots) rows += Form::Row(slot);
+  rows += Form::Heading("Label_dest_info");
+  for (const char* slot : kDestinationSlots) rows += Form::Row(slot);
+  return rows + Form::Row("FileName", "col-sm-7", "FileName_bt") + Form::Heading("Label_FieldsInfo");
 }
 
 void qmk_out_mfiles::BindLabels(webui::WTemplate* form) {
@@ -176,12 +165,7 @@ void qmk_out_mfiles::ConnectBoxes() {
   class_box_->changed().connect(bindSafe([this] { PopulateFields(fields_, class_box_->currentText()); }));
 }
 
-bool qmk_out_mfiles::ShowDialog() {
-  Trace("ShowDialog");
-  AddFooter();
-  module->LoadConfiguration(Form::StoredConfiguration(job->output_modules, node->name));
-  webui::WTemplate* form = Form::PlaceForm(*this, 640, 580, Rows());
-  form->setObjectName("mfiles_form");
+void qmk_out_mfiles::FillForm(webui::WTemplate* form) {
   BindLabels(form);
   FillConnection(form);
   FillDestination(form);
@@ -192,44 +176,35 @@ bool qmk_out_mfiles::ShowDialog() {
   fields_->addStyleClass("table-bordered table-hover table-condensed");
   PopulateFieldsNoConnection(fields_);
   ConnectBoxes();
-  return exec() == webui::DialogCode::Accepted;
 }
 
-void qmk_out_mfiles::handle_clicked_ok() {
-  Trace("handle_clicked_ok");
-  std::string configuration;
-  const bool made = Guarded([&] {
-    const std::pair<const char*, std::string> connection[] = {{"name", name_->text()},
-                                                              {"source", source_->currentText()},
-                                                              {"sourcefilters", source_filters_->currentText()},
-                                                              {"host", host_->text()},
-                                                              {"CredentialsType", credentials_->currentText()},
-                                                              {"username", username_->text()}};
-    for (const auto& [parameter, value] : connection) module->SetParameter(parameter, value);
-    Form::SetTypedPassword(*module, "password", password_);
-    const std::pair<const char*, std::string> rest[] = {{"domain", domain_->text()},
-                                                        {"ProtocolSequence", protocol_->currentText()},
-                                                        {"Endpoint", endpoint_->text()},
-                                                        {"AllowAnonymousConnection", anonymous_->currentText()},
-                                                        {"Vault", vault_box_->currentText()},
-                                                        {"ObjectType", type_box_->currentText()},
-                                                        {"ObjectClass", class_box_->currentText()},
-                                                        {"AppsDocUpdate", doc_update_->currentText()},
-                                                        {"AddToId", add_to_id_->text()},
-                                                        {"AppsExternalDB", external_db_->currentText()},
-                                                        {"IdOverwrite", id_overwrite_->text()},
-                                                        {"AddToIdDeletePrevious", delete_previous_->currentText()},
-                                                        {"stopOnErrors", stop_on_errors_->currentText()},
-                                                        {"AppsDocUpload", doc_upload_->currentText()},
-                                                        {"SingleFile", single_file_->currentText()},
-                                                        {"FileName", file_name_->text()},
-                                                        {"SAVECONFIGNOW", vault_box_->currentText()}};
-    for (const auto& [parameter, value] : rest) module->SetParameter(parameter, value);
-    configuration = module->GetConfiguration();
-  });
-  if (!made) return;
-  Form::StoreConfiguration(job->output_modules, node->name, configuration);
-  accept();
+void qmk_out_mfiles::SetParameters() {
+  const std::pair<const char*, std::string> connection[] = {{"name", name_->text()},
+                                                            {"source", source_->currentText()},
+                                                            {"sourcefilters", source_filters_->currentText()},
+                                                            {"host", host_->text()},
+                                                            {"CredentialsType", credentials_->currentText()},
+                                                            {"username", username_->text()}};
+  for (const auto& [parameter, value] : connection) module->SetParameter(parameter, value);
+  Form::SetTypedPassword(*module, "password", password_);
+  const std::pair<const char*, std::string> rest[] = {{"domain", domain_->text()},
+                                                      {"ProtocolSequence", protocol_->currentText()},
+                                                      {"Endpoint", endpoint_->text()},
+                                                      {"AllowAnonymousConnection", anonymous_->currentText()},
+                                                      {"Vault", vault_box_->currentText()},
+                                                      {"ObjectType", type_box_->currentText()},
+                                                      {"ObjectClass", class_box_->currentText()},
+                                                      {"AppsDocUpdate", doc_update_->currentText()},
+                                                      {"AddToId", add_to_id_->text()},
+                                                      {"AppsExternalDB", external_db_->currentText()},
+                                                      {"IdOverwrite", id_overwrite_->text()},
+                                                      {"AddToIdDeletePrevious", delete_previous_->currentText()},
+                                                      {"stopOnErrors", stop_on_errors_->currentText()},
+                                                      {"AppsDocUpload", doc_upload_->currentText()},
+                                                      {"SingleFile", single_file_->currentText()},
+                                                      {"FileName", file_name_->text()},
+                                                      {"SAVECONFIGNOW", vault_box_->currentText()}};
+  for (const auto& [parameter, value] : rest) module->SetParameter(parameter, value);
 }
 
 std::optional<std::vector<platform::CPluginPtr<platform::IMFilesVault>>> qmk_out_mfiles::Vaults() {
@@ -304,5 +279,3 @@ void qmk_out_mfiles::ShowVariables() {
   qmk_dlg_var_wiz variables(L("Variables"));
   variables.ShowDialog("", "");
 }
-
-void qmk_out_mfiles::dialogDone(webui::DialogCode) { Trace("dialogDone"); }

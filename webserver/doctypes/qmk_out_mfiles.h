@@ -14,34 +14,24 @@
 #include <platform/CPluginPtr.h>
 #include <platform/IMFilesServer.h>
 
-#include <webui/WDialog.h>
+#include "qmk_out_module_cfg.h"
 
 #include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
-class C_Varnex_Job;
-class CPanelBM;
-class IVarn_outmod;
 namespace webui {
-class WComboBox;
-class WLineEdit;
 class WTable;
-class WTemplate;
 }  // namespace webui
 
-class qmk_out_mfiles : public webui::WDialog {
+class qmk_out_mfiles : public qmk_out_module_cfg {
  public:
   explicit qmk_out_mfiles(const std::string& title);
   // Disconnects and releases what it still holds of the server.
   ~qmk_out_mfiles() override;
 
-  // True when the dialog was closed with "Aceptar".
-  bool ShowDialog();
-  void handle_clicked_ok();
-  void handle_clicked_test();
-  void dialogDone(webui::DialogCode code);
+  void handle_clicked_test() override;
 
   // Logs in to the vault of the vault box and lists its object types and classes.
   void PopulateTypes();
@@ -50,10 +40,6 @@ class qmk_out_mfiles : public webui::WDialog {
   void PopulateFields(webui::WTable* table, const std::string& class_text);
   // Rebuilds the table from the module's row list.
   void PopulateFieldsNoConnection(webui::WTable* table);
-
-  C_Varnex_Job* job = nullptr;
-  CPanelBM* node = nullptr;
-  IVarn_outmod* module = nullptr;
 
  private:
   // What the server gives for one class's table.
@@ -68,7 +54,10 @@ class qmk_out_mfiles : public webui::WDialog {
     std::vector<PropertyRow> properties;
   };
 
-  void AddFooter();
+  std::string Rows() const override;
+  // The labels, the connection and the destination, then the property table below the form.
+  void FillForm(webui::WTemplate* form) override;
+  void SetParameters() override;
   void BindLabels(webui::WTemplate* form);
   void FillConnection(webui::WTemplate* form);
   void FillDestination(webui::WTemplate* form);
@@ -94,13 +83,7 @@ class qmk_out_mfiles : public webui::WDialog {
   // A module call; false (with the error shown) when it failed.
   bool Guarded(const std::function<void()>& call);
 
-  webui::WLineEdit* name_ = nullptr;
-  webui::WComboBox* source_ = nullptr;
-  webui::WComboBox* source_filters_ = nullptr;
-  webui::WLineEdit* host_ = nullptr;
   webui::WComboBox* credentials_ = nullptr;
-  webui::WLineEdit* username_ = nullptr;
-  webui::WLineEdit* password_ = nullptr;
   webui::WLineEdit* domain_ = nullptr;
   webui::WComboBox* protocol_ = nullptr;
   webui::WLineEdit* endpoint_ = nullptr;

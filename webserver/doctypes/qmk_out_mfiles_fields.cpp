@@ -11,7 +11,7 @@
 #include <core/log/CNFLogAv.h>
 #include <core/output/MFilesRowNames.h>
 #include <core/output/OutputComponents.h>
-#include <core/output/varn_out_ftp.h>
+#include <core/output/ParameterListModule.h>
 
 #include <webui/WCheckBox.h>
 #include <webui/WComboBox.h>
@@ -31,8 +31,6 @@ namespace {
 namespace Names = MFilesRowNames;
 
 std::string L(const char* text) { return qmk_loc(*qmk_app::instance(), text); }
-
-void Trace(const char* method) { CNFLogAv("varn_qmv.exe", std::string("qmk_out_mfiles::") + method); }
 
 void PutText(webui::WTable* table, int row, int column, const std::string& text) {
   table->elementAt(row, column)->addNew<webui::WText>(text, webui::TextFormat::Plain);
@@ -149,7 +147,7 @@ void qmk_out_mfiles::PopulateFieldsNoConnection(webui::WTable* table) {
   Trace("PopulateFieldsNoConnection");
   Guarded([&] {
     StartTable(table);
-    const long count = varn_out_ftp::LenientNumber(module->GetParameter(Names::kCount));
+    const long count = ParameterListModule::LenientNumber(module->GetParameter(Names::kCount));
     int row = 1;
     for (long position = 0; position < count; ++position) {
       const Names::Entry entry = Names::SplitEntry(module->GetParameter(Names::EntryName(position)));

@@ -13,9 +13,7 @@ namespace {
 
 class OperatorClock : public testing::Test {
  protected:
-  void Start(int mode) {
-    clock_.Start(button_, mode, std::chrono::milliseconds(4000), std::chrono::milliseconds(5000));
-  }
+  void Start() { clock_.Start(button_, 0, std::chrono::milliseconds(4000), std::chrono::milliseconds(5000)); }
 
   webui::WApplication app_{webui::WEnvironment()};
   webui::WPushButton* button_ = app_.root()->addNew<webui::WPushButton>("00:00");
@@ -61,7 +59,7 @@ TEST_F(OperatorClock, TicksAddFourSecondsToTheModesTime) {
 // and the next activity starts it again. The button's clicks stop and start it without
 // counting as activity. The paused look goes with the state at every step.
 TEST_F(OperatorClock, TwoIdleChecksWithoutActivityPauseIt) {
-  Start(0);
+  Start();
   struct Step {
     const char* label;
     void (qmk_indexview_clock::*action)();
@@ -88,7 +86,7 @@ TEST_F(OperatorClock, TwoIdleChecksWithoutActivityPauseIt) {
 // Without a document a tick touches nothing, not even the timer; while the page switch holds
 // the lock a tick is left out and the clock runs on.
 TEST_F(OperatorClock, TicksWithoutDocumentOrDuringAPageSwitchCountNothing) {
-  Start(0);
+  Start();
   clock_.Stop();
   varn_item* shown = document_;
   document_ = nullptr;

@@ -3,6 +3,7 @@
 #include "qmk_batch_tableview.h"
 #include "qmk_dblinks_panel.h"
 #include "qmk_indexview_areas.h"
+#include "qmk_indexview_clock.h"
 #include "qmk_indexview_settings.h"
 #include "qmk_indexview_side_panels.h"
 #include "qmk_indexview_toolbars.h"
@@ -78,7 +79,8 @@ qmk_indexview_app::qmk_indexview_app()
       toolbars_(std::make_unique<qmk_indexview_toolbars>()),
       panels_(std::make_unique<qmk_indexview_side_panels>()),
       areas_(std::make_unique<qmk_indexview_areas>()),
-      watchdog_(std::make_unique<qmk_indexview_watchdog>()) {
+      watchdog_(std::make_unique<qmk_indexview_watchdog>()),
+      clock_(std::make_unique<qmk_indexview_clock>([this] { return form ? form->document : nullptr; })) {
   CNFLogAv log(kTraceModule, "qmk_indexview_app::qmk_indexview_app");
   zoom_zones = ZoomZonesFromParam(ZoomZonesParam());
   constructing = 1;

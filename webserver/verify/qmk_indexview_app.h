@@ -13,7 +13,6 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <set>
 #include <string>
 #include <vector>
@@ -34,10 +33,11 @@ enum class KeyAction;
 enum class PageMenuEntry;
 }  // namespace qmk_indexview_command_rules
 struct qmk_indexview_areas;
+class qmk_indexview_clock;
 struct qmk_indexview_settings;
 struct qmk_indexview_side_panels;
 struct qmk_indexview_toolbars;
-struct qmk_indexview_watchdog;
+class qmk_indexview_watchdog;
 class varn_user_field_info;
 
 namespace webui {
@@ -93,7 +93,7 @@ class qmk_indexview_app : public qmk_screen {
   void handle_reprocess();
   void handle_mark_to_review();
   void handle_search_bymk();
-  // The operator clock.
+  // The operator clock (qmk_indexview_clock).
   void check_activity();
   void handle_doc_user_timecount();
   void handle_doc_user_timecount_stop();
@@ -121,8 +121,8 @@ class qmk_indexview_app : public qmk_screen {
   // `translate`; the batch key is escaped, since the message is rich text.
   static std::string LoadFailureMessage(const std::function<std::string(const std::string&)>& translate, int code,
                                         const std::string& batch_key);
-  // The watchdog's release rule: true once `idle` ticks ran more than 80 past `beats`.
-  static bool WatchdogExpired(std::uint32_t idle, std::uint32_t beats) { return idle > beats + 80; }
+  // The watchdog's release rule (qmk_indexview_watchdog::Expired).
+  static bool WatchdogExpired(std::uint32_t idle, std::uint32_t beats);
   // Timings (tests shorten them): the heartbeat interval and the watchdog's sleep step.
   static int HeartbeatMilliseconds();
   static int WatchdogStepMilliseconds();
@@ -394,7 +394,6 @@ class qmk_indexview_app : public qmk_screen {
 
   // ---- watchdog and teardown ----
   void StartWatchdog();
-  void StopWatchdog();
   void free_batch_timer_thread();
   void ReleaseIdleBatch();
   bool SaveAndSync();
@@ -413,6 +412,7 @@ class qmk_indexview_app : public qmk_screen {
   std::unique_ptr<qmk_indexview_side_panels> panels_;
   std::unique_ptr<qmk_indexview_areas> areas_;
   std::unique_ptr<qmk_indexview_watchdog> watchdog_;
+  std::unique_ptr<qmk_indexview_clock> clock_;
 
   // Walking the batch.
   std::unique_ptr<webui::WTimer> timer_thumbload;
@@ -423,10 +423,8 @@ class qmk_indexview_app : public qmk_screen {
   varn_user_field_info* last_focus_field = nullptr;
   varn_user_field_info* focus_field = nullptr;
   varn_user_field_info* cursor_field = nullptr;
-  std::mutex time_lock;
   std::map<std::string, int> doc_counters;
   int page_switches = 0;
-  int activity_count = 0;
   int saved_mouse_mode = 0;
 
   // The workspace's keys from anywhere on the page; the page outlives the screen, so the

@@ -1,37 +1,23 @@
-// The workspace's actions toolbars, the operator clock with its idle pause, and the view
-// options (zoom to the focused field, labels, whole-page and page-width zooms).
+// The workspace's actions toolbars, the slots of the operator clock (its rules are
+// `qmk_indexview_clock`'s), and the view options (zoom to the focused field, labels,
+// whole-page and page-width zooms).
 
 #include "qmk_indexview_app.h"
 
 #include "qmk_indexview_areas.h"
-#include "qmk_indexview_rules.h"
+#include "qmk_indexview_clock.h"
 #include "qmk_indexview_settings.h"
 #include "qmk_indexview_toolbars.h"
 #include "qmk_indexview_widgets.h"
-#include "varn_inputform.h"
 
 #include <webserver/canvas/qmk_imagew_canvas.h>
 #include <webserver/session/qmk_app.h>
 #include <webserver/session/qmk_host_services.h>
 
-#include <core/batch/varn_item.h>
 #include <core/users/qmv_user.h>
 #include <webui/WPushButton.h>
 #include <webui/WTimer.h>
 #include <webui/WToolBar.h>
-
-namespace {
-
-constexpr const char* kClockIcon = "qmv/icons_o/16x16/clock_forward.png";
-constexpr const char* kPauseIcon = "qmv/icons_o/16x16/media_pause.png";
-
-std::unique_ptr<webui::WTimer> MakeTimer(int milliseconds) {
-  auto timer = std::make_unique<webui::WTimer>();
-  timer->setInterval(std::chrono::milliseconds(milliseconds));
-  return timer;
-}
-
-}  // namespace
 
 int qmk_indexview_app::ClockMilliseconds() { return static_cast<int>(qmk_host().settings.workspace_clock.count()); }
 
@@ -73,17 +59,13 @@ void qmk_indexview_app::AddActionsToolbar2() {
   AddSeparator(bar);
   // At the right end of the toolbar shown: the simple one in the simple view.
   webui::WToolBar* clock_bar = settings_->simple_view ? toolbars_->simple_toolbar : bar;
-  toolbars_->btn_clock = clock_bar->addButton(MakeButton("00:00", "Tiempo del usuario en este documento", kClockIcon),
-                                              webui::AlignmentFlag::Right);
-  toolbars_->btn_clock->setObjectName("qmk_btn_clock");
-  toolbars_->btn_clock->clicked().connect([this] { handle_start_stop_clock(); });
-  toolbars_->clock_timer = MakeTimer(ClockMilliseconds());
-  toolbars_->clock_timer->timeout().connect([this] { handle_doc_user_timecount(); });
-  toolbars_->clock_timer->start();
-  toolbars_->idle_timer = MakeTimer(IdleMilliseconds());
-  toolbars_->idle_timer->timeout().connect([this] { handle_doc_user_timecount_stop(); });
-  toolbars_->idle_timer->start();
-  toolbars_->zoom_width_timer = MakeTimer(1000);
+  webui::WPushButton* clock_button = clock_bar->addButton(
+      MakeButton("00:00", "Tiempo del usuario en este documento", ""), webui::AlignmentFlag::Right);
+  clock_button->setObjectName("qmk_btn_clock");
+  clock_->Start(clock_button, mode, std::chrono::milliseconds(ClockMilliseconds()),
+                std::chrono::milliseconds(IdleMilliseconds()));
+  toolbars_->zoom_width_timer = std::make_unique<webui::WTimer>();
+  toolbars_->zoom_width_timer->setInterval(std::chrono::milliseconds(1000));
   toolbars_->zoom_width_timer->timeout().connect([this] { handle_timer_zoomw(); });
 }
 
@@ -133,67 +115,17 @@ void qmk_indexview_app::AddActionsToolbarSmpl() {
   });
 }
 
-// ---- the operator clock ----
+// ---- the operator clock: the rules are the clock's ----
 
-void qmk_indexview_app::check_activity() {
-  ++activity_count;
-  if (toolbars_->idle_timer) {
-    toolbars_->idle_timer->stop();
-    toolbars_->idle_timer->start();
-  }
-  if (toolbars_->clock_timer && !toolbars_->clock_timer->isActive()) {
-    toolbars_->clock_timer->start();
-    if (toolbars_->btn_clock) {
-      toolbars_->btn_clock->setIcon(webui::WLink(kClockIcon));
-      toolbars_->btn_clock->removeStyleClass("btn-warning");
-    }
-  }
-}
+void qmk_indexview_app::check_activity() { clock_->Activity(); }
 
-// One tick adds its 4 seconds to the shown document, however late it comes.
-void qmk_indexview_app::handle_doc_user_timecount() {
-  if (!toolbars_->btn_clock || !form || !form->document || !toolbars_->clock_timer) return;
-  toolbars_->clock_timer->stop();
-  {
-    // The page switch holds the lock on this same thread while it reads a document again:
-    // that tick is left out rather than waited for.
-    std::unique_lock<std::mutex> lock(time_lock, std::try_to_lock);
-    if (!lock.owns_lock()) {
-      toolbars_->clock_timer->start();
-      return;
-    }
-    varn_item* document = form->document;
-    const int seconds = qmk_indexview_rules::StoredSeconds(document->get_FieldValue(TimeKey(), "0")) + 4;
-    document->set_FieldValue(TimeKey(), std::to_string(seconds), 0);
-    toolbars_->btn_clock->setText(qmk_indexview_rules::ClockText(seconds));
-  }
-  toolbars_->clock_timer->start();
-}
+void qmk_indexview_app::handle_doc_user_timecount() { clock_->Tick(); }
 
-void qmk_indexview_app::handle_doc_user_timecount_stop() {
-  if (activity_count != 0) {
-    activity_count = 0;
-    return;
-  }
-  if (!toolbars_->clock_timer) return;
-  toolbars_->clock_timer->stop();
-  if (toolbars_->btn_clock) {
-    toolbars_->btn_clock->setIcon(webui::WLink(kPauseIcon));
-    toolbars_->btn_clock->addStyleClass("btn-warning");
-  }
-}
+void qmk_indexview_app::handle_doc_user_timecount_stop() { clock_->IdleCheck(); }
 
-void qmk_indexview_app::handle_start_stop_clock() {
-  if (!toolbars_->clock_timer) return;
-  const bool running = toolbars_->clock_timer->isActive();
-  if (running)
-    toolbars_->clock_timer->stop();
-  else
-    toolbars_->clock_timer->start();
-  if (!toolbars_->btn_clock) return;
-  toolbars_->btn_clock->setIcon(webui::WLink(running ? kPauseIcon : kClockIcon));
-  toolbars_->btn_clock->toggleStyleClass("btn-warning", running);
-}
+void qmk_indexview_app::handle_start_stop_clock() { clock_->StartStop(); }
+
+std::string qmk_indexview_app::TimeKey() const { return qmk_indexview_clock::TimeKey(mode); }
 
 void qmk_indexview_app::handle_timer_zoomw() {
   check_activity();

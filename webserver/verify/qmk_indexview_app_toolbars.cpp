@@ -64,7 +64,7 @@ void qmk_indexview_app::CreateMainToolbar() {
   toolbars_->btn_home->setObjectName("qmk_btn_home");
   toolbars_->btn_home->clicked().connect([this] { Handle_Batches_Home(); });
   // The watchdog counts only once the screen stands this far.
-  watchdog_->ready = true;
+  watchdog_->SetReady();
 }
 
 void qmk_indexview_app::FillMainToolbar() {

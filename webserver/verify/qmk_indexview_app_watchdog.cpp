@@ -1,10 +1,12 @@
-// The workspace's browser heartbeat, its idle watchdog thread and its teardown.
+// The workspace's browser heartbeat and idle watchdog (the counting is
+// `qmk_indexview_watchdog`'s), the release of an idle batch, saving and the teardown.
 
 #include "qmk_indexview_app.h"
 
 #include "qmk_batch_tableview.h"
 #include "qmk_dblinks_panel.h"
 #include "qmk_indexview_areas.h"
+#include "qmk_indexview_clock.h"
 #include "qmk_indexview_settings.h"
 #include "qmk_indexview_side_panels.h"
 #include "qmk_indexview_toolbars.h"
@@ -38,10 +40,6 @@
 namespace {
 
 constexpr const char* kTraceModule = "varn_qmv.exe";
-// One watchdog tick is this many sleep steps (51 x 100 ms = 5.1 s by default).
-constexpr int kStepsPerTick = 51;
-
-void Sleep(int milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
 
 }  // namespace
 
@@ -53,51 +51,27 @@ int qmk_indexview_app::WatchdogStepMilliseconds() {
   return static_cast<int>(qmk_host().settings.workspace_watchdog_step.count());
 }
 
+bool qmk_indexview_app::WatchdogExpired(std::uint32_t idle, std::uint32_t beats) {
+  return qmk_indexview_watchdog::Expired(idle, beats);
+}
+
 void qmk_indexview_app::StartWatchdog() {
-  watchdog_->stop = 0;
-  watchdog_->heartbeats = 0;
-  watchdog_->heartbeat_timer = std::make_unique<webui::WTimer>();
-  watchdog_->heartbeat_timer->setInterval(std::chrono::milliseconds(HeartbeatMilliseconds()));
-  watchdog_->heartbeat_timer->timeout().connect([this] { handle_heartbeat(); });
-  watchdog_->heartbeat_timer->start();
-  watchdog_->session_id = app_->sessionId();
-  watchdog_->thread = std::thread([this] { free_batch_timer_thread(); });
+  watchdog_->Start(std::chrono::milliseconds(HeartbeatMilliseconds()), app_->sessionId(),
+                   [this] { free_batch_timer_thread(); });
 }
 
-// A timer ticks through the browser: its ticks stop when the page is gone.
-void qmk_indexview_app::handle_heartbeat() {
-  watchdog_->heartbeats += 1;
-  watchdog_->idle_ticks = watchdog_->heartbeats.load();
-}
+void qmk_indexview_app::handle_heartbeat() { watchdog_->Heartbeat(); }
 
-// Touches no batch and no widget: the release is posted to the session.
+// The watchdog's thread: touches no batch and no widget, the release is posted to the session.
 void qmk_indexview_app::free_batch_timer_thread() {
-  const int step = WatchdogStepMilliseconds();
-  watchdog_->idle_ticks = 0;
-  int sleeps = 0;
-  bool released = false;
-  while (!watchdog_->stop) {
-    if (!watchdog_->ready || released) {
-      Sleep(1000);
-      continue;
-    }
-    Sleep(step);
-    if (++sleeps >= kStepsPerTick) {
-      sleeps = 0;
-      watchdog_->idle_ticks += 1;
-    }
-    if (WatchdogExpired(watchdog_->idle_ticks, watchdog_->heartbeats)) {
-      ReleaseIdleBatch();
-      released = true;
-    }
-  }
+  watchdog_->Run(std::chrono::milliseconds(WatchdogStepMilliseconds()), [this] { ReleaseIdleBatch(); });
 }
 
 void qmk_indexview_app::ReleaseIdleBatch() {
   webui::WServer* server = webui::WServer::instance();
   if (!server) return;
   std::weak_ptr<int> alive = alive_;
-  server->post(watchdog_->session_id, [this, alive] {
+  server->post(watchdog_->session_id(), [this, alive] {
     if (alive.expired() || !batch || !loaded_) return;
     CNFLogAv log(kTraceModule, "qmk_indexview_app::ReleaseIdleBatch");
     log.syslog(__FILE__, __LINE__, CNFLogAv::kInformation, "idle page: releasing batch " + app_->held_batch.key());
@@ -138,14 +112,6 @@ bool qmk_indexview_app::SaveAndSync() {
 int qmk_indexview_app::SaveBeforeClose() {
   CNFLogAv log(kTraceModule, "qmk_indexview_app::SaveBeforeClose");
   return SaveAndSync() ? 1 : 0;
-}
-
-void qmk_indexview_app::StopWatchdog() {
-  if (!watchdog_->thread.joinable()) return;
-  watchdog_->stop = 1;
-  watchdog_->thread.join();
-  watchdog_->heartbeat_timer->stop();
-  watchdog_->heartbeat_timer.reset();
 }
 
 // Only a type this user holds checked out is checked in and saved: the type object also
@@ -202,7 +168,7 @@ qmk_indexview_app::~qmk_indexview_app() {
   alive_.reset();
   DisconnectWorkspaceKeys();
   if (app_) app_->held_batch = qmk_open_batch();
-  StopWatchdog();
+  watchdog_->Stop();
   CheckInEditType();
   open_timer.StopTimer();
   for (auto* timer : {&toolbars_->user_buttons_timer, &timer_thumbload, &timer_next_document}) {

@@ -9,6 +9,7 @@
 #include "qmk_dlg_fsitem_sysview.h"
 #include "qmk_dlg_viewnotes.h"
 #include "qmk_indexview_areas.h"
+#include "qmk_indexview_clock.h"
 #include "qmk_indexview_progress_scope.h"
 #include "qmk_indexview_rules.h"
 #include "qmk_indexview_settings.h"
@@ -123,10 +124,10 @@ void qmk_indexview_app::Handle_Set_Page(varn_item* page, bool select_in_strip) {
   if (!form) return;
   varn_item* document = page ? batch->GetFS().find_item_parent(page, 0) : nullptr;
   last_focus_field = nullptr;
-  if (toolbars_->clock_timer) toolbars_->clock_timer->stop();
+  clock_->Stop();
   if (toolbars_->zoom_width_timer) toolbars_->zoom_width_timer->stop();
   {
-    std::lock_guard<std::mutex> lock(time_lock);
+    std::lock_guard<std::mutex> lock(clock_->time_lock());
     UpdateDocNotes(document);
     CheckDocumentTypeLoaded(document, true);
     if (document) {
@@ -584,8 +585,6 @@ void qmk_indexview_app::handle_OnUpdatedType() {
 
 // ---- document commands ----
 
-std::string qmk_indexview_app::TimeKey() const { return mode == 1 ? "varn_editor_time_sc" : "varn_operator_time_sc"; }
-
 void qmk_indexview_app::LogDocumentEvent(const std::string& event, double seconds) {
   if (batch->GetJob()->is_db_job()) batch->EnterpriseLogEvent(canvas->document, event, "", seconds, "", "");
 }
@@ -836,7 +835,7 @@ void qmk_indexview_app::LeaveWorkspace() {
 
 void qmk_indexview_app::Handle_Batches_Home() {
   CNFLogAv log(kTraceModule, "qmk_indexview_app::Handle_Batches_Home");
-  if (watchdog_->stop) {
+  if (watchdog_->stopping()) {
     app_->setInternalPath(settings_->close_on_back    ? "/bye"
                           : app_->return_path.empty() ? "/"
                                                       : app_->return_path,

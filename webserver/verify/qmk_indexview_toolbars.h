@@ -33,7 +33,6 @@ struct qmk_indexview_toolbars {
   webui::WPushButton* btn_mode_table = nullptr;
   webui::WPushButton* btn_mode_pan = nullptr;
   webui::WPushButton* btn_notes = nullptr;
-  webui::WPushButton* btn_clock = nullptr;
   webui::WPushButton* btn_prev_doc = nullptr;
   webui::WPushButton* btn_next_doc = nullptr;
   webui::WPushButton* btn_zoom_zone = nullptr;
@@ -54,9 +53,7 @@ struct qmk_indexview_toolbars {
   webui::WPushButton* btn_reprocess = nullptr;
   webui::WPushButton* btn_reset = nullptr;
   webui::WPushButton* btn_info = nullptr;
-  // The operator clock (4 s), the idle check (5 s) and the one-shot page-width refit (1 s).
-  std::unique_ptr<webui::WTimer> clock_timer;
-  std::unique_ptr<webui::WTimer> idle_timer;
+  // The one-shot page-width refit (1 s); the operator clock's button and timers are the clock's.
   std::unique_ptr<webui::WTimer> zoom_width_timer;
   // Held while the user buttons are refreshed; the refresh runs 100 ms after it was asked.
   std::mutex user_buttons_mutex;

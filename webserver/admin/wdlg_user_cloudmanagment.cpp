@@ -3,6 +3,7 @@
 #include <webserver/dialogs/qmk_dlg_info.h>
 #include <webserver/session/qmk_admin_check.h>
 #include <webserver/session/qmk_app.h>
+#include <webserver/session/qmk_confirmed_action.h>
 #include <webserver/session/qmk_loc.h>
 
 #include <common/ConfinedFolders.h>
@@ -121,10 +122,7 @@ void wdlg_user_cloudmanagment::CreateUserFolder() {
 
 void wdlg_user_cloudmanagment::DeleteUserFolder() {
   if (!qmk_require_administrator(App())) return;
-  if (webui::WMessageBox::show(Loc("Acción"), HtmlEscaped(Loc("¿Está seguro?")),
-                               webui::StandardButton::Yes | webui::StandardButton::Cancel) !=
-      webui::StandardButton::Yes)
-    return;
+  if (!qmk_confirmed({"Acción", "¿Está seguro?"})) return;
   if (!qmk_require_administrator(App())) return;
   std::string reason;
   if (delete_user_environment(App().client().cloud_directory(), user_->cloud_basefs(), reason))

@@ -7,6 +7,7 @@
 #include "qmv_xdblinksform_text.h"
 
 #include <webserver/session/qmk_app.h>
+#include <webserver/session/qmk_confirmed_action.h>
 
 #include <core/batch/C_Varnex_Batch.h>
 #include <core/batch/varn_item.h>
@@ -83,10 +84,7 @@ void qmv_xdblinksform::handle_update() {
 
 void qmv_xdblinksform::handle_delete() {
   CNFLogAv log(kProgram, "qmv_xdblinksform::handle_delete");
-  if (webui::WMessageBox::show(Loc("Acción"), Loc("¿Está seguro?"),
-                               webui::StandardButton::Yes | webui::StandardButton::Cancel) !=
-      webui::StandardButton::Yes)
-    return;
+  if (!qmk_confirmed({"Acción", "¿Está seguro?"})) return;
   DeleteRecord(doc_item, page_item, link_name, view_widget, batch);
 }
 

@@ -4,6 +4,7 @@
 
 #include <webserver/admin/varn_users_table.h>
 #include <webserver/session/qmk_app.h>
+#include <webserver/session/qmk_confirmed_action.h>
 #include <webserver/session/qmk_loc.h>
 
 #include <core/job/C_Varnex_Job.h>
@@ -127,12 +128,8 @@ void qmk_jobcfg_users::handle_mouse_up(const webui::WModelIndex&, const webui::W
 
 void qmk_jobcfg_users::handle_remove_user_from_rol() {
   CNFLogAv log(kTraceModule, "qmk_jobcfg_users::handle_remove_user_from_rol");
-  qmk_app& app = *qmk_app::instance();
   if (!job) return;
-  if (webui::WMessageBox::show(qmk_loc(app, "Acción"), qmk_loc(app, "¿Está seguro?"),
-                               webui::StandardButton::Yes | webui::StandardButton::Cancel) !=
-      webui::StandardButton::Yes)
-    return;
+  if (!qmk_confirmed({"Acción", "¿Está seguro?"})) return;
   const std::vector<webui::WModelIndex> selected = roles_tree->view()->selectedIndexes();
   removing = std::set<webui::WModelIndex>(selected.begin(), selected.end());
   // Last to first, so that a removed row shifts no row still to be visited.

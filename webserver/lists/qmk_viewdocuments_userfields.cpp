@@ -11,6 +11,7 @@
 #include <webserver/dialogs/varn_progress_dialog.h>
 #include <webserver/session/qmk_admin_check.h>
 #include <webserver/session/qmk_app.h>
+#include <webserver/session/qmk_confirmed_action.h>
 #include <webserver/session/qmk_loc.h>
 
 #include <common/HtmlEscape.h>
@@ -40,11 +41,7 @@ namespace {
 qmk_app& App() { return *qmk_app::instance(); }
 std::string Loc(const std::string& text) { return qmk_loc(App(), text); }
 
-bool Confirmed() {
-  return webui::WMessageBox::show(Loc("Acción"), HtmlEscaped(Loc("¿Está seguro?")),
-                                  webui::StandardButton::Yes | webui::StandardButton::Cancel) ==
-         webui::StandardButton::Yes;
-}
+bool Confirmed() { return qmk_confirmed({"Acción", "¿Está seguro?"}); }
 
 void ShowError(const std::string& text) {
   webui::WMessageBox::show("Error", HtmlEscaped(text), webui::StandardButton::Ok);

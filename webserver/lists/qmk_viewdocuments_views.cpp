@@ -8,6 +8,7 @@
 #include <webserver/canvas/show_input_text_dialog.h>
 #include <webserver/session/qmk_admin_check.h>
 #include <webserver/session/qmk_app.h>
+#include <webserver/session/qmk_confirmed_action.h>
 #include <webserver/session/qmk_loc.h>
 
 #include <common/GuidString.h>
@@ -32,11 +33,7 @@ void ShowError(const std::string& caption, const std::string& description) {
                            webui::StandardButton::Ok);
 }
 
-bool Confirmed() {
-  return webui::WMessageBox::show(Loc("Acción"), Loc("¿Está seguro?"),
-                                  webui::StandardButton::Yes | webui::StandardButton::Cancel) ==
-         webui::StandardButton::Yes;
-}
+bool Confirmed() { return qmk_confirmed({"Acción", "¿Está seguro?"}); }
 
 void Notice(const std::string& text) {
   webui::WMessageBox::show(Loc("Atención"), Loc(text), webui::StandardButton::Ok);

@@ -2,6 +2,7 @@
 
 #include <webserver/dialogs/varn_progress_dialog.h>
 #include <webserver/session/qmk_app.h>
+#include <webserver/session/qmk_confirmed_action.h>
 #include <webserver/session/qmk_htmldec.h>
 #include <webserver/verify/qmk_trigger_dialogs_hook.h>
 #include <webserver/verify/qmk_type_lock.h>
@@ -37,10 +38,6 @@ constexpr const char* kRenameQuestion =
     "de captura e incluso en otros tipos de documento, ¿Desea Continuar?";
 
 std::string Loc(const std::string& text) { return qmk_trigger_form::Loc(text); }
-
-bool Ask(const std::string& caption, const std::string& text, webui::StandardButton buttons) {
-  return webui::WMessageBox::show(Loc(caption), webui::escapeHtml(Loc(text)), buttons) == webui::StandardButton::Yes;
-}
 
 std::unique_ptr<webui::WSuggestionPopup> WordsPopup(const std::vector<std::string>& words) {
   webui::WSuggestionPopup::Options options;
@@ -177,7 +174,8 @@ bool qmk_dlg_trigger_props::ApplyName() {
                              webui::StandardButton::Ok);
     return false;
   }
-  if (!Ask("Atención", kRenameQuestion, webui::StandardButton::Yes | webui::StandardButton::No)) return false;
+  if (!qmk_confirmed({"Atención", kRenameQuestion, {}, webui::StandardButton::Yes | webui::StandardButton::No}))
+    return false;
   const bool renames_zones = !trigger->trigger_textexist.empty() && trigger->trigger_doctype_owned == 1 && doctype &&
                              varn_compare_ids(trigger->trigger_doctype_guid, doctype->GetGuid());
   if (renames_zones && TypeHeldByOther()) return false;
@@ -203,7 +201,7 @@ void qmk_dlg_trigger_props::handleOk() {
 void qmk_dlg_trigger_props::handle_delete_trigger() {
   CNFLogAv log(kModule, "qmk_dlg_trigger_props::handle_delete_trigger", 0);
   if (!trigger) return;
-  if (!Ask("Atención", "¿Está seguro?", webui::StandardButton::Yes | webui::StandardButton::Cancel)) return;
+  if (!qmk_confirmed({"Atención", "¿Está seguro?"})) return;
   C_Varnex_Job& job = *batch->GetJob();
   if (!job.TriggersKeptWithTypes() || !trigger->IsTypeOwned()) {
     if (job.removeTrigger(trigger)) trigger = nullptr;

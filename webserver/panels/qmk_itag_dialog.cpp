@@ -4,6 +4,7 @@
 
 #include <webserver/canvas/qmk_imagew_canvas.h>
 #include <webserver/session/qmk_app.h>
+#include <webserver/session/qmk_confirmed_action.h>
 #include <webserver/session/qmk_loc.h>
 #include <webserver/verify/qmk_indexview_app.h>
 
@@ -352,10 +353,7 @@ bool qmk_itag_dialog::PrepareNewTag(const std::string& text) {
   const std::string taken_type = context_.document->get_FieldValue("sysval_dbKeyvalType_" + name, "");
   pattern_table = context_.batch->GetCurrentPatternTable(field, context_.page);
   if (pattern_table.empty()) {
-    if (webui::WMessageBox::show(
-            Loc("Acción"),
-            webui::escapeHtml(Loc("Este campo no tiene asociado una lista de Zaredor-Udu, ¿Desea crear una nueva?")),
-            webui::StandardButton::Yes | webui::StandardButton::Cancel) != webui::StandardButton::Yes)
+    if (!qmk_confirmed({"Acción", "Este campo no tiene asociado una lista de Zaredor-Udu, ¿Desea crear una nueva?"}))
       return false;
     if (!RunNewListDialog()) return false;
   }

@@ -3,7 +3,7 @@
 #include "qmk_itag_panel.h"
 
 #include <webserver/session/qmk_app.h>
-#include <webserver/session/qmk_loc.h>
+#include <webserver/session/qmk_confirmed_action.h>
 #include <webserver/verify/qmk_indexview_app.h>
 
 #include <core/batch/C_Varnex_Batch.h>
@@ -13,9 +13,7 @@
 #include <core/job/varn_masterkey_params.h>
 #include <core/ocr/pat_res_scoring_learning.h>
 #include <core/users/qmv_user.h>
-#include <webui/HtmlEscape.h>
 #include <webui/WAnchor.h>
-#include <webui/WMessageBox.h>
 #include <webui/WTable.h>
 #include <webui/WTableRow.h>
 
@@ -26,12 +24,7 @@ namespace {
 constexpr const char* kOn = "<img src='qmv/icons_o/16x16/media_play.png'/>";
 constexpr const char* kOff = "<img src='qmv/icons_o/16x16/sign_forbidden.png'/>";
 
-bool Confirmed() {
-  qmk_app& app = *qmk_app::instance();
-  return webui::WMessageBox::show(qmk_loc(app, "Acción"), webui::escapeHtml(qmk_loc(app, "¿Está seguro?")),
-                                  webui::StandardButton::Yes | webui::StandardButton::Cancel) ==
-         webui::StandardButton::Yes;
-}
+bool Confirmed() { return qmk_confirmed({"Acción", "¿Está seguro?"}); }
 
 }  // namespace
 

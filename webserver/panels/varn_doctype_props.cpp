@@ -1,6 +1,7 @@
 #include "varn_doctype_props.h"
 
 #include <webserver/session/qmk_app.h>
+#include <webserver/session/qmk_confirmed_action.h>
 #include <webserver/session/qmk_loc.h>
 #include <webserver/verify/qmk_dlg_viewnotes.h>
 
@@ -287,10 +288,7 @@ void varn_doctype_props::LogTypeChange(const std::string& description) {
 void varn_doctype_props::handle_reset_zones() {
   CNFLogAv log(kModule, "varn_doctype_props::handle_reset_zones", 0);
   if (!Ready()) return;
-  if (webui::WMessageBox::show(qmk_loc(app_, "Acción"), webui::escapeHtml(qmk_loc(app_, "¿Está seguro?")),
-                               webui::StandardButton::Yes | webui::StandardButton::Cancel) !=
-      webui::StandardButton::Yes)
-    return;
+  if (!qmk_confirmed({"Acción", "¿Está seguro?"})) return;
   C_Varnex_Job& job = *batch->GetJob();
   const std::string& user = app_.user().id();
   if (!docType->db_CanEditType(job, user)) return;

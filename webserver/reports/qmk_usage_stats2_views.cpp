@@ -7,6 +7,7 @@
 
 #include <webserver/canvas/show_input_text_dialog.h>
 #include <webserver/session/qmk_admin_check.h>
+#include <webserver/session/qmk_confirmed_action.h>
 #include <webserver/session/qmk_helpers.h>
 
 #include <common/GuidString.h>
@@ -48,11 +49,7 @@ void ShowDbError(const char* caption, const std::string& description) {
   ShowMessage(Loc(caption), qmk_fill_text("Source : %s -Description : %s", {kViewsTable, description}));
 }
 
-bool Confirmed() {
-  return webui::WMessageBox::show(Loc("Acción"), HtmlEscaped(Loc("¿Está seguro?")),
-                                  webui::StandardButton::Yes | webui::StandardButton::Cancel) ==
-         webui::StandardButton::Yes;
-}
+bool Confirmed() { return qmk_confirmed({"Acción", "¿Está seguro?"}); }
 
 // "yyyy-MM-dd…": the year from characters 1 to 4, the month from 6 and 7, the day from 9 and 10.
 webui::WDate DateOf(const std::string& text) {

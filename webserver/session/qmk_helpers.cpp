@@ -33,6 +33,10 @@ std::string mfiles_datatype_description(int type) {
 }
 
 std::string qmk_fill_text(const std::string& pattern, std::initializer_list<std::string> arguments) {
+  return qmk_fill_text(pattern, std::vector<std::string>(arguments));
+}
+
+std::string qmk_fill_text(const std::string& pattern, const std::vector<std::string>& arguments) {
   std::string text;
   auto next = arguments.begin();
   std::size_t from = 0;

@@ -7,6 +7,7 @@
 
 #include <webserver/session/qmk_admin_check.h>
 #include <webserver/session/qmk_app.h>
+#include <webserver/session/qmk_confirmed_action.h>
 #include <webserver/session/qmk_loc.h>
 
 #include <common/FileUtils.h>
@@ -42,11 +43,7 @@ void Notice(const std::string& caption, const std::string& text) {
   webui::WMessageBox::show(caption, text, webui::StandardButton::Ok);
 }
 
-bool Confirmed(const std::string& caption) {
-  return webui::WMessageBox::show(Loc(caption), Loc("¿Está seguro?"),
-                                  webui::StandardButton::Yes | webui::StandardButton::Cancel) ==
-         webui::StandardButton::Yes;
-}
+bool Confirmed(const std::string& caption) { return qmk_confirmed({caption, "¿Está seguro?"}); }
 
 // The values of a new instance's ten properties, in the order they are stored.
 std::vector<std::pair<std::string, std::string>> NewInstanceProperties(const std::string& name,

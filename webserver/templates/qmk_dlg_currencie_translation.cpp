@@ -2,6 +2,7 @@
 
 #include <webserver/dialogs/qmk_loc_current.h>
 #include <webserver/session/qmk_app.h>
+#include <webserver/session/qmk_confirmed_action.h>
 #include <webserver/session/qmk_helpers.h>
 
 #include <common/HtmlEscape.h>
@@ -182,13 +183,13 @@ void qmk_dlg_currencie_translation::handle_delete_clicked() {
   const auto selected = view_->selectedIndexes();
   if (selected.size() != 1) return;
   const std::string key = model_->item(selected.front().row(), 0)->text();
-  const std::string question = qmk_fill_text(qmk_loc_current("¿Desea eliminar la configuración '%s'?"), {key});
-  if (webui::WMessageBox::show(qmk_loc_current("Atención"), HtmlEscaped(question),
-                               webui::StandardButton::Yes | webui::StandardButton::No) != webui::StandardButton::Yes)
-    return;
-  if (!do_delete(key)) return;
-  LogActivity(kTable, "ID: " + key, 5);
-  Populate();
+  const qmk_question question{"Atención",
+                              "¿Desea eliminar la configuración '%s'?",
+                              {key},
+                              webui::StandardButton::Yes | webui::StandardButton::No};
+  if (qmk_confirm_then_record(
+          question, [this, &key] { return do_delete(key); }, qmk_activity_row{kTable, "ID: " + key, 5, "", ""}))
+    Populate();
 }
 
 bool qmk_dlg_currencie_translation::do_delete(const std::string& src) {

@@ -8,7 +8,7 @@
 #include <webserver/admin/varn_users_table.h>
 #include <webserver/session/qmk_admin_check.h>
 #include <webserver/session/qmk_app.h>
-#include <webserver/session/qmk_helpers.h>
+#include <webserver/session/qmk_confirmed_action.h>
 #include <webserver/session/qmk_loc.h>
 #include <webserver/session/qmk_watch_object_changes.h>
 
@@ -16,7 +16,6 @@
 #include <core/client/varn_client.h>
 #include <core/client/varn_patterns_man.h>
 #include <core/log/CNFLogAv.h>
-#include <core/users/qmv_user.h>
 #include <webui/WHBoxLayout.h>
 #include <webui/WLineEdit.h>
 #include <webui/WMessageBox.h>
@@ -181,15 +180,15 @@ void qmk_entities::deleteEntity() {
   std::optional<int> row = SingleSelectedRow(true);
   if (!row) return;
   const std::string id = entities_table_->EntityId(*row);
-  const std::string question = qmk_fill_text(Loc("¿Está seguro que desea eliminar la entidad: %s?"), {id});
-  if (webui::WMessageBox::show(Loc("Atención"), HtmlEscaped(question),
-                               webui::StandardButton::Yes | webui::StandardButton::Cancel) !=
-      webui::StandardButton::Yes)
-    return;
-  varn_patterns_man& entities = app.client().patterns_man();
-  if (!entities.entities_Delete(id)) return Notice("Error", entities.GetLastError());
-  qmv_user::log_user_activity(app.client(), app.user().id(), "EntityDelete", "ID: " + id, 5, "", "", 0);
-  Refresh();
+  const auto deleted = [&app, &id] {
+    varn_patterns_man& entities = app.client().patterns_man();
+    if (entities.entities_Delete(id)) return true;
+    Notice("Error", entities.GetLastError());
+    return false;
+  };
+  if (qmk_confirm_then_record({"Atención", "¿Está seguro que desea eliminar la entidad: %s?", {id}}, deleted,
+                              qmk_activity_row{"EntityDelete", "ID: " + id, 5, "", ""}))
+    Refresh();
 }
 
 void qmk_entities::EntityAddDeleteUsers() {

@@ -1,6 +1,7 @@
 #include "qmk_table_notes.h"
 
 #include <webserver/session/qmk_app.h>
+#include <webserver/session/qmk_confirmed_action.h>
 #include <webserver/session/qmk_loc.h>
 
 #include <common/HtmlEscape.h>
@@ -9,7 +10,6 @@
 #include <webui/WContainerWidget.h>
 #include <webui/WHBoxLayout.h>
 #include <webui/WMenuItem.h>
-#include <webui/WMessageBox.h>
 #include <webui/WPopupMenu.h>
 #include <webui/WPushButton.h>
 #include <webui/WScrollArea.h>
@@ -123,10 +123,7 @@ void qmk_table_notes::AddStateMenu(webui::WPushButton* button, const std::string
   menu->addItem(qmk_loc(*app, "Borrar nota"))->triggered().connect([set_state](webui::WMenuItem*) {
     qmk_app* session = qmk_app::instance();
     if (!session) return;
-    const webui::StandardButton answer =
-        webui::WMessageBox::show(qmk_loc(*session, "Acción"), qmk_loc(*session, "¿Está seguro?"),
-                                 webui::StandardButton::Yes | webui::StandardButton::Cancel);
-    if (answer != webui::StandardButton::Yes) return;
+    if (!qmk_confirmed({"Acción", "¿Está seguro?"})) return;
     set_state("DELETED", "qmv/icons_o/24x24/delete.png");
   });
   button->setMenu(std::move(menu));

@@ -12,6 +12,7 @@
 #include <webserver/dialogs/qmk_loc_current.h>
 #include <webserver/dialogs/varn_progress_dialog.h>
 #include <webserver/session/qmk_app.h>
+#include <webserver/session/qmk_confirmed_action.h>
 
 #include <common/HtmlEscape.h>
 #include <core/batch/C_Varnex_Batch.h>
@@ -308,9 +309,7 @@ void qmk_xgrid_panel::ReadTables() {
 void qmk_xgrid_panel::DeleteAllTables() {
   C_LinkedModule* module = ActiveLinkedModule();
   if (!module) return;
-  const auto answer = webui::WMessageBox::show(qmk_loc_current("Acción"), HtmlEscaped(qmk_loc_current("¿Está seguro?")),
-                                               webui::StandardButton::Yes | webui::StandardButton::Cancel);
-  if (answer != webui::StandardButton::Yes) return;
+  if (!qmk_confirmed({"Acción", "¿Está seguro?"})) return;
   varn_linkmodule_action action;
   action.code = "xgrid_deletegrids";
   if (Send(module, action) && canvas) canvas->UpdateView();

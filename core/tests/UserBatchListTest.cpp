@@ -55,8 +55,8 @@ class UserBatchListTest : public BatchTest {
   // A batch row of its own id, all changed at the same time (lists then come by name).
   std::string AddBatch(const std::string& job_id, const std::string& name, const std::string& status,
                        int toconfig = 0) {
-    const std::string id = "0A1B2C3D-0000-4000-8000-" + std::string(12 - std::to_string(++batches_).size(), '0') +
-                           std::to_string(batches_);
+    const std::string number = std::to_string(++batches_);
+    const std::string id = "0A1B2C3D-0000-4000-8000-" + std::string(12 - number.size(), '0') + number;
     qmk_recordset rs(*client_);
     rs.add_param_id("id", id);
     rs.add_param_id("job", job_id);

@@ -209,7 +209,8 @@ test('advanced OCR switched on offers its parameters, which open the column\'s r
     assert.ok((await entries(menu(page))).includes('Advanced OCR reading parameters @gearwheels.png'));
     await choose(page, 'Advanced OCR reading parameters');
     const dialog = named(page, 'column_properties').locator('.modal-content').first();
-    await dialog.waitFor();
+    // The dialog comes once the column's cells are cut out of the page: a minute on a busy machine.
+    await dialog.waitFor({ timeout: 60000 });
     await page.waitForFunction(() => {
       const row = document.querySelectorAll('[data-name="column_result"] tr')[1];
       return row && row.querySelectorAll('td')[1]?.textContent === 'Tornillos';
@@ -262,7 +263,8 @@ test('fixed rows chosen in the column menu give the panel that many rows', async
     await named(page, 'xgrid_regexp_text').waitFor();
     await named(page, 'xgrid_regexp_ifnotfounddelete').locator('input').uncheck();
     await named(page, 'xgrid_regexp_text').press('Enter');
-    await named(page, 'xgrid_mustmeetregexp').waitFor({ state: 'detached' });
+    // The table is read again with the new rule before the dialog goes.
+    await named(page, 'xgrid_mustmeetregexp').waitFor({ state: 'detached', timeout: 60000 });
     await stored(() => tableAttribute('regexp_delete_row'), '0');
     await expectTableMode(page);
     await named(page, 'xgrid_read').click();

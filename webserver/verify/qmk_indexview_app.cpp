@@ -4,6 +4,7 @@
 #include "qmk_dblinks_panel.h"
 #include "qmk_indexview_areas.h"
 #include "qmk_indexview_clock.h"
+#include "qmk_indexview_page_menu.h"
 #include "qmk_indexview_settings.h"
 #include "qmk_indexview_side_panels.h"
 #include "qmk_indexview_toolbars.h"
@@ -80,7 +81,8 @@ qmk_indexview_app::qmk_indexview_app()
       panels_(std::make_unique<qmk_indexview_side_panels>()),
       areas_(std::make_unique<qmk_indexview_areas>()),
       watchdog_(std::make_unique<qmk_indexview_watchdog>()),
-      clock_(std::make_unique<qmk_indexview_clock>([this] { return form ? form->document : nullptr; })) {
+      clock_(std::make_unique<qmk_indexview_clock>([this] { return form ? form->document : nullptr; })),
+      page_menu_(MakePageMenu()) {
   CNFLogAv log(kTraceModule, "qmk_indexview_app::qmk_indexview_app");
   zoom_zones = ZoomZonesFromParam(ZoomZonesParam());
   constructing = 1;

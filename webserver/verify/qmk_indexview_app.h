@@ -30,10 +30,10 @@ class varn_item;
 class varn_progress_dialog;
 namespace qmk_indexview_command_rules {
 enum class KeyAction;
-enum class PageMenuEntry;
 }  // namespace qmk_indexview_command_rules
 struct qmk_indexview_areas;
 class qmk_indexview_clock;
+class qmk_indexview_page_menu;
 struct qmk_indexview_settings;
 struct qmk_indexview_side_panels;
 struct qmk_indexview_toolbars;
@@ -328,21 +328,9 @@ class qmk_indexview_app : public qmk_screen {
   void ShowFilteredBatch();
   void Handle_Page_Selected(WImageThumb* thumb);
   void Handle_drop_down_menu_clicked(WImageThumb* thumb, const webui::WMouseEvent& event);
-  // Page menu file: the entries' operations and what they share.
-  void RunPageMenuEntry(qmk_indexview_command_rules::PageMenuEntry entry, varn_item* page);
-  void JoinWithPreviousDocument(varn_item* page);
-  void MoveSelectedPages(varn_item* page, bool after);
-  void SplitAtPage(varn_item* page);
-  void DeletePages(const std::vector<varn_item*>& pages);
-  void DeleteDocumentOf(varn_item* page);
-  void ToggleIgnore(varn_item* page);
-  void ChangePageImage(varn_item* page, WImageThumb* thumb, const std::string& activity, double angle);
-  varn_item* DocumentAfterRemoving(varn_item* page) const;
-  void AfterPagesRemoved(varn_item* open);
-  void RefillStripAndTable(bool clear_selection);
-  void OpenLater(varn_item* document);
-  void LogPageActivity(const std::string& activity, varn_item* document);
-  std::unique_ptr<varn_progress_dialog> TreeProgress(const std::string& text);
+  // Page menu file: the screen's side of the page menu (qmk_indexview_page_menu).
+  class PageMenuScreen;
+  std::unique_ptr<qmk_indexview_page_menu> MakePageMenu();
   void handle_viewer_OnRightMenuPopup(webui::WPopupMenu* menu);
   int RunTaskDialog(bool search);
   void SelectDocument(varn_item* document);
@@ -413,13 +401,12 @@ class qmk_indexview_app : public qmk_screen {
   std::unique_ptr<qmk_indexview_areas> areas_;
   std::unique_ptr<qmk_indexview_watchdog> watchdog_;
   std::unique_ptr<qmk_indexview_clock> clock_;
+  std::unique_ptr<qmk_indexview_page_menu> page_menu_;  // the page thumbnail's menu
 
   // Walking the batch.
   std::unique_ptr<webui::WTimer> timer_thumbload;
   varn_item* next_document = nullptr;
   std::unique_ptr<webui::WTimer> timer_next_document;
-  // The page menu last opened from a thumbnail.
-  std::unique_ptr<webui::WPopupMenu> page_menu_;
   varn_user_field_info* last_focus_field = nullptr;
   varn_user_field_info* focus_field = nullptr;
   varn_user_field_info* cursor_field = nullptr;

@@ -7,6 +7,7 @@
 #include "qmk_dblinks_panel.h"
 #include "qmk_indexview_areas.h"
 #include "qmk_indexview_clock.h"
+#include "qmk_indexview_page_menu.h"
 #include "qmk_indexview_settings.h"
 #include "qmk_indexview_side_panels.h"
 #include "qmk_indexview_toolbars.h"

@@ -97,29 +97,6 @@ std::vector<PreventedKey> PreventedKeys() {
   return keys;
 }
 
-std::vector<PageMenuEntry> PageMenuEntries(const PageMenuState& state) {
-  std::vector<PageMenuEntry> entries;
-  if (state.allow_move) {
-    if (state.document_position > 0) entries.push_back(PageMenuEntry::join_previous);
-    entries.insert(entries.end(), {PageMenuEntry::move_before, PageMenuEntry::move_after, PageMenuEntry::separator});
-    if (state.page_position != 0) entries.push_back(PageMenuEntry::split);
-  }
-  if (state.allow_delete) {
-    entries.push_back(PageMenuEntry::delete_page);
-    if (state.selected_pages > 1) entries.push_back(PageMenuEntry::delete_selected);
-    entries.push_back(PageMenuEntry::delete_document);
-  }
-  entries.insert(entries.end(), {PageMenuEntry::ignore, PageMenuEntry::separator, PageMenuEntry::rotate_90,
-                                 PageMenuEntry::rotate_270, PageMenuEntry::rotate_180, PageMenuEntry::deskew});
-  return entries;
-}
-
-int DocumentAfterPageRemoval(int position, int page_count) {
-  return page_count == 1 ? DocumentAfterDocumentRemoval(position) : position;
-}
-
-int DocumentAfterDocumentRemoval(int position) { return position > 0 ? position - 1 : -1; }
-
 std::string UserButtonTooltip(const varn_user_button& button) {
   return button.key_text.empty() ? button.tooltip : button.tooltip + " [" + button.key_text + "]";
 }

@@ -1,7 +1,6 @@
 #pragma once
-// The workspace's command rules that need no screen: what a key released on the page does,
-// which entries a page thumbnail's menu offers, which document opens after a page or a
-// document was deleted or ignored, and how a user button shows its definition.
+// The workspace's command rules that need no screen: what a key released on the page does
+// and how a user button shows its definition.
 
 #include <string>
 #include <vector>
@@ -47,37 +46,6 @@ struct PreventedKey {
   bool shift;
 };
 std::vector<PreventedKey> PreventedKeys();
-
-// The entries of a page thumbnail's menu, in their order.
-enum class PageMenuEntry {
-  join_previous,
-  move_before,
-  move_after,
-  separator,
-  split,
-  delete_page,
-  delete_selected,
-  delete_document,
-  ignore,
-  rotate_90,
-  rotate_270,
-  rotate_180,
-  deskew,
-};
-struct PageMenuState {
-  bool allow_move = true;
-  bool allow_delete = true;
-  int document_position = 0;  // of the thumbnail's document in the batch, from 0
-  int page_position = 0;      // of the page in its document, from 0
-  int selected_pages = 0;
-};
-std::vector<PageMenuEntry> PageMenuEntries(const PageMenuState& state);
-
-// The document to open after deleting or ignoring a page of the document at `position`
-// (from 0) with `page_count` pages: the same document, or the previous one (-1: none) when
-// the page was its only one. After deleting a whole document: the previous one, or -1.
-int DocumentAfterPageRemoval(int position, int page_count);
-int DocumentAfterDocumentRemoval(int position);
 
 // A user button's tooltip: its tooltip text, then " [key text]" when it has one.
 std::string UserButtonTooltip(const varn_user_button& button);

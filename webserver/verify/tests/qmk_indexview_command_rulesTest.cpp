@@ -8,7 +8,6 @@ namespace {
 
 using namespace qmk_indexview_command_rules;
 using K = KeyAction;
-using E = PageMenuEntry;
 
 TEST(qmk_indexview_command_rules, KeysActByTheFirstMatchingRow) {
   struct Case {
@@ -84,49 +83,6 @@ TEST(qmk_indexview_command_rules, PreventedKeysAreTheActingOnes) {
   EXPECT_FALSE(has(13, false, false));
   EXPECT_FALSE(has(107, true, false));
   EXPECT_EQ(keys.size(), 22u);
-}
-
-TEST(qmk_indexview_command_rules, PageMenuEntriesFollowTheRightsAndThePlace) {
-  const std::vector<E> tail = {E::ignore, E::separator, E::rotate_90, E::rotate_270, E::rotate_180, E::deskew};
-  const auto with_tail = [&](std::vector<E> head) {
-    head.insert(head.end(), tail.begin(), tail.end());
-    return head;
-  };
-  struct Case {
-    const char* name;
-    PageMenuState state;
-    std::vector<E> entries;
-  } cases[] = {
-      {"second page of the second document, nothing selected",
-       {true, true, 1, 1, 0},
-       with_tail({E::join_previous, E::move_before, E::move_after, E::separator, E::split, E::delete_page,
-                  E::delete_document})},
-      {"first page of the first document",
-       {true, true, 0, 0, 1},
-       with_tail({E::move_before, E::move_after, E::separator, E::delete_page, E::delete_document})},
-      {"two pages selected",
-       {true, true, 0, 0, 2},
-       with_tail(
-           {E::move_before, E::move_after, E::separator, E::delete_page, E::delete_selected, E::delete_document})},
-      {"deleting not allowed",
-       {true, false, 1, 1, 3},
-       with_tail({E::join_previous, E::move_before, E::move_after, E::separator, E::split})},
-      {"moving not allowed", {false, true, 1, 1, 0}, with_tail({E::delete_page, E::delete_document})},
-      {"neither allowed", {false, false, 2, 1, 2}, tail},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(PageMenuEntries(c.state), c.entries);
-  }
-}
-
-TEST(qmk_indexview_command_rules, TheDocumentToOpenAfterARemoval) {
-  EXPECT_EQ(DocumentAfterPageRemoval(1, 2), 1);   // the document keeps pages
-  EXPECT_EQ(DocumentAfterPageRemoval(1, 1), 0);   // its only page: the previous one
-  EXPECT_EQ(DocumentAfterPageRemoval(0, 1), -1);  // the first document's only page: none
-  EXPECT_EQ(DocumentAfterPageRemoval(0, 3), 0);
-  EXPECT_EQ(DocumentAfterDocumentRemoval(2), 1);
-  EXPECT_EQ(DocumentAfterDocumentRemoval(0), -1);
 }
 
 TEST(qmk_indexview_command_rules, UserButtonTooltipAndStyle) {

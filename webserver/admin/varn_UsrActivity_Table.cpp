@@ -1,8 +1,8 @@
 #include "varn_UsrActivity_Table.h"
 
 #include <webserver/dialogs/qmk_loc_current.h>
-#include <webserver/dialogs/varn_progress_dialog.h>
 #include <webserver/session/qmk_app.h>
+#include <webserver/session/qmk_progress_scope.h>
 
 #include <core/db/DbDialect.h>
 #include <core/db/DbLease.h>
@@ -92,12 +92,6 @@ void Guarded(const char* operation, const char* source, Fill fill) {
   }
 }
 
-// The session's progress dialog while a fill runs, if there is a session.
-std::unique_ptr<varn_progress_dialog> Progress(const char* message) {
-  qmk_app* app = qmk_app::instance();
-  return app ? app->CreateProgressDialog("Progress", message, 0, 0, false) : nullptr;
-}
-
 }  // namespace
 
 varn_UsrActivity_Table::varn_UsrActivity_Table() : model(std::make_shared<webui::WStandardItemModel>()) {}
@@ -144,7 +138,7 @@ void varn_UsrActivity_Table::ResetModel(const char* const* headers, int count) {
 int varn_UsrActivity_Table::Populate(const std::string& user_id, const std::string& object_id,
                                      const std::string& filter) {
   mode_ = Mode::Activity;
-  auto progress = Progress("Loading activity");
+  const qmk_progress_scope progress(qmk_app::instance(), "Progress", "Loading activity");
   ResetModel(kActivityHeaders, kActivityColumns);
   paging_ = Paging{};
   paging_.column = user_id.empty() ? "to_obj_id" : "id_usr";
@@ -152,7 +146,6 @@ int varn_UsrActivity_Table::Populate(const std::string& user_id, const std::stri
   paging_.filter = filter;
   paging_.more = true;
   Guarded("varn_UsrActivity_Table::Populate", "qmv_user_activity_view", [this] { ReadPage(); });
-  qmk_app::CloseProgressDialog(progress);
   return 1;
 }
 
@@ -233,7 +226,7 @@ int varn_UsrActivity_Table::PopulateJobBatchStatusCounters(const std::string& jo
 int varn_UsrActivity_Table::FillCounters(Mode mode, const std::string& job_id) {
   mode_ = mode;
   paging_ = Paging{};
-  auto progress = Progress("Loading activity");
+  const qmk_progress_scope progress(qmk_app::instance(), "Progress", "Loading activity");
   const bool by_job = mode == Mode::JobCounters;
   const int count = by_job ? 2 : 3;
   ResetModel(by_job ? kJobHeaders : kBatchHeaders, count);
@@ -248,7 +241,6 @@ int varn_UsrActivity_Table::FillCounters(Mode mode, const std::string& job_id) {
           "SELECT * FROM qmv_doc_state_counters_bybatches WHERE id_job = :id_job ORDER BY batch_name, doc_status",
           job_id, kBatchFields, count);
   });
-  qmk_app::CloseProgressDialog(progress);
   return 1;
 }
 

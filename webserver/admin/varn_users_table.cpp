@@ -1,9 +1,9 @@
 #include "varn_users_table.h"
 
-#include <webserver/dialogs/varn_progress_dialog.h>
 #include <webserver/session/qmk_app.h>
 #include <webserver/session/qmk_column_widths.h>
 #include <webserver/session/qmk_loc.h>
+#include <webserver/session/qmk_progress_scope.h>
 
 #include <common/TextUtils.h>
 #include <core/db/qmk_recordset.h>
@@ -64,7 +64,7 @@ std::unique_ptr<webui::WTableView> varn_users_table::CreateView() {
 bool varn_users_table::Populate(const std::string& entity_id) {
   qmk_app* app = qmk_app::instance();
   if (!app) return true;
-  auto progress = app->CreateProgressDialog("Progress", "Loading users", 0, 0, false);
+  const qmk_progress_scope progress(*app, "Progress", "Loading users");
   std::vector<std::string> headers;
   for (const char* header : kHeaders) headers.push_back(qmk_loc(*app, header));
   qmk_reset_list(app->user(), model, view, headers, kTable);
@@ -73,7 +73,6 @@ bool varn_users_table::Populate(const std::string& entity_id) {
   } catch (const std::exception& error) {
     app->ReportDbError("varn_users_table::Populate", "qmv_users", error.what());
   }
-  progress.reset();
   return true;
 }
 

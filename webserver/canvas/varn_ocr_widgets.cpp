@@ -283,19 +283,10 @@ void SaveAutoRefresh(bool on) {
   if (app && app->has_user()) app->user().save_param(kAutoRefreshParam, on ? "1" : "0");
 }
 
-ReadingProgress::ReadingProgress() {
-  qmk_app* app = qmk_app::instance();
-  if (!app) return;
-  dialog_ = app->CreateProgressDialog("Field area change", "Reading area...", 0, 0, false);
-  app->SetProgressApp(100, dialog_.get());
-  dialog_->SetText("Reading area....");
-}
-
-ReadingProgress::~ReadingProgress() {
-  qmk_app* app = qmk_app::instance();
-  if (!app || !dialog_) return;
-  app->SetProgressApp(100, nullptr);
-  qmk_app::CloseProgressDialog(dialog_);
+ReadingProgress::ReadingProgress() : scope_(qmk_app::instance(), "Field area change", "Reading area...") {
+  if (!scope_) return;
+  scope_.attach(100);
+  scope_->SetText("Reading area....");
 }
 
 }  // namespace varn_ocr_form

@@ -5,6 +5,8 @@
 
 #include "FieldOcrChoices.h"
 
+#include <webserver/session/qmk_progress_scope.h>
+
 #include <webui/Signal.h>
 #include <webui/WComboBox.h>
 #include <webui/WContainerWidget.h>
@@ -19,7 +21,6 @@
 #include <vector>
 
 class varn_img_view;
-class varn_progress_dialog;
 
 namespace webui {
 class WPushButton;
@@ -128,12 +129,9 @@ std::unique_ptr<varn_img_view> NewCropView(const std::string& name);
 class ReadingProgress {
  public:
   ReadingProgress();
-  ~ReadingProgress();
-  ReadingProgress(const ReadingProgress&) = delete;
-  ReadingProgress& operator=(const ReadingProgress&) = delete;
 
  private:
-  std::unique_ptr<varn_progress_dialog> dialog_;
+  qmk_progress_scope scope_;
 };
 
 }  // namespace varn_ocr_form

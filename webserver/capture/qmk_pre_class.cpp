@@ -4,10 +4,10 @@
 #include "qmk_pre_class_watchdog.h"
 
 #include <webserver/canvas/qmk_imagew_canvas.h>
-#include <webserver/dialogs/varn_progress_dialog.h>
 #include <webserver/session/qmk_app.h>
 #include <webserver/session/qmk_helpers.h>
 #include <webserver/session/qmk_loc.h>
+#include <webserver/session/qmk_progress_scope.h>
 #include <webserver/verify/qmk_indexview_widgets.h>
 #include <webserver/verify/varn_batch_docs_thumb_big.h>
 
@@ -158,9 +158,8 @@ bool qmk_pre_class::OpenExistingBatch() {
   const qmk_open_batch& chosen = app_->open_batch;
   batch_name_ = chosen.batch();
   batch_ = std::make_unique<C_Varnex_Batch>(app_->client(), 0);
-  std::unique_ptr<varn_progress_dialog> dialog =
-      app_->CreateProgressDialog(Loc("Progreso"), Loc("Cargando lote"), 0, 0, false);
-  app_->SetProgressApp(10, dialog.get());
+  qmk_progress_scope progress(*app_, Loc("Progreso"), Loc("Cargando lote"));
+  progress.attach(10);
   C_PreciseTimer timer(true);
   const bool loaded = batch_->Load(chosen.job(), chosen.batch(), 0, 1, "") != 0;
   const std::string description = qmk_job_key_parts(chosen.job()).first + "/" + chosen.batch();
@@ -181,8 +180,7 @@ bool qmk_pre_class::OpenExistingBatch() {
                                   qmk_job_key_parts(chosen.job()).second, "job", timer.GetTimeInSeconds());
     batch_.reset();
   }
-  app_->SetProgressApp(10, nullptr);
-  qmk_app::CloseProgressDialog(dialog);
+  progress.close();
   if (batch_) entity_id_ = batch_->GetBatchEntityID();
   return loaded;
 }

@@ -7,9 +7,9 @@
 #include "qmk_pre_class_watchdog.h"
 
 #include <webserver/canvas/qmk_imagew_canvas.h>
-#include <webserver/dialogs/varn_progress_dialog.h>
 #include <webserver/session/qmk_app.h>
 #include <webserver/session/qmk_loc.h>
+#include <webserver/session/qmk_progress_scope.h>
 #include <webserver/verify/varn_batch_docs_thumb_big.h>
 
 #include <common/HtmlEscape.h>
@@ -31,6 +31,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 
 namespace {
 
@@ -197,10 +198,11 @@ void qmk_pre_class_release_idle(qmk_pre_class& screen) {
 // failed is released without recording the exit as if it had been saved.
 void qmk_pre_class::CloseBatch() {
   if (!batch_ || !app_) return;
-  std::unique_ptr<varn_progress_dialog> dialog;
+  // A session that is ending shows none.
+  std::optional<qmk_progress_scope> progress;
   if (!app_->terminating) {
-    dialog = app_->CreateProgressDialog(Loc("Progreso"), Loc("Guardando lote"), 0, 0, false);
-    app_->SetProgressApp(10, dialog.get());
+    progress.emplace(*app_, Loc("Progreso"), Loc("Guardando lote"));
+    progress->attach(10);
   }
   work_timer_.StopTimer();
   const bool saved = SaveAndSync();
@@ -213,10 +215,6 @@ void qmk_pre_class::CloseBatch() {
   }
   strip_.reset();
   batch_.reset();
-  if (dialog) {
-    app_->SetProgressApp(10, nullptr);
-    dialog.reset();
-  }
 }
 
 qmk_pre_class::~qmk_pre_class() {

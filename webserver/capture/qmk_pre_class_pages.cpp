@@ -8,6 +8,7 @@
 #include <webserver/dialogs/varn_progress_dialog.h>
 #include <webserver/session/qmk_app.h>
 #include <webserver/session/qmk_loc.h>
+#include <webserver/session/qmk_progress_scope.h>
 #include <webserver/verify/qmk_indexview_widgets.h>
 #include <webserver/verify/varn_batch_docs_thumb_big.h>
 
@@ -108,8 +109,7 @@ bool qmk_pre_class::Confirm(const std::string& text, const std::string& caption,
 void qmk_pre_class::RunOnPages(const std::vector<varn_item*>& pages, const std::string& start_text,
                                const std::string& line, bool cancellable, const std::function<void(varn_item*)>& work) {
   const int count = static_cast<int>(pages.size());
-  std::unique_ptr<varn_progress_dialog> dialog =
-      app_->CreateProgressDialog(Loc("Progreso"), start_text, 0, count, cancellable);
+  const qmk_progress_scope dialog(*app_, Loc("Progreso"), start_text, count, cancellable);
   cancel_flag_ = 0;
   if (cancellable) dialog->canceled().connect([this] { cancel_flag_ = 1; });
   for (int i = 0; i < count; ++i) {
@@ -118,7 +118,6 @@ void qmk_pre_class::RunOnPages(const std::vector<varn_item*>& pages, const std::
     work(pages[i]);
     if (cancellable && cancel_flag_) break;
   }
-  qmk_app::CloseProgressDialog(dialog);
 }
 
 void qmk_pre_class::DeleteOnePage(varn_item* page) {
@@ -217,10 +216,9 @@ void qmk_pre_class::handle_split_selection() {
 
 // One page's change in a progress dialog without cancel.
 void qmk_pre_class::RunOnPage(const std::string& text, const std::function<void()>& work) {
-  std::unique_ptr<varn_progress_dialog> dialog = app_->CreateProgressDialog(Loc("Progreso"), Loc(text), 0, 1, false);
+  const qmk_progress_scope progress(*app_, Loc("Progreso"), Loc(text), 1);
   if (canvas_) canvas_->SetPage(nullptr, nullptr);
   work();
-  qmk_app::CloseProgressDialog(dialog);
 }
 
 void qmk_pre_class::JoinWithPrevious(varn_item* page) {
@@ -276,13 +274,12 @@ void qmk_pre_class::DeleteDocumentPages(varn_item* page) {
 }
 
 void qmk_pre_class::ChangeOneImage(varn_item* page, const std::string& text, const std::function<void()>& change) {
-  auto dialog = app_->CreateProgressDialog(Loc("Progreso"), Loc(text), 0, 1, false);
+  const qmk_progress_scope progress(*app_, Loc("Progreso"), Loc(text), 1);
   if (canvas_) canvas_->SetPage(nullptr, nullptr);
   change();
   if (canvas_) canvas_->SetPage(page, batch_.get());
   auto thumb = strip_->ui_thumb.find(page);
   if (thumb != strip_->ui_thumb.end() && thumb->second) strip_->UpdateThumbnailImage(thumb->second);
-  qmk_app::CloseProgressDialog(dialog);
 }
 
 void qmk_pre_class::Handle_drop_down_menu_clicked(WImageThumb* thumb, const webui::WMouseEvent& event) {

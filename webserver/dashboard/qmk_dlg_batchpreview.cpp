@@ -1,10 +1,10 @@
 #include "qmk_dlg_batchpreview.h"
 
 #include <webserver/canvas/qmk_imagew_canvas.h>
-#include <webserver/dialogs/varn_progress_dialog.h>
 #include <webserver/session/qmk_app.h>
 #include <webserver/session/qmk_loc.h>
 #include <webserver/session/qmk_open_batch.h>
+#include <webserver/session/qmk_progress_scope.h>
 #include <webserver/verify/qmk_batch_tableview.h>
 
 #include <common/PathUtils.h>
@@ -48,13 +48,10 @@ bool qmk_dlg_batchpreview::ShowDialog(const std::string& job_key, const std::str
 // Under the session's progress dialog, which never outlives the load.
 bool qmk_dlg_batchpreview::LoadBatch(const std::string& folder) {
   qmk_app& app = *qmk_app::instance();
-  auto progress = app.CreateProgressDialog(Loc("Progreso"), Loc("Cargando lote"), 0, 0, false);
-  app.SetProgressApp(10, progress.get());
+  qmk_progress_scope progress(app, Loc("Progreso"), Loc("Cargando lote"));
+  progress.attach(10);
   batch_ = std::make_unique<C_Varnex_Batch>(app.client(), 0);
-  const bool loaded = batch_->LoadFromDir(folder) != 0;
-  app.SetProgressApp(0, nullptr);
-  qmk_app::CloseProgressDialog(progress);
-  return loaded;
+  return batch_->LoadFromDir(folder) != 0;
 }
 
 void qmk_dlg_batchpreview::BuildBody() {

@@ -3,6 +3,7 @@
 #include <webserver/dialogs/varn_progress_dialog.h>
 #include <webserver/session/qmk_app.h>
 #include <webserver/session/qmk_loc.h>
+#include <webserver/session/qmk_progress_scope.h>
 
 #include <webui/WCheckBox.h>
 #include <webui/WColor.h>
@@ -76,8 +77,7 @@ bool qmk_doctypes_confirm_delete(int count) {
 
 int qmk_doctypes_delete_each(int count, const std::function<bool(int)>& remove, const std::function<void()>& after) {
   qmk_app& app = *qmk_app::instance();
-  std::unique_ptr<varn_progress_dialog> dialog = app.CreateProgressDialog(
-      qmk_doctypes_loc("Progreso"), qmk_doctypes_loc("Borrando elementos...."), 0, count, false);
+  const qmk_progress_scope dialog(app, qmk_doctypes_loc("Progreso"), qmk_doctypes_loc("Borrando elementos...."), count);
   const std::string line = qmk_doctypes_loc("(Borrando elemento {1}/{2})");
   int handled = 0;
   for (int number = 1; number <= count; ++number) {
@@ -87,6 +87,5 @@ int qmk_doctypes_delete_each(int count, const std::function<bool(int)>& remove, 
     if (!remove(number - 1)) break;
   }
   after();
-  qmk_app::CloseProgressDialog(dialog);
   return handled;
 }

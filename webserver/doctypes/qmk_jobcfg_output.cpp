@@ -13,6 +13,7 @@
 #include <webserver/jobcfg/qmk_jobcfg_frame.h>
 #include <webserver/session/qmk_app.h>
 #include <webserver/session/qmk_loc.h>
+#include <webserver/session/qmk_progress_scope.h>
 
 #include <core/batch/C_Varnex_Batch.h>
 #include <core/batch/qmk_batch_entry.h>
@@ -225,11 +226,10 @@ void qmk_jobcfg_output::handle_batch_selected() {
   tree_view->hide();
   qmk_app* app = qmk_app::instance();
   batch = std::make_unique<C_Varnex_Batch>(app->client(), 0, job);
-  auto progress = app->CreateProgressDialog("Progress", "Loading batch", 0, 0, false);
-  app->SetProgressApp(5, progress.get());
+  qmk_progress_scope progress(app, "Progress", "Loading batch");
+  progress.attach(5);
   const int loaded = batch->Load(job->job_basedir(), name, 0, 1, "");
-  app->SetProgressApp(100, nullptr);
-  qmk_app::CloseProgressDialog(progress);
+  progress.close();
   if (loaded != 1) {
     batch.reset();
     Notice(L("No se puede cargar el lote"));
@@ -378,11 +378,11 @@ void qmk_jobcfg_output::handle_module_exporttest() {
           L("Atención"), L("El lote tiene más de 20 documentos y puede tardar en exportarse, ¿Desea continuar?."),
           webui::StandardButton::Yes | webui::StandardButton::Cancel) != webui::StandardButton::Yes)
     return;
-  auto progress = qmk_app::instance()->CreateProgressDialog("Exporting batch", "Loading batch", 0, 0, false);
+  qmk_progress_scope progress(qmk_app::instance(), "Exporting batch", "Loading batch");
   int result = 0;
-  const bool ran =
-      Guarded(batch->GetName(), [&] { result = batch->ExportBatch(1, 0, &ExportProgress, progress.get(), nullptr); });
-  qmk_app::CloseProgressDialog(progress);
+  const bool ran = Guarded(batch->GetName(),
+                           [&] { result = batch->ExportBatch(1, 0, &ExportProgress, progress.dialog(), nullptr); });
+  progress.close();
   if (!ran) return;
   if (result == 2) {
     Notice(L("No se puede exportar un lote con errores."));

@@ -7,6 +7,7 @@
 #include <webserver/dialogs/varn_progress_dialog.h>
 #include <webserver/session/qmk_app.h>
 #include <webserver/session/qmk_loc.h>
+#include <webserver/session/qmk_progress_scope.h>
 
 #include <core/job/C_Varnex_Job.h>
 #include <core/output/FtpClient.h>
@@ -99,11 +100,11 @@ void qmk_out_ftp_cfg::handle_clicked_test() {
   server.port = varn_out_ftp::LenientNumber(port_->text());
   server.passive = pasive_->currentText() == "true";
   qmk_app* app = qmk_app::instance();
-  auto progress = app->CreateProgressDialog(L("Progreso"), L("Conectando a servidor"), 0, 0, false);
+  qmk_progress_scope progress(app, L("Progreso"), L("Conectando a servidor"));
   progress->SetText(L("Conectando a servidor"));
   FtpClient client;
   const int result = client.Connect(server);
-  qmk_app::CloseProgressDialog(progress);
+  progress.close();
   const std::string error = client.LastErrorText();
   client.Disconnect();
   ShowTestResult(result, server.host, error);

@@ -5,6 +5,7 @@
 #include <webserver/dialogs/varn_progress_dialog.h>
 #include <webserver/session/qmk_app.h>
 #include <webserver/session/qmk_loc.h>
+#include <webserver/session/qmk_progress_scope.h>
 
 #include <common/FileListing.h>
 #include <common/FileUtils.h>
@@ -59,8 +60,7 @@ int jobs_local_table_view::PopulateJobs() {
   CNFLogAv log(kTraceModule, "jobs_local_table_view::PopulateJobs");
   qmk_app* app = qmk_app::instance();
   if (!app) return 0;
-  auto progress =
-      app->CreateProgressDialog(qmk_loc(*app, "Progreso"), qmk_loc(*app, "Cargando trabajos locales"), 0, 0, false);
+  const qmk_progress_scope progress(*app, qmk_loc(*app, "Progreso"), qmk_loc(*app, "Cargando trabajos locales"));
   varn_reset_job_list(model_, view_);
   const std::vector<std::string> folders = JobFolders(*app);
   for (std::size_t j = 0; j < folders.size(); ++j) {
@@ -70,7 +70,6 @@ int jobs_local_table_view::PopulateJobs() {
     AddItem(varn_job_key(job.Name, job.Id), job.Name, job.Description);
     if (j % kProgressEvery == 0) progress->SetText("Loading " + job.Name);
   }
-  qmk_app::CloseProgressDialog(progress);
   return 1;
 }
 

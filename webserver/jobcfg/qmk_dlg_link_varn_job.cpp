@@ -5,6 +5,7 @@
 #include <webserver/dialogs/varn_progress_dialog.h>
 #include <webserver/session/qmk_app.h>
 #include <webserver/session/qmk_loc.h>
+#include <webserver/session/qmk_progress_scope.h>
 
 #include <common/FileUtils.h>
 #include <core/job/C_Varnex_Job.h>
@@ -70,11 +71,9 @@ int qmk_dlg_link_varn_job::ShowDialog() {
   return 1;
 }
 
-void qmk_dlg_link_varn_job::Refuse(std::unique_ptr<varn_progress_dialog> progress, const std::string& text) {
-  qmk_app& app = *qmk_app::instance();
-  app.SetProgressApp(10, nullptr);
-  qmk_app::CloseProgressDialog(progress);
-  webui::WMessageBox::show("Action", qmk_loc(app, text), webui::StandardButton::Ok);
+void qmk_dlg_link_varn_job::Refuse(qmk_progress_scope& progress, const std::string& text) {
+  progress.close();
+  webui::WMessageBox::show("Action", qmk_loc(*qmk_app::instance(), text), webui::StandardButton::Ok);
 }
 
 void qmk_dlg_link_varn_job::handle_link_job() {
@@ -85,15 +84,13 @@ void qmk_dlg_link_varn_job::handle_link_job() {
   if (selected.empty()) return;
   const std::string job_key = webui::asString(selected.front().data(webui::ItemDataRole::User));
   if (ConfiguredFolder(app, job_key).empty()) return;
-  auto progress = app.CreateProgressDialog("Progress", "Loading job...", 0, 0, false);
+  qmk_progress_scope progress(app, "Progress", "Loading job...");
   C_Varnex_Job job(app.client(), 0);
-  if (!job.Load(job_key, "", 1, 0))
-    return Refuse(std::move(progress), "Error vinculando trabajo, el trabajo no puede ser leido");
+  if (!job.Load(job_key, "", 1, 0)) return Refuse(progress, "Error vinculando trabajo, el trabajo no puede ser leido");
   progress->SetText("Linking job....");
   if (!qmk_job::link_job_to_varnex(app.client(), job.Id, job.Name, job.Description, app.user().id()))
-    return Refuse(std::move(progress), "Error vinculando trabajo");
-  app.SetProgressApp(10, nullptr);
-  qmk_app::CloseProgressDialog(progress);
+    return Refuse(progress, "Error vinculando trabajo");
+  progress.close();
   qmv_user::log_user_activity(app.client(), app.user().id(), "JobLinked", job.Name, 1, job.Id, "job", 0);
   accept();
   job.check_job_types_database("");

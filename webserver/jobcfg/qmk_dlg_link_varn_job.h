@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-class varn_progress_dialog;
+class qmk_progress_scope;
 
 class qmk_dlg_link_varn_job : public webui::WDialog {
  public:
@@ -23,7 +23,7 @@ class qmk_dlg_link_varn_job : public webui::WDialog {
 
  private:
   // Closes the progress dialog and shows the error (the dialog stays open).
-  void Refuse(std::unique_ptr<varn_progress_dialog> progress, const std::string& text);
+  void Refuse(qmk_progress_scope& progress, const std::string& text);
 
   std::unique_ptr<jobs_local_table_view> table_;
 };

@@ -1,8 +1,8 @@
 #include "varn_jobscfg_tree.h"
 
-#include <webserver/dialogs/varn_progress_dialog.h>
 #include <webserver/session/qmk_app.h>
 #include <webserver/session/qmk_loc.h>
+#include <webserver/session/qmk_progress_scope.h>
 
 #include <core/db/qmk_recordset.h>
 #include <core/log/CNFLogAv.h>
@@ -100,15 +100,13 @@ int varn_jobscfg_tree::PopulateJobs() {
   CNFLogAv log(kTraceModule, "varn_jobscfg_tree::PopulateJobs");
   qmk_app* app = qmk_app::instance();
   if (!app) return 0;
-  auto progress =
-      app->CreateProgressDialog(qmk_loc(*app, "Progreso"), qmk_loc(*app, "Cargando lista de trabajos"), 0, 0, false);
+  const qmk_progress_scope progress(*app, qmk_loc(*app, "Progreso"), qmk_loc(*app, "Cargando lista de trabajos"));
   varn_reset_job_list(model_, view_);
   try {
     ReadJobs();
   } catch (const std::exception& error) {
     app->ReportDbError("varn_jobscfg_tree::PopulateJobs", "qmk_recordset", error.what());
   }
-  qmk_app::CloseProgressDialog(progress);
   return 1;
 }
 

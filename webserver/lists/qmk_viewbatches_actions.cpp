@@ -10,6 +10,7 @@
 #include <webserver/session/qmk_app.h>
 #include <webserver/session/qmk_helpers.h>
 #include <webserver/session/qmk_loc.h>
+#include <webserver/session/qmk_progress_scope.h>
 #include <webserver/verify/qmk_dlg_viewobj_log.h>
 
 #include <common/HtmlEscape.h>
@@ -114,15 +115,13 @@ void qmk_viewbatches_app::Apply_Set_Status(const std::vector<varn_JobBatches_Rec
                                            const qmk_batch_status_choice& choice) {
   CNFLogAv log(kProgram, "qmk_viewbatches_app::Apply_Set_Status");
   qmk_app& app = App();
-  auto progress =
-      app.CreateProgressDialog("Progress", "Changing batches status", 0, static_cast<double>(records.size()), false);
-  app.SetProgressApp(10, progress.get());
+  qmk_progress_scope progress(app, "Progress", "Changing batches status", static_cast<double>(records.size()));
+  progress.attach(10);
   for (size_t i = 0; i < records.size(); ++i) {
     qmk_set_batch_status({records[i].job_id, records[i].batch_id, records[i].job_name, records[i].batch_name}, choice);
     if (progress) progress->SetPos(static_cast<int>(i), -1);
   }
-  app.SetProgressApp(0, nullptr);
-  qmk_app::CloseProgressDialog(progress);
+  progress.close();
   Refill();
 }
 
@@ -147,8 +146,7 @@ void qmk_viewbatches_app::Handle_Delete_Batches() {
   if (!Confirm(Replace(Loc("¿Desea eliminar {1} lote(s)?"), "{1}", std::to_string(records.size())))) return;
   if (!MayDelete()) return;
   qmk_app& app = App();
-  auto progress =
-      app.CreateProgressDialog(Loc("Progreso"), Loc("Borrando lote(s)"), 0, static_cast<double>(records.size()), true);
+  qmk_progress_scope progress(app, Loc("Progreso"), Loc("Borrando lote(s)"), static_cast<double>(records.size()), true);
   delete_cancelled_ = 0;
   if (progress) progress->canceled().connect([this] { delete_cancelled_ = 1; });
   for (size_t i = 0; i < records.size() && !delete_cancelled_; ++i) {
@@ -158,7 +156,7 @@ void qmk_viewbatches_app::Handle_Delete_Batches() {
     }
     DeleteBatch(records[i]);
   }
-  qmk_app::CloseProgressDialog(progress);
+  progress.close();
   Refill();
 }
 
@@ -189,7 +187,7 @@ void qmk_viewbatches_app::Handle_Batches_Sync_Data() {
                 static_cast<int>(records.size()));
   if (!Confirm(question) || !qmk_require_administrator(App())) return;
   qmk_app& app = App();
-  auto progress = app.CreateProgressDialog("Progress", "Sync batches", 0, static_cast<double>(records.size()), false);
+  const qmk_progress_scope progress(app, "Progress", "Sync batches", static_cast<double>(records.size()));
   for (size_t i = 0; i < records.size(); ++i) {
     if (progress) {
       progress->SetPos(static_cast<int>(i), static_cast<int>(records.size()));
@@ -207,7 +205,6 @@ void qmk_viewbatches_app::Handle_Batches_Sync_Data() {
     if (progress) progress->SetText(text);
     batch.db_sync_batch();
   }
-  qmk_app::CloseProgressDialog(progress);
 }
 
 void qmk_viewbatches_app::Handle_Set_Entity() {
@@ -236,16 +233,14 @@ void qmk_viewbatches_app::Apply_Set_Entity(const std::vector<varn_JobBatches_Rec
                                            const std::string& entity) {
   CNFLogAv log(kProgram, "qmk_viewbatches_app::Apply_Set_Entity");
   qmk_app& app = App();
-  auto progress =
-      app.CreateProgressDialog("Progress", "Changing entity", 0, static_cast<double>(records.size()), false);
-  app.SetProgressApp(10, progress.get());
+  qmk_progress_scope progress(app, "Progress", "Changing entity", static_cast<double>(records.size()));
+  progress.attach(10);
   int refused = 0;
   for (size_t i = 0; i < records.size(); ++i) {
     if (SetEntityOfBatch(records[i], entity, entity) == 0) ++refused;
     if (progress) progress->SetPos(static_cast<int>(i), -1);
   }
-  app.SetProgressApp(0, nullptr);
-  qmk_app::CloseProgressDialog(progress);
+  progress.close();
   if (refused > 0)
     Notice(
         Loc("Cambiar entidad"),

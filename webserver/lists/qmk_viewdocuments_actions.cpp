@@ -13,6 +13,7 @@
 #include <webserver/session/qmk_app.h>
 #include <webserver/session/qmk_helpers.h>
 #include <webserver/session/qmk_loc.h>
+#include <webserver/session/qmk_progress_scope.h>
 #include <webserver/verify/qmk_history_obj.h>
 
 #include <common/HtmlEscape.h>
@@ -215,7 +216,7 @@ void qmk_viewdocuments_app::Handle_Set_Status() {
   const auto choice = qmk_ask_batch_status();
   if (!choice || !MaySetStatus()) return;
   const int total = static_cast<int>(selected_batches.size());
-  auto progress = app.CreateProgressDialog("Progress", "Changing batch", 0, total, false);
+  qmk_progress_scope progress(app, "Progress", "Changing batch", total);
   int i = 0;
   for (const auto& [id, batch] : selected_batches) {
     ++i;
@@ -228,6 +229,6 @@ void qmk_viewdocuments_app::Handle_Set_Status() {
     }
     qmk_set_batch_status(batch, *choice);
   }
-  qmk_app::CloseProgressDialog(progress);
+  progress.close();
   populate_current_view();
 }

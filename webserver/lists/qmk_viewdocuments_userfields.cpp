@@ -13,6 +13,7 @@
 #include <webserver/session/qmk_app.h>
 #include <webserver/session/qmk_confirmed_action.h>
 #include <webserver/session/qmk_loc.h>
+#include <webserver/session/qmk_progress_scope.h>
 
 #include <common/HtmlEscape.h>
 #include <core/batch/varn_dbfs.h>
@@ -108,7 +109,7 @@ int qmk_viewdocuments_app::set_user_field_for_selection(const std::string& dbnam
   std::vector<std::string> ids;
   for (int row : rows) ids.push_back(table_model ? table_model->DocId(row) : "");
   qmk_app& app = App();
-  auto progress = app.CreateProgressDialog("Updating records", "...", 0, 0, false);
+  qmk_progress_scope progress(app, "Updating records", "...");
   int i = 0;
   const int total = static_cast<int>(ids.size());
   for (const std::string& doc_id : ids) {
@@ -121,7 +122,7 @@ int qmk_viewdocuments_app::set_user_field_for_selection(const std::string& dbnam
     }
     update_record(doc_id, dbname, value, flag);
   }
-  qmk_app::CloseProgressDialog(progress);
+  progress.close();
   populate_current_view();
   if (table && table_model) {
     table->clearSelection();

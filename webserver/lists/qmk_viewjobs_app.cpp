@@ -6,6 +6,7 @@
 #include <webserver/session/qmk_app.h>
 #include <webserver/session/qmk_helpers.h>
 #include <webserver/session/qmk_loc.h>
+#include <webserver/session/qmk_progress_scope.h>
 
 #include <core/db/varn_ids.h>
 #include <core/job/C_Varnex_Job.h>
@@ -189,11 +190,9 @@ void qmk_viewjobs_app::handle_check_job() {
   if (!job_) return;
   CNFLogAv log(kTraceModule, "qmk_viewjobs_app::handle_check_job");
   qmk_app& app = *qmk_app::instance();
-  auto progress = app.CreateProgressDialog("Progress", "Checking job types", 0, 0, false);
-  app.SetProgressApp(25, progress.get());
+  qmk_progress_scope progress(app, "Progress", "Checking job types");
+  progress.attach(25);
   progress->SetText("Checking job types");
   if (job_->doctype_version > 1) job_->LoadTypesV2(0);
   job_->check_job_types_database("");
-  app.SetProgressApp(10, nullptr);
-  qmk_app::CloseProgressDialog(progress);
 }

@@ -4,6 +4,7 @@
 #include <webserver/session/qmk_app.h>
 #include <webserver/session/qmk_column_widths.h>
 #include <webserver/session/qmk_loc.h>
+#include <webserver/session/qmk_progress_scope.h>
 
 #include <core/batch/C_Varnex_Batch.h>
 #include <core/batch/qmk_batch.h>
@@ -206,7 +207,7 @@ std::vector<varn_JobBatches_Record> varn_JobBatches_Table::SelectedRecords() con
 void varn_JobBatches_Table::PopulateDiskBatches() {
   CNFLogAv log(kProgram, "varn_JobBatches_Table::PopulateDiskBatches");
   qmk_app& app = App();
-  auto progress = app.CreateProgressDialog("Please wait", "Batches Sync", 0, 0, false);
+  qmk_progress_scope progress(app, "Please wait", "Batches Sync");
   if (progress) progress->SetText("get_user_job_list");
   const std::vector<std::string> jobs = UserJobs(app);
   std::vector<varn_JobBatches_Record> records;
@@ -219,7 +220,7 @@ void varn_JobBatches_Table::PopulateDiskBatches() {
   }
   model_->Append(std::move(records));
   model_->SortRecords(sort_.column, sort_.descending);
-  qmk_app::CloseProgressDialog(progress);
+  progress.close();
   SelectOpenBatch(0, model_->rowCount());
 }
 

@@ -4,6 +4,7 @@
 #include <webserver/session/qmk_app.h>
 #include <webserver/session/qmk_confirmed_action.h>
 #include <webserver/session/qmk_htmldec.h>
+#include <webserver/session/qmk_progress_scope.h>
 #include <webserver/verify/qmk_trigger_dialogs_hook.h>
 #include <webserver/verify/qmk_type_lock.h>
 
@@ -218,13 +219,10 @@ void qmk_dlg_trigger_props::handle_delete_trigger() {
 void qmk_dlg_trigger_props::handle_refresh_results() {
   CNFLogAv log(kModule, "qmk_dlg_trigger_props::handle_refresh_results", 0);
   qmk_app* app = qmk_app::instance();
-  std::unique_ptr<varn_progress_dialog> progress =
-      app->CreateProgressDialog(Loc("Trigger modificado"), Loc("Leyendo trigger..."), 0, 0, false);
-  app->SetProgressApp(100, progress.get());
+  qmk_progress_scope progress(app, Loc("Trigger modificado"), Loc("Leyendo trigger..."));
+  progress.attach(100);
   if (progress) progress->SetText(Loc("Leyendo trigger..."));
   Activation();
-  app->SetProgressApp(100, nullptr);
-  qmk_app::CloseProgressDialog(progress);
 }
 
 void qmk_dlg_trigger_props::Activation() { CNFLogAv log(kModule, "qmk_dlg_trigger_props::Activation", 0); }

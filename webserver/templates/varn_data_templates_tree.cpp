@@ -1,8 +1,8 @@
 #include "varn_data_templates_tree.h"
 
-#include <webserver/dialogs/varn_progress_dialog.h>
 #include <webserver/session/qmk_app.h>
 #include <webserver/session/qmk_loc.h>
+#include <webserver/session/qmk_progress_scope.h>
 
 #include <core/db/qmk_recordset.h>
 #include <core/log/CNFLogAv.h>
@@ -50,7 +50,7 @@ bool varn_data_templates_tree::Populate() {
   Trace("Populate");
   qmk_app* app = qmk_app::instance();
   if (!app) return true;
-  auto progress = app->CreateProgressDialog("Progress", "Loading...", 0, 0, false);
+  const qmk_progress_scope progress(*app, "Progress", "Loading...");
   model_->clear();
   model_->insertColumns(0, 1);
   model_->setHeaderData(0, webui::Orientation::Horizontal, qmk_loc(*app, "Nombre"), webui::ItemDataRole::Display);
@@ -64,7 +64,6 @@ bool varn_data_templates_tree::Populate() {
   } catch (const std::exception& error) {
     app->ReportDbError("varn_data_templates_tree::Populate", "qmv_data_templates", error.what());
   }
-  qmk_app::CloseProgressDialog(progress);
   return true;
 }
 

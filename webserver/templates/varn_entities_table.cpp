@@ -1,9 +1,9 @@
 #include "varn_entities_table.h"
 
-#include <webserver/dialogs/varn_progress_dialog.h>
 #include <webserver/session/qmk_app.h>
 #include <webserver/session/qmk_column_widths.h>
 #include <webserver/session/qmk_loc.h>
+#include <webserver/session/qmk_progress_scope.h>
 
 #include <common/TextUtils.h>
 #include <core/db/qmk_recordset.h>
@@ -54,7 +54,7 @@ std::unique_ptr<webui::WTableView> varn_entities_table::CreateView() {
 bool varn_entities_table::Populate() {
   qmk_app* app = qmk_app::instance();
   if (!app) return true;
-  auto progress = app->CreateProgressDialog("Progress", "Loading entities", 0, 0, false);
+  const qmk_progress_scope progress(*app, "Progress", "Loading entities");
   std::vector<std::string> headers;
   for (const char* header : kHeaders) headers.push_back(qmk_loc(*app, header));
   qmk_reset_list(app->user(), model, view, headers, kTable, kDefaultWidth);
@@ -63,7 +63,6 @@ bool varn_entities_table::Populate() {
   } catch (const std::exception& error) {
     app->ReportDbError("varn_entities_table::Populate", "varnsys_entities", error.what());
   }
-  progress.reset();
   return true;
 }
 

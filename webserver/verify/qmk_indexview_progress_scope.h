@@ -3,6 +3,8 @@
 // callbacks, with the form busy, and undone (dialog, attachment, busy flag) however the work
 // under it ends.
 
+#include <webserver/session/qmk_progress_scope.h>
+
 #include <memory>
 
 class qmk_app;
@@ -16,10 +18,10 @@ class ProgressScope {
   ProgressScope(const ProgressScope&) = delete;
   ProgressScope& operator=(const ProgressScope&) = delete;
 
-  varn_progress_dialog* dialog() const { return dialog_.get(); }
+  varn_progress_dialog* dialog() const { return progress_.dialog(); }
 
  private:
-  qmk_app& app_;
   varn_inputform* form_;
-  std::unique_ptr<varn_progress_dialog> dialog_;
+  // Closed after the form is free again.
+  qmk_progress_scope progress_;
 };

@@ -10,9 +10,9 @@
 #include <webserver/canvas/qmk_imagew_canvas.h>
 #include <webserver/canvas/xgrid/IZuriGridPanel.h>
 #include <webserver/dialogs/qmk_loc_current.h>
-#include <webserver/dialogs/varn_progress_dialog.h>
 #include <webserver/session/qmk_app.h>
 #include <webserver/session/qmk_confirmed_action.h>
+#include <webserver/session/qmk_progress_scope.h>
 
 #include <common/HtmlEscape.h>
 #include <core/batch/C_Varnex_Batch.h>
@@ -292,9 +292,8 @@ void qmk_xgrid_panel::ReadTables() {
   C_LinkedModule* module = ActiveLinkedModule();
   qmk_app* app = qmk_app::instance();
   if (!module || !app) return;
-  auto progress = app->CreateProgressDialog(qmk_loc_current("Progreso"),
-                                            qmk_loc_current("Leyendo las tablas de captura"), 0, 0, false);
-  app->SetProgressApp(10, progress.get());
+  qmk_progress_scope progress(app, qmk_loc_current("Progreso"), qmk_loc_current("Leyendo las tablas de captura"));
+  progress.attach(10);
   varn_linkmodule_action action;
   action.code = "xgrid_read";
   if (Send(module, action)) {
@@ -302,8 +301,6 @@ void qmk_xgrid_panel::ReadTables() {
     if (canvas) canvas->UpdateView();
     OnTablesRead.emit();
   }
-  app->SetProgressApp(0, nullptr);
-  qmk_app::CloseProgressDialog(progress);
 }
 
 void qmk_xgrid_panel::DeleteAllTables() {

@@ -7,6 +7,7 @@
 #include <webserver/dialogs/qmk_loc_current.h>
 #include <webserver/dialogs/varn_progress_dialog.h>
 #include <webserver/session/qmk_app.h>
+#include <webserver/session/qmk_progress_scope.h>
 
 #include <common/FileUtils.h>
 #include <core/batch/C_Varnex_Batch.h>
@@ -640,10 +641,8 @@ void varn_batch_docs_thumb_big::handle_thumb_drop(WImageThumb* target, const web
   bool after = columns < 2 ? mouse->widget().y >= target->height().toPixels(16) / 2
                            : mouse->widget().x >= target->width().toPixels(16) / 2;
   if (!Contains(selected_pages, dragged->page)) selected_pages.insert(selected_pages.begin(), dragged->page);
-  std::unique_ptr<varn_progress_dialog> dialog;
-  if (qmk_app* app = qmk_app::instance())
-    dialog = app->CreateProgressDialog(qmk_loc_current("Progreso"),
-                                       qmk_loc_current("Moviendo páginas, espere por favor"), 0, 0, false);
+  const qmk_progress_scope dialog(qmk_app::instance(), qmk_loc_current("Progreso"),
+                                  qmk_loc_current("Moviendo páginas, espere por favor"));
   std::vector<varn_item*> moved = selected_pages;
   varn_item* target_page = target->page;
   varn_fs& fs = batch->GetFS();

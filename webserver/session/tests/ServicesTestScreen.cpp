@@ -2,6 +2,7 @@
 
 #include <webserver/dialogs/varn_progress_dialog.h>
 #include <webserver/session/qmk_app.h>
+#include <webserver/session/qmk_progress_scope.h>
 
 #include <core/db/qmk_recordset.h>
 #include <core/users/qmk_sessman.h>
@@ -16,6 +17,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
@@ -53,6 +55,9 @@ int ServicesTestScreen::BuildView(webui::WVBoxLayout* layout, int) {
   Named(b, std::make_unique<webui::WPushButton>("run"), "run_script")->clicked().connect([this] { RunScript(); });
   steps_ = Named(b, std::make_unique<webui::WLineEdit>("40"), "steps");
   Named(b, std::make_unique<webui::WPushButton>("work"), "long_work")->clicked().connect([this] { LongWork(); });
+  Named(b, std::make_unique<webui::WPushButton>("failing work"), "failing_work")->clicked().connect([this] {
+    FailingWork();
+  });
   result_ = Named(
       b,
       std::make_unique<webui::WText>(app_.user().get_param_value("services_test_saved", ""), webui::TextFormat::Plain),
@@ -125,17 +130,26 @@ void ServicesTestScreen::RunScript() {
 // steps are done or the user cancels.
 void ServicesTestScreen::LongWork() {
   const int steps = std::max(1, std::atoi(steps_->text().c_str()));
-  auto dialog = app_.CreateProgressDialog("Progreso", "Trabajando", 0, 0, true);
+  qmk_progress_scope progress(app_, "Progreso", "Trabajando", 0, true);
   bool canceled = false;
-  dialog->canceled().connect([&canceled] { canceled = true; });
-  app_.SetProgressApp(steps, dialog.get());
+  progress->canceled().connect([&canceled] { canceled = true; });
+  progress.attach(steps);
   int step = 0;
   while (step < steps && !canceled) {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     ++step;
     app_.AddStatusText("Paso " + std::to_string(step), step, steps);
   }
-  app_.SetProgressApp(steps, nullptr);
-  dialog.reset();
+  progress.close();
   result_->setText((canceled ? "canceled at " : "done ") + std::to_string(step));
+}
+
+// Stands for core work that fails after a few steps: the error leaves the handler, as an
+// unexpected one of the core would, and the kit reports it.
+void ServicesTestScreen::FailingWork() {
+  qmk_progress_scope progress(app_, "Progreso", "Trabajando");
+  constexpr int kSteps = 3;
+  progress.attach(kSteps);
+  for (int step = 1; step <= kSteps; ++step) app_.AddStatusText("Paso " + std::to_string(step), step, kSteps);
+  throw std::runtime_error("work failed");
 }

@@ -32,6 +32,7 @@ class ServicesTestScreen : public qmk_screen {
   void ListSessions();
   void RunScript();
   void LongWork();
+  void FailingWork();
   std::string SessionOf(const std::string& user_name);
 
   qmk_app& app_;

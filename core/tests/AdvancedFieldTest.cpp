@@ -1,7 +1,7 @@
+#include "batch/varn_advanced_field.h"
 #include "batch/varn_item.h"
 #include "client/StationVariables.h"
 #include "client/varn_client.h"
-#include "batch/varn_advanced_field.h"
 
 #include <gtest/gtest.h>
 

@@ -6,11 +6,11 @@
 #include <webserver/session/qmk_app.h>
 
 #include <core/batch/C_Varnex_Batch.h>
+#include <core/batch/varn_advanced_field.h>
 #include <core/db/varn_ids.h>
 #include <core/job/C_Varnex_Job.h>
 #include <core/job/C_Varnex_Shared_Type.h>
 #include <core/job/C_Varnex_Shared_Type_DataField.h>
-#include <core/batch/varn_advanced_field.h>
 #include <core/log/CNFLogAv.h>
 #include <core/users/qmv_user.h>
 #include <webui/WApplication.h>

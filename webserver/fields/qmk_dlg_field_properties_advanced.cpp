@@ -11,9 +11,9 @@
 
 #include <common/FileUtils.h>
 #include <core/batch/C_Varnex_Batch.h>
+#include <core/batch/varn_advanced_field.h>
 #include <core/batch/varn_item.h>
 #include <core/job/C_Varnex_Shared_Type_DataField.h>
-#include <core/batch/varn_advanced_field.h>
 #include <core/log/CNFLogAv.h>
 #include <webui/WContainerWidget.h>
 #include <webui/WImage.h>
